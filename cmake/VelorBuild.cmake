@@ -1,0 +1,108 @@
+# Shared build rules: warnings, sanitizers, exact arithmetic, and helpers for libraries,
+# modules, test programs and fuzz targets.
+
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+if(VELOR_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(VELOR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(VELOR_PYTHON /usr/bin/python3)
+
+# velor_add_library(<target> [DEPS <libs...>]): a static library, compiled with -fPIC, of every
+# .cpp/.c directly in the current folder. Includes are written from the repository root.
+function(velor_add_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads ${CMAKE_DL_LIBS})
+endfunction()
+
+# velor_add_module(<target> EXPORTS <symbols...> [DEPS <libs...>] [SOURCES <files...>]
+#                  [OUTPUT_NAME <name>] [SUFFIX <suffix>]):
+# a loadable module that exports only the named entry points and keeps its own copy of every
+# static library it links (its own singletons), as a Windows DLL does.
+function(velor_add_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUFFIX" "EXPORTS;DEPS;SOURCES" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  set(globals "")
+  foreach(sym IN LISTS ARG_EXPORTS)
+    string(APPEND globals "    ${sym};\n")
+  endforeach()
+  file(WRITE ${script} "{\n  global:\n${globals}  local:\n    *;\n};\n")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script}
+                      -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${script})
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  if(ARG_SUFFIX)
+    set_target_properties(${target} PROPERTIES SUFFIX ${ARG_SUFFIX})
+  endif()
+endfunction()
+
+# velor_add_tests(<target> [DEPS <libs...>] [LABEL <label>] [SOURCES <files...>]):
+# one GoogleTest program per folder, from tests/*.cpp unless SOURCES are given.
+function(velor_add_tests target)
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS;SOURCES" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(
+    ${target}
+    PRIVATE VELOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELOR_BINARY_DIR="${CMAKE_BINARY_DIR}"
+            VELOR_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests" VELOR_PYTHON="${VELOR_PYTHON}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600)
+endfunction()
+
+# velor_add_fuzz_target(<name> SOURCE <file> CORPUS <folder> [DEPS <libs...>]):
+# a libFuzzer target. Under g++ it builds as a program that replays every file of its corpus
+# folder, run by ctest; with VELOR_FUZZ (clang) it is a real fuzzer.
+function(velor_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(VELOR_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  else()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})
+    set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 600)
+  endif()
+endfunction()
+
+# Outside libraries, found once for every folder.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng16)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+find_package(ZLIB REQUIRED)

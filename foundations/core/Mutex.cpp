@@ -1,0 +1,3 @@
+#include "foundations/core/Mutex.h"
+
+// The mutex is header-only; this unit keeps the one-source-per-class layout.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "foundations/core/Outputter.h"
+
+namespace TraceLog {
+
+// A size-limited trace file with one ".old" generation. The size is tested only when the file
+// is opened; lines are written as the original text-mode files had them, ending in CR LF.
+class OutputterFile : public Outputter
+{
+public:
+  static constexpr int32_t kDefaultLimit = 0x100000;
+
+  OutputterFile(const std::string& path, int32_t limit, int32_t option);
+  ~OutputterFile() override;
+
+  bool Open() override;
+  bool Close() override;
+  bool IsOpen() override;
+  bool WriteLine(const std::string& text) override;
+
+  const std::string& Path() const { return path_; }
+  int32_t Limit() const { return limit_; }
+
+private:
+  struct FileCloser
+  {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
+  std::string path_;
+  int32_t limit_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
+};
+
+} // namespace TraceLog

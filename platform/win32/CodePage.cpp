@@ -1,0 +1,45 @@
+#include "platform/win32/CodePage.h"
+
+#include <string>
+
+#include "platform/win32/Registry.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr const char* kCodePageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+constexpr const char* kAnsiValue = "ACP";
+
+} // namespace
+
+uint32_t AnsiCodePage()
+{
+  RegistryValue value;
+  if (RegistryQueryValue(RegistryRoot::LocalMachine, kCodePageKey, kAnsiValue, value) !=
+      RegistryStatus::Ok)
+    return kDefaultAnsiCodePage;
+  if (value.type == REG_DWORD && value.data.size() == 4) {
+    const uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
+                            (static_cast<uint32_t>(value.data[3]) << 24);
+    return number != 0 ? number : kDefaultAnsiCodePage;
+  }
+  if (value.type != REG_SZ || value.data.empty() || value.data.size() > 9)
+    return kDefaultAnsiCodePage;
+  // Windows keeps the number as decimal text.
+  uint32_t number = 0;
+  for (uint8_t c : value.data) {
+    if (c < '0' || c > '9')
+      return kDefaultAnsiCodePage;
+    number = number * 10 + (c - '0');
+  }
+  return number != 0 ? number : kDefaultAnsiCodePage;
+}
+
+bool SetAnsiCodePage(uint32_t codePage)
+{
+  return RegistrySetString(RegistryRoot::LocalMachine, kCodePageKey, kAnsiValue,
+                           std::to_string(codePage)) == RegistryStatus::Ok;
+}
+
+} // namespace win32

@@ -1,0 +1,541 @@
+#include "platform/win32/RegistryHive.h"
+
+#include <cstdio>
+
+namespace win32 {
+
+namespace {
+
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kHeader4 = "REGEDIT4";
+
+char LowerChar(char c)
+{
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string_view TrimSpace(std::string_view text)
+{
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+int HexDigit(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  c = LowerChar(c);
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& out, uint32_t code)
+{
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Registry files exported by Windows are UTF-16 little-endian with a byte-order mark.
+bool Utf16LeToUtf8(std::string_view bytes, std::string& out)
+{
+  if (bytes.size() % 2 != 0)
+    return false;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    uint32_t unit = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      if (i + 3 >= bytes.size())
+        return false;
+      const uint32_t low =
+          static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint8_t>(bytes[i + 3]) << 8);
+      if (low < 0xDC00 || low >= 0xE000)
+        return false;
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    } else if (unit >= 0xDC00 && unit < 0xE000) {
+      return false;
+    }
+    AppendUtf8(out, unit);
+  }
+  return true;
+}
+
+// A quoted name or text starting at text[pos] == '"'; pos ends after the closing quote.
+bool ParseQuoted(std::string_view text, size_t& pos, std::string& out, std::string& error)
+{
+  ++pos;
+  while (pos < text.size()) {
+    const char c = text[pos++];
+    if (c == '"')
+      return true;
+    if (c == '\\') {
+      if (pos >= text.size() || (text[pos] != '\\' && text[pos] != '"')) {
+        error = "unknown escape in a quoted text";
+        return false;
+      }
+      out += text[pos++];
+      continue;
+    }
+    out += c;
+  }
+  error = "missing closing quote";
+  return false;
+}
+
+bool ParseHexBytes(std::string_view text, std::vector<uint8_t>& out, std::string& error)
+{
+  size_t pos = 0;
+  while (true) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+      ++pos;
+    if (pos >= text.size())
+      return true;
+    if (HexDigit(text[pos]) < 0) {
+      error = "bad hexadecimal byte";
+      return false;
+    }
+    int value = HexDigit(text[pos++]);
+    if (pos < text.size() && HexDigit(text[pos]) >= 0)
+      value = value * 16 + HexDigit(text[pos++]);
+    out.push_back(static_cast<uint8_t>(value));
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+      ++pos;
+    if (pos >= text.size())
+      return true;
+    if (text[pos] != ',') {
+      error = "bytes must be separated by commas";
+      return false;
+    }
+    ++pos;
+  }
+}
+
+bool ParseData(std::string_view data, RegistryValue& value, std::string& error)
+{
+  if (data.empty()) {
+    error = "missing value data";
+    return false;
+  }
+  if (data == "-") {
+    error = "value deletions do not belong in a hive file";
+    return false;
+  }
+  if (data.front() == '"') {
+    size_t pos = 0;
+    std::string text;
+    if (!ParseQuoted(data, pos, text, error))
+      return false;
+    if (!TrimSpace(data.substr(pos)).empty()) {
+      error = "text after the closing quote";
+      return false;
+    }
+    value.type = REG_SZ;
+    value.data.assign(text.begin(), text.end());
+    return true;
+  }
+  if (data.substr(0, 6) == "dword:") {
+    const std::string_view digits = data.substr(6);
+    if (digits.empty() || digits.size() > 8) {
+      error = "a dword needs 1 to 8 hexadecimal digits";
+      return false;
+    }
+    uint32_t number = 0;
+    for (char c : digits) {
+      const int digit = HexDigit(c);
+      if (digit < 0) {
+        error = "bad hexadecimal digit in a dword";
+        return false;
+      }
+      number = number * 16 + static_cast<uint32_t>(digit);
+    }
+    value.type = REG_DWORD;
+    value.data = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                  static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+    return true;
+  }
+  if (data.substr(0, 3) == "hex") {
+    std::string_view rest = data.substr(3);
+    uint32_t type = REG_BINARY;
+    if (!rest.empty() && rest.front() == '(') {
+      const size_t close = rest.find(')');
+      if (close == std::string_view::npos || close == 1 || close > 9) {
+        error = "bad type in hex(...)";
+        return false;
+      }
+      type = 0;
+      for (char c : rest.substr(1, close - 1)) {
+        const int digit = HexDigit(c);
+        if (digit < 0) {
+          error = "bad type in hex(...)";
+          return false;
+        }
+        type = type * 16 + static_cast<uint32_t>(digit);
+      }
+      rest.remove_prefix(close + 1);
+    }
+    if (rest.empty() || rest.front() != ':') {
+      error = "missing ':' after hex";
+      return false;
+    }
+    value.type = type;
+    value.data.clear();
+    return ParseHexBytes(rest.substr(1), value.data, error);
+  }
+  error = "unknown value data";
+  return false;
+}
+
+std::string Quote(std::string_view text)
+{
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\')
+      out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool NeedsHexForm(const std::vector<uint8_t>& data)
+{
+  for (uint8_t byte : data)
+    if (byte == 0 || byte == '\n' || byte == '\r')
+      return true;
+  return false;
+}
+
+std::string HexData(const char* prefix, const std::vector<uint8_t>& data, size_t nameLength)
+{
+  std::string out = prefix;
+  size_t column = nameLength + out.size();
+  char byte[4];
+  for (size_t i = 0; i < data.size(); ++i) {
+    std::snprintf(byte, sizeof byte, "%02x", data[i]);
+    out += byte;
+    column += 2;
+    if (i + 1 < data.size()) {
+      out += ',';
+      ++column;
+      if (column > 76) { // wrapped as regedit does, so long values stay readable
+        out += "\\\n  ";
+        column = 2;
+      }
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+RegistryHive::Value* RegistryHive::Key::FindValue(std::string_view name)
+{
+  for (Value& value : values)
+    if (EqualNoCase(value.name, name))
+      return &value;
+  return nullptr;
+}
+
+const RegistryHive::Value* RegistryHive::Key::FindValue(std::string_view name) const
+{
+  for (const Value& value : values)
+    if (EqualNoCase(value.name, name))
+      return &value;
+  return nullptr;
+}
+
+void RegistryHive::Key::SetValue(std::string_view name, const RegistryValue& value)
+{
+  if (Value* existing = FindValue(name)) {
+    existing->value = value;
+    return;
+  }
+  values.push_back(Value{std::string(name), value});
+}
+
+bool RegistryHive::Key::DeleteValue(std::string_view name)
+{
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (EqualNoCase(it->name, name)) {
+      values.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+RegistryHive::RegistryHive()
+{
+  keys_[""] = Key{};
+}
+
+std::string RegistryHive::Lower(std::string_view text)
+{
+  std::string out(text);
+  for (char& c : out)
+    c = LowerChar(c);
+  return out;
+}
+
+bool RegistryHive::EqualNoCase(std::string_view a, std::string_view b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerChar(a[i]) != LowerChar(b[i]))
+      return false;
+  return true;
+}
+
+// Lower case, with "\" sorting before every character so that a key's children follow it.
+std::string RegistryHive::SortKey(std::string_view path)
+{
+  std::string key = Lower(path);
+  for (char& c : key)
+    if (c == '\\')
+      c = '\x01';
+  return key;
+}
+
+bool RegistryHive::SplitPath(std::string_view subKey, std::vector<std::string>& parts)
+{
+  parts.clear();
+  if (!subKey.empty() && subKey.back() == '\\')
+    subKey.remove_suffix(1);
+  if (subKey.empty())
+    return true;
+  size_t start = 0;
+  while (true) {
+    const size_t end = subKey.find('\\', start);
+    const std::string_view part =
+        subKey.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part.empty() || part.find_first_of("\r\n") != std::string_view::npos)
+      return false;
+    parts.emplace_back(part);
+    if (end == std::string_view::npos)
+      return true;
+    start = end + 1;
+  }
+}
+
+const RegistryHive::Key* RegistryHive::FindKey(std::string_view subKey) const
+{
+  std::vector<std::string> parts;
+  if (!SplitPath(subKey, parts))
+    return nullptr;
+  std::string path;
+  for (const std::string& part : parts)
+    path += (path.empty() ? "" : "\\") + part;
+  const auto it = keys_.find(SortKey(path));
+  return it == keys_.end() ? nullptr : &it->second;
+}
+
+RegistryHive::Key* RegistryHive::FindKey(std::string_view subKey)
+{
+  return const_cast<Key*>(static_cast<const RegistryHive*>(this)->FindKey(subKey));
+}
+
+RegistryHive::Key& RegistryHive::CreateKey(std::string_view subKey)
+{
+  std::vector<std::string> parts;
+  SplitPath(subKey, parts);
+  Key* key = &keys_[""];
+  std::string path;
+  for (const std::string& part : parts) {
+    path += (path.empty() ? "" : "\\") + part;
+    auto [it, inserted] = keys_.try_emplace(SortKey(path));
+    if (inserted)
+      it->second.path = path;
+    else
+      path = it->second.path; // keep the parent's first spelling
+    key = &it->second;
+  }
+  return *key;
+}
+
+bool RegistryHive::DeleteKey(std::string_view subKey)
+{
+  const Key* key = FindKey(subKey);
+  if (key == nullptr || key->path.empty())
+    return false;
+  const std::string prefix = SortKey(key->path);
+  auto it = keys_.lower_bound(prefix);
+  while (it != keys_.end() &&
+         (it->first == prefix || it->first.compare(0, prefix.size() + 1, prefix + '\x01') == 0))
+    it = keys_.erase(it);
+  return true;
+}
+
+std::vector<std::string> RegistryHive::SubKeyNames(std::string_view subKey) const
+{
+  std::vector<std::string> names;
+  const Key* key = FindKey(subKey);
+  if (key == nullptr)
+    return names;
+  const std::string prefix = key->path.empty() ? "" : SortKey(key->path) + '\x01';
+  for (auto it = keys_.lower_bound(prefix); it != keys_.end(); ++it) {
+    if (it->first.compare(0, prefix.size(), prefix) != 0)
+      break;
+    const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+    if (rest.empty() || rest.find('\x01') != std::string_view::npos)
+      continue;
+    const size_t skip = key->path.empty() ? 0 : key->path.size() + 1;
+    names.push_back(it->second.path.substr(skip));
+  }
+  return names;
+}
+
+bool RegistryHive::Parse(std::string_view text, std::string_view rootName, std::string& error)
+{
+  keys_.clear();
+  keys_[""] = Key{};
+
+  std::string converted;
+  if (text.size() >= 2 && static_cast<uint8_t>(text[0]) == 0xFF &&
+      static_cast<uint8_t>(text[1]) == 0xFE) {
+    if (!Utf16LeToUtf8(text.substr(2), converted)) {
+      error = "bad UTF-16 text";
+      return false;
+    }
+    text = converted;
+  } else if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+  }
+
+  bool headerSeen = false;
+  Key* current = nullptr;
+  size_t lineNumber = 0;
+  size_t physicalLine = 0;
+  size_t pos = 0;
+  auto fail = [&](const std::string& reason) {
+    error = "line " + std::to_string(lineNumber) + ": " + reason;
+    return false;
+  };
+
+  while (pos < text.size()) {
+    // One logical line; a value's hex data may continue over lines ending in "\".
+    std::string line;
+    const size_t firstLine = ++physicalLine;
+    while (true) {
+      const size_t end = text.find('\n', pos);
+      std::string_view piece =
+          text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+      pos = end == std::string_view::npos ? text.size() : end + 1;
+      if (piece.find('\0') != std::string_view::npos) {
+        lineNumber = physicalLine;
+        return fail("zero byte in the text");
+      }
+      const std::string_view trimmed = TrimSpace(piece);
+      const bool inHex = !line.empty() || (!trimmed.empty() && trimmed.front() != '[' &&
+                                           trimmed.find("=hex") != std::string_view::npos);
+      line += trimmed;
+      if (inHex && !line.empty() && line.back() == '\\' && pos < text.size()) {
+        line.pop_back();
+        ++physicalLine;
+        continue;
+      }
+      break;
+    }
+    lineNumber = firstLine;
+    const std::string_view view = TrimSpace(line);
+    if (view.empty() || view.front() == ';')
+      continue;
+    if (!headerSeen) {
+      if (view != kHeader5 && view != kHeader4)
+        return fail("not a registry file (the first line must be \"" + std::string(kHeader5) +
+                    "\")");
+      headerSeen = true;
+      continue;
+    }
+    if (view.front() == '[') {
+      const size_t close = view.rfind(']');
+      if (close == std::string_view::npos || close < 1)
+        return fail("missing ']' after a key name");
+      if (!TrimSpace(view.substr(close + 1)).empty())
+        return fail("text after ']'");
+      std::string_view path = view.substr(1, close - 1);
+      if (!path.empty() && path.front() == '-')
+        return fail("key deletions do not belong in a hive file");
+      if (!EqualNoCase(path.substr(0, rootName.size()), rootName) ||
+          (path.size() > rootName.size() && path[rootName.size()] != '\\'))
+        return fail("key outside " + std::string(rootName));
+      path.remove_prefix(std::min(path.size(), rootName.size() + 1));
+      std::vector<std::string> parts;
+      if (!SplitPath(path, parts) || (!path.empty() && path.back() == '\\'))
+        return fail("empty name in a key path");
+      current = &CreateKey(path);
+      continue;
+    }
+    if (current == nullptr)
+      return fail("value before the first key");
+    std::string name;
+    size_t at = 0;
+    if (view.front() == '@') {
+      at = 1;
+    } else if (view.front() == '"') {
+      if (!ParseQuoted(view, at, name, error))
+        return fail(error);
+    } else {
+      return fail("a line must be a key, a value, a comment or empty");
+    }
+    const std::string_view afterName = TrimSpace(view.substr(at));
+    if (afterName.empty() || afterName.front() != '=')
+      return fail("missing '=' after a value name");
+    RegistryValue value;
+    std::string reason;
+    if (!ParseData(TrimSpace(afterName.substr(1)), value, reason))
+      return fail(reason);
+    current->SetValue(name, value);
+  }
+  return true;
+}
+
+std::string RegistryHive::Serialize(std::string_view rootName) const
+{
+  std::string out = std::string(kHeader5) + "\n";
+  for (const auto& [sortKey, key] : keys_) {
+    if (key.path.empty() && key.values.empty())
+      continue;
+    out += "\n[" + std::string(rootName) + (key.path.empty() ? "" : "\\") + key.path + "]\n";
+    for (const Value& value : key.values) {
+      const std::string name = value.name.empty() ? "@" : Quote(value.name);
+      out += name + "=";
+      const std::vector<uint8_t>& data = value.value.data;
+      if (value.value.type == REG_SZ && !NeedsHexForm(data)) {
+        out += Quote(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+      } else if (value.value.type == REG_DWORD && data.size() == 4) {
+        char number[16];
+        std::snprintf(number, sizeof number, "dword:%08x",
+                      static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
+                          (static_cast<uint32_t>(data[2]) << 16) |
+                          (static_cast<uint32_t>(data[3]) << 24));
+        out += number;
+      } else if (value.value.type == REG_BINARY) {
+        out += HexData("hex:", data, name.size() + 1);
+      } else {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "hex(%x):", value.value.type);
+        out += HexData(prefix, data, name.size() + 1);
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+} // namespace win32

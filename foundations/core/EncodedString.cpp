@@ -1,0 +1,353 @@
+#include "foundations/core/EncodedString.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "foundations/core/JisCharset.h"
+#include "foundations/core/StringUtils.h"
+#include "foundations/core/VXDebuggerString.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+const std::vector<std::string>& CharsetNames()
+{
+  static const std::vector<std::string> names = {
+      "ASCII",      "UTF-8",      "UTF-16",     "UTF-16LE",   "UTF-16BE",   "UTF-32",
+      "UTF-32LE",   "UTF-32BE",   "CP1252",     "ISO-IR-6",   "ISO-IR-100", "ISO-IR-101",
+      "ISO-IR-109", "ISO-IR-110", "ISO-IR-126", "ISO-IR-127", "ISO-IR-138", "ISO-IR-144",
+      "ISO-IR-148", "ISO-IR-166", "EUC-KR",     "GB18030",    "JIS_X0201",  "ISO-IR-14",
+      "JIS_X0208",  "ISO-IR-159"};
+  return names;
+}
+
+// The code points between our own sets and the C library's converters.
+const char kCodePointSet[] = "UTF-32LE";
+
+class IconvDescriptor
+{
+public:
+  IconvDescriptor(const std::string& to, const std::string& from)
+      : cd_(iconv_open(to.c_str(), from.c_str()))
+  {
+  }
+  IconvDescriptor(const IconvDescriptor&) = delete;
+  IconvDescriptor& operator=(const IconvDescriptor&) = delete;
+  ~IconvDescriptor()
+  {
+    if (IsOpen())
+      iconv_close(cd_);
+  }
+
+  bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts the whole input and flushes the shift state. With discardInvalid, bytes that are
+  // invalid or have no form in the target are dropped.
+  bool Convert(const std::string& input, std::string& out, bool discardInvalid)
+  {
+    std::vector<char> buffer(input.size() * 4 + 16);
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    size_t written = 0;
+    bool flushing = false;
+    for (;;) {
+      char* outPtr = buffer.data() + written;
+      size_t outLeft = buffer.size() - written;
+      const size_t result = flushing ? iconv(cd_, nullptr, nullptr, &outPtr, &outLeft)
+                                     : iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+      const int error = errno;
+      written = static_cast<size_t>(outPtr - buffer.data());
+      if (result != static_cast<size_t>(-1)) {
+        if (flushing)
+          break;
+        flushing = true;
+        continue;
+      }
+      if (error == E2BIG) {
+        buffer.resize(buffer.size() * 2);
+        continue;
+      }
+      if (!discardInvalid || flushing)
+        return false;
+      if (error == EINVAL) {
+        // An incomplete character at the end: drop it.
+        inLeft = 0;
+        flushing = true;
+        continue;
+      }
+      if (inLeft == 0) {
+        flushing = true;
+        continue;
+      }
+      ++in;
+      --inLeft;
+    }
+    out.assign(buffer.data(), written);
+    return true;
+  }
+
+private:
+  iconv_t cd_;
+};
+
+std::string ConverterName(const std::string& name, bool transliterate)
+{
+  return transliterate ? name + "//TRANSLIT" : name;
+}
+
+bool CanOpen(const std::string& to, const std::string& from)
+{
+  const JisCharset* ownTo = JisCharset::Find(to);
+  const JisCharset* ownFrom = JisCharset::Find(from);
+  IconvDescriptor cd(ownTo != nullptr ? kCodePointSet : to,
+                     ownFrom != nullptr ? kCodePointSet : from);
+  return cd.IsOpen();
+}
+
+std::u32string CodePointsFromBytes(const std::string& bytes)
+{
+  std::u32string cps(bytes.size() / 4, U'\0');
+  for (size_t i = 0; i < cps.size(); ++i) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + i * 4);
+    cps[i] = static_cast<char32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                   (static_cast<uint32_t>(p[3]) << 24));
+  }
+  return cps;
+}
+
+std::string BytesFromCodePoints(const std::u32string& cps)
+{
+  std::string bytes;
+  bytes.reserve(cps.size() * 4);
+  for (char32_t cp : cps)
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.push_back(static_cast<char>((cp >> shift) & 0xFF));
+  return bytes;
+}
+
+// Conversion with at least one of our own sets on either side: through code points.
+bool ConvertThroughCodePoints(const std::string& text, const std::string& from, std::string& out,
+                              const std::string& to, bool transliterate, bool discardInvalid)
+{
+  const JisCharset* ownFrom = JisCharset::Find(from);
+  const JisCharset* ownTo = JisCharset::Find(to);
+  std::u32string cps;
+  if (ownFrom != nullptr) {
+    if (!ownFrom->Decode(text, cps, discardInvalid))
+      return false;
+  } else {
+    IconvDescriptor cd(kCodePointSet, from);
+    std::string bytes;
+    if (!cd.Convert(text, bytes, discardInvalid))
+      return false;
+    cps = CodePointsFromBytes(bytes);
+  }
+  out.clear();
+  if (ownTo != nullptr)
+    return ownTo->Encode(cps, out, discardInvalid);
+  IconvDescriptor cd(ConverterName(to, transliterate), kCodePointSet);
+  return cd.Convert(BytesFromCodePoints(cps), out, discardInvalid);
+}
+
+std::string FailureMessage(const std::string& text, const std::string& from, const std::string& to)
+{
+  std::string message = "Cannot convert '" + text + "'" + " from '" + from + "'";
+  if (!IsSupportedEncoding(from))
+    message += " (invalid code)";
+  message += " to '" + to + "'";
+  if (!IsSupportedEncoding(to))
+    message += " (invalid code)";
+  return message;
+}
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Strict UTF-8 decoding (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool DecodeUtf8(const std::string& text, std::u16string& out)
+{
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    char32_t cp;
+    size_t extra;
+    char32_t minimum;
+    if (b < 0x80) {
+      cp = b;
+      extra = 0;
+      minimum = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+      minimum = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+      minimum = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+      minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + extra >= n)
+      return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const uint8_t c = static_cast<uint8_t>(text[i + k]);
+      if ((c & 0xC0) != 0x80)
+        return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+} // namespace
+
+const std::string& GetCharsetName(TextEncoding code)
+{
+  const std::vector<std::string>& names = CharsetNames();
+  if (code < 0 || code >= static_cast<TextEncoding>(names.size()))
+    code = 0;
+  return names[static_cast<size_t>(code)];
+}
+
+bool ConvertEncoding(const std::string& text, const std::string& fromName, std::string& out,
+                     const std::string& toName, bool transliterate, bool discardInvalid)
+{
+  bool done = false;
+  if (JisCharset::Find(fromName) != nullptr || JisCharset::Find(toName) != nullptr) {
+    if (CanOpen(toName, fromName)) {
+      out.clear();
+      done = text.empty() ||
+             ConvertThroughCodePoints(text, fromName, out, toName, transliterate, discardInvalid);
+    }
+  } else {
+    IconvDescriptor cd(ConverterName(toName, transliterate), fromName);
+    if (cd.IsOpen()) {
+      out.clear();
+      done = text.empty() || cd.Convert(text, out, discardInvalid);
+    }
+  }
+  if (!done)
+    out = FailureMessage(text, fromName, toName);
+  return done;
+}
+
+std::string ConvertEncodingValue(const std::string& text, const std::string& fromName,
+                                 const std::string& toName, bool transliterate, bool discardInvalid)
+{
+  std::string out;
+  ConvertEncoding(text, fromName, out, toName, transliterate, discardInvalid);
+  return out;
+}
+
+bool IsSupportedEncoding(const std::string& name)
+{
+  if (name.empty())
+    return false;
+  if (JisCharset::Find(name) != nullptr)
+    return true;
+  // The C library keeps no list of its sets: a name is supported when a converter between it
+  // and UTF-8 opens in both directions.
+  IconvDescriptor toUtf8("UTF-8", name);
+  IconvDescriptor fromUtf8(name, "UTF-8");
+  return toUtf8.IsOpen() && fromUtf8.IsOpen();
+}
+
+std::string GetSystemCharsetName()
+{
+  return "CP" + std::to_string(win32::AnsiCodePage());
+}
+
+std::u16string Utf8ToWide(const std::string& text)
+{
+  std::u16string wide;
+  if (DecodeUtf8(text, wide))
+    return wide;
+  wide.clear();
+  for (char c : text)
+    wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
+  return wide;
+}
+
+std::string WideToUtf8(const std::u16string& text)
+{
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+bool EncodedString::ConvertTo(EncodedString& out, TextEncoding target) const
+{
+  std::string converted;
+  if (ConvertEncoding(text_, GetCharsetName(charset_), converted, GetCharsetName(target), false,
+                      false)) {
+    out = EncodedString(std::move(converted), target);
+    return true;
+  }
+  // The message goes to the silent diagnostic channel; the caller only sees the result.
+  VXDebuggerString(__FILE__, 181, "EncodingString")("%s", converted.c_str());
+  out = EncodedString(std::string(), target);
+  return false;
+}
+
+EncodedString EncodedString::Converted(TextEncoding target) const
+{
+  EncodedString out;
+  ConvertTo(out, target);
+  return out;
+}
+
+std::u16string EncodedString::ToWide(int32_t form) const
+{
+  const TextEncoding target = form == Charset::WideUtf16 ? Charset::Utf16 : Charset::Utf16LE;
+  return EncodedString(Converted(target).Text(), Charset::Utf16LE).BytesAsWide();
+}
+
+std::u16string EncodedString::BytesAsWide() const
+{
+  std::u16string wide(text_.size() / 2, u'\0');
+  for (size_t i = 0; i < wide.size(); ++i)
+    wide[i] = static_cast<char16_t>(static_cast<uint8_t>(text_[2 * i]) |
+                                    (static_cast<uint8_t>(text_[2 * i + 1]) << 8));
+  return wide;
+}

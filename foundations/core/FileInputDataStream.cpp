@@ -1,0 +1,65 @@
+#include "foundations/core/FileInputDataStream.h"
+
+#include "foundations/core/EncodedString.h"
+
+namespace VemraDental::DataModule {
+FileInputDataStream::FileInputDataStream(std::string path) : path_(std::move(path))
+{
+}
+
+FileInputDataStream::~FileInputDataStream()
+{
+  Close();
+}
+
+bool FileInputDataStream::Open()
+{
+  Close();
+  // Paths travel as UTF-8; the wide form is what the file system was given on the original
+  // platform, so a path that is not UTF-8 opens under its byte-for-byte wide form.
+  file_.open(WideToUtf8(Utf8ToWide(path_)), std::ios::in | std::ios::binary);
+  return file_.is_open();
+}
+
+void FileInputDataStream::Close()
+{
+  if (file_.is_open())
+    file_.close();
+  file_.clear();
+}
+
+bool FileInputDataStream::Skip(const int32_t& offset)
+{
+  file_.seekg(offset, std::ios::cur);
+  return Good();
+}
+
+int32_t FileInputDataStream::Tell()
+{
+  return static_cast<int32_t>(file_.tellg());
+}
+
+bool FileInputDataStream::Seek(const int32_t& position)
+{
+  file_.seekg(position, std::ios::beg);
+  return Good();
+}
+
+bool FileInputDataStream::AtEnd()
+{
+  if (file_.peek() != std::ifstream::traits_type::eof())
+    return false;
+  file_.clear();
+  file_.seekg(0, std::ios::beg);
+  file_.clear();
+  return true;
+}
+
+bool FileInputDataStream::Read(void* buffer, const int32_t& length)
+{
+  if (length < 0 || (buffer == nullptr && length > 0))
+    return false;
+  file_.read(static_cast<char*>(buffer), length);
+  return Good();
+}
+} // namespace VemraDental::DataModule

@@ -1,0 +1,155 @@
+#include "foundations/core/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "foundations/core/EncodedString.h"
+#include "foundations/core/TraceLog.h"
+
+namespace {
+// The native form of a UTF-8 path that went through its wide form; empty when the path is not
+// valid UTF-8, so every test on it fails.
+std::string NativePath(const std::string& path)
+{
+  const std::u16string wide = Utf8PathToWide(path);
+  return wide.empty() ? std::string() : WideToUtf8(wide);
+}
+
+bool Stat(const std::string& path, struct stat& info)
+{
+  const std::string native = NativePath(RemoveTrailingSeparators(path));
+  return !native.empty() && ::stat(native.c_str(), &info) == 0;
+}
+} // namespace
+
+bool DeleteFile(const std::string& path)
+{
+  if (::unlink(path.c_str()) == 0) {
+    VX_TRACE(TraceLog::INFORMATION)("DeleteFile %s", path.c_str());
+    return true;
+  }
+  const int error = errno;
+  VX_TRACE(TraceLog::ERROR)("DeleteFile %s failed with last error = %d ", path.c_str(), error);
+  return false;
+}
+
+int32_t GetOsVersion(int32_t* major, int32_t* minor)
+{
+  // Callers only tell the old consumer family (1) from the NT family (2).
+  if (major != nullptr)
+    *major = 6;
+  if (minor != nullptr)
+    *minor = 1;
+  return 2;
+}
+
+bool RemoveFile(const std::string& path)
+{
+  const std::string native = NativePath(path);
+  return !native.empty() && ::unlink(native.c_str()) == 0;
+}
+
+bool IsPathSeparator(char c)
+{
+  return c == '\\' || c == '/';
+}
+
+size_t GetPathRootLength(const std::string& path)
+{
+  const size_t length = path.size();
+  if (length == 0)
+    return 0;
+  if (!IsPathSeparator(path[0])) {
+    if (length == 1 || path[1] != ':')
+      return 0;
+    if (length == 2)
+      return 2;
+    return IsPathSeparator(path[2]) ? 3 : 2;
+  }
+  if (length == 1 || !IsPathSeparator(path[1]))
+    return 1;
+  if (length == 2)
+    return 2;
+  return path.find_first_of("\\/", 2);
+}
+
+bool EndsWithPathSeparator(const std::string& path)
+{
+  return !path.empty() && IsPathSeparator(path.back());
+}
+
+std::string RemoveTrailingSeparators(const std::string& path)
+{
+  std::string result = path;
+  while (EndsWithPathSeparator(result)) {
+    if (result.size() == 1 || (result.size() == 3 && result[1] == ':'))
+      break;
+    result.pop_back();
+  }
+  return result;
+}
+
+std::string GetParentPath(const std::string& path)
+{
+  if (path.empty())
+    return std::string();
+  const size_t root = GetPathRootLength(path);
+  if (root >= path.size())
+    return std::string();
+  const std::string rest = path.substr(root);
+  const size_t last = rest.find_last_of("\\/");
+  const std::string kept = last == std::string::npos ? std::string() : rest.substr(0, last);
+  return path.substr(0, root) + kept;
+}
+
+bool FileExists(const std::string& path)
+{
+  struct stat info;
+  return Stat(path, info) && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path)
+{
+  struct stat info;
+  return Stat(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsPathAccessible(const std::string& path, uint32_t access)
+{
+  const std::string native = NativePath(path);
+  if (native.empty())
+    return false;
+  if (DirectoryExists(path)) {
+    int mode = F_OK;
+    if (access & FileAccessRead)
+      mode |= R_OK;
+    if (access & FileAccessWrite)
+      mode |= W_OK;
+    return ::access(native.c_str(), mode) == 0;
+  }
+  int flags = O_RDONLY;
+  if ((access & FileAccessRead) && (access & FileAccessWrite))
+    flags = O_RDWR;
+  else if (access & FileAccessWrite)
+    flags = O_WRONLY;
+  // Opening only tests the rights: never create, never block on a device or a pipe.
+  const int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  return true;
+}
+
+bool IsFileWritable(const std::string& path)
+{
+  return IsPathAccessible(path, FileAccessWrite);
+}
+
+std::u16string Utf8PathToWide(const std::string& path)
+{
+  return EncodedString(path, Charset::Utf8).ToWide(Charset::WideUtf16LE);
+}

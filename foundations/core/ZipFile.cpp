@@ -1,0 +1,208 @@
+#include "foundations/core/ZipFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include "foundations/core/EncodedString.h"
+
+namespace {
+constexpr size_t kNameBufferSize = 256;
+constexpr unsigned kReadChunk = 1024;
+
+std::string NativePath(const std::string& path)
+{
+  return WideToUtf8(Utf8ToWide(path));
+}
+
+struct UnzipCloser
+{
+  void operator()(void* file) const { unzClose(file); }
+};
+using UnzipFile = std::unique_ptr<void, UnzipCloser>;
+
+UnzipFile OpenUnzip(const std::string& path)
+{
+  return UnzipFile(unzOpen64(NativePath(path).c_str()));
+}
+
+// The write-fault seam wraps the default stdio file functions.
+std::atomic<int64_t> writeBudget{-1};
+write_file_func defaultWrite = nullptr;
+
+uLong ZCALLBACK LimitedWrite(voidpf opaque, voidpf stream, const void* buf, uLong size)
+{
+  int64_t budget = writeBudget.load();
+  if (budget >= 0) {
+    if (static_cast<int64_t>(size) > budget) {
+      writeBudget.store(0);
+      return 0;
+    }
+    writeBudget.store(budget - static_cast<int64_t>(size));
+  }
+  return defaultWrite(opaque, stream, buf, size);
+}
+
+zlib_filefunc64_def WriteFunctions()
+{
+  zlib_filefunc64_def functions;
+  fill_fopen64_filefunc(&functions);
+  defaultWrite = functions.zwrite_file;
+  functions.zwrite_file = LimitedWrite;
+  return functions;
+}
+
+bool LocateEntry(unzFile file, const std::string& name, bool caseSensitive)
+{
+  return unzLocateFile(file, name.c_str(), caseSensitive ? 1 : 2) == UNZ_OK;
+}
+} // namespace
+
+bool ZipListEntries(const std::string& path, std::vector<std::string>& names)
+{
+  names.clear();
+  UnzipFile file = OpenUnzip(path);
+  if (file == nullptr)
+    return false;
+  for (int result = unzGoToFirstFile(file.get()); result != UNZ_END_OF_LIST_OF_FILE;
+       result = unzGoToNextFile(file.get())) {
+    if (result != UNZ_OK)
+      return false;
+    unz_file_info64 info;
+    char name[kNameBufferSize + 1] = {};
+    if (unzGetCurrentFileInfo64(file.get(), &info, name, kNameBufferSize, nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+      return false;
+    // A longer name would come back cut and unterminated.
+    if (info.size_filename >= kNameBufferSize)
+      return false;
+    names.emplace_back(name, info.size_filename);
+  }
+  return true;
+}
+
+bool ZipEntryDetails(const std::string& path, const std::string& name, ZipEntryInfo& details,
+                     bool caseSensitive)
+{
+  UnzipFile file = OpenUnzip(path);
+  if (file == nullptr || !LocateEntry(file.get(), name, caseSensitive))
+    return false;
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(file.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  details.size = info.uncompressed_size;
+  details.compressedSize = info.compressed_size;
+  details.method = static_cast<int32_t>(info.compression_method);
+  return true;
+}
+
+bool ZipEntrySize(const std::string& path, const std::string& name, uint64_t& size,
+                  bool caseSensitive)
+{
+  ZipEntryInfo info;
+  if (!ZipEntryDetails(path, name, info, caseSensitive))
+    return false;
+  size = info.size;
+  return true;
+}
+
+bool ZipReadEntry(const std::string& path, const std::string& name, void* buffer, uint64_t capacity,
+                  bool caseSensitive, uint64_t* bytesRead)
+{
+  UnzipFile file = OpenUnzip(path);
+  if (file == nullptr || !LocateEntry(file.get(), name, caseSensitive))
+    return false;
+  if (unzOpenCurrentFile(file.get()) != UNZ_OK)
+    return false;
+  auto* out = static_cast<char*>(buffer);
+  uint64_t total = 0;
+  bool ok = true;
+  for (;;) {
+    char chunk[kReadChunk];
+    const int n = unzReadCurrentFile(file.get(), chunk, kReadChunk);
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0)
+      break;
+    if (static_cast<uint64_t>(n) > capacity - total) {
+      ok = false;
+      break;
+    }
+    std::memcpy(out + total, chunk, static_cast<size_t>(n));
+    total += static_cast<uint64_t>(n);
+  }
+  if (unzCloseCurrentFile(file.get()) == UNZ_CRCERROR)
+    ok = false;
+  if (bytesRead != nullptr)
+    *bytesRead = total;
+  return ok;
+}
+
+bool ZipAddStoredEntry(const std::string& zipPath, const std::string& name,
+                       const std::string& content)
+{
+  const std::string native = NativePath(zipPath);
+  zlib_filefunc64_def functions = WriteFunctions();
+  const int mode = PathExists(zipPath) ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE;
+  zipFile file = zipOpen2_64(native.c_str(), mode, nullptr, &functions);
+  if (file == nullptr)
+    return false;
+  // A zeroed record: DOS time 0, date 0x0020, no attributes.
+  zip_fileinfo info;
+  std::memset(&info, 0, sizeof(info));
+  bool ok = zipOpenNewFileInZip3(file, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0,
+                                 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0) == ZIP_OK;
+  if (ok) {
+    // Written in pieces that fit the library's 32-bit length.
+    size_t offset = 0;
+    while (ok && offset < content.size()) {
+      const size_t piece = std::min<size_t>(content.size() - offset, 1u << 30);
+      ok = zipWriteInFileInZip(file, content.data() + offset, static_cast<unsigned>(piece)) ==
+           ZIP_OK;
+      offset += piece;
+    }
+    ok = zipCloseFileInZip(file) == ZIP_OK && ok;
+  }
+  ok = zipClose(file, nullptr) == ZIP_OK && ok;
+  return ok;
+}
+
+bool PathExists(const std::string& path)
+{
+  struct stat info;
+  const std::string stripped = StripTrailingBackslashes(path);
+  return !stripped.empty() && ::stat(NativePath(stripped).c_str(), &info) == 0;
+}
+
+std::string StripTrailingBackslashes(const std::string& path)
+{
+  const size_t last = path.find_last_not_of('\\');
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+bool RemoveFileUtf8(const std::string& path)
+{
+  std::remove(NativePath(path).c_str());
+  return true;
+}
+
+bool RenameFileUtf8(const std::string& from, const std::string& to)
+{
+  std::rename(NativePath(from).c_str(), NativePath(to).c_str());
+  return true;
+}
+
+void ZipSetWriteLimitForTesting(int64_t limit)
+{
+  writeBudget.store(limit);
+}

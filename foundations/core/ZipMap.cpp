@@ -1,0 +1,131 @@
+#include "foundations/core/ZipMap.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "foundations/core/EncodedString.h"
+#include "foundations/core/ZipFile.h"
+#include "foundations/core/ZipSaveCallbackHandler.h"
+
+namespace {
+// Deflate cannot expand data by more than this factor.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+std::string NativePath(const std::string& path)
+{
+  return WideToUtf8(Utf8ToWide(path));
+}
+
+bool FileSize(const std::string& path, uint64_t& size)
+{
+  struct stat info;
+  if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+// Removes a file; a file that is not there counts as removed.
+bool RemoveIfPresent(const std::string& path)
+{
+  return ::unlink(NativePath(path).c_str()) == 0 || errno == ENOENT;
+}
+
+bool Rename(const std::string& from, const std::string& to)
+{
+  return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool SyncFile(const std::string& path)
+{
+  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+bool ReadEntry(const std::string& path, const std::string& name, uint64_t archiveSize,
+               std::string& content)
+{
+  ZipEntryInfo info;
+  if (!ZipEntryDetails(path, name, info, true))
+    return false;
+  // The sizes come from the file: never allocate more than the archive can hold.
+  if (info.compressedSize > archiveSize)
+    return false;
+  const uint64_t limit = info.method == 0 ? archiveSize : info.compressedSize * kMaxDeflateRatio;
+  if (info.size > limit || info.size > content.max_size())
+    return false;
+  try {
+    content.assign(static_cast<size_t>(info.size), '\0');
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  uint64_t bytesRead = 0;
+  return ZipReadEntry(path, name, content.data(), info.size, true, &bytesRead) &&
+         bytesRead == info.size;
+}
+} // namespace
+
+bool ZipMap::Load(const std::string& path)
+{
+  Clear();
+  std::vector<std::string> names;
+  uint64_t archiveSize = 0;
+  if (!FileSize(path, archiveSize) || !ZipListEntries(path, names))
+    return false;
+  for (const std::string& name : names) {
+    std::string content;
+    // The directory's own names are looked up exactly, so entries differing only in case
+    // keep their own contents.
+    if (!ReadEntry(path, name, archiveSize, content))
+      return false;
+    try {
+      Add(name, content);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ZipMap::Save(const std::string& path)
+{
+  const std::string old = path + ".old";
+  const std::string fresh = path + ".new";
+  // The new package is complete and on disk before the previous one is touched.
+  if (!RemoveIfPresent(fresh))
+    return false;
+  ZipSaveCallbackHandler handler(fresh);
+  if (!ForEach(handler) || (PathExists(fresh) && !SyncFile(fresh))) {
+    RemoveIfPresent(fresh);
+    return false;
+  }
+  const bool hadPrevious = PathExists(path);
+  if (hadPrevious && (!RemoveIfPresent(old) || !Rename(path, old))) {
+    RemoveIfPresent(fresh);
+    return false;
+  }
+  if (!hadPrevious)
+    RemoveIfPresent(old);
+  // An empty package writes no file: the previous one is then only the ".old" copy.
+  if (!PathExists(fresh))
+    return true;
+  if (!Rename(fresh, path)) {
+    if (hadPrevious)
+      Rename(old, path);
+    RemoveIfPresent(fresh);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,8 @@
+#include "foundations/core/ZipSaveCallbackHandler.h"
+
+#include "foundations/core/ZipFile.h"
+
+bool ZipSaveCallbackHandler::Entry(const std::string& name, const std::string& content)
+{
+  return ZipAddStoredEntry(zipPath_, name, content);
+}

@@ -1,0 +1,138 @@
+#include "foundations/imaging/BufferTools.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "foundations/imaging/BufferToolsGeneric.h"
+#include "platform/win32/MessageBox.h"
+
+BufferTools::BufferTools(bool buildTables)
+{
+  if (buildTables) {
+    BuildColourConversionTables();
+  }
+}
+
+BufferTools::~BufferTools() = default;
+
+namespace {
+
+// Owns the process-wide instance; its destruction at unload deletes it.
+class BufferToolsSingleton
+{
+public:
+  ~BufferToolsSingleton() { instance.reset(); }
+  std::unique_ptr<BufferTools> instance;
+  std::mutex lock;
+};
+
+BufferToolsSingleton& Singleton()
+{
+  static BufferToolsSingleton singleton;
+  return singleton;
+}
+
+// -1 untested, then 1 present or 0 absent.
+std::atomic<int32_t> mmxPresent{-1};
+std::atomic<int32_t> sseIntegerPresent{-1};
+
+// The downgrade notes go to a debugger string that shows nothing; only the failure to make any
+// instance is shown to the user.
+void ReportNoInstance();
+
+} // namespace
+
+BufferTools* NewBufferToolsByType(int32_t type, const bool& buildTables)
+{
+  std::unique_ptr<BufferTools> tools;
+  switch (type) {
+  case BUFFERTOOLS_GENERIC:
+    tools.reset(new (std::nothrow) BufferToolsGeneric(buildTables));
+    break;
+  case BUFFERTOOLS_MMX:
+  case BUFFERTOOLS_IPP:
+    // The vector kinds are not part of this build yet; the factory downgrades.
+    return nullptr;
+  default:
+    return nullptr;
+  }
+  if (!tools || !tools->IsAvailable()) {
+    return nullptr;
+  }
+  return tools.release();
+}
+
+BufferTools* CreateBufferToolsInstance(int32_t type, bool buildTables)
+{
+  BufferToolsSingleton& singleton = Singleton();
+  std::lock_guard<std::mutex> guard(singleton.lock);
+  std::unique_ptr<BufferTools>& current = singleton.instance;
+  if (type > BUFFERTOOLS_IPP || type < BUFFERTOOLS_GENERIC) {
+    if (current) {
+      return current.get();
+    }
+    type = BUFFERTOOLS_IPP;
+  }
+  if (current) {
+    if (current->TypeId() == type) {
+      return current.get();
+    }
+    current.reset();
+  }
+  current.reset(NewBufferToolsByType(type, buildTables));
+  if (current) {
+    return current.get();
+  }
+  if (IsMmxPresent()) {
+    current.reset(NewBufferToolsByType(BUFFERTOOLS_MMX, buildTables));
+    if (current) {
+      return current.get(); // "Downgrade to MMX BufferTools instance"
+    }
+  }
+  current.reset(NewBufferToolsByType(BUFFERTOOLS_GENERIC, buildTables));
+  if (current) {
+    return current.get(); // "Downgrade to default BufferTools instance"
+  }
+  ReportNoInstance();
+  return nullptr;
+}
+
+BufferTools* GetBufferToolsInstance(int32_t type, const bool& buildTables)
+{
+  return CreateBufferToolsInstance(type, buildTables);
+}
+
+// The processor is asked for its features instead of trying the instructions and catching the
+// fault; the answer is the same.
+bool IsMmxPresent()
+{
+  int32_t cached = mmxPresent.load();
+  if (cached == -1) {
+    cached = __builtin_cpu_supports("mmx") ? 1 : 0;
+    mmxPresent.store(cached);
+  }
+  return cached == 1;
+}
+
+bool IsSseIntegerPresent()
+{
+  int32_t cached = sseIntegerPresent.load();
+  if (cached == -1) {
+    // The packed byte minimum and maximum on MMX registers came with SSE.
+    cached = __builtin_cpu_supports("sse") ? 1 : 0;
+    sseIntegerPresent.store(cached);
+  }
+  return cached == 1;
+}
+
+namespace {
+void ReportNoInstance()
+{
+  // Located the way the debugger message box of the imaging library words it.
+  win32::MessageBox(".\\Implementation_Instance(102) : BufferTools : "
+                    "Cannot create BufferTools instance",
+                    "BufferTools : Implementation_Instance(102)", win32::MB_OK);
+}
+} // namespace

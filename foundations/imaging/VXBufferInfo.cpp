@@ -1,0 +1,3 @@
+#include "foundations/imaging/VXBufferInfo.h"
+
+VXBufferInfo::~VXBufferInfo() = default;

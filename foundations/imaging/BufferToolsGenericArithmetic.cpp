@@ -1,0 +1,352 @@
+// Sample-by-sample arithmetic and logic of the portable kernel set. Integer results saturate to
+// the sample type; identity constants turn into a plane copy.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "foundations/imaging/BufferToolsGeneric.h"
+#include "foundations/imaging/GenericKernelSupport.h"
+
+namespace {
+
+using kernels::RowAt;
+using kernels::Saturate;
+
+template <class T>
+bool StridesFit(int32_t w, int32_t h, int32_t s0, int32_t s1)
+{
+  return kernels::StrideFits<T>(w, h, s0) && kernels::StrideFits<T>(w, h, s1);
+}
+
+// dst = f(a, b) over two source planes. The destination may be one of the sources.
+template <class T, class F>
+bool Binary(const T* a, const T* b, T* d, int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds,
+            F f)
+{
+  if (a == nullptr || b == nullptr || d == nullptr) {
+    return false;
+  }
+  if (!StridesFit<T>(w, h, as, bs) || !kernels::StrideFits<T>(w, h, ds)) {
+    return false;
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    const T* ra = RowAt(a, as, y);
+    const T* rb = RowAt(b, bs, y);
+    T* rd = RowAt(d, ds, y);
+    for (int32_t x = 0; x < w; ++x) {
+      rd[x] = f(ra[x], rb[x]);
+    }
+  }
+  return true;
+}
+
+// dst = f(s) over one source plane.
+template <class T, class F>
+bool Unary(const T* s, T* d, int32_t w, int32_t h, int32_t ss, int32_t ds, F f)
+{
+  if (s == nullptr || d == nullptr) {
+    return false;
+  }
+  if (!StridesFit<T>(w, h, ss, ds)) {
+    return false;
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    const T* rs = RowAt(s, ss, y);
+    T* rd = RowAt(d, ds, y);
+    for (int32_t x = 0; x < w; ++x) {
+      rd[x] = f(rs[x]);
+    }
+  }
+  return true;
+}
+
+template <class T>
+bool CopyOrFail(BufferTools& tools, const T* s, T* d, int32_t w, int32_t h, int32_t ss, int32_t ds)
+{
+  if (s == nullptr || d == nullptr || !StridesFit<T>(w, h, ss, ds)) {
+    return false;
+  }
+  return kernels::PlaneCopy(tools, s, d, w, h, ss, ds);
+}
+
+bool CopyFloat(const float* s, float* d, int32_t w, int32_t h, int32_t ss, int32_t ds)
+{
+  if (s == nullptr || d == nullptr || !StridesFit<float>(w, h, ss, ds)) {
+    return false;
+  }
+  return CopyPlane32f(s, d, w, h, ss, ds);
+}
+
+// Rounding term of the plane multiplications: halves round down.
+inline uint32_t RoundingTerm(uint32_t shift)
+{
+  return shift == 0 ? 0u : (1u << (shift - 1)) - 1u;
+}
+
+template <class T>
+bool AddConstant(BufferTools& tools, const T* s, T* d, int32_t c, int32_t w, int32_t h, int32_t ss,
+                 int32_t ds)
+{
+  if (c == 0) {
+    return CopyOrFail(tools, s, d, w, h, ss, ds);
+  }
+  return Unary(s, d, w, h, ss, ds, [c](T v) { return Saturate<T>(int64_t{v} + c); });
+}
+
+template <class T>
+bool MulConstant(BufferTools& tools, const T* s, T* d, int32_t value, int32_t shift, int32_t w,
+                 int32_t h, int32_t ss, int32_t ds)
+{
+  // Only the low bits of the constant count.
+  const uint32_t c = static_cast<T>(value);
+  const uint32_t k = static_cast<uint32_t>(shift) & 31u;
+  if (c == (uint64_t{1} << k)) {
+    return CopyOrFail(tools, s, d, w, h, ss, ds);
+  }
+  return Unary(s, d, w, h, ss, ds, [c, k](T v) { return Saturate<T>((uint64_t{c} * v) >> k); });
+}
+
+template <class T>
+bool MulPlanes(const T* a, const T* b, T* d, int32_t shift, int32_t w, int32_t h, int32_t as,
+               int32_t bs, int32_t ds)
+{
+  const uint32_t k = static_cast<uint32_t>(shift) & 31u;
+  const int64_t r = RoundingTerm(k);
+  // 64-bit products: 16-bit samples need 33 bits for the product and the rounding term.
+  return Binary(a, b, d, w, h, as, bs, ds,
+                [k, r](T x, T y) { return Saturate<T>((int64_t{x} * int64_t{y} + r) >> k); });
+}
+
+} // namespace
+
+bool BufferToolsGeneric::Add8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, const int32_t& w,
+                               const int32_t& h, const int32_t& as, const int32_t& bs,
+                               const int32_t& ds)
+{
+  return Binary(a, b, dst, w, h, as, bs, ds,
+                [](uint8_t x, uint8_t y) { return Saturate<uint8_t>(int32_t{x} + y); });
+}
+
+bool BufferToolsGeneric::Add16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                const int32_t& w, const int32_t& h, const int32_t& as,
+                                const int32_t& bs, const int32_t& ds)
+{
+  return Binary(a, b, dst, w, h, as, bs, ds,
+                [](uint16_t x, uint16_t y) { return Saturate<uint16_t>(int32_t{x} + y); });
+}
+
+bool BufferToolsGeneric::Add32f(const float* a, const float* b, float* dst, const int32_t& w,
+                                const int32_t& h, const int32_t& as, const int32_t& bs,
+                                const int32_t& ds)
+{
+  return Binary(a, b, dst, w, h, as, bs, ds, [](float x, float y) { return x + y; });
+}
+
+bool BufferToolsGeneric::AddConst8u(const uint8_t* src, uint8_t* dst, const int32_t& value,
+                                    const int32_t& w, const int32_t& h, const int32_t& ss,
+                                    const int32_t& ds)
+{
+  return AddConstant(*this, src, dst, value, w, h, ss, ds);
+}
+
+bool BufferToolsGeneric::AddConst16u(const uint16_t* src, uint16_t* dst, const int32_t& value,
+                                     const int32_t& w, const int32_t& h, const int32_t& ss,
+                                     const int32_t& ds)
+{
+  return AddConstant(*this, src, dst, value, w, h, ss, ds);
+}
+
+bool BufferToolsGeneric::AddConst8s(const int8_t* src, int8_t* dst, const int32_t& value,
+                                    const int32_t& w, const int32_t& h, const int32_t& ss,
+                                    const int32_t& ds)
+{
+  return AddConstant(*this, src, dst, value, w, h, ss, ds);
+}
+
+bool BufferToolsGeneric::AddConst16s(const int16_t* src, int16_t* dst, const int32_t& value,
+                                     const int32_t& w, const int32_t& h, const int32_t& ss,
+                                     const int32_t& ds)
+{
+  return AddConstant(*this, src, dst, value, w, h, ss, ds);
+}
+
+bool BufferToolsGeneric::AddOffset8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
+                                     const int32_t& offset, const int32_t& w, const int32_t& h,
+                                     const int32_t& as, const int32_t& bs, const int32_t& ds)
+{
+  const int64_t o = offset;
+  return Binary(a, b, dst, w, h, as, bs, ds,
+                [o](uint8_t x, uint8_t y) { return Saturate<uint8_t>(x + y + o); });
+}
+
+bool BufferToolsGeneric::AddOffset16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                      const int32_t& offset, const int32_t& w, const int32_t& h,
+                                      const int32_t& as, const int32_t& bs, const int32_t& ds)
+{
+  const int64_t o = offset;
+  return Binary(a, b, dst, w, h, as, bs, ds,
+                [o](uint16_t x, uint16_t y) { return Saturate<uint16_t>(x + y + o); });
+}
+
+bool BufferToolsGeneric::SubOffset8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
+                                     const int32_t& offset, const int32_t& w, const int32_t& h,
+                                     const int32_t& as, const int32_t& bs, const int32_t& ds)
+{
+  const int64_t o = offset;
+  return Binary(a, b, dst, w, h, as, bs, ds,
+                [o](uint8_t x, uint8_t y) { return Saturate<uint8_t>(x + o - y); });
+}
+
+bool BufferToolsGeneric::SubOffset16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                      const int32_t& offset, const int32_t& w, const int32_t& h,
+                                      const int32_t& as, const int32_t& bs, const int32_t& ds)
+{
+  const int64_t o = offset;
+  return Binary(a, b, dst, w, h, as, bs, ds,
+                [o](uint16_t x, uint16_t y) { return Saturate<uint16_t>(x + o - y); });
+}
+
+bool BufferToolsGeneric::AddConst32f(const float* src, float* dst, const float& value,
+                                     const int32_t& w, const int32_t& h, const int32_t& ss,
+                                     const int32_t& ds)
+{
+  if (value == 0.0f) {
+    return CopyFloat(src, dst, w, h, ss, ds);
+  }
+  const float c = value;
+  return Unary(src, dst, w, h, ss, ds, [c](float v) { return v + c; });
+}
+
+bool BufferToolsGeneric::Sub8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, const int32_t& w,
+                               const int32_t& h, const int32_t& as, const int32_t& bs,
+                               const int32_t& ds)
+{
+  return Binary(a, b, dst, w, h, as, bs, ds,
+                [](uint8_t x, uint8_t y) { return Saturate<uint8_t>(int32_t{x} - y); });
+}
+
+bool BufferToolsGeneric::Sub16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                const int32_t& w, const int32_t& h, const int32_t& as,
+                                const int32_t& bs, const int32_t& ds)
+{
+  return Binary(a, b, dst, w, h, as, bs, ds,
+                [](uint16_t x, uint16_t y) { return Saturate<uint16_t>(int32_t{x} - y); });
+}
+
+bool BufferToolsGeneric::Sub32f(const float* a, const float* b, float* dst, const int32_t& w,
+                                const int32_t& h, const int32_t& as, const int32_t& bs,
+                                const int32_t& ds)
+{
+  return Binary(a, b, dst, w, h, as, bs, ds, [](float x, float y) { return x - y; });
+}
+
+bool BufferToolsGeneric::AbsDiff8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
+                                   const int32_t& w, const int32_t& h, const int32_t& as,
+                                   const int32_t& bs, const int32_t& ds)
+{
+  if (a == nullptr || b == nullptr || dst == nullptr || w <= 0 || h <= 0) {
+    return false;
+  }
+  if (a == b) {
+    if (!StridesFit<uint8_t>(w, h, as, ds)) {
+      return false;
+    }
+    return Set8u(dst, w, h, 0, ds);
+  }
+  return Binary(a, b, dst, w, h, as, bs, ds, [](uint8_t x, uint8_t y) {
+    return static_cast<uint8_t>(std::abs(int32_t{x} - int32_t{y}));
+  });
+}
+
+bool BufferToolsGeneric::AbsDiff16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                    const int32_t& w, const int32_t& h, const int32_t& as,
+                                    const int32_t& bs, const int32_t& ds)
+{
+  if (a == nullptr || b == nullptr || dst == nullptr || w <= 0 || h <= 0) {
+    return false;
+  }
+  if (a == b) {
+    if (!StridesFit<uint16_t>(w, h, as, ds)) {
+      return false;
+    }
+    return Set16u(dst, w, h, 0, ds);
+  }
+  return Binary(a, b, dst, w, h, as, bs, ds, [](uint16_t x, uint16_t y) {
+    return static_cast<uint16_t>(std::abs(int32_t{x} - int32_t{y}));
+  });
+}
+
+bool BufferToolsGeneric::MulConst8u(const uint8_t* src, uint8_t* dst, int32_t value, int32_t shift,
+                                    const int32_t& w, const int32_t& h, const int32_t& ss,
+                                    const int32_t& ds)
+{
+  return MulConstant(*this, src, dst, value, shift, w, h, ss, ds);
+}
+
+bool BufferToolsGeneric::MulConst16u(const uint16_t* src, uint16_t* dst, int32_t value,
+                                     int32_t shift, const int32_t& w, const int32_t& h,
+                                     const int32_t& ss, const int32_t& ds)
+{
+  return MulConstant(*this, src, dst, value, shift, w, h, ss, ds);
+}
+
+bool BufferToolsGeneric::Mul8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, int32_t shift,
+                               const int32_t& w, const int32_t& h, const int32_t& as,
+                               const int32_t& bs, const int32_t& ds)
+{
+  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
+}
+
+bool BufferToolsGeneric::Mul16u(const uint16_t* a, const uint16_t* b, uint16_t* dst, int32_t shift,
+                                const int32_t& w, const int32_t& h, const int32_t& as,
+                                const int32_t& bs, const int32_t& ds)
+{
+  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
+}
+
+bool BufferToolsGeneric::Mul16s(const int16_t* a, const int16_t* b, int16_t* dst, int32_t shift,
+                                const int32_t& w, const int32_t& h, const int32_t& as,
+                                const int32_t& bs, const int32_t& ds)
+{
+  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
+}
+
+bool BufferToolsGeneric::MulConst32f(const float* src, float* dst, const float& value,
+                                     const int32_t& w, const int32_t& h, const int32_t& ss,
+                                     const int32_t& ds)
+{
+  if (value == 1.0f) {
+    return CopyFloat(src, dst, w, h, ss, ds);
+  }
+  const float c = value;
+  return Unary(src, dst, w, h, ss, ds, [c](float v) { return c * v; });
+}
+
+bool BufferToolsGeneric::Mul32f(const float* a, const float* b, float* dst, const int32_t& w,
+                                const int32_t& h, const int32_t& as, const int32_t& bs,
+                                const int32_t& ds)
+{
+  return Binary(a, b, dst, w, h, as, bs, ds, [](float x, float y) { return x * y; });
+}
+
+bool BufferToolsGeneric::XorConst8u(const uint8_t* src, uint8_t* dst, const uint8_t& value,
+                                    const int32_t& w, const int32_t& h, const int32_t& ss,
+                                    const int32_t& ds)
+{
+  const uint8_t c = value;
+  if (c == 0) {
+    return CopyOrFail(*this, src, dst, w, h, ss, ds);
+  }
+  return Unary(src, dst, w, h, ss, ds, [c](uint8_t v) { return static_cast<uint8_t>(v ^ c); });
+}
+
+bool BufferToolsGeneric::XorConst16u(const uint16_t* src, uint16_t* dst, const uint16_t& value,
+                                     const int32_t& w, const int32_t& h, const int32_t& ss,
+                                     const int32_t& ds)
+{
+  const uint16_t c = value;
+  if (c == 0) {
+    return CopyOrFail(*this, src, dst, w, h, ss, ds);
+  }
+  return Unary(src, dst, w, h, ss, ds, [c](uint16_t v) { return static_cast<uint16_t>(v ^ c); });
+}

@@ -1,0 +1,140 @@
+// Two-dimensional convolution of the portable kernel set. The kernel is applied turned by a half
+// turn (a true convolution, not a correlation); outputs the kernel cannot cover keep the source
+// samples.
+
+#include <cstdint>
+
+#include "foundations/imaging/BufferToolsGeneric.h"
+#include "foundations/imaging/GenericKernelSupport.h"
+
+namespace {
+
+using kernels::RowAt;
+
+// Accumulator width by sample type: 8-bit samples sum in 32 bits, 16-bit samples in 64 bits.
+// The sums are formed in unsigned arithmetic so that an overflow wraps instead of being undefined.
+template <class T>
+struct Accumulator
+{
+  using Wide = uint32_t;
+  using Signed = int32_t;
+};
+template <>
+struct Accumulator<uint16_t>
+{
+  using Wide = uint64_t;
+  using Signed = int64_t;
+};
+template <>
+struct Accumulator<int16_t>
+{
+  using Wide = uint64_t;
+  using Signed = int64_t;
+};
+
+template <class T>
+bool ConvolveInteger(BufferTools& tools, const T* src, T* dst, int32_t w, int32_t h,
+                     const int32_t* kernel, int32_t kw, int32_t kh, int32_t divisor, int32_t ax,
+                     int32_t ay, int32_t ss, int32_t ds)
+{
+  using Wide = typename Accumulator<T>::Wide;
+  using Signed = typename Accumulator<T>::Signed;
+  if (src == nullptr || dst == nullptr || kernel == nullptr || src == dst || divisor <= 0) {
+    return false;
+  }
+  if (!kernels::StrideFits<T>(w, h, ss) || !kernels::StrideFits<T>(w, h, ds)) {
+    return false;
+  }
+  if (kw > w || kh > h || kw < 1 || kh < 1) {
+    return kernels::PlaneCopy(tools, src, dst, w, h, ss, ds);
+  }
+  const FrameMargins m = KernelMargins(kw, kh, ax, ay);
+  for (int32_t y = 0; y <= h - kh; ++y) {
+    T* out = RowAt(dst, ds, y + m.top) + m.left;
+    for (int32_t x = 0; x <= w - kw; ++x) {
+      Wide acc = 0;
+      for (int32_t j = 0; j < kh; ++j) {
+        const T* row = RowAt(src, ss, y + kh - 1 - j) + x + kw - 1;
+        const int32_t* k = kernel + static_cast<ptrdiff_t>(j) * kw;
+        for (int32_t i = 0; i < kw; ++i) {
+          acc += static_cast<Wide>(static_cast<Signed>(k[i])) *
+                 static_cast<Wide>(static_cast<Signed>(row[-i]));
+        }
+      }
+      Signed value = static_cast<Signed>(acc);
+      if (divisor > 1) {
+        value /= divisor; // truncates toward zero
+      }
+      out[x] = kernels::Saturate<T>(value);
+    }
+  }
+  return kernels::FrameCopy(tools, src, dst, w, h, m.left, m.right, m.top, m.bottom, ss, ds);
+}
+
+} // namespace
+
+bool BufferToolsGeneric::Convolve8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
+                                    const int32_t& h, const int32_t* kernel, const int32_t& kw,
+                                    const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                                    const int32_t& ay, const int32_t& ss, const int32_t& ds)
+{
+  return ConvolveInteger(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
+}
+
+bool BufferToolsGeneric::Convolve16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                                     const int32_t& h, const int32_t* kernel, const int32_t& kw,
+                                     const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                                     const int32_t& ay, const int32_t& ss, const int32_t& ds)
+{
+  return ConvolveInteger(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
+}
+
+bool BufferToolsGeneric::Convolve8s(const int8_t* src, int8_t* dst, const int32_t& w,
+                                    const int32_t& h, const int32_t* kernel, const int32_t& kw,
+                                    const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                                    const int32_t& ay, const int32_t& ss, const int32_t& ds)
+{
+  return ConvolveInteger(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
+}
+
+bool BufferToolsGeneric::Convolve16s(const int16_t* src, int16_t* dst, const int32_t& w,
+                                     const int32_t& h, const int32_t* kernel, const int32_t& kw,
+                                     const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                                     const int32_t& ay, const int32_t& ss, const int32_t& ds)
+{
+  return ConvolveInteger(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
+}
+
+bool BufferToolsGeneric::Convolve32f(const float* src, float* dst, const int32_t& w,
+                                     const int32_t& h, const float* kernel, const int32_t& kw,
+                                     const int32_t& kh, const int32_t& ax, const int32_t& ay,
+                                     const int32_t& ss, const int32_t& ds)
+{
+  if (src == nullptr || dst == nullptr || kernel == nullptr || src == dst) {
+    return false;
+  }
+  if (!kernels::StrideFits<float>(w, h, ss) || !kernels::StrideFits<float>(w, h, ds)) {
+    return false;
+  }
+  if (kw > w || kh > h || kw < 1 || kh < 1) {
+    return CopyPlane32f(src, dst, w, h, ss, ds);
+  }
+  const FrameMargins m = KernelMargins(kw, kh, ax, ay);
+  for (int32_t y = 0; y <= h - kh; ++y) {
+    float* out = RowAt(dst, ds, y + m.top) + m.left;
+    for (int32_t x = 0; x <= w - kw; ++x) {
+      // Single precision throughout, in kernel order: each product and partial sum rounds.
+      float acc = 0.0f;
+      for (int32_t j = 0; j < kh; ++j) {
+        const float* row = RowAt(src, ss, y + kh - 1 - j) + x + kw - 1;
+        const float* k = kernel + static_cast<ptrdiff_t>(j) * kw;
+        for (int32_t i = 0; i < kw; ++i) {
+          const float product = k[i] * row[-i];
+          acc = acc + product;
+        }
+      }
+      out[x] = acc;
+    }
+  }
+  return CopyBorder32f(src, dst, w, h, m.left, m.right, m.top, m.bottom, ss, ds);
+}

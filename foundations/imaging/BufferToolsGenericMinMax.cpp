@@ -1,0 +1,125 @@
+// Two-plane minimum and maximum of the portable kernel set.
+
+#include <cstdint>
+
+#include "foundations/imaging/BufferToolsGeneric.h"
+#include "foundations/imaging/GenericKernelSupport.h"
+#include "foundations/imaging/MinMax2BuffersTemplate.h"
+#include "foundations/imaging/OperationTemplate.h"
+
+namespace {
+
+using kernels::RowAt;
+
+template <class T>
+bool CombinePlanes(BufferTools& tools, OperationTemplate<T>& op, const T* a, const T* b, T* d,
+                   int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds)
+{
+  if (a == nullptr || b == nullptr || d == nullptr) {
+    return false;
+  }
+  if (!kernels::StrideFits<T>(w, h, as) || !kernels::StrideFits<T>(w, h, bs) ||
+      !kernels::StrideFits<T>(w, h, ds)) {
+    return false;
+  }
+  if (a == b) {
+    return kernels::PlaneCopy(tools, a, d, w, h, as, ds);
+  }
+  const int32_t blocks = w - w % 8;
+  op.Begin();
+  for (int32_t y = 0; y < h; ++y) {
+    const T* ra = RowAt(a, as, y);
+    const T* rb = RowAt(b, bs, y);
+    T* rd = RowAt(d, ds, y);
+    op.OperateRun(ra, rb, rd, blocks);
+    for (int32_t x = blocks; x < w; ++x) {
+      rd[x] = op.Operate(ra[x], rb[x]);
+    }
+  }
+  op.End();
+  return true;
+}
+
+template <class T>
+bool SplitPlanes(BufferTools& tools, const T* a, const T* b, T* mn, T* mx, int32_t w, int32_t h,
+                 int32_t as, int32_t bs, int32_t ns, int32_t xs)
+{
+  if (a == nullptr || b == nullptr || mn == nullptr || mx == nullptr) {
+    return false;
+  }
+  if (!kernels::StrideFits<T>(w, h, as) || !kernels::StrideFits<T>(w, h, bs) ||
+      !kernels::StrideFits<T>(w, h, ns) || !kernels::StrideFits<T>(w, h, xs)) {
+    return false;
+  }
+  if (a == b) {
+    if (!kernels::PlaneCopy(tools, a, mn, w, h, as, ns)) {
+      return false;
+    }
+    return kernels::PlaneCopy(tools, b, mx, w, h, bs, xs);
+  }
+  MinMax2BuffersTemplate<T> op;
+  const int32_t blocks = w - w % 8;
+  op.Begin();
+  for (int32_t y = 0; y < h; ++y) {
+    const T* ra = RowAt(a, as, y);
+    const T* rb = RowAt(b, bs, y);
+    T* rn = RowAt(mn, ns, y);
+    T* rx = RowAt(mx, xs, y);
+    op.OperateRun(ra, rb, rn, rx, blocks);
+    for (int32_t x = blocks; x < w; ++x) {
+      MinMax2BuffersTemplate<T>::Operate(ra[x], rb[x], rn[x], rx[x]);
+    }
+  }
+  op.End();
+  return true;
+}
+
+} // namespace
+
+bool BufferToolsGeneric::Max2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
+                                       const int32_t& w, const int32_t& h, const int32_t& as,
+                                       const int32_t& bs, const int32_t& ds)
+{
+  Max2BuffersTemplate<uint8_t> op;
+  return CombinePlanes<uint8_t>(*this, op, a, b, dst, w, h, as, bs, ds);
+}
+
+bool BufferToolsGeneric::Max2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                        const int32_t& w, const int32_t& h, const int32_t& as,
+                                        const int32_t& bs, const int32_t& ds)
+{
+  Max2BuffersTemplate<uint16_t> op;
+  return CombinePlanes<uint16_t>(*this, op, a, b, dst, w, h, as, bs, ds);
+}
+
+bool BufferToolsGeneric::Min2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
+                                       const int32_t& w, const int32_t& h, const int32_t& as,
+                                       const int32_t& bs, const int32_t& ds)
+{
+  Min2BuffersTemplate<uint8_t> op;
+  return CombinePlanes<uint8_t>(*this, op, a, b, dst, w, h, as, bs, ds);
+}
+
+bool BufferToolsGeneric::Min2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                        const int32_t& w, const int32_t& h, const int32_t& as,
+                                        const int32_t& bs, const int32_t& ds)
+{
+  Min2BuffersTemplate<uint16_t> op;
+  return CombinePlanes<uint16_t>(*this, op, a, b, dst, w, h, as, bs, ds);
+}
+
+bool BufferToolsGeneric::MinMax2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* minDst,
+                                          uint8_t* maxDst, const int32_t& w, const int32_t& h,
+                                          const int32_t& as, const int32_t& bs,
+                                          const int32_t& minStride, const int32_t& maxStride)
+{
+  return SplitPlanes(*this, a, b, minDst, maxDst, w, h, as, bs, minStride, maxStride);
+}
+
+bool BufferToolsGeneric::MinMax2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* minDst,
+                                           uint16_t* maxDst, const int32_t& w, const int32_t& h,
+                                           const int32_t& as, const int32_t& bs,
+                                           const int32_t& minStride, const int32_t& maxStride)
+{
+  return SplitPlanes(*this, a, b, minDst, maxDst, w, h, as, bs, minStride, maxStride);
+}

@@ -1,0 +1,5 @@
+// A small library the loading tests open by its Windows name.
+extern "C" __attribute__((visibility("default"))) int VelorTestModuleAnswer()
+{
+  return 42;
+}

@@ -3,25 +3,21 @@
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/imaging/VXBuffer2DInfo.h"
 #include "foundations/imaging/VXImage.h"
+#include "foundations/vxcodec/VXImageCodecRegistry.h"
 
-#include "foundations/core/TraceLog.h"
-
-bool VXBuffer2DInfo::Load(const std::string& path, int32_t /*flags*/)
+bool VXBuffer2DInfo::Load(const std::string& path, int32_t flags)
 {
-  VX_TRACE(TraceLog::WARNING)("No image codec available to describe %s", path.c_str());
-  return false;
+  return ReadImageFileInfo(this, path, flags);
 }
 
-bool VXBuffer2D::Save(const std::string& path, VXImageProgressCallback /*callback*/, void* /*user*/,
-                      int32_t /*flags*/)
+bool VXBuffer2D::Save(const std::string& path, VXImageProgressCallback callback, void* user,
+                      int32_t flags)
 {
-  VX_TRACE(TraceLog::WARNING)("No image codec available to save %s", path.c_str());
-  return false;
+  return SaveImageFile(this, path, callback, user, flags);
 }
 
-bool VXImage::Load(const std::string& path, VXImageProgressCallback /*callback*/, void* /*user*/,
-                   int32_t /*flags*/)
+bool VXImage::Load(const std::string& path, VXImageProgressCallback callback, void* user,
+                   int32_t flags)
 {
-  VX_TRACE(TraceLog::WARNING)("No image codec available to load %s", path.c_str());
-  return false;
+  return LoadImageFile(this, path, callback, user, flags);
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// Opening files by UTF-8 path, as every file-based codec does.
+
+// Null when either string is empty.
+FILE* FileOpenUtf8(const std::string& path, const std::string& mode);
+// errno ENOENT and null when a string is missing.
+FILE* Utf8FileOpen(const char* path, const char* mode);
+// The text in the system ANSI code page; null for a null text or when a step fails.
+std::unique_ptr<char[]> Utf8ToAnsi(const char* text);
+// True when the file opens for reading.
+bool FileIsReadable(const std::string& path);
+
+struct FileCloser
+{
+  void operator()(FILE* file) const
+  {
+    if (file != nullptr)
+      std::fclose(file);
+  }
+};
+using UniqueFile = std::unique_ptr<FILE, FileCloser>;

@@ -1,0 +1,20 @@
+#include "foundations/vxcodec/VXCodecProgress.h"
+
+#include <cstdint>
+
+bool VXCodecProgress::OnProgress(int /*percent*/)
+{
+  return true;
+}
+
+VXCodecProgress::~VXCodecProgress() = default;
+
+bool VXImageProgress::OnProgress(int percent)
+{
+  if (callback_ == nullptr || buffer_ == nullptr)
+    return true;
+  // The image height may change during a load (the decoder allocates the target), so it is
+  // read at every call.
+  const int rows = static_cast<int>(static_cast<int64_t>(percent) * buffer_->GetHeight() / 100);
+  return callback_(buffer_, rows, user_);
+}

@@ -1,0 +1,159 @@
+#include "foundations/vxcodec/VXDecoder.h"
+
+#include <climits>
+#include <memory>
+#include <new>
+
+#include "foundations/vxcodec/VXCodecProgress.h"
+
+VXDecoder::VXDecoder(VXCodecProgress* progress)
+{
+  VXDecoder::Reset();
+  progress_ = progress;
+}
+
+VXDecoder::~VXDecoder()
+{
+  VXDecoder::Reset();
+}
+
+bool VXDecoder::ReadHeader()
+{
+  Reset();
+  return true;
+}
+
+bool VXDecoder::OnRow(int /*row*/, const uint8_t* /*data*/, int /*bytes*/)
+{
+  return true;
+}
+
+int VXDecoder::GetRowBytes()
+{
+  const int64_t bytes = static_cast<int64_t>(containerBits_ / 8) * channels_ * width_;
+  return bytes < 0 || bytes > INT_MAX ? -1 : static_cast<int>(bytes);
+}
+
+bool VXDecoder::StartDecode()
+{
+  return true;
+}
+
+bool VXDecoder::ReadRow(int /*row*/, uint8_t* /*buffer*/, int /*bytes*/)
+{
+  return true;
+}
+
+bool VXDecoder::FinishDecode()
+{
+  return true;
+}
+
+bool VXDecoder::BeginOutput()
+{
+  return true;
+}
+
+bool VXDecoder::EndOutput()
+{
+  return true;
+}
+
+bool VXDecoder::AbortOutput()
+{
+  return true;
+}
+
+const std::string& VXDecoder::GetComment(int /*index*/)
+{
+  return comment_;
+}
+
+void VXDecoder::SetText(const std::string& text, int /*index*/)
+{
+  comment_ = text;
+}
+
+void VXDecoder::Reset()
+{
+  width_ = 0;
+  height_ = 0;
+  channels_ = 0;
+  bits_ = 0;
+  containerBits_ = 0;
+  SetText(std::string(), 0);
+  SetText(std::string(), 1);
+}
+
+bool VXDecoder::ReportProgress(int percent)
+{
+  if (progress_ == nullptr)
+    return true;
+  if (percent < 0)
+    percent = 0;
+  if (percent > 100)
+    percent = 100;
+  return progress_->OnProgress(percent);
+}
+
+void VXDecoder::CopyHeaderFrom(VXDecoder& other)
+{
+  width_ = other.width_;
+  height_ = other.height_;
+  channels_ = other.channels_;
+  bits_ = other.bits_;
+  containerBits_ = other.containerBits_;
+  SetText(other.GetComment(0), 0);
+  SetText(other.GetComment(1), 1);
+}
+
+bool VXDecoder::RowLoop()
+{
+  const int bytes = GetRowBytes();
+  if (bytes <= 0)
+    return false;
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
+  if (!buffer)
+    return false;
+  if (height_ <= 0)
+    return false;
+  // Rounded percentage of the rows done, reported before each row is read.
+  int64_t acc = height_ >> 1;
+  for (int row = 0; row < height_; ++row) {
+    if (!ReportProgress(static_cast<int>(acc / height_)))
+      return false;
+    if (!ReadRow(row, buffer.get(), bytes))
+      return false;
+    if (!OnRow(row, buffer.get(), bytes))
+      return false;
+    acc += 100;
+  }
+  return true;
+}
+
+bool VXDecoder::Decode(bool headerOnly)
+{
+  ReportProgress(0);
+  bool ok = ReadHeader();
+  if (!ok || headerOnly) {
+    ReportProgress(100);
+    return ok;
+  }
+  if (!StartDecode()) {
+    ReportProgress(100);
+    return false;
+  }
+  if (BeginOutput()) {
+    ok = RowLoop();
+    const bool ended = EndOutput();
+    if (ok)
+      ok = ended;
+  } else {
+    ok = false;
+  }
+  FinishDecode();
+  if (!ok)
+    AbortOutput();
+  ReportProgress(100);
+  return ok;
+}

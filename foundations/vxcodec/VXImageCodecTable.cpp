@@ -1,0 +1,19 @@
+#include "foundations/vxcodec/VXImageCodecList.h"
+#include "foundations/vxcodec/VXImageCodecRegistry.h"
+#include "foundations/vxcodec/VXImageCodec_BMP.h"
+#include "foundations/vxcodec/VXImageCodec_Default.h"
+#include "foundations/vxcodec/VXImageCodec_LibPNG.h"
+#include "foundations/vxcodec/VXImageCodec_LibTiff.h"
+
+VXImageCodec* const* GetImageCodecTable()
+{
+  // Built on first use and kept for the life of the module; the codecs hold no state.
+#define VX_DEFINE_CODEC(Class) static Class codec_##Class;
+  VX_IMAGE_CODECS(VX_DEFINE_CODEC)
+#undef VX_DEFINE_CODEC
+  static VXImageCodec_Default fallback;
+#define VX_LIST_CODEC(Class) &codec_##Class,
+  static VXImageCodec* const table[] = {VX_IMAGE_CODECS(VX_LIST_CODEC) nullptr, &fallback};
+#undef VX_LIST_CODEC
+  return table;
+}

@@ -1,0 +1,28 @@
+// TIFF reader: memory and file sources, header and whole image.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/vxcodec/VXImageCodecRegistry.h"
+#include "foundations/vxcodec/VXImageDecoderTiff.h"
+#include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  {
+    VXDecoderTiff decoder(nullptr);
+    decoder.DecodeMemory(data, size, true);
+  }
+  {
+    VXImage image;
+    VXImageDecoderTiff decoder(nullptr);
+    decoder.SetTarget(&image);
+    decoder.DecodeMemory(data, size, false);
+  }
+  const std::string path = WriteFuzzInput(data, size);
+  if (!path.empty()) {
+    VXImage image;
+    FindImageCodecById(2)->Load(&image, path, nullptr, nullptr, 0);
+  }
+  return 0;
+}

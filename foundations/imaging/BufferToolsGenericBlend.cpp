@@ -1,73 +1,226 @@
+// Blends of two operands (planes or constants) under an 8-bit weight (plane or constant).
+
+#include <cstdint>
+
+#include "foundations/imaging/BlendBaseTemplate.h"
 #include "foundations/imaging/BufferToolsGeneric.h"
+#include "foundations/imaging/GenericKernelSupport.h"
 
-bool BufferToolsGeneric::BlendPlanesConstWeight8u(const uint8_t* /*a*/, const uint8_t* /*b*/,
-                                                  const uint8_t& /*weight*/, uint8_t* /*dst*/,
-                                                  const int32_t& /*w*/, const int32_t& /*h*/,
-                                                  const int32_t& /*as*/, const int32_t& /*bs*/,
-                                                  const int32_t& /*ds*/)
+namespace {
+
+using kernels::RowAt;
+using kernels::StrideFits;
+
+// One blend operand: a plane walked by its stride, or a constant replicated into a block of
+// eight that every block step reads.
+template <class T>
+struct Operand
 {
-  return false;
+  const T* plane = nullptr;
+  int32_t stride = 0;
+  T block[8] = {};
+  bool constant = false;
+
+  static Operand Plane(const T* p, int32_t s)
+  {
+    Operand o;
+    o.plane = p;
+    o.stride = s;
+    return o;
+  }
+  static Operand Constant(T value)
+  {
+    Operand o;
+    for (T& v : o.block) {
+      v = value;
+    }
+    o.constant = true;
+    return o;
+  }
+  const T* Row(int32_t y) const { return constant ? block : RowAt(plane, stride, y); }
+  const T* At(const T* row, int32_t x) const { return constant ? row : row + x; }
+};
+
+template <class T, class W>
+void BlendLoop(BlendBaseTemplate<T, W>& blend, const Operand<T>& x, const Operand<T>& y,
+               const Operand<W>& k, T* dst, int32_t w, int32_t h, int32_t ds)
+{
+  if (w <= 0 || h <= 0) {
+    return;
+  }
+  blend.Begin();
+  const int32_t body = w - (w % 8);
+  for (int32_t r = 0; r < h; ++r) {
+    const T* xr = x.Row(r);
+    const T* yr = y.Row(r);
+    const W* kr = k.Row(r);
+    T* dr = RowAt(dst, ds, r);
+    int32_t i = 0;
+    for (; i < body; i += 8) {
+      blend.Blend8(x.At(xr, i), y.At(yr, i), k.At(kr, i), dr + i);
+    }
+    if (w & 4) {
+      blend.Blend4(x.At(xr, i), y.At(yr, i), k.At(kr, i), dr + i);
+      i += 4;
+    }
+    if (w & 2) {
+      blend.Blend2(x.At(xr, i), y.At(yr, i), k.At(kr, i), dr + i);
+      i += 2;
+    }
+    if (w & 1) {
+      dr[i] = BlendBaseTemplate<T, W>::BlendSample(*x.At(xr, i), *y.At(yr, i), *k.At(kr, i));
+    }
+  }
+  blend.End();
 }
 
-bool BufferToolsGeneric::BlendPlaneOverConst8u(const uint8_t* /*a*/, const uint8_t& /*b*/,
-                                               const uint8_t* /*weight*/, uint8_t* /*dst*/,
-                                               const int32_t& /*w*/, const int32_t& /*h*/,
-                                               const int32_t& /*as*/, const int32_t& /*ws*/,
-                                               const int32_t& /*ds*/)
+template <class T>
+bool BlendPlanes(BufferTools& tools, const T* a, const T* b, const uint8_t* weight, T* dst,
+                 int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ws, int32_t ds)
 {
-  return false;
+  if (a == nullptr || b == nullptr || dst == nullptr) {
+    return false;
+  }
+  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds) ||
+      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
+    return false;
+  }
+  if (a == b || weight == nullptr) {
+    return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
+  }
+  BlendBaseTemplate<T, uint8_t> blend;
+  BlendLoop(blend, Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
+            Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  return true;
 }
 
-bool BufferToolsGeneric::BlendConstOverPlane8u(const uint8_t& /*a*/, const uint8_t* /*b*/,
-                                               const uint8_t* /*weight*/, uint8_t* /*dst*/,
-                                               const int32_t& /*w*/, const int32_t& /*h*/,
-                                               const int32_t& /*bs*/, const int32_t& /*ws*/,
-                                               const int32_t& /*ds*/)
+template <class T>
+bool BlendConstOverPlane(BufferTools& tools, T a, const T* b, const uint8_t* weight, T* dst,
+                         int32_t w, int32_t h, int32_t bs, int32_t ws, int32_t ds)
 {
-  return false;
+  if (b == nullptr || dst == nullptr) {
+    return false;
+  }
+  if (!StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds) ||
+      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
+    return false;
+  }
+  if (weight == nullptr) {
+    return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
+  }
+  BlendBaseTemplate<T, uint8_t> blend;
+  BlendLoop(blend, Operand<T>::Constant(a), Operand<T>::Plane(b, bs),
+            Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  return true;
 }
 
-bool BufferToolsGeneric::BlendPlanes8u(const uint8_t* /*a*/, const uint8_t* /*b*/,
-                                       const uint8_t* /*weight*/, uint8_t* /*dst*/,
-                                       const int32_t& /*w*/, const int32_t& /*h*/,
-                                       const int32_t& /*as*/, const int32_t& /*bs*/,
-                                       const int32_t& /*ws*/, const int32_t& /*ds*/)
+template <class T>
+bool BlendPlaneOverConst(BufferTools& tools, const T* a, T b, const uint8_t* weight, T* dst,
+                         int32_t w, int32_t h, int32_t as, int32_t ws, int32_t ds)
 {
-  return false;
+  if (a == nullptr || dst == nullptr) {
+    return false;
+  }
+  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, ds) ||
+      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
+    return false;
+  }
+  if (weight == nullptr) {
+    return kernels::PlaneSet(tools, dst, w, h, b, ds);
+  }
+  BlendBaseTemplate<T, uint8_t> blend;
+  BlendLoop(blend, Operand<T>::Plane(a, as), Operand<T>::Constant(b),
+            Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  return true;
 }
 
-bool BufferToolsGeneric::BlendPlanesConstWeight16u(const uint16_t* /*a*/, const uint16_t* /*b*/,
-                                                   const uint8_t& /*weight*/, uint16_t* /*dst*/,
-                                                   const int32_t& /*w*/, const int32_t& /*h*/,
-                                                   const int32_t& /*as*/, const int32_t& /*bs*/,
-                                                   const int32_t& /*ds*/)
+template <class T>
+bool BlendPlanesConstWeight(BufferTools& tools, const T* a, const T* b, uint8_t weight, T* dst,
+                            int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds)
 {
-  return false;
+  if (a == nullptr || b == nullptr || dst == nullptr) {
+    return false;
+  }
+  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds)) {
+    return false;
+  }
+  if (a == b || weight == 0) {
+    return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
+  }
+  BlendBaseTemplate<T, uint8_t> blend;
+  BlendLoop(blend, Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
+            Operand<uint8_t>::Constant(weight), dst, w, h, ds);
+  return true;
 }
 
-bool BufferToolsGeneric::BlendPlaneOverConst16u(const uint16_t* /*a*/, const uint16_t& /*b*/,
-                                                const uint8_t* /*weight*/, uint16_t* /*dst*/,
-                                                const int32_t& /*w*/, const int32_t& /*h*/,
-                                                const int32_t& /*as*/, const int32_t& /*ws*/,
-                                                const int32_t& /*ds*/)
+} // namespace
+
+bool BufferToolsGeneric::BlendPlanesConstWeight8u(const uint8_t* a, const uint8_t* b,
+                                                  const uint8_t& weight, uint8_t* dst,
+                                                  const int32_t& w, const int32_t& h,
+                                                  const int32_t& as, const int32_t& bs,
+                                                  const int32_t& ds)
 {
-  return false;
+  return BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds);
 }
 
-bool BufferToolsGeneric::BlendConstOverPlane16u(const uint16_t& /*a*/, const uint16_t* /*b*/,
-                                                const uint8_t* /*weight*/, uint16_t* /*dst*/,
-                                                const int32_t& /*w*/, const int32_t& /*h*/,
-                                                const int32_t& /*bs*/, const int32_t& /*ws*/,
-                                                const int32_t& /*ds*/)
+bool BufferToolsGeneric::BlendPlaneOverConst8u(const uint8_t* a, const uint8_t& b,
+                                               const uint8_t* weight, uint8_t* dst,
+                                               const int32_t& w, const int32_t& h,
+                                               const int32_t& as, const int32_t& ws,
+                                               const int32_t& ds)
 {
-  return false;
+  return BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds);
 }
 
-bool BufferToolsGeneric::BlendPlanes16u(const uint16_t* /*a*/, const uint16_t* /*b*/,
-                                        const uint8_t* /*weight*/, uint16_t* /*dst*/,
-                                        const int32_t& /*w*/, const int32_t& /*h*/,
-                                        const int32_t& /*as*/, const int32_t& /*bs*/,
-                                        const int32_t& /*ws*/, const int32_t& /*ds*/)
+bool BufferToolsGeneric::BlendConstOverPlane8u(const uint8_t& a, const uint8_t* b,
+                                               const uint8_t* weight, uint8_t* dst,
+                                               const int32_t& w, const int32_t& h,
+                                               const int32_t& bs, const int32_t& ws,
+                                               const int32_t& ds)
 {
-  return false;
+  return BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds);
+}
+
+bool BufferToolsGeneric::BlendPlanes8u(const uint8_t* a, const uint8_t* b, const uint8_t* weight,
+                                       uint8_t* dst, const int32_t& w, const int32_t& h,
+                                       const int32_t& as, const int32_t& bs, const int32_t& ws,
+                                       const int32_t& ds)
+{
+  return BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds);
+}
+
+bool BufferToolsGeneric::BlendPlanesConstWeight16u(const uint16_t* a, const uint16_t* b,
+                                                   const uint8_t& weight, uint16_t* dst,
+                                                   const int32_t& w, const int32_t& h,
+                                                   const int32_t& as, const int32_t& bs,
+                                                   const int32_t& ds)
+{
+  return BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds);
+}
+
+bool BufferToolsGeneric::BlendPlaneOverConst16u(const uint16_t* a, const uint16_t& b,
+                                                const uint8_t* weight, uint16_t* dst,
+                                                const int32_t& w, const int32_t& h,
+                                                const int32_t& as, const int32_t& ws,
+                                                const int32_t& ds)
+{
+  return BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds);
+}
+
+bool BufferToolsGeneric::BlendConstOverPlane16u(const uint16_t& a, const uint16_t* b,
+                                                const uint8_t* weight, uint16_t* dst,
+                                                const int32_t& w, const int32_t& h,
+                                                const int32_t& bs, const int32_t& ws,
+                                                const int32_t& ds)
+{
+  return BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds);
+}
+
+bool BufferToolsGeneric::BlendPlanes16u(const uint16_t* a, const uint16_t* b, const uint8_t* weight,
+                                        uint16_t* dst, const int32_t& w, const int32_t& h,
+                                        const int32_t& as, const int32_t& bs, const int32_t& ws,
+                                        const int32_t& ds)
+{
+  return BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds);
 }

@@ -1,0 +1,3 @@
+#include "foundations/processing/InfosBase.h"
+
+InfosBase::~InfosBase() = default;

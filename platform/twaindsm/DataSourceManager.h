@@ -1,0 +1,81 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "twain/TwainDefinitions.h"
+
+// A TWAIN Data Source Manager with the ABI of the public Linux one: applications open it, list
+// the "*.ds" sources of its folder, open them, send them triplets and receive their DAT_NULL
+// messages through a registered callback or, without one, from DAT_EVENT on their next call.
+class DataSourceManager
+{
+public:
+  static DataSourceManager& Instance();
+
+  TW_UINT16 Entry(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dataGroup,
+                  TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF data);
+
+  // The folder the sources are loaded from: VELOR_TWAIN_DS_DIR, else the public manager's.
+  static std::filesystem::path SourceFolder();
+
+private:
+  struct Library;
+  struct Source
+  {
+    std::filesystem::path path;
+    TW_IDENTITY identity{};
+  };
+  struct Session
+  {
+    std::shared_ptr<Library> library;
+    TW_IDENTITY identity{};
+    DSMENTRYPROC callback = nullptr;
+    std::deque<TW_UINT16> messages;
+  };
+  struct Application
+  {
+    TW_IDENTITY identity{};
+    TW_UINT16 conditionCode = TWCC_SUCCESS;
+    std::vector<Source> sources;
+    size_t nextSource = 0;
+    std::map<TW_UINT32, Session> sessions;
+  };
+
+  DataSourceManager() = default;
+
+  TW_UINT16 ManagerTriplet(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
+                           TW_UINT16 message, TW_MEMREF data);
+  TW_UINT16 SourceTriplet(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dataGroup,
+                          TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF data);
+  TW_UINT16 FromSource(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT16 message);
+
+  TW_UINT16 OpenManager(TW_IDENTITY* origin);
+  TW_UINT16 CloseManager(Application& application);
+  TW_UINT16 ListSource(Application& application, TW_UINT16 message, TW_IDENTITY* identity);
+  TW_UINT16 OpenSource(Application& application, TW_IDENTITY* identity);
+  TW_UINT16 CloseSource(Application& application, TW_IDENTITY* identity);
+  TW_UINT16 ProcessEvent(Application& application, TW_IDENTITY* destination, TW_MEMREF data);
+
+  std::vector<Source> ScanSources(TW_IDENTITY* origin);
+  std::shared_ptr<Library> LoadLibrary(const std::filesystem::path& path);
+  bool HeldByOtherApplication(const Application& application,
+                              const std::filesystem::path& path) const;
+  Application* FindApplication(const TW_IDENTITY* identity);
+  TW_UINT16 Fail(Application* application, TW_UINT16 conditionCode);
+
+  std::recursive_mutex lock_;
+  std::map<TW_UINT32, Application> applications_;
+  std::map<std::filesystem::path, TW_UINT32> sourceIds_;
+  std::map<std::filesystem::path, TW_IDENTITY> knownIdentities_;
+  std::map<std::filesystem::path, std::weak_ptr<Library>> libraries_;
+  TW_UINT32 nextApplicationId_ = 1;
+  TW_UINT32 nextSourceId_ = 1000;
+  // Status of calls that no open application could receive (unknown origins).
+  TW_UINT16 conditionCode_ = TWCC_SUCCESS;
+};

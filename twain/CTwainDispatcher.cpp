@@ -1,0 +1,298 @@
+#include "twain/CTwainDispatcher.h"
+
+#include <cstring>
+
+#include "foundations/core/TraceLog.h"
+#include "twain/TwainManagerLink.h"
+
+namespace {
+
+void CopyText(TW_STR32& destination, const char* text)
+{
+  std::memset(destination, 0, sizeof destination);
+  std::strncpy(destination, text, sizeof destination - 1);
+}
+
+TW_IDENTITY InitialSourceIdentity()
+{
+  TW_IDENTITY identity{};
+  identity.Id = 0;
+  identity.Version.MajorNum = 1;
+  identity.Version.MinorNum = 105;
+  identity.Version.Language = TWLG_USA;
+  identity.Version.Country = TWCY_USA;
+  CopyText(identity.Version.Info, "1.1.0.5");
+  identity.ProtocolMajor = 1;
+  identity.ProtocolMinor = 8;
+  identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
+  CopyText(identity.Manufacturer, "Solvex");
+  CopyText(identity.ProductFamily, "Velor TWAIN Acquisition");
+  CopyText(identity.ProductName, "Velor Twain Driver");
+  return identity;
+}
+
+// The identity names are fixed-size fields that an application may leave unterminated.
+std::string Text(const TW_STR32& field)
+{
+  return std::string(field, strnlen(field, sizeof field));
+}
+
+} // namespace
+
+CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
+{
+  Register(DG_CONTROL, DAT_IDENTITY, MSG_GET, &CTwainDispatcher::GetIdentity);
+  Register(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &CTwainDispatcher::OpenDataSource);
+  Register(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &CTwainDispatcher::CloseDataSource);
+  Register(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &CTwainDispatcher::DisableDataSource);
+  Register(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &CTwainDispatcher::EnableDataSource);
+  Register(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &CTwainDispatcher::GetCapability);
+  Register(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &CTwainDispatcher::GetCurrentCapability);
+  Register(DG_CONTROL, DAT_CAPABILITY, MSG_GETDEFAULT, &CTwainDispatcher::GetDefaultCapability);
+  Register(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &CTwainDispatcher::SetCapability);
+  Register(DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &CTwainDispatcher::ResetCapability);
+  Register(DG_CONTROL, DAT_STATUS, MSG_GET, &CTwainDispatcher::GetStatus);
+  Register(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &CTwainDispatcher::GetPendingXfer);
+  Register(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &CTwainDispatcher::EndPendingXfer);
+  Register(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &CTwainDispatcher::ResetPendingXfer);
+  Register(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &CTwainDispatcher::SetupMemXferMsg);
+  Register(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &CTwainDispatcher::GetImageInfo);
+  Register(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &CTwainDispatcher::GetImageMemXfer);
+  Register(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &CTwainDispatcher::GetImageNativeXfer);
+  Register(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &CTwainDispatcher::GetImageLayout);
+  state_ = kStateLoaded;
+  conditionCode_ = TWCC_BADPROTOCOL;
+  pendingImages_.clear();
+}
+
+CTwainDispatcher::~CTwainDispatcher() = default;
+
+void CTwainDispatcher::Register(TW_UINT32 dataGroup, TW_UINT16 dataArgumentType, TW_UINT16 message,
+                                Handler handler)
+{
+  handlers_[dataGroup][dataArgumentType][message] = handler;
+}
+
+CTwainDispatcher::Handler CTwainDispatcher::FindHandler(TW_UINT32 dataGroup,
+                                                        TW_UINT16 dataArgumentType,
+                                                        TW_UINT16 message) const
+{
+  const auto group = handlers_.find(dataGroup);
+  if (group == handlers_.end()) {
+    return nullptr;
+  }
+  const auto type = group->second.find(dataArgumentType);
+  if (type == group->second.end()) {
+    return nullptr;
+  }
+  const auto entry = type->second.find(message);
+  return entry == type->second.end() ? nullptr : entry->second;
+}
+
+bool CTwainDispatcher::InState(std::initializer_list<int32_t> states) const
+{
+  for (int32_t state : states) {
+    if (state_ == state) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
+                                     TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF data)
+{
+  VX_TRACE(TraceLog::INFORMATION)
+  ("CTwainDispatcher Dispatch DAT %d MSG %d", dataArgumentType, message);
+  // Only the application that opened the source may talk to it; the others are refused
+  // without touching the condition code, which belongs to that application.
+  if (applicationIdentity_.Id != 0 &&
+      (origin == nullptr || origin->Id != applicationIdentity_.Id)) {
+    return TWRC_FAILURE;
+  }
+  const Handler handler = FindHandler(dataGroup, dataArgumentType, message);
+  if (handler == nullptr) {
+    conditionCode_ = TWCC_BADPROTOCOL;
+    return TWRC_FAILURE;
+  }
+  TwainTriplet triplet;
+  triplet.origin = origin;
+  triplet.dataGroup = dataGroup;
+  triplet.dataArgumentType = dataArgumentType;
+  triplet.message = message;
+  triplet.data = data;
+  return (this->*handler)(triplet);
+}
+
+TW_UINT16 CTwainDispatcher::GetIdentity(TwainTriplet& triplet)
+{
+  VX_TRACE(TraceLog::INFORMATION)("GetIdentity Entry");
+  if (triplet.data == nullptr) {
+    conditionCode_ = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+  }
+  std::memcpy(triplet.data, &sourceIdentity_, sizeof sourceIdentity_);
+  VX_TRACE(TraceLog::INFORMATION)("GetIdentity ended");
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 CTwainDispatcher::OpenDataSource(TwainTriplet& triplet)
+{
+  VX_TRACE(TraceLog::INFORMATION)
+  ("OpenDataSource Entry appIdentity.Id %d", applicationIdentity_.Id);
+  TW_UINT16 status = TWRC_SUCCESS;
+  if (state_ != kStateLoaded) {
+    conditionCode_ = TWCC_SEQERROR;
+    status = TWRC_FAILURE;
+  } else if (triplet.origin == nullptr || triplet.data == nullptr) {
+    conditionCode_ = TWCC_BADVALUE;
+    status = TWRC_FAILURE;
+  } else {
+    std::memcpy(&applicationIdentity_, triplet.origin, sizeof applicationIdentity_);
+    VX_TRACE(TraceLog::INFORMATION)
+    ("OpenDataSource identify APP SM Id %d Manufacturer %s ProductFamily %s ProductName %s",
+     applicationIdentity_.Id, Text(applicationIdentity_.Manufacturer).c_str(),
+     Text(applicationIdentity_.ProductFamily).c_str(),
+     Text(applicationIdentity_.ProductName).c_str());
+    std::memcpy(&sourceIdentity_, triplet.data, sizeof sourceIdentity_);
+    VX_TRACE(TraceLog::INFORMATION)
+    ("OpenDataSource identify DS SM Id %d Manufacturer %s ProductFamily %s ProductName %s",
+     sourceIdentity_.Id, Text(sourceIdentity_.Manufacturer).c_str(),
+     Text(sourceIdentity_.ProductFamily).c_str(), Text(sourceIdentity_.ProductName).c_str());
+    state_ = kStateOpen;
+    capabilityCore_.InitCapabilityTable();
+  }
+  VX_TRACE(TraceLog::INFORMATION)("OpenDataSource Ended status %x", status);
+  return status;
+}
+
+TW_UINT16 CTwainDispatcher::CloseDataSource(TwainTriplet& /*triplet*/)
+{
+  VX_TRACE(TraceLog::INFORMATION)
+  ("CloseDataSource Entry appIdentity.Id %d", applicationIdentity_.Id);
+  TW_UINT16 status = TWRC_SUCCESS;
+  if (InState({kStateOpen, kStateEnabled, kStateTransferReady, kStateTransferring})) {
+    std::memset(&applicationIdentity_, 0, sizeof applicationIdentity_);
+    state_ = kStateLoaded;
+    capabilityCore_.ReleaseCapabilityTable();
+    // Images not taken belong to this session's patient and application; the next opening
+    // must not receive them.
+    DiscardPendingImages();
+  } else {
+    conditionCode_ = TWCC_SEQERROR;
+    status = TWRC_FAILURE;
+  }
+  VX_TRACE(TraceLog::INFORMATION)("CloseDataSource Ended status %x", status);
+  return status;
+}
+
+TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)
+{
+  VX_TRACE(TraceLog::INFORMATION)("EnableDataSource Entry");
+  TW_UINT16 status = TWRC_FAILURE;
+  if (triplet.data != nullptr && state_ == kStateOpen) {
+    const auto* userInterface = static_cast<const TW_USERINTERFACE*>(triplet.data);
+    TW_HANDLE parent = userInterface->hParent;
+    VX_TRACE(TraceLog::INFORMATION)
+    ("EnableDataSource hAppWnd %x ShowUI %d",
+     static_cast<unsigned>(reinterpret_cast<uintptr_t>(parent)), userInterface->ShowUI);
+    // The source is modal and has no user interface: the whole acquisition runs here.
+    if (Acquire(parent) == 1) {
+      NotifyCloseDSReq();
+      state_ = kStateEnabled;
+    } else {
+      NotifyXferReady();
+      state_ = kStateTransferReady;
+    }
+    status = TWRC_SUCCESS;
+  }
+  VX_TRACE(TraceLog::INFORMATION)("EnableDataSource Ended status %x", status);
+  return status;
+}
+
+TW_UINT16 CTwainDispatcher::DisableDataSource(TwainTriplet& /*triplet*/)
+{
+  VX_TRACE(TraceLog::INFORMATION)("DisableDataSource Entry");
+  TW_UINT16 status = TWRC_FAILURE;
+  if (InState({kStateEnabled, kStateTransferReady, kStateTransferring})) {
+    state_ = kStateOpen;
+    status = TWRC_SUCCESS;
+  }
+  VX_TRACE(TraceLog::INFORMATION)("DisableDataSource Ended status %x", status);
+  return status;
+}
+
+TW_UINT16 CTwainDispatcher::GetStatus(TwainTriplet& triplet)
+{
+  VX_TRACE(TraceLog::INFORMATION)("GetStatus Entry");
+  if (triplet.data == nullptr) {
+    // Nowhere to report to: keep the code for a call that can receive it.
+    return TWRC_FAILURE;
+  }
+  auto* status = static_cast<TW_STATUS*>(triplet.data);
+  status->ConditionCode = conditionCode_;
+  status->Reserved = 0;
+  conditionCode_ = TWCC_SUCCESS;
+  VX_TRACE(TraceLog::INFORMATION)("GetStatus Ended status %x", TWRC_SUCCESS);
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 CTwainDispatcher::GetCapability(TwainTriplet& triplet)
+{
+  return capabilityCore_.GetCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+}
+
+TW_UINT16 CTwainDispatcher::GetCurrentCapability(TwainTriplet& triplet)
+{
+  return capabilityCore_.GetCurrentCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+}
+
+TW_UINT16 CTwainDispatcher::GetDefaultCapability(TwainTriplet& triplet)
+{
+  return capabilityCore_.GetDefaultCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+}
+
+TW_UINT16 CTwainDispatcher::SetCapability(TwainTriplet& triplet)
+{
+  return capabilityCore_.SetCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+}
+
+TW_UINT16 CTwainDispatcher::ResetCapability(TwainTriplet& triplet)
+{
+  return capabilityCore_.ResetCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+}
+
+void CTwainDispatcher::NotifyXferReady()
+{
+  VX_TRACE(TraceLog::INFORMATION)("NotifyXferReady Entry");
+  SendToManager(MSG_XFERREADY);
+  VX_TRACE(TraceLog::INFORMATION)("NotifyXferReady Ended");
+}
+
+void CTwainDispatcher::NotifyCloseDSReq()
+{
+  VX_TRACE(TraceLog::INFORMATION)("NotifyCloseDSReq Entry");
+  SendToManager(MSG_CLOSEDSREQ);
+  VX_TRACE(TraceLog::INFORMATION)("NotifyCloseDSReq Ended");
+}
+
+void CTwainDispatcher::SendToManager(TW_UINT16 message)
+{
+  // The manager is already loaded in this process: loading it by name finds the running one.
+  TwainManagerLink manager;
+  DSMENTRYPROC entry = manager.Load();
+  if (entry == nullptr) {
+    return;
+  }
+  if (message == MSG_XFERREADY) {
+    VX_TRACE(TraceLog::INFORMATION)("NotifyXferReady: Notify that the transfer is Ready");
+  } else {
+    VX_TRACE(TraceLog::INFORMATION)("NotifyCloseDSReq: Notify that the source is closed");
+  }
+  entry(&sourceIdentity_, &applicationIdentity_, DG_CONTROL, DAT_NULL, message, nullptr);
+}
+
+void CTwainDispatcher::DiscardPendingImages()
+{
+  pendingImages_.clear();
+}

@@ -1,0 +1,356 @@
+#include "twain/TwainCapabilityCore.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "foundations/core/TraceLog.h"
+#include "platform/win32/MemoryHandle.h"
+#include "twain/TwainFix32.h"
+
+namespace {
+
+constexpr TW_UINT32 kQueryRead = TWQC_GET | TWQC_GETCURRENT | TWQC_GETDEFAULT;
+constexpr TW_UINT32 kQueryAll = kQueryRead | TWQC_SET | TWQC_RESET;
+
+constexpr TW_UINT16 kCustomBitDepth = 0x9001;
+constexpr TW_UINT16 kCustomColourDepth = 0x9002;
+
+std::vector<uint8_t> UInt16Values(std::initializer_list<uint16_t> values)
+{
+  std::vector<uint8_t> bytes(values.size() * sizeof(uint16_t));
+  size_t offset = 0;
+  for (uint16_t value : values) {
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+    offset += sizeof value;
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> Int16Value(int16_t value)
+{
+  std::vector<uint8_t> bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+std::vector<uint8_t> FloatValue(float value)
+{
+  std::vector<uint8_t> bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+TwainCapabilityCore::Entry MakeEntry(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT16 getContainer,
+                                     TW_UINT16 currentContainer, TW_UINT32 supported,
+                                     std::vector<uint8_t> allowed,
+                                     const std::vector<uint8_t>& defaultValue)
+{
+  TwainCapabilityCore::Entry entry;
+  entry.cap = cap;
+  entry.itemType = itemType;
+  entry.getContainer = getContainer;
+  entry.currentContainer = currentContainer;
+  entry.supported = supported;
+  entry.allowed = std::move(allowed);
+  entry.defaultValue = defaultValue;
+  entry.current = defaultValue;
+  return entry;
+}
+
+// Position of one item among the allowed values, compared byte by byte; the count when absent.
+uint32_t IndexOf(const std::vector<uint8_t>& allowed, const uint8_t* value, uint32_t itemSize)
+{
+  const uint32_t count = static_cast<uint32_t>(allowed.size() / itemSize);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (std::memcmp(allowed.data() + i * itemSize, value, itemSize) == 0) {
+      return i;
+    }
+  }
+  return count;
+}
+
+// Writes one stored value as a container item: FIX32 converted from its float.
+void WriteItem(uint8_t* destination, const uint8_t* value, TW_UINT16 itemType)
+{
+  if (itemType == TWTY_FIX32) {
+    float number = 0.0f;
+    std::memcpy(&number, value, sizeof number);
+    const TW_FIX32 fix = FloatToFix32(number);
+    std::memcpy(destination, &fix, sizeof fix);
+    return;
+  }
+  std::memcpy(destination, value, TwainCapabilityCore::ItemSize(itemType));
+}
+
+TW_HANDLE AllocateContainer(size_t size, uint8_t*& bytes)
+{
+  TW_HANDLE handle = win32::AllocateMemory(win32::kMemoryMoveable, size);
+  bytes = static_cast<uint8_t*>(win32::LockMemory(handle));
+  if (handle != nullptr && bytes == nullptr) {
+    win32::FreeMemory(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+} // namespace
+
+uint32_t TwainCapabilityCore::ItemSize(TW_UINT16 itemType)
+{
+  switch (itemType) {
+  case TWTY_INT8:
+  case TWTY_UINT8:
+    return 1;
+  case TWTY_INT16:
+  case TWTY_UINT16:
+  case TWTY_BOOL:
+    return 2;
+  case TWTY_INT32:
+  case TWTY_UINT32:
+  case TWTY_FIX32:
+    return 4;
+  default:
+    return 0;
+  }
+}
+
+void TwainCapabilityCore::InitCapabilityTable()
+{
+  const std::vector<uint8_t> supportedCaps = UInt16Values(
+      {CAP_SUPPORTEDCAPS, ICAP_PIXELFLAVOR, ICAP_XFERMECH, ICAP_COMPRESSION, ICAP_PHYSICALWIDTH,
+       ICAP_PHYSICALHEIGHT, ICAP_UNITS, kCustomBitDepth, ICAP_PIXELTYPE, ICAP_MAXFRAMES,
+       ICAP_SUPPORTEDSIZES, CAP_XFERCOUNT, ICAP_BITORDER, ICAP_PLANARCHUNKY, kCustomColourDepth});
+  const std::vector<uint8_t> none;
+
+  table_.clear();
+  table_.reserve(kCapabilityCount);
+  table_.push_back(MakeEntry(CAP_SUPPORTEDCAPS, TWTY_UINT16, TWON_ARRAY, TWON_ARRAY, kQueryRead,
+                             supportedCaps, supportedCaps));
+  table_.push_back(MakeEntry(ICAP_PIXELFLAVOR, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
+                             kQueryAll, none, UInt16Values({TWPF_CHOCOLATE})));
+  table_.push_back(MakeEntry(ICAP_XFERMECH, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE, kQueryAll,
+                             UInt16Values({TWSX_NATIVE, TWSX_MEMORY}),
+                             UInt16Values({TWSX_NATIVE})));
+  table_.push_back(MakeEntry(ICAP_COMPRESSION, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
+                             kQueryAll, none, UInt16Values({TWCP_NONE})));
+  table_.push_back(MakeEntry(ICAP_PHYSICALWIDTH, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE,
+                             kQueryRead, none, FloatValue(1.0f)));
+  table_.push_back(MakeEntry(ICAP_PHYSICALHEIGHT, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE,
+                             kQueryRead, none, FloatValue(1.0f)));
+  table_.push_back(MakeEntry(ICAP_UNITS, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE, kQueryAll,
+                             UInt16Values({TWUN_INCHES, TWUN_PIXELS}),
+                             UInt16Values({TWUN_INCHES})));
+  table_.push_back(MakeEntry(kCustomBitDepth, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
+                             kQueryAll, UInt16Values({8, 16}), UInt16Values({8})));
+  table_.push_back(MakeEntry(ICAP_PIXELTYPE, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
+                             kQueryAll, UInt16Values({TWPT_GRAY, TWPT_RGB}),
+                             UInt16Values({TWPT_GRAY})));
+  table_.push_back(MakeEntry(ICAP_MAXFRAMES, TWTY_UINT16, TWON_ONEVALUE, TWON_ONEVALUE, kQueryRead,
+                             none, UInt16Values({1})));
+  table_.push_back(MakeEntry(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
+                             kQueryAll, none, UInt16Values({TWSS_USLETTER})));
+  table_.push_back(MakeEntry(CAP_XFERCOUNT, TWTY_INT16, TWON_ONEVALUE, TWON_ONEVALUE, kQueryAll,
+                             none, Int16Value(-1)));
+  table_.push_back(MakeEntry(ICAP_BITORDER, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
+                             kQueryRead, none, UInt16Values({TWBO_MSBFIRST})));
+  table_.push_back(MakeEntry(ICAP_PLANARCHUNKY, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
+                             kQueryRead, none, UInt16Values({TWPC_CHUNKY})));
+  table_.push_back(MakeEntry(kCustomColourDepth, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
+                             kQueryAll, UInt16Values({24}), UInt16Values({24})));
+}
+
+void TwainCapabilityCore::ReleaseCapabilityTable()
+{
+  table_.clear();
+}
+
+const TwainCapabilityCore::Entry* TwainCapabilityCore::Find(TW_UINT16 cap) const
+{
+  for (const Entry& entry : table_) {
+    if (entry.cap == cap) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+TwainCapabilityCore::Entry* TwainCapabilityCore::FindSupporting(const TW_CAPABILITY* capability,
+                                                                TW_UINT32 queryBit)
+{
+  if (capability == nullptr) {
+    return nullptr;
+  }
+  Entry* entry = const_cast<Entry*>(Find(capability->Cap));
+  if (entry == nullptr || (entry->supported & queryBit) == 0) {
+    return nullptr;
+  }
+  return entry;
+}
+
+TW_UINT16 TwainCapabilityCore::BuildOneValue(const Entry& entry, const std::vector<uint8_t>& value,
+                                             TW_CAPABILITY* capability)
+{
+  const uint32_t itemSize = ItemSize(entry.itemType);
+  if (value.size() < itemSize) {
+    return TWRC_FAILURE;
+  }
+  uint8_t* bytes = nullptr;
+  TW_HANDLE handle = AllocateContainer(itemSize + 6, bytes);
+  if (handle == nullptr) {
+    return TWRC_FAILURE;
+  }
+  // ItemType, then a 4-byte Item whose unused high half stays 0.
+  std::memcpy(bytes, &entry.itemType, sizeof entry.itemType);
+  WriteItem(bytes + offsetof(TW_ONEVALUE, Item), value.data(), entry.itemType);
+  win32::UnlockMemory(handle);
+  capability->ConType = TWON_ONEVALUE;
+  capability->hContainer = handle;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 TwainCapabilityCore::BuildEnumeration(const Entry& entry, TW_CAPABILITY* capability)
+{
+  const uint32_t itemSize = ItemSize(entry.itemType);
+  const uint32_t count = static_cast<uint32_t>(entry.allowed.size() / itemSize);
+  uint8_t* bytes = nullptr;
+  TW_HANDLE handle = AllocateContainer(itemSize * count + 15, bytes);
+  if (handle == nullptr) {
+    return TWRC_FAILURE;
+  }
+  const TW_UINT32 currentIndex = IndexOf(entry.allowed, entry.current.data(), itemSize);
+  const TW_UINT32 defaultIndex = IndexOf(entry.allowed, entry.defaultValue.data(), itemSize);
+  std::memcpy(bytes + offsetof(TW_ENUMERATION, ItemType), &entry.itemType, 2);
+  std::memcpy(bytes + offsetof(TW_ENUMERATION, NumItems), &count, 4);
+  std::memcpy(bytes + offsetof(TW_ENUMERATION, CurrentIndex), &currentIndex, 4);
+  std::memcpy(bytes + offsetof(TW_ENUMERATION, DefaultIndex), &defaultIndex, 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    WriteItem(bytes + offsetof(TW_ENUMERATION, ItemList) + i * itemSize,
+              entry.allowed.data() + i * itemSize, entry.itemType);
+  }
+  win32::UnlockMemory(handle);
+  capability->ConType = TWON_ENUMERATION;
+  capability->hContainer = handle;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 TwainCapabilityCore::BuildArray(const Entry& entry, const std::vector<uint8_t>& values,
+                                          TW_CAPABILITY* capability)
+{
+  const uint32_t itemSize = ItemSize(entry.itemType);
+  const uint32_t count = static_cast<uint32_t>(values.size() / itemSize);
+  uint8_t* bytes = nullptr;
+  TW_HANDLE handle = AllocateContainer(itemSize * count + 7, bytes);
+  if (handle == nullptr) {
+    return TWRC_FAILURE;
+  }
+  std::memcpy(bytes + offsetof(TW_ARRAY, ItemType), &entry.itemType, 2);
+  std::memcpy(bytes + offsetof(TW_ARRAY, NumItems), &count, 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    WriteItem(bytes + offsetof(TW_ARRAY, ItemList) + i * itemSize, values.data() + i * itemSize,
+              entry.itemType);
+  }
+  win32::UnlockMemory(handle);
+  capability->ConType = TWON_ARRAY;
+  capability->hContainer = handle;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 TwainCapabilityCore::BuildContainer(const Entry& entry, TW_UINT16 containerType,
+                                              Source source, TW_CAPABILITY* capability)
+{
+  const std::vector<uint8_t>& values = source == Source::Allowed   ? entry.allowed
+                                       : source == Source::Default ? entry.defaultValue
+                                                                   : entry.current;
+  switch (containerType) {
+  case TWON_ONEVALUE:
+    // A one-value answer to MSG_GET reports the current value.
+    return BuildOneValue(entry, source == Source::Allowed ? entry.current : values, capability);
+  case TWON_ENUMERATION:
+    return BuildEnumeration(entry, capability);
+  case TWON_ARRAY:
+    return BuildArray(entry, values, capability);
+  default:
+    return TWRC_FAILURE;
+  }
+}
+
+TW_UINT16 TwainCapabilityCore::GetCapability(TW_CAPABILITY* capability)
+{
+  VX_TRACE(TraceLog::INFORMATION)("GetCapability Entry");
+  TW_UINT16 status = TWRC_FAILURE;
+  if (const Entry* entry = FindSupporting(capability, TWQC_GET)) {
+    status = BuildContainer(*entry, entry->getContainer, Source::Allowed, capability);
+  }
+  VX_TRACE(TraceLog::INFORMATION)("GetCapability Ended status %x", status);
+  return status;
+}
+
+TW_UINT16 TwainCapabilityCore::GetCurrentCapability(TW_CAPABILITY* capability)
+{
+  VX_TRACE(TraceLog::INFORMATION)("GetCurrentCapability Entry");
+  TW_UINT16 status = TWRC_FAILURE;
+  if (const Entry* entry = FindSupporting(capability, TWQC_GETCURRENT)) {
+    status = BuildContainer(*entry, entry->currentContainer, Source::Current, capability);
+  }
+  VX_TRACE(TraceLog::INFORMATION)("GetCurrentCapability Ended status %x", status);
+  return status;
+}
+
+TW_UINT16 TwainCapabilityCore::GetDefaultCapability(TW_CAPABILITY* capability)
+{
+  VX_TRACE(TraceLog::INFORMATION)("GetDefaultCapability Entry");
+  TW_UINT16 status = TWRC_FAILURE;
+  if (const Entry* entry = FindSupporting(capability, TWQC_GETDEFAULT)) {
+    status = BuildContainer(*entry, entry->currentContainer, Source::Default, capability);
+  }
+  VX_TRACE(TraceLog::INFORMATION)("GetDefaultCapability Ended status %x", status);
+  return status;
+}
+
+TW_UINT16 TwainCapabilityCore::SetCapability(TW_CAPABILITY* capability)
+{
+  VX_TRACE(TraceLog::INFORMATION)("SetCapability Entry");
+  TW_UINT16 status = TWRC_FAILURE;
+  Entry* entry = FindSupporting(capability, TWQC_SET);
+  const uint32_t itemSize = entry != nullptr ? ItemSize(entry->itemType) : 0;
+  const uint8_t* bytes = nullptr;
+  if (entry != nullptr && capability->ConType == TWON_ONEVALUE) {
+    // The application's container is only read; it stays the application's to free.
+    bytes = static_cast<const uint8_t*>(win32::LockMemory(capability->hContainer));
+  }
+  if (bytes != nullptr) {
+    TW_UINT16 itemType = 0;
+    std::memcpy(&itemType, bytes, sizeof itemType);
+    if (itemType == entry->itemType && itemSize > 0) {
+      std::vector<uint8_t> value(itemSize);
+      const uint8_t* item = bytes + offsetof(TW_ONEVALUE, Item);
+      if (itemType == TWTY_FIX32) {
+        TW_FIX32 fix;
+        std::memcpy(&fix, item, sizeof fix);
+        const float number = Fix32ToFloat(fix);
+        std::memcpy(value.data(), &number, sizeof number);
+      } else {
+        std::memcpy(value.data(), item, itemSize);
+      }
+      if (IndexOf(entry->allowed, value.data(), itemSize) < entry->allowed.size() / itemSize) {
+        entry->current = value;
+        status = TWRC_SUCCESS;
+      }
+    }
+    win32::UnlockMemory(capability->hContainer);
+  }
+  VX_TRACE(TraceLog::INFORMATION)("SetCapability Ended status %x", status);
+  return status;
+}
+
+TW_UINT16 TwainCapabilityCore::ResetCapability(TW_CAPABILITY* capability)
+{
+  VX_TRACE(TraceLog::INFORMATION)("ResetCapability Entry");
+  TW_UINT16 status = TWRC_FAILURE;
+  if (Entry* entry = FindSupporting(capability, TWQC_RESET)) {
+    entry->current = entry->defaultValue;
+    status = BuildContainer(*entry, entry->currentContainer, Source::Default, capability);
+  }
+  VX_TRACE(TraceLog::INFORMATION)("ResetCapability Ended status %x", status);
+  return status;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "twain/TwainDefinitions.h"
+
+// The source's fixed table of fifteen capabilities and the five DAT_CAPABILITY handlers. The
+// values are only reported and stored; nothing else in the source reads them.
+class TwainCapabilityCore
+{
+public:
+  struct Entry
+  {
+    TW_UINT16 cap = 0;
+    TW_UINT16 itemType = 0;
+    TW_UINT16 getContainer = 0;
+    TW_UINT16 currentContainer = 0;
+    TW_UINT32 supported = 0;
+    // Values in the size of the item type; FIX32 values as 32-bit floats.
+    std::vector<uint8_t> allowed;
+    std::vector<uint8_t> defaultValue;
+    std::vector<uint8_t> current;
+  };
+
+  static constexpr int kCapabilityCount = 15;
+
+  // Writes the table with every value at its default; every MSG_OPENDS starts from here.
+  void InitCapabilityTable();
+  // Empties the table, so that every capability triplet fails until the next open.
+  void ReleaseCapabilityTable();
+
+  TW_UINT16 GetCapability(TW_CAPABILITY* capability);
+  TW_UINT16 GetCurrentCapability(TW_CAPABILITY* capability);
+  TW_UINT16 GetDefaultCapability(TW_CAPABILITY* capability);
+  TW_UINT16 SetCapability(TW_CAPABILITY* capability);
+  TW_UINT16 ResetCapability(TW_CAPABILITY* capability);
+
+  const Entry* Find(TW_UINT16 cap) const;
+
+  static uint32_t ItemSize(TW_UINT16 itemType);
+
+private:
+  enum class Source
+  {
+    Current,
+    Default,
+    Allowed
+  };
+
+  Entry* FindSupporting(const TW_CAPABILITY* capability, TW_UINT32 queryBit);
+  static TW_UINT16 BuildContainer(const Entry& entry, TW_UINT16 containerType, Source source,
+                                  TW_CAPABILITY* capability);
+  static TW_UINT16 BuildOneValue(const Entry& entry, const std::vector<uint8_t>& value,
+                                 TW_CAPABILITY* capability);
+  static TW_UINT16 BuildEnumeration(const Entry& entry, TW_CAPABILITY* capability);
+  static TW_UINT16 BuildArray(const Entry& entry, const std::vector<uint8_t>& values,
+                              TW_CAPABILITY* capability);
+
+  std::vector<Entry> table_;
+};

@@ -1,0 +1,23 @@
+// The TwainSource.ds module: its only export, and the one dispatcher it forwards to.
+#include <new>
+
+#include "twain/CTwainCR.h"
+#include "twain/TwainDefinitions.h"
+
+namespace {
+
+CTwainCR theTwainCR;
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) TW_UINT16
+DS_Entry(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType, TW_UINT16 message,
+         TW_MEMREF data)
+{
+  // Nothing may be thrown into the manager: a failed allocation is a failed call.
+  try {
+    return theTwainCR.Dispatch(origin, dataGroup, dataArgumentType, message, data);
+  } catch (...) {
+    return TWRC_FAILURE;
+  }
+}

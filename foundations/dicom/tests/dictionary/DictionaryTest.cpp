@@ -50,20 +50,22 @@ void ExpectUnknownEntry(const DicomAttribute& entry)
 // The naming rule for keywords that are not listed with their entry, written independently of
 // the table generator: (s) -> s, & -> And, drop apostrophes, split at anything but letters and
 // digits, capitalise each piece's first character.
-std::string BasicKeyword(std::string name)
+std::string BasicKeyword(const std::string& name)
 {
-  for (std::size_t at; (at = name.find("(s)")) != std::string::npos;) {
-    name.replace(at, 3, "s");
-  }
-  for (std::size_t at; (at = name.find('&')) != std::string::npos;) {
-    name.replace(at, 1, "And");
+  std::string text;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name.compare(i, 3, "(s)") == 0) {
+      text += 's';
+      i += 2;
+    } else if (name[i] == '&') {
+      text += "And";
+    } else if (name[i] != '\'') {
+      text += name[i];
+    }
   }
   std::string keyword;
   bool startPiece = true;
-  for (char c : name) {
-    if (c == '\'') {
-      continue;
-    }
+  for (char c : text) {
     if (!std::isalnum(static_cast<unsigned char>(c))) {
       startPiece = true;
       continue;

@@ -1,0 +1,181 @@
+#include "foundations/core/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "foundations/core/FileInputDataStream.h"
+#include "foundations/core/tests/TestFolder.h"
+
+namespace {
+using VemraDental::DataModule::FileInputDataStream;
+using VemraDental::DataModule::IDataStream;
+
+TEST(FileUtilsTest, PathRootsAndParents)
+{
+  const struct
+  {
+    const char* path;
+    size_t root;
+  } roots[] = {
+      {"", 0},
+      {"a", 0},
+      {"C:", 2},
+      {"C:x", 2},
+      {"C:\\x", 3},
+      {"\\", 1},
+      {"\\x", 1},
+      {"\\\\", 2},
+      {"\\\\server\\share", 8},
+      {"/usr/lib", 1},
+      {"//server/share", 8},
+      {"\\\\server", std::string::npos},
+  };
+  for (const auto& c : roots)
+    EXPECT_EQ(GetPathRootLength(c.path), c.root) << c.path;
+
+  const struct
+  {
+    const char* path;
+    const char* trimmed;
+    const char* parent;
+  } cases[] = {
+      {"C:\\dir\\\\", "C:\\dir", "C:\\dir\\"},
+      {"C:\\", "C:\\", ""},
+      {"C:\\dir\\file.txt", "C:\\dir\\file.txt", "C:\\dir"},
+      {"C:\\file.txt", "C:\\file.txt", "C:\\"},
+      {"name", "name", ""},
+      {"/", "/", ""},
+      {"/tmp/x/", "/tmp/x", "/tmp/x"},
+      {"/tmp/x", "/tmp/x", "/tmp"},
+      {"\\\\server\\share\\f", "\\\\server\\share\\f", "\\\\server\\share"},
+      {"\\\\server", "\\\\server", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RemoveTrailingSeparators(c.path), c.trimmed) << c.path;
+    EXPECT_EQ(GetParentPath(c.path), c.parent) << c.path;
+  }
+  EXPECT_TRUE(EndsWithPathSeparator("a/"));
+  EXPECT_TRUE(EndsWithPathSeparator("a\\"));
+  EXPECT_FALSE(EndsWithPathSeparator(""));
+  EXPECT_TRUE(IsPathSeparator('/'));
+  EXPECT_FALSE(IsPathSeparator(':'));
+}
+
+TEST(FileUtilsTest, ExistenceAccessAndRemoval)
+{
+  TestFolder folder;
+  const std::string file = folder.Write("data.bin", "1234");
+  const std::string dir = folder.Path().string();
+
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(DirectoryExists(file));
+  EXPECT_FALSE(FileExists(dir));
+  EXPECT_TRUE(DirectoryExists(dir));
+  EXPECT_TRUE(DirectoryExists(dir + "/"));
+  EXPECT_FALSE(FileExists(folder.File("missing")));
+  EXPECT_FALSE(FileExists(""));
+  // Not UTF-8: the path has no wide form, so every test says no.
+  EXPECT_FALSE(FileExists(dir + "/\xff"));
+
+  EXPECT_TRUE(IsFileWritable(file));
+  EXPECT_TRUE(IsPathAccessible(file, FileAccessRead));
+  EXPECT_TRUE(IsPathAccessible(dir, FileAccessRead | FileAccessWrite));
+  EXPECT_FALSE(IsFileWritable(folder.File("missing")));
+
+  const std::string unicode = folder.Write("r\xc3\xb6ntgen.dcm", "x");
+  EXPECT_TRUE(FileExists(unicode));
+  EXPECT_TRUE(RemoveFile(unicode));
+  EXPECT_FALSE(FileExists(unicode));
+  EXPECT_FALSE(RemoveFile(unicode));
+
+  EXPECT_TRUE(DeleteFile(file));
+  EXPECT_FALSE(DeleteFile(file));
+
+  int32_t major = 0, minor = 0;
+  EXPECT_EQ(GetOsVersion(&major, &minor), 2);
+  EXPECT_GE(major, 5);
+  EXPECT_EQ(GetOsVersion(), 2);
+}
+
+TEST(FileUtilsTest, WidePaths)
+{
+  EXPECT_EQ(Utf8PathToWide("c:\\r\xc3\xb6ntgen\\\xf0\x9f\x98\x80"),
+            u"c:\\r\u00f6ntgen\\\U0001F600");
+  EXPECT_EQ(Utf8PathToWide("bad\xc3"), u"");
+}
+
+class FileInputDataStreamTest : public ::testing::Test
+{
+protected:
+  TestFolder folder_;
+};
+
+TEST_F(FileInputDataStreamTest, ReadsSeeksAndSkips)
+{
+  const std::string file = folder_.Write("stream.bin", std::string("0123456789", 10));
+  FileInputDataStream stream(file);
+  IDataStream& s = stream;
+  char buffer[16] = {};
+  EXPECT_FALSE(s.Read(buffer, 1)) << "closed until opened";
+  ASSERT_TRUE(s.Open());
+  EXPECT_TRUE(s.Read(buffer, 3));
+  EXPECT_EQ(std::string(buffer, 3), "012");
+  EXPECT_EQ(s.Tell(), 3);
+  EXPECT_TRUE(s.Skip(2));
+  EXPECT_TRUE(s.SeekRelative(-1));
+  EXPECT_EQ(s.Tell(), 4);
+  EXPECT_TRUE(s.Read(buffer, 2));
+  EXPECT_EQ(std::string(buffer, 2), "45");
+  EXPECT_TRUE(s.Seek(8));
+  EXPECT_FALSE(s.AtEnd());
+  EXPECT_TRUE(s.Read(buffer, 2));
+  EXPECT_FALSE(s.Write(buffer, 1));
+  EXPECT_FALSE(s.Skip(-100));
+
+  // Reopening starts over with a clean state.
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Tell(), 0);
+  EXPECT_TRUE(s.Read(buffer, 0));
+  EXPECT_FALSE(s.Read(buffer, -1));
+}
+
+TEST_F(FileInputDataStreamTest, ShortReadFailsAndAtEndRewinds)
+{
+  const std::string file = folder_.Write("short.bin", "abcdefgh");
+  FileInputDataStream stream(file);
+  ASSERT_TRUE(stream.Open());
+  ASSERT_TRUE(stream.Seek(4));
+  char buffer[16];
+  EXPECT_FALSE(stream.Read(buffer, 10)) << "10 bytes asked, 4 left";
+
+  stream.Close();
+  ASSERT_TRUE(stream.Open());
+  ASSERT_TRUE(stream.Seek(8));
+  EXPECT_TRUE(stream.AtEnd());
+  // At the end the stream went back to its first byte.
+  EXPECT_EQ(stream.Tell(), 0);
+  ASSERT_TRUE(stream.Read(buffer, 2));
+  EXPECT_EQ(std::string(buffer, 2), "ab");
+}
+
+TEST_F(FileInputDataStreamTest, MissingAndEmptyFiles)
+{
+  FileInputDataStream missing(folder_.File("none.bin"));
+  EXPECT_FALSE(missing.Open());
+  char byte;
+  EXPECT_FALSE(missing.Read(&byte, 1));
+
+  FileInputDataStream empty(folder_.Write("empty.bin", ""));
+  ASSERT_TRUE(empty.Open());
+  EXPECT_TRUE(empty.AtEnd());
+  EXPECT_FALSE(empty.Read(&byte, 1));
+
+  FileInputDataStream unicode(folder_.Write("\xe5\xb1\xb1\xe7\x94\xb0.dcm", "DICM"));
+  ASSERT_TRUE(unicode.Open());
+  char magic[4];
+  ASSERT_TRUE(unicode.Read(magic, 4));
+  EXPECT_EQ(std::string(magic, 4), "DICM");
+}
+} // namespace

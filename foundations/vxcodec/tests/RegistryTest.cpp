@@ -1,0 +1,283 @@
+// Codec registry: the table, dispatch by id, extension and content, the settings, the progress
+// adapter and the buffer classes' file operations.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/vxcodec/Utf8FileOpen.h"
+#include "foundations/vxcodec/VXCodecProgress.h"
+#include "foundations/vxcodec/VXCodecSettings.h"
+#include "foundations/vxcodec/VXImageCodecRegistry.h"
+#include "foundations/vxcodec/tests/CodecTestSupport.h"
+
+using namespace codectest;
+
+namespace {
+
+TEST(CodecTable, HoldsTheCodecsATerminatorAndTheFallback)
+{
+  VXImageCodec* const* table = GetImageCodecTable();
+  struct Entry
+  {
+    const char* name;
+    int id;
+    int capabilities;
+    const char* extensions;
+  };
+  const Entry expected[] = {{"TIFF", 2, 7, "tif tiff"}, {"PNG", 3, 7, "png"}, {"BMP", 4, 7, "bmp"}};
+  size_t i = 0;
+  for (; table[i] != nullptr; ++i) {
+    ASSERT_LT(i, std::size(expected));
+    EXPECT_STREQ(table[i]->Name(), expected[i].name);
+    EXPECT_EQ(table[i]->FormatId(), expected[i].id);
+    EXPECT_EQ(table[i]->Capabilities(), expected[i].capabilities);
+    std::string extensions;
+    for (const char* const* e = table[i]->Extensions(); *e != nullptr; ++e)
+      extensions += (extensions.empty() ? "" : " ") + std::string(*e);
+    EXPECT_EQ(extensions, expected[i].extensions);
+    EXPECT_TRUE(table[i]->CanLoad());
+    EXPECT_TRUE(table[i]->CanSave());
+  }
+  EXPECT_EQ(i, std::size(expected));
+  VXImageCodec* fallback = table[i + 1];
+  EXPECT_STREQ(fallback->Name(), "Unknown");
+  EXPECT_EQ(fallback->FormatId(), 6);
+  EXPECT_FALSE(fallback->CanLoad());
+  EXPECT_FALSE(fallback->CanSave());
+  EXPECT_EQ(fallback->Extensions()[0], nullptr);
+  EXPECT_EQ(fallback->Signatures(), nullptr);
+  VXImage image;
+  VXBuffer2DInfo info;
+  EXPECT_FALSE(fallback->Load(&image, "a.x", nullptr, nullptr, 0));
+  EXPECT_FALSE(fallback->Save(&image, "a.x", nullptr, nullptr, 0));
+  EXPECT_FALSE(fallback->ReadInfo(&info, "a.x", 0));
+  EXPECT_FALSE(fallback->HasThumbnail("a.x"));
+  EXPECT_FALSE(fallback->LoadThumbnail(&image, "a.x"));
+
+  EXPECT_EQ(FindImageCodecById(3), table[1]);
+  EXPECT_EQ(FindImageCodecById(99), fallback);
+}
+
+TEST(CodecDispatch, ByExtensionIgnoresCaseAndFallsBack)
+{
+  struct Case
+  {
+    const char* path;
+    int id;
+  };
+  const Case cases[] = {
+      {"scan.tif", 2},        {"SCAN.TIFF", 2},
+      {"a/b/c.Png", 3},       {"x.bMp", 4},
+      {"archive.tar.png", 3}, {"noextension", 6},
+      {"folder.d/file", 6},   {"image.jpg2", 6},
+      {"image.", 6},          {"", 6},
+      {"dir.png/file", 6},    {"photo.jpg", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(GetImageFormatIdByExtension(c.path), c.id);
+  }
+  EXPECT_EQ(FindImageCodecForFile("", false), nullptr);
+  EXPECT_EQ(FindImageCodecForFile("x.unknown", false)->FormatId(), 6);
+  EXPECT_EQ(FindImageCodecForSaving("x.unknown"), nullptr);
+  EXPECT_EQ(FindImageCodecForLoading("x.unknown", 0), nullptr);
+  EXPECT_EQ(FindImageCodecForSaving("x.PNG")->FormatId(), 3);
+}
+
+// Files whose content and name disagree, dispatched with and without flag 4.
+TEST(CodecDispatch, ByContentOnATableOfFiles)
+{
+  TempFolder folder;
+  VXImage source;
+  FillPattern(source, 6, 4, 1, 8);
+  ASSERT_TRUE(SaveImageFile(&source, folder / "grey.png", nullptr, nullptr, 0));
+  ASSERT_TRUE(SaveImageFile(&source, folder / "grey.bmp", nullptr, nullptr, 0));
+  ASSERT_TRUE(SaveImageFile(&source, folder / "grey.tif", nullptr, nullptr, 0));
+  std::filesystem::copy_file(folder / "grey.png", folder / "png-named.bmp");
+  std::filesystem::copy_file(folder / "grey.bmp", folder / "bmp-named.tif");
+  std::filesystem::copy_file(folder / "grey.tif", folder / "tif-named.png");
+  std::filesystem::copy_file(folder / "grey.tif", folder / "tif-no-extension");
+  WriteBytes(folder / "text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
+  WriteBytes(folder / "short.tif", {0x49, 0x49, 0x2A});
+  WriteBytes(folder / "big-endian.bmp", {0x4D, 0x4D, 0x00, 0x2A, 0, 0, 0, 8});
+  WriteBytes(folder / "empty.png", {});
+
+  struct Case
+  {
+    const char* name;
+    int byContent;    // id of the content lookup
+    bool loads;       // LoadImageFile with flag 4
+    bool loadsByName; // LoadImageFile without flag 4
+  };
+  const Case cases[] = {
+      {"grey.png", 3, true, true},          {"png-named.bmp", 3, true, false},
+      {"bmp-named.tif", 4, true, false},    {"tif-named.png", 2, true, false},
+      {"tif-no-extension", 2, true, false}, {"text.png", 6, false, false},
+      {"short.tif", 6, false, false},       {"big-endian.bmp", 2, false, false},
+      {"empty.png", 6, false, false},       {"missing.png", 6, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / c.name;
+    EXPECT_EQ(GetImageFormatIdByContent(path), c.byContent);
+    VXImage image;
+    EXPECT_EQ(LoadImageFile(&image, path, nullptr, nullptr, 4), c.loads);
+    if (c.loads) {
+      EXPECT_TRUE(
+          SamplesEqual(image, [&](uint32_t p, int x, int y) { return Sample(source, p, x, y); }));
+    }
+    VXImage byName;
+    EXPECT_EQ(LoadImageFile(&byName, path, nullptr, nullptr, 0), c.loadsByName);
+    VXBuffer2DInfo info;
+    EXPECT_EQ(ReadImageFileInfo(&info, path, 4), c.loads);
+  }
+  EXPECT_EQ(FindImageCodecForFile(folder / "text.png", true), nullptr);
+  EXPECT_EQ(FindImageCodecForFile("", true), nullptr);
+}
+
+TEST(CodecDispatch, MatchFileSignatureComparesAtTheOffsetAndRestoresThePosition)
+{
+  TempFolder folder;
+  WriteBytes(folder / "bytes", {1, 2, 3, 4, 5, 6});
+  UniqueFile file(FileOpenUtf8(folder / "bytes", "rb"));
+  ASSERT_TRUE(file);
+  const uint8_t at2[] = {3, 4};
+  const uint8_t past[] = {6, 7};
+  const VXImageCodecSignature hit = {2, 2, at2};
+  const VXImageCodecSignature miss = {1, 2, at2};
+  const VXImageCodecSignature beyond = {5, 2, past};
+  const VXImageCodecSignature empty = {0, 0, at2};
+  const VXImageCodecSignature noBytes = {0, 2, nullptr};
+  EXPECT_TRUE(MatchFileSignature(&hit, file.get()));
+  EXPECT_EQ(std::ftell(file.get()), 0);
+  EXPECT_FALSE(MatchFileSignature(&miss, file.get()));
+  EXPECT_FALSE(MatchFileSignature(&beyond, file.get()));
+  EXPECT_EQ(std::ftell(file.get()), 0);
+  EXPECT_FALSE(MatchFileSignature(&empty, file.get()));
+  EXPECT_FALSE(MatchFileSignature(&noBytes, file.get()));
+  EXPECT_FALSE(MatchFileSignature(nullptr, file.get()));
+  EXPECT_FALSE(MatchFileSignature(&hit, nullptr));
+}
+
+TEST(CodecSettings, ClampsQualityOnlyAndKeepsTheFixedFileValues)
+{
+  EXPECT_EQ(GetJpegFileQuality(), 90);
+  EXPECT_EQ(GetTiffFileCompression(), 2);
+  EXPECT_EQ(GetDefaultJpegQuality(), 75);
+  const int savedQuality = GetJpegQuality();
+  SetJpegQuality(-5);
+  EXPECT_EQ(GetJpegQuality(), 0);
+  SetJpegQuality(250);
+  EXPECT_EQ(GetJpegQuality(), 100);
+  SetJpegQuality(savedQuality);
+  const int savedMode = GetJpegEncodingMode();
+  const int odd = 42;
+  SetJpegEncodingMode(&odd);
+  EXPECT_EQ(GetJpegEncodingMode(), 42);
+  SetJpegEncodingMode(&savedMode);
+  const int savedTiff = GetTiffCompression();
+  const int seven = 7;
+  SetTiffCompression(&seven);
+  EXPECT_EQ(GetTiffCompression(), 7);
+  SetTiffCompression(&savedTiff);
+}
+
+TEST(CodecProgress, AdapterTurnsPercentIntoRows)
+{
+  struct Seen
+  {
+    int rows = -1;
+    VXBuffer2D* buffer = nullptr;
+  } seen;
+  VXBuffer2D buffer(10, 400, 1, 8, 0, true);
+  auto callback = [](VXBuffer2D* b, int32_t rows, void* user) {
+    auto* s = static_cast<Seen*>(user);
+    s->rows = rows;
+    s->buffer = b;
+    return rows < 300;
+  };
+  VXImageProgress progress(&buffer, callback, &seen);
+  EXPECT_TRUE(progress.OnProgress(50));
+  EXPECT_EQ(seen.rows, 200);
+  EXPECT_EQ(seen.buffer, &buffer);
+  EXPECT_TRUE(progress.OnProgress(33));
+  EXPECT_EQ(seen.rows, 132);
+  EXPECT_FALSE(progress.OnProgress(100));
+  EXPECT_EQ(seen.rows, 400);
+  EXPECT_TRUE(VXImageProgress(nullptr, callback, &seen).OnProgress(50));
+  EXPECT_TRUE(VXImageProgress(&buffer, nullptr, &seen).OnProgress(50));
+  EXPECT_TRUE(VXCodecProgress().OnProgress(10));
+}
+
+TEST(CodecDispatch, SavingRefusesSignedBuffersUnlessAllowed)
+{
+  TempFolder folder;
+  VXImage image;
+  FillPattern(image, 3, 2, 1, 8);
+  image.SetUnsigned(false);
+  EXPECT_FALSE(SaveImageFile(&image, folder / "signed.png", nullptr, nullptr, 0));
+  EXPECT_FALSE(std::filesystem::exists(folder / "signed.png"));
+  EXPECT_TRUE(SaveImageFile(&image, folder / "signed.png", nullptr, nullptr, 0x10));
+  image.SetUnsigned(true);
+  // Bit value 1 only matters when loading.
+  EXPECT_TRUE(SaveImageFile(&image, folder / "thumbnail-flag.png", nullptr, nullptr, 1));
+  EXPECT_FALSE(SaveImageFile(&image, folder / "unknown.xyz", nullptr, nullptr, 0));
+  EXPECT_FALSE(SaveImageFile(&image, "", nullptr, nullptr, 0));
+}
+
+// The buffer classes' file operations go through the registry: a description on the info
+// and buffer classes, the whole image on VXImage.
+TEST(ImageFileOperations, LoadSaveAndDescribe)
+{
+  TempFolder folder;
+  VXImage source;
+  FillPattern(source, 9, 5, 3, 8);
+  ASSERT_TRUE(source.Save(folder / "rgb.tif", 0));
+
+  VXBuffer2DInfo info;
+  ASSERT_TRUE(info.Load(folder / "rgb.tif", 0));
+  EXPECT_EQ(info.GetWidth(), 9);
+  EXPECT_EQ(info.GetHeight(), 5);
+  EXPECT_EQ(info.GetChannels(), 3u);
+  EXPECT_EQ(info.GetBits(), 8u);
+
+  VXImageMemory described;
+  ASSERT_TRUE(described.Load(folder / "rgb.tif", 0));
+  EXPECT_EQ(described.GetWidth(), 9);
+  EXPECT_EQ(described.GetPlanePtr(0), nullptr);
+
+  VXImage loaded;
+  VXBufferInfo& asBase = loaded;
+  ASSERT_TRUE(asBase.Load(folder / "rgb.tif", 0));
+  EXPECT_TRUE(loaded.IsUnsigned());
+  EXPECT_TRUE(
+      SamplesEqual(loaded, [&](uint32_t p, int x, int y) { return Sample(source, p, x, y); }));
+
+  EXPECT_FALSE(loaded.Load(folder / "missing.tif", 0));
+  EXPECT_FALSE(info.Load(folder / "missing.bmp", 0));
+}
+
+TEST(FileOpen, Utf8PathsAndEmptyArguments)
+{
+  TempFolder folder;
+  const std::string path = folder / "b\xC3\xA4ume \xE6\x97\xA5.png";
+  VXImage image;
+  FillPattern(image, 2, 2, 1, 8);
+  ASSERT_TRUE(image.Save(path, 0));
+  EXPECT_TRUE(FileIsReadable(path));
+  EXPECT_FALSE(FileIsReadable(""));
+  EXPECT_FALSE(FileIsReadable(folder / "missing"));
+  EXPECT_EQ(FileOpenUtf8(path, ""), nullptr);
+  EXPECT_EQ(FileOpenUtf8("", "rb"), nullptr);
+  EXPECT_EQ(Utf8FileOpen(nullptr, "rb"), nullptr);
+  auto ansi = Utf8ToAnsi("caf\xC3\xA9");
+  ASSERT_TRUE(ansi);
+  EXPECT_STREQ(ansi.get(), "caf\xE9");
+  EXPECT_FALSE(Utf8ToAnsi(nullptr));
+}
+
+} // namespace

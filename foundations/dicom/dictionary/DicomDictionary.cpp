@@ -24,6 +24,7 @@ DicomDictionary::DicomDictionary() : DicomDictionary(&InitDicomDictionary)
 
 DicomDictionary::DicomDictionary(TableFunction fillTables)
 {
+  // Created before the dictionary, so it also outlives it at module exit.
   UnknownEntry();
   if (fillTables(*this)) {
     return;

@@ -72,7 +72,11 @@ TW_UINT16 DataSourceManager::Entry(TW_IDENTITY* origin, TW_IDENTITY* destination
   if (dataGroup == DG_CONTROL && dataArgumentType == DAT_NULL) {
     return FromSource(origin, destination, message);
   }
-  if (destination == nullptr) {
+  // Identity triplets other than a source's own MSG_GET are the manager's, whatever the
+  // destination says.
+  const bool managerIdentity = dataGroup == DG_CONTROL && dataArgumentType == DAT_IDENTITY &&
+                               (destination == nullptr || message != MSG_GET);
+  if (destination == nullptr || managerIdentity) {
     return ManagerTriplet(origin, dataGroup, dataArgumentType, message, data);
   }
   return SourceTriplet(origin, destination, dataGroup, dataArgumentType, message, data);

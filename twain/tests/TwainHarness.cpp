@@ -72,7 +72,9 @@ TwainHarness::TwainHarness(const std::filesystem::path& modulePath)
   std::filesystem::create_directories(acquireFolder_);
   std::filesystem::create_directories(folder_ / "root");
   const std::filesystem::path installed = sourceFolder_ / modulePath.filename();
-  std::filesystem::create_symlink(modulePath, installed);
+  // A copy, not a link: a module that cannot be unloaded (thread-local data of the platform
+  // loader keeps it) would otherwise carry its state from one test into the next.
+  std::filesystem::copy_file(modulePath, installed);
   setenv("VELOR_TWAIN_DS_DIR", sourceFolder_.c_str(), 1);
   setenv("VELOR_TEST_ACQUIRE_DIR", acquireFolder_.c_str(), 1);
   setenv("VELOR_SYSTEM_ROOT", (folder_ / "root").c_str(), 1);

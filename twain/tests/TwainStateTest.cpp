@@ -1,0 +1,374 @@
+// Every triplet of the source in the states it accepts and in states it refuses, through the
+// manager: the return code, the condition code left behind and the state afterwards.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "twain/tests/TwainHarness.h"
+
+namespace {
+
+constexpr int kUnchanged = -2;
+
+struct StateCase
+{
+  const char* name;
+  int fromState;
+  int pending; // images pending when the triplet is sent
+  int staged;  // images the triplet's acquisition will find
+  TW_UINT32 dataGroup;
+  TW_UINT16 dataArgumentType;
+  TW_UINT16 message;
+  TW_UINT16 result;
+  int conditionCode; // kUnchanged: the code from before the triplet stays
+  int toState;
+};
+
+void PrintTo(const StateCase& row, std::ostream* out)
+{
+  *out << row.name;
+}
+
+const StateCase kStateCases[] = {
+    {"IdentityGetIn400", 400, 0, 0, DG_CONTROL, DAT_IDENTITY, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     400},
+    {"IdentityGetIn700", 700, 2, 0, DG_CONTROL, DAT_IDENTITY, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     700},
+    {"OpenIn400", 400, 0, 0, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, TWRC_FAILURE, TWCC_SEQERROR,
+     400},
+    {"OpenIn600", 600, 1, 0, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, TWRC_FAILURE, TWCC_SEQERROR,
+     600},
+    {"CloseIn300", 300, 0, 0, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, TWRC_FAILURE, TWCC_SEQERROR,
+     300},
+    {"CloseIn400", 400, 0, 0, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, TWRC_SUCCESS, kUnchanged, 300},
+    {"CloseIn500", 500, 0, 0, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, TWRC_SUCCESS, kUnchanged, 300},
+    {"CloseIn600", 600, 1, 0, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, TWRC_SUCCESS, kUnchanged, 300},
+    {"CloseIn700", 700, 1, 0, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, TWRC_SUCCESS, kUnchanged, 300},
+    {"DisableIn300", 300, 0, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, TWRC_FAILURE,
+     kUnchanged, 300},
+    {"DisableIn400", 400, 0, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, TWRC_FAILURE,
+     kUnchanged, 400},
+    {"DisableIn500", 500, 0, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, TWRC_SUCCESS,
+     kUnchanged, 400},
+    {"DisableIn600", 600, 1, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, TWRC_SUCCESS,
+     kUnchanged, 400},
+    {"DisableIn700", 700, 1, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, TWRC_SUCCESS,
+     kUnchanged, 400},
+    {"EnableIn300", 300, 0, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, TWRC_FAILURE,
+     kUnchanged, 300},
+    {"EnableIn400Nothing", 400, 0, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, TWRC_SUCCESS,
+     kUnchanged, 500},
+    {"EnableIn400Images", 400, 0, 2, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, TWRC_SUCCESS,
+     kUnchanged, 600},
+    {"EnableIn400OldImages", 400, 1, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, TWRC_SUCCESS,
+     kUnchanged, 600},
+    {"EnableIn500", 500, 0, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, TWRC_FAILURE,
+     kUnchanged, 500},
+    {"EnableIn600", 600, 1, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, TWRC_FAILURE,
+     kUnchanged, 600},
+    {"EnableIn700", 700, 1, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, TWRC_FAILURE,
+     kUnchanged, 700},
+    {"CapabilityIn300", 300, 0, 0, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, TWRC_FAILURE,
+     kUnchanged, 300},
+    {"CapabilityIn700", 700, 1, 0, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, TWRC_SUCCESS,
+     kUnchanged, 700},
+    {"PendingGetIn300", 300, 0, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, TWRC_FAILURE,
+     TWCC_SEQERROR, 300},
+    {"PendingGetIn400", 400, 0, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     400},
+    {"PendingGetIn500", 500, 0, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     500},
+    {"PendingGetIn600", 600, 1, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     600},
+    {"PendingGetIn700", 700, 2, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     700},
+    {"EndXferIn400", 400, 0, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, TWRC_FAILURE,
+     TWCC_SEQERROR, 400},
+    {"EndXferIn600", 600, 1, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, TWRC_FAILURE,
+     TWCC_SEQERROR, 600},
+    {"EndXferIn700", 700, 1, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, TWRC_SUCCESS, kUnchanged,
+     600},
+    {"ResetIn400", 400, 0, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, TWRC_FAILURE, TWCC_SEQERROR,
+     400},
+    {"ResetIn500", 500, 0, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, TWRC_FAILURE, TWCC_SEQERROR,
+     500},
+    {"ResetIn600", 600, 1, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, TWRC_SUCCESS, kUnchanged,
+     500},
+    {"ResetIn700", 700, 2, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, TWRC_SUCCESS, kUnchanged,
+     500},
+    {"SetupMemIn400", 400, 1, 0, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     400},
+    {"SetupMemIn500", 500, 0, 0, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, TWRC_FAILURE, TWCC_SEQERROR,
+     500},
+    {"SetupMemIn600", 600, 1, 0, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     600},
+    {"SetupMemIn600Empty", 600, 0, 0, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, TWRC_FAILURE,
+     TWCC_SEQERROR, 600},
+    {"SetupMemIn700", 700, 2, 0, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, TWRC_FAILURE, TWCC_SEQERROR,
+     700},
+    {"ImageInfoIn400", 400, 1, 0, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, TWRC_FAILURE, TWCC_SEQERROR,
+     400},
+    {"ImageInfoIn600", 600, 1, 0, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, TWRC_SUCCESS, kUnchanged, 600},
+    {"ImageInfoIn600Empty", 600, 0, 0, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, TWRC_FAILURE,
+     TWCC_SEQERROR, 600},
+    {"ImageInfoIn700", 700, 2, 0, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, TWRC_FAILURE, TWCC_SEQERROR,
+     700},
+    {"ImageLayoutIn300", 300, 0, 0, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     300},
+    {"ImageLayoutIn400", 400, 0, 0, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, TWRC_SUCCESS, kUnchanged,
+     400},
+    {"MemXferIn400", 400, 1, 0, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, TWRC_XFERDONE, kUnchanged,
+     700},
+    {"MemXferIn600", 600, 1, 0, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, TWRC_XFERDONE, kUnchanged,
+     700},
+    {"MemXferIn600Empty", 600, 0, 0, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, TWRC_FAILURE,
+     TWCC_SEQERROR, 600},
+    {"MemXferIn700", 700, 2, 0, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, TWRC_XFERDONE, kUnchanged,
+     700},
+    {"NativeXferIn400", 400, 1, 0, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, TWRC_FAILURE,
+     TWCC_SEQERROR, 400},
+    {"NativeXferIn600", 600, 1, 0, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, TWRC_XFERDONE,
+     kUnchanged, 700},
+    {"NativeXferIn600Empty", 600, 0, 0, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, TWRC_FAILURE,
+     TWCC_SEQERROR, 600},
+    {"NativeXferIn700", 700, 2, 0, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, TWRC_FAILURE,
+     TWCC_SEQERROR, 700},
+};
+
+class TwainStateTable : public ::testing::TestWithParam<StateCase>
+{
+protected:
+  TwainStateTable() : harness_(VELOR_TWAIN_STAGED_SOURCE) {}
+
+  void StageImages(int count)
+  {
+    for (int i = 0; i < count; ++i) {
+      harness_.StageImage(4, 3, 1, 255, std::vector<uint16_t>(12, static_cast<uint16_t>(10 * i)));
+    }
+  }
+
+  void TakeNative(TwainHarness::Application& application)
+  {
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(harness_.Call(application, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(harness_.Call(application, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib),
+              TWRC_XFERDONE);
+    harness_.FreeHandle(dib);
+  }
+
+  // Brings the source to the state with that many images pending.
+  void Reach(TwainHarness::Application& application, int state, int pending)
+  {
+    if (state == 300) {
+      ASSERT_EQ(harness_.CloseSource(application), TWRC_SUCCESS);
+      return;
+    }
+    if (state == 400 && pending == 0) {
+      return;
+    }
+    if (state == 500) {
+      ASSERT_EQ(harness_.Enable(application), TWRC_SUCCESS);
+      return;
+    }
+    const int transfers = state == 700 || (state == 600 && pending == 0) ? 1 : 0;
+    StageImages(pending + transfers);
+    ASSERT_EQ(harness_.Enable(application), TWRC_SUCCESS);
+    if (transfers != 0) {
+      TakeNative(application);
+    }
+    if (state == 600 && pending == 0) {
+      TW_PENDINGXFERS end{};
+      ASSERT_EQ(harness_.Call(application, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &end),
+                TWRC_SUCCESS);
+    }
+    if (state == 400) {
+      ASSERT_EQ(harness_.Disable(application), TWRC_SUCCESS);
+    }
+  }
+
+  TwainHarness harness_;
+};
+
+TEST_P(TwainStateTable, TripletInState)
+{
+  const StateCase& row = GetParam();
+  TwainHarness::Application& application = harness_.OpenedApplication();
+  ASSERT_NO_FATAL_FAILURE(Reach(application, row.fromState, row.pending));
+  ASSERT_EQ(harness_.SourceState(), row.fromState);
+  StageImages(row.staged);
+
+  // A closed source is reached without the manager, which only routes to open sources.
+  const bool direct = row.fromState == 300;
+  auto send = [&](TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    if (direct) {
+      return harness_.Direct(&application.identity, dg, dat, msg, data);
+    }
+    return harness_.Call(application, dg, dat, msg, data);
+  };
+  // A known condition code beforehand shows whether the triplet changes it.
+  ASSERT_EQ(send(DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);
+
+  std::vector<uint8_t> pixels(4096);
+  TW_IDENTITY identity = application.source;
+  TW_USERINTERFACE userInterface{};
+  TW_CAPABILITY capability{ICAP_XFERMECH, TWON_DONTCARE16, nullptr};
+  TW_PENDINGXFERS pending{};
+  TW_SETUPMEMXFER setup{};
+  TW_IMAGEINFO info{};
+  TW_IMAGELAYOUT layout{};
+  TW_IMAGEMEMXFER memory{};
+  memory.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+  memory.Memory.Length = static_cast<TW_UINT32>(pixels.size());
+  memory.Memory.TheMem = pixels.data();
+  TW_HANDLE dib = nullptr;
+  TW_MEMREF data = nullptr;
+  switch (row.dataArgumentType) {
+  case DAT_IDENTITY:
+    data = &identity;
+    break;
+  case DAT_USERINTERFACE:
+    data = &userInterface;
+    break;
+  case DAT_CAPABILITY:
+    data = &capability;
+    break;
+  case DAT_PENDINGXFERS:
+    data = &pending;
+    break;
+  case DAT_SETUPMEMXFER:
+    data = &setup;
+    break;
+  case DAT_IMAGEINFO:
+    data = &info;
+    break;
+  case DAT_IMAGELAYOUT:
+    data = &layout;
+    break;
+  case DAT_IMAGEMEMXFER:
+    data = &memory;
+    break;
+  case DAT_IMAGENATIVEXFER:
+    data = &dib;
+    break;
+  default:
+    break;
+  }
+
+  TW_UINT16 result = 0;
+  const bool managerIdentity = row.dataArgumentType == DAT_IDENTITY && row.message != MSG_GET;
+  if (managerIdentity && !direct) {
+    result = harness_.Manager(application, row.dataGroup, row.dataArgumentType, row.message, data);
+    if (row.message == MSG_CLOSEDS && result == TWRC_SUCCESS) {
+      application.sourceOpen = false;
+    }
+  } else if (managerIdentity) {
+    result = harness_.Direct(&application.identity, row.dataGroup, row.dataArgumentType,
+                             row.message, data);
+  } else {
+    result = send(row.dataGroup, row.dataArgumentType, row.message, data);
+  }
+  EXPECT_EQ(result, row.result);
+  if (dib != nullptr) {
+    harness_.FreeHandle(dib);
+  }
+  if (capability.hContainer != nullptr) {
+    harness_.FreeHandle(capability.hContainer);
+  }
+  EXPECT_EQ(harness_.SourceState(), row.toState);
+
+  TW_STATUS status{};
+  const TW_UINT16 statusResult =
+      application.sourceOpen
+          ? harness_.Call(application, DG_CONTROL, DAT_STATUS, MSG_GET, &status)
+          : harness_.Direct(&application.identity, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+  ASSERT_EQ(statusResult, TWRC_SUCCESS);
+  const int expected = row.conditionCode == kUnchanged ? TWCC_BADPROTOCOL : row.conditionCode;
+  EXPECT_EQ(+status.ConditionCode, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTriplets, TwainStateTable, ::testing::ValuesIn(kStateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TwainStates, SecondOpenIsReportedByManagerAndSource)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  TwainHarness::Application& application = harness.OpenedApplication();
+  EXPECT_EQ(harness.OpenSource(application), TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_SEQERROR);
+  EXPECT_EQ(harness.SourceStatus(application), TWCC_SEQERROR);
+  EXPECT_EQ(harness.SourceState(), 400);
+}
+
+TEST(TwainStates, UnknownTripletsFailWithBadProtocol)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  TwainHarness::Application& application = harness.OpenedApplication();
+  ASSERT_EQ(harness.SourceStatus(application), TWCC_BADPROTOCOL);
+  struct Triplet
+  {
+    TW_UINT32 dg;
+    TW_UINT16 dat;
+    TW_UINT16 msg;
+  };
+  const Triplet unknown[] = {
+      {DG_CONTROL, DAT_CAPABILITY, MSG_QUERYSUPPORT},
+      {DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET},
+      {DG_CONTROL, DAT_XFERGROUP, MSG_GET},
+      {DG_CONTROL, DAT_PARENT, MSG_OPENDSM},
+      {DG_IMAGE, DAT_IMAGEINFO, MSG_SET},
+      {0x4, DAT_IMAGEINFO, MSG_GET},
+      {DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY},
+  };
+  for (const Triplet& triplet : unknown) {
+    std::array<uint8_t, 256> data{};
+    EXPECT_EQ(harness.Call(application, triplet.dg, triplet.dat, triplet.msg, data.data()),
+              TWRC_FAILURE);
+    EXPECT_EQ(harness.SourceStatus(application), TWCC_BADPROTOCOL)
+        << triplet.dg << "/" << triplet.dat << "/" << triplet.msg;
+  }
+  // The event triplet, which the manager keeps for itself, is not the source's either.
+  TW_EVENT event{};
+  EXPECT_EQ(harness.Direct(&application.identity, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.SourceStatus(application), TWCC_BADPROTOCOL);
+}
+
+TEST(TwainStates, ReopenRestoresCapabilitiesAndCloseDiscardsPendingImages)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  TwainHarness::Application& application = harness.OpenedApplication();
+  harness.StageImage(2, 2, 1, 255, {1, 2, 3, 4});
+  harness.StageImage(2, 2, 1, 255, {5, 6, 7, 8});
+  ASSERT_EQ(harness.Enable(application), TWRC_SUCCESS);
+  ASSERT_EQ(harness.PendingCount(application), 2);
+  ASSERT_EQ(harness.Disable(application), TWRC_SUCCESS);
+  ASSERT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.SourceState(), 300);
+
+  // Another application opens the source: nothing of the first session is offered to it.
+  TwainHarness::Application& other = harness.OpenedApplication();
+  EXPECT_EQ(harness.PendingCount(other), 0);
+  EXPECT_EQ(harness.Enable(other), TWRC_SUCCESS);
+  EXPECT_EQ(harness.SourceState(), 500);
+  EXPECT_EQ(harness.MessagesFor(other), std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+}
+
+TEST(TwainStates, DisableKeepsPendingImagesForTheNextEnable)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  TwainHarness::Application& application = harness.OpenedApplication();
+  harness.StageImage(2, 2, 1, 255, {1, 2, 3, 4});
+  ASSERT_EQ(harness.Enable(application), TWRC_SUCCESS);
+  ASSERT_EQ(harness.Disable(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.PendingCount(application), 1);
+  // Nothing new is acquired, yet the old image makes the source ready to transfer.
+  EXPECT_EQ(harness.Enable(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.SourceState(), 600);
+  EXPECT_EQ(harness.MessagesFor(application),
+            (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_XFERREADY}));
+}
+
+} // namespace

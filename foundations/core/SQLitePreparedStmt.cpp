@@ -30,6 +30,8 @@ bool PreparedStmt::checkIndex(int32_t index, const char* context)
     recordError(DatabaseException(context, "bad index"));
     return false;
   }
+  // A statement left standing in its rows by executeQuery takes new values only after a reset.
+  sqlite3_reset(statement_.get());
   return true;
 }
 

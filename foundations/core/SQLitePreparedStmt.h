@@ -29,8 +29,8 @@ public:
   // Runs a statement that returns no row; changes receives the connection's change count.
   bool execute(int32_t& changes);
   // Runs a query with the bound parameters: out becomes a cursor on the first row (or at the
-  // end). The cursor borrows the statement: it must not outlive this object, and running the
-  // statement again restarts it.
+  // end). The cursor borrows the statement: it must not outlive this object, and binding or
+  // running the statement again restarts it.
   bool executeQuery(Query& out);
   // Makes the statement ready to run again; the bound values stay.
   bool reset();

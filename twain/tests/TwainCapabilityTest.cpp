@@ -1,0 +1,349 @@
+// Capability negotiation through the manager: the bytes of every container the source builds,
+// the values it accepts and the ones it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "twain/TwainFix32.h"
+#include "twain/tests/TwainHarness.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& bytes, uint16_t value)
+{
+  bytes.push_back(static_cast<uint8_t>(value & 0xff));
+  bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(Bytes& bytes, uint32_t value)
+{
+  Put16(bytes, static_cast<uint16_t>(value & 0xffff));
+  Put16(bytes, static_cast<uint16_t>(value >> 16));
+}
+
+// A one-value container of a 2-byte item: the block is item size + 6 bytes, Item's high half 0.
+Bytes OneValue(uint16_t itemType, uint16_t value)
+{
+  Bytes bytes;
+  Put16(bytes, itemType);
+  Put32(bytes, value);
+  Put16(bytes, 0);
+  return bytes;
+}
+
+Bytes OneFix32(int16_t whole, uint16_t frac)
+{
+  Bytes bytes;
+  Put16(bytes, TWTY_FIX32);
+  Put16(bytes, static_cast<uint16_t>(whole));
+  Put16(bytes, frac);
+  Put32(bytes, 0);
+  return bytes;
+}
+
+Bytes Enumeration(std::initializer_list<uint16_t> items, uint32_t current, uint32_t defaultIndex)
+{
+  Bytes bytes;
+  Put16(bytes, TWTY_UINT16);
+  Put32(bytes, static_cast<uint32_t>(items.size()));
+  Put32(bytes, current);
+  Put32(bytes, defaultIndex);
+  for (uint16_t item : items) {
+    Put16(bytes, item);
+  }
+  bytes.push_back(0);
+  return bytes;
+}
+
+const std::initializer_list<uint16_t> kSupportedCaps = {0x1005, 0x111F, 0x0103, 0x0100, 0x1111,
+                                                        0x1112, 0x0102, 0x9001, 0x0101, 0x111A,
+                                                        0x1122, 0x0001, 0x111C, 0x1120, 0x9002};
+
+Bytes Array(std::initializer_list<uint16_t> items)
+{
+  Bytes bytes;
+  Put16(bytes, TWTY_UINT16);
+  Put32(bytes, static_cast<uint32_t>(items.size()));
+  for (uint16_t item : items) {
+    Put16(bytes, item);
+  }
+  bytes.push_back(0);
+  return bytes;
+}
+
+struct CapabilityCase
+{
+  const char* name;
+  TW_UINT16 cap;
+  std::optional<Bytes> get;
+  std::optional<Bytes> current;
+  std::optional<Bytes> defaultValue;
+  std::optional<Bytes> reset;
+};
+
+void PrintTo(const CapabilityCase& row, std::ostream* out)
+{
+  *out << row.name;
+}
+
+const CapabilityCase kCapabilityCases[] = {
+    {"SupportedCaps", CAP_SUPPORTEDCAPS, Array(kSupportedCaps), Array(kSupportedCaps),
+     Array(kSupportedCaps), std::nullopt},
+    {"PixelFlavor", ICAP_PIXELFLAVOR, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 0),
+     OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
+    {"XferMech", ICAP_XFERMECH, Enumeration({0, 2}, 0, 0), OneValue(TWTY_UINT16, 0),
+     OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
+    {"Compression", ICAP_COMPRESSION, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 0),
+     OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
+    {"PhysicalWidth", ICAP_PHYSICALWIDTH, OneFix32(1, 0), OneFix32(1, 0), OneFix32(1, 0),
+     std::nullopt},
+    {"PhysicalHeight", ICAP_PHYSICALHEIGHT, OneFix32(1, 0), OneFix32(1, 0), OneFix32(1, 0),
+     std::nullopt},
+    {"Units", ICAP_UNITS, Enumeration({0, 5}, 0, 0), OneValue(TWTY_UINT16, 0),
+     OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
+    {"BitDepth", 0x9001, Enumeration({8, 16}, 0, 0), OneValue(TWTY_UINT16, 8),
+     OneValue(TWTY_UINT16, 8), OneValue(TWTY_UINT16, 8)},
+    {"PixelType", ICAP_PIXELTYPE, Enumeration({1, 2}, 0, 0), OneValue(TWTY_UINT16, 1),
+     OneValue(TWTY_UINT16, 1), OneValue(TWTY_UINT16, 1)},
+    {"MaxFrames", ICAP_MAXFRAMES, OneValue(TWTY_UINT16, 1), OneValue(TWTY_UINT16, 1),
+     OneValue(TWTY_UINT16, 1), std::nullopt},
+    {"SupportedSizes", ICAP_SUPPORTEDSIZES, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 3),
+     OneValue(TWTY_UINT16, 3), OneValue(TWTY_UINT16, 3)},
+    {"XferCount", CAP_XFERCOUNT, OneValue(TWTY_INT16, 0xffff), OneValue(TWTY_INT16, 0xffff),
+     OneValue(TWTY_INT16, 0xffff), OneValue(TWTY_INT16, 0xffff)},
+    {"BitOrder", ICAP_BITORDER, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 1),
+     OneValue(TWTY_UINT16, 1), std::nullopt},
+    {"PlanarChunky", ICAP_PLANARCHUNKY, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 0),
+     OneValue(TWTY_UINT16, 0), std::nullopt},
+    {"ColourDepth", 0x9002, Enumeration({24}, 0, 0), OneValue(TWTY_UINT16, 24),
+     OneValue(TWTY_UINT16, 24), OneValue(TWTY_UINT16, 24)},
+    {"Unknown", 0x1234, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+};
+
+class CapabilityFixture
+{
+protected:
+  CapabilityFixture() : harness_(VELOR_TWAIN_SOURCE), application_(harness_.OpenedApplication()) {}
+
+  // Sends one capability triplet; on success returns the container's bytes (as many as the
+  // expected container has) and frees it as an application does.
+  std::optional<Bytes> Ask(TW_UINT16 message, TW_UINT16 cap, size_t size,
+                           TW_UINT16* conType = nullptr)
+  {
+    TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
+    if (harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, message, &capability) !=
+        TWRC_SUCCESS) {
+      const TW_HANDLE container = capability.hContainer;
+      EXPECT_EQ(container, nullptr);
+      return std::nullopt;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(harness_.LockHandle(capability.hContainer));
+    Bytes result(bytes, bytes + size);
+    if (conType != nullptr) {
+      *conType = capability.ConType;
+    }
+    harness_.FreeHandle(capability.hContainer);
+    return result;
+  }
+
+  TW_UINT16 Set(TW_UINT16 cap, TW_UINT16 conType, TW_UINT16 itemType, uint32_t item)
+  {
+    Bytes container;
+    Put16(container, itemType);
+    Put32(container, item);
+    container.resize(32);
+    TW_CAPABILITY capability{cap, conType, container.data()};
+    return harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+  }
+
+  uint16_t Current(TW_UINT16 cap)
+  {
+    const std::optional<Bytes> bytes = Ask(MSG_GETCURRENT, cap, 6);
+    return bytes ? static_cast<uint16_t>((*bytes)[2] | ((*bytes)[3] << 8)) : 0xdead;
+  }
+
+  TwainHarness harness_;
+  TwainHarness::Application& application_;
+};
+
+class TwainCapabilityTable : public CapabilityFixture,
+                             public ::testing::TestWithParam<CapabilityCase>
+{
+};
+
+TEST_P(TwainCapabilityTable, ContainersOfEveryMessage)
+{
+  const CapabilityCase& row = GetParam();
+  struct Query
+  {
+    TW_UINT16 message;
+    const std::optional<Bytes>& expected;
+  };
+  const Query queries[] = {{MSG_GET, row.get},
+                           {MSG_GETCURRENT, row.current},
+                           {MSG_GETDEFAULT, row.defaultValue},
+                           {MSG_RESET, row.reset}};
+  for (const Query& query : queries) {
+    TW_UINT16 conType = 0;
+    const size_t size = query.expected ? query.expected->size() : 0;
+    const std::optional<Bytes> answer = Ask(query.message, row.cap, size, &conType);
+    ASSERT_EQ(answer.has_value(), query.expected.has_value()) << "message " << query.message;
+    if (answer) {
+      EXPECT_EQ(*answer, *query.expected) << "message " << query.message;
+      const uint16_t type = (*answer)[0] | ((*answer)[1] << 8);
+      const size_t header = size == 8 || (type == TWTY_FIX32 && size == 10) ? 6 : 0;
+      const TW_UINT16 expectedType = header != 0                    ? TWON_ONEVALUE
+                                     : row.cap == CAP_SUPPORTEDCAPS ? TWON_ARRAY
+                                                                    : TWON_ENUMERATION;
+      EXPECT_EQ(conType, expectedType) << "message " << query.message;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCapabilities, TwainCapabilityTable,
+                         ::testing::ValuesIn(kCapabilityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SetCase
+{
+  const char* name;
+  TW_UINT16 cap;
+  TW_UINT16 conType;
+  TW_UINT16 itemType;
+  uint32_t item;
+  TW_UINT16 result;
+  uint16_t currentAfter;
+};
+
+void PrintTo(const SetCase& row, std::ostream* out)
+{
+  *out << row.name;
+}
+
+const SetCase kSetCases[] = {
+    {"MemoryTransfer", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_MEMORY, TWRC_SUCCESS, 2},
+    {"FileTransferRefused", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_FILE, TWRC_FAILURE, 0},
+    {"WrongItemType", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_INT16, TWSX_MEMORY, TWRC_FAILURE, 0},
+    {"EnumerationRefused", ICAP_UNITS, TWON_ENUMERATION, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0},
+    {"ArrayRefused", ICAP_UNITS, TWON_ARRAY, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0},
+    {"UnknownContainer", ICAP_UNITS, 77, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0},
+    {"Pixels", ICAP_UNITS, TWON_ONEVALUE, TWTY_UINT16, TWUN_PIXELS, TWRC_SUCCESS, 5},
+    {"BlackAndWhiteRefused", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_BW, TWRC_FAILURE, 1},
+    {"Rgb", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_RGB, TWRC_SUCCESS, 2},
+    {"SixteenBits", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 16, TWRC_SUCCESS, 16},
+    {"TwelveBitsRefused", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 12, TWRC_FAILURE, 8},
+    {"ColourDepth", 0x9002, TWON_ONEVALUE, TWTY_UINT16, 24, TWRC_SUCCESS, 24},
+    {"XferCountRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 1, TWRC_FAILURE, 0xffff},
+    {"XferCountMinusOneRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 0xffff, TWRC_FAILURE,
+     0xffff},
+    {"FlavorWithoutValuesRefused", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 0, TWRC_FAILURE,
+     0},
+    {"ReadOnlyWidth", ICAP_PHYSICALWIDTH, TWON_ONEVALUE, TWTY_FIX32, 0x00000001, TWRC_FAILURE, 1},
+    {"ReadOnlyBitOrder", ICAP_BITORDER, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 1},
+    {"ReadOnlyMaxFrames", ICAP_MAXFRAMES, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 1},
+};
+
+class TwainCapabilitySet : public CapabilityFixture, public ::testing::TestWithParam<SetCase>
+{
+};
+
+TEST_P(TwainCapabilitySet, AcceptsOnlyAllowedOneValues)
+{
+  const SetCase& row = GetParam();
+  ASSERT_EQ(harness_.SourceStatus(application_), TWCC_BADPROTOCOL);
+  ASSERT_EQ(harness_.SourceStatus(application_), TWCC_SUCCESS);
+  // A known code beforehand: the capability triplets never change it.
+  ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);
+  EXPECT_EQ(Set(row.cap, row.conType, row.itemType, row.item), row.result);
+  EXPECT_EQ(Current(row.cap), row.currentAfter);
+  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_BADPROTOCOL);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetValues, TwainCapabilitySet, ::testing::ValuesIn(kSetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TwainCapabilities : public CapabilityFixture, public ::testing::Test
+{
+};
+
+TEST_F(TwainCapabilities, EnumerationFollowsTheCurrentValueAndResetRestoresTheDefault)
+{
+  ASSERT_EQ(Set(ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS);
+  EXPECT_EQ(Ask(MSG_GET, ICAP_XFERMECH, 19), Enumeration({0, 2}, 1, 0));
+  ASSERT_EQ(Set(0x9001, TWON_ONEVALUE, TWTY_UINT16, 16), TWRC_SUCCESS);
+  EXPECT_EQ(Ask(MSG_GETDEFAULT, 0x9001, 8), OneValue(TWTY_UINT16, 8));
+  EXPECT_EQ(Ask(MSG_RESET, 0x9001, 8), OneValue(TWTY_UINT16, 8));
+  EXPECT_EQ(Current(0x9001), 8);
+  // The other capability keeps its value.
+  EXPECT_EQ(Current(ICAP_XFERMECH), TWSX_MEMORY);
+}
+
+TEST_F(TwainCapabilities, ClosedSourceAnswersNoCapabilityAndReopenRestoresDefaults)
+{
+  ASSERT_EQ(Set(ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS);
+  ASSERT_EQ(harness_.CloseSource(application_), TWRC_SUCCESS);
+  for (TW_UINT16 message : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET}) {
+    Bytes container(32);
+    TW_CAPABILITY capability{ICAP_XFERMECH, TWON_ONEVALUE, container.data()};
+    EXPECT_EQ(
+        harness_.Direct(&application_.identity, DG_CONTROL, DAT_CAPABILITY, message, &capability),
+        TWRC_FAILURE)
+        << message;
+  }
+  ASSERT_EQ(harness_.OpenSource(application_), TWRC_SUCCESS);
+  EXPECT_EQ(Current(ICAP_XFERMECH), TWSX_NATIVE);
+}
+
+TEST_F(TwainCapabilities, BadCapabilityRecordsFailWithoutCrashing)
+{
+  // No record, no container, a handle to nothing: refused, and nothing is written.
+  for (TW_UINT16 message : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET}) {
+    EXPECT_EQ(harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, message, nullptr),
+              TWRC_FAILURE);
+  }
+  TW_CAPABILITY capability{ICAP_UNITS, TWON_ONEVALUE, nullptr};
+  EXPECT_EQ(harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability),
+            TWRC_FAILURE);
+  EXPECT_EQ(Current(ICAP_UNITS), TWUN_INCHES);
+}
+
+struct Fix32Case
+{
+  float value;
+  int16_t whole;
+  uint16_t frac;
+};
+
+TEST(TwainFix32, ConversionRoundsHalfAwayFromZeroAndSaturates)
+{
+  const float resolution = static_cast<float>((10.0 / 0.25f) * 2.54);
+  const Fix32Case cases[] = {
+      {resolution, 101, 39322},
+      {254.0f, 254, 0},
+      {1.0f, 1, 0},
+      {100.0f, 100, 0},
+      {0.5f, 0, 32768},
+      {-1.25f, -2, 0xc000},
+      {-0.5f, -1, 0x8000},
+      {1.0e9f, 32767, 0xffff},
+      {-1.0e9f, -32768, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0, 0},
+  };
+  for (const Fix32Case& c : cases) {
+    const TW_FIX32 fix = FloatToFix32(c.value);
+    EXPECT_EQ(+fix.Whole, c.whole) << c.value;
+    EXPECT_EQ(+fix.Frac, c.frac) << c.value;
+  }
+  EXPECT_FLOAT_EQ(Fix32ToFloat(TW_FIX32{101, 39322}), 101.6f);
+  EXPECT_FLOAT_EQ(Fix32ToFloat(TW_FIX32{-2, 0xc000}), -1.25f);
+}
+
+} // namespace

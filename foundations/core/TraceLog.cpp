@@ -10,6 +10,7 @@
 
 #include "foundations/core/Outputter.h"
 #include "foundations/core/OutputterDebugger.h"
+#include "platform/win32/MessageBox.h"
 
 namespace TraceLog {
 
@@ -66,10 +67,26 @@ bool IsValidId(int32_t id)
   return id >= 0 && id < kIdCount;
 }
 
-struct LevelMaskInit
+// A message box nobody sees (the default handler) still leaves its text in the trace.
+void TraceMessageBox(const std::string& text, const std::string& caption)
 {
-  LevelMaskInit() { ResetLevelMasks(); }
-} gLevelMaskInit;
+  VX_TRACE(USER)("Message box \"%s\": %s", caption.c_str(), text.c_str());
+}
+
+struct StartUp
+{
+  StartUp()
+  {
+    ResetLevelMasks();
+    win32::SetMessageBoxLog(&TraceMessageBox);
+  }
+  // Module unload: no trace call made after this point may create a new manager.
+  ~StartUp()
+  {
+    win32::SetMessageBoxLog(nullptr);
+    Manager::DestroyInstance();
+  }
+} gStartUp;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/win32/MessageBox.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -11,6 +12,7 @@ namespace {
 std::mutex gHandlerMutex;
 MessageBoxHandler gMessageBoxHandler;
 DebugOutputHandler gDebugOutputHandler;
+std::atomic<MessageBoxLog> gMessageBoxLog{nullptr};
 
 void WriteToStderr(const std::string& text)
 {
@@ -21,6 +23,8 @@ void WriteToStderr(const std::string& text)
 int32_t DefaultMessageBox(const std::string& text, const std::string& caption, uint32_t style)
 {
   WriteToStderr("[" + caption + "] " + text + "\n");
+  if (MessageBoxLog log = gMessageBoxLog.load())
+    log(text, caption);
   return DefaultMessageBoxAnswer(style);
 }
 
@@ -57,6 +61,11 @@ int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t
   if (handler)
     return handler(text, caption, style);
   return DefaultMessageBox(text, caption, style);
+}
+
+void SetMessageBoxLog(MessageBoxLog log)
+{
+  gMessageBoxLog.store(log);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)

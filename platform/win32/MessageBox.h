@@ -43,11 +43,16 @@ using MessageBoxHandler =
 using DebugOutputHandler = std::function<void(const std::string& text)>;
 
 // Shows a message box through the installed handler. The default handler writes the caption and
-// the text to stderr and answers the box's default button.
+// the text to stderr, hands them to the message-box log and answers the box's default button.
 int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t style = MB_OK);
 
 // The button a box of this style answers when nobody is asked.
 int32_t DefaultMessageBoxAnswer(uint32_t style);
+
+// Where the default handler also records every box: the trace log installs itself here, so a
+// box nobody sees still leaves its text in the module's trace. Null records nothing.
+using MessageBoxLog = void (*)(const std::string& text, const std::string& caption);
+void SetMessageBoxLog(MessageBoxLog log);
 
 // Installs a handler for every later message box; an empty handler restores the default.
 // Returns the handler that was installed before.

@@ -212,6 +212,22 @@ TEST(TraceLogTest, LinesFromSeveralThreadsNeverInterleave)
   EXPECT_EQ(count, 2 * kLines);
 }
 
+TEST(TraceLogTest, UnansweredMessageBoxesLeaveATrace)
+{
+  TraceCapture capture;
+  win32::SetMessageBoxHandler(nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(win32::MessageBox("Cannot create BufferTools instance", "BufferTools",
+                              win32::MB_OK | win32::MB_ICONERROR),
+            win32::IDOK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[BufferTools] Cannot create BufferTools instance\n");
+  ASSERT_EQ(capture.Messages().size(), 1u);
+  EXPECT_EQ(capture.Messages()[0].level, TraceLog::USER);
+  EXPECT_EQ(capture.Messages()[0].text,
+            "Message box \"BufferTools\": Cannot create BufferTools instance");
+}
+
 TEST(TraceLogDeathTest, AfterShutdownTracesOnlyReachTheDebugger)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

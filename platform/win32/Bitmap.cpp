@@ -63,7 +63,9 @@ BitmapHandle CreateDibSection(const BitmapInfo* info, void** bits)
     // one-entry array that names it.
     const auto* table = reinterpret_cast<const uint8_t*>(info) + sizeof(BitmapInfoHeader);
     section->colors.resize(used);
-    std::memcpy(section->colors.data(), table, used * sizeof(RgbQuad));
+    if (used != 0) {
+      std::memcpy(section->colors.data(), table, used * sizeof(RgbQuad));
+    }
     section->colors.resize(entries, RgbQuad{0, 0, 0, 0});
     section->pixels.assign(static_cast<size_t>(bytes), 0);
   } catch (const std::bad_alloc&) {

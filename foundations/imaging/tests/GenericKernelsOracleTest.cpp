@@ -487,6 +487,43 @@ TEST_F(GenericKernelsOracle, DctWithinOneOfScipyOrthonormal)
   EXPECT_LT(offByOne, (2 * kBlocks + 1) * 64 / 50);
 }
 
+// ---------------------------------------------------------------- bicubic resize
+
+TEST_F(GenericKernelsOracle, BicubicFollowsCubicConvolution)
+{
+  // The fixed-point weights against the floating-point cubic convolution (parameter -0.5) at
+  // the same positions; the truncated weights may lose a fraction of a level.
+  struct Case
+  {
+    int32_t sw, sh, dw, dh, low, high;
+  };
+  std::vector<std::pair<size_t, std::vector<uint8_t>>> results;
+  for (const Case& c : {Case{9, 7, 13, 11, 0, 255}, Case{11, 9, 5, 4, 0, 255},
+                        Case{6, 6, 17, 3, 20, 230}, Case{1, 5, 4, 9, 0, 255}}) {
+    TestPlane<uint8_t> src(c.sw, c.sh);
+    src.Randomise(rng_, 0, 255);
+    TestPlane<uint8_t> dst(c.dw, c.dh);
+    ASSERT_TRUE(tools_.Resize8u(src.Data(), dst.Data(), c.sw, c.sh, c.dw, c.dh, 0, src.Stride(),
+                                dst.Stride(), static_cast<uint8_t>(c.low),
+                                static_cast<uint8_t>(c.high)));
+    EXPECT_TRUE(dst.PaddingIntact());
+    results.emplace_back(oracle_.Add<uint8_t>("cubic", {oracle_.Input(src)},
+                                              Params({{"dw", Num(c.dw)},
+                                                      {"dh", Num(c.dh)},
+                                                      {"low", Num(c.low)},
+                                                      {"high", Num(c.high)}})),
+                         dst.Packed());
+  }
+  RunChecks();
+  for (const auto& [job, got] : results) {
+    const std::vector<uint8_t> want = oracle_.Result<uint8_t>(job);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_LE(std::abs(int32_t{got[i]} - int32_t{want[i]}), 1) << "job " << job << " at " << i;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- two planes
 
 template <class T>

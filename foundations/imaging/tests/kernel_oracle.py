@@ -117,7 +117,35 @@ def reflect(a, p):
     return cv2.copyMakeBorder(a[t:h - b, l:w - r], t, b, l, r, cv2.BORDER_REFLECT)
 
 
+def cubic(a, p):
+    # Cubic convolution with parameter -0.5 in floating point, sampled where the fixed-point
+    # resampler samples (13 fraction bits), rounded and limited to [low, high].
+    sh, sw = a.shape
+    dw, dh = p["dw"], p["dh"]
+
+    def step(n, d):
+        return (n * 8192) // d - (n * 8192) // (d * d)
+
+    def weights(t):
+        return [(-t ** 3 + 2 * t ** 2 - t) / 2, (3 * t ** 3 - 5 * t ** 2 + 2) / 2,
+                (-3 * t ** 3 + 4 * t ** 2 + t) / 2, (t ** 3 - t ** 2) / 2]
+
+    def taps(pos, size):
+        first = pos >> 13
+        return [min(max(first - 1 + k, 0), size - 1) for k in range(4)], weights((pos & 8191) / 8192)
+
+    out = np.empty((dh, dw))
+    for i in range(dh):
+        rows, wy = taps(i * step(sh, dh), sh)
+        for j in range(dw):
+            cols, wx = taps(j * step(sw, dw), sw)
+            out[i, j] = sum(wy[r] * wx[c] * float(a[rows[r], cols[c]])
+                            for r in range(4) for c in range(4))
+    return np.clip(np.floor(out + 0.5), p["low"], p["high"])
+
+
 UNARY = {
+    "cubic": cubic,
     "box": box, "erode": erode, "dilate": dilate, "range": window_range, "median": median,
     "convolve": convolve, "convolve32f": convolve32f, "flip": flip, "rotate": rotate,
     "histogram": histogram, "dct": dct, "idct": idct, "reflect": reflect,

@@ -20,6 +20,7 @@ namespace {
 std::array<std::atomic<int32_t>, kIdCount> gLevelMasks{};
 
 std::unique_ptr<Manager> gManager;
+std::atomic<Manager*> gManagerFast{nullptr}; // read without the creation lock
 std::atomic<bool> gManagerDestroyed{false};
 std::mutex gManagerCreation;
 
@@ -151,11 +152,14 @@ Manager::~Manager()
 
 Manager* Manager::Instance()
 {
+  if (Manager* manager = gManagerFast.load())
+    return manager;
   if (gManagerDestroyed.load())
     return nullptr;
   std::lock_guard<std::mutex> creation(gManagerCreation);
   if (!gManager && !gManagerDestroyed.load()) {
     gManager.reset(new Manager());
+    gManagerFast.store(gManager.get());
     std::atexit(&Manager::DestroyInstance);
   }
   return gManager.get();
@@ -167,6 +171,7 @@ void Manager::DestroyInstance()
   {
     std::lock_guard<std::mutex> creation(gManagerCreation);
     gManagerDestroyed.store(true);
+    gManagerFast.store(nullptr);
     manager = std::move(gManager);
   }
   if (!manager)

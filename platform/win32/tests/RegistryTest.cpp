@@ -1,5 +1,6 @@
 #include "platform/win32/Registry.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,23 +228,20 @@ TEST_F(RegistryTest, FilesWrittenByHandAreRead)
 
 TEST_F(RegistryTest, Utf16FilesExportedByWindowsAreRead)
 {
+  // Windows writes its exports in UTF-16LE with a byte-order mark; the iconv command makes one.
   const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
                            "[HKEY_CURRENT_USER\\Software\\Solvex]\r\n"
-                           "\"Name\"=\"D\xc3\xbcrr\"\r\n";
-  // UTF-8 to UTF-16LE for this text's two-byte character only.
-  std::string utf16 = "\xff\xfe";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<uint8_t>(text[i]) == 0xc3) {
-      utf16 += '\xfc';
-      utf16 += '\0';
-      ++i;
-      continue;
-    }
-    utf16 += text[i];
-    utf16 += '\0';
-  }
-  WriteFileBytes(win32::RegistryHivePath(RegistryRoot::CurrentUser), utf16);
-  EXPECT_EQ(Text(RegistryRoot::CurrentUser, "Software\\Solvex", "Name"), "D\xc3\xbcrr");
+                           "\"Name\"=\"D\xc3\xbcrr \xe6\x97\xa5 \xf0\x9f\xa6\xb7\"\r\n";
+  const std::filesystem::path utf8 = root_.Path() / "export.utf8";
+  const std::filesystem::path utf16 = root_.Path() / "export.utf16";
+  WriteFileBytes(utf8, text);
+  const std::string command =
+      "iconv -f UTF-8 -t UTF-16LE '" + utf8.string() + "' > '" + utf16.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  WriteFileBytes(win32::RegistryHivePath(RegistryRoot::CurrentUser),
+                 "\xff\xfe" + ReadFileBytes(utf16));
+  EXPECT_EQ(Text(RegistryRoot::CurrentUser, "Software\\Solvex", "Name"),
+            "D\xc3\xbcrr \xe6\x97\xa5 \xf0\x9f\xa6\xb7");
 }
 
 TEST_F(RegistryTest, MalformedFilesFailClearlyAndAreNeverOverwritten)

@@ -1,0 +1,428 @@
+// Image information and the native and memory transfers, with images handed to the source's
+// acquisition by the staged test source.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "twain/tests/TwainHarness.h"
+
+namespace {
+
+class TwainTransfer : public ::testing::Test
+{
+protected:
+  TwainTransfer() : harness_(VELOR_TWAIN_STAGED_SOURCE), application_(harness_.OpenedApplication())
+  {
+  }
+
+  TW_IMAGEINFO ImageInfo()
+  {
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    return info;
+  }
+
+  // The packed bitmap of the next image, copied out of its block; the block is freed with the
+  // manager's memory functions as an application does.
+  std::vector<uint8_t> NativeTransfer()
+  {
+    TW_HANDLE dib = nullptr;
+    EXPECT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib),
+              TWRC_XFERDONE);
+    if (dib == nullptr) {
+      return {};
+    }
+    const auto* block = static_cast<const uint8_t*>(harness_.LockHandle(dib));
+    uint16_t bitCount = 0;
+    uint32_t sizeImage = 0;
+    std::memcpy(&bitCount, block + 14, 2);
+    std::memcpy(&sizeImage, block + 20, 4);
+    const size_t size = 40 + (bitCount <= 8 ? 4u << bitCount : 0u) + sizeImage;
+    std::vector<uint8_t> bytes(block, block + size);
+    harness_.FreeHandle(dib);
+    return bytes;
+  }
+
+  TW_UINT16 EndTransfer(int& count)
+  {
+    TW_PENDINGXFERS pending{};
+    pending.Count = 0xffff;
+    const TW_UINT16 result =
+        harness_.Call(application_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    count = pending.Count;
+    return result;
+  }
+
+  TW_UINT16 MemoryTransfer(std::vector<uint8_t>& buffer, TW_IMAGEMEMXFER& transfer,
+                           TW_UINT32 flags = TWMF_APPOWNS | TWMF_POINTER)
+  {
+    transfer = TW_IMAGEMEMXFER{};
+    transfer.Memory.Flags = flags;
+    transfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+    transfer.Memory.TheMem = buffer.data();
+    return harness_.Call(application_, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer);
+  }
+
+  // Checks a packed bitmap with Pillow: a 14-byte file header is put in front of it.
+  void ExpectPillowPixels(const std::vector<uint8_t>& dib, const char* mode, int width, int height,
+                          const std::vector<uint8_t>& expected)
+  {
+    const std::filesystem::path bitmap = harness_.Folder() / "image.bmp";
+    const std::filesystem::path raw = harness_.Folder() / "expected.raw";
+    uint16_t bitCount = 0;
+    std::memcpy(&bitCount, dib.data() + 14, 2);
+    const uint32_t offset = 14 + 40 + (bitCount <= 8 ? 4u << bitCount : 0u);
+    const uint32_t fileSize = static_cast<uint32_t>(14 + dib.size());
+    std::ofstream out(bitmap, std::ios::binary);
+    out.write("BM", 2);
+    out.write(reinterpret_cast<const char*>(&fileSize), 4);
+    out.write("\0\0\0\0", 4);
+    out.write(reinterpret_cast<const char*>(&offset), 4);
+    out.write(reinterpret_cast<const char*>(dib.data()), static_cast<std::streamsize>(dib.size()));
+    out.close();
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(expected.data()),
+               static_cast<std::streamsize>(expected.size()));
+    std::string output;
+    const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
+                                "/check_bitmap.py " + bitmap.string() + " " + mode + " " +
+                                std::to_string(width) + " " + std::to_string(height) + " " +
+                                raw.string();
+    EXPECT_EQ(RunCommand(command, &output), 0) << output;
+  }
+
+  TwainHarness harness_;
+  TwainHarness::Application& application_;
+};
+
+TEST_F(TwainTransfer, NativeGreyBitmapOfTwelveBitImageOpensInPillow)
+{
+  const int width = 5, height = 3;
+  std::vector<uint16_t> samples;
+  std::vector<uint8_t> expected;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint16_t value = static_cast<uint16_t>((x * 700 + y * 1300 + 17) % 4096);
+      samples.push_back(value);
+      expected.push_back(static_cast<uint8_t>(value >> 4));
+    }
+  }
+  harness_.StageImage(width, height, 1, 4095, samples);
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  ASSERT_EQ(harness_.SourceState(), 600);
+
+  const TW_IMAGEINFO info = ImageInfo();
+  EXPECT_EQ(+info.ImageWidth, width);
+  EXPECT_EQ(+info.ImageLength, height);
+  EXPECT_EQ(+info.PixelType, TWPT_GRAY);
+  EXPECT_EQ(+info.Planar, 0);
+  EXPECT_EQ(+info.BitsPerPixel, 12);
+  EXPECT_EQ(+info.SamplesPerPixel, 1);
+  EXPECT_EQ(+info.BitsPerSample[0], 12);
+  EXPECT_EQ(+info.BitsPerSample[1], 0);
+  EXPECT_EQ(+info.Compression, TWCP_NONE);
+
+  const std::vector<uint8_t> dib = NativeTransfer();
+  ASSERT_EQ(dib.size(), 40u + 1024u + 8u * height);
+  int32_t biWidth = 0, biHeight = 0;
+  std::memcpy(&biWidth, dib.data() + 4, 4);
+  std::memcpy(&biHeight, dib.data() + 8, 4);
+  EXPECT_EQ(biWidth, width);
+  EXPECT_EQ(biHeight, height);
+  EXPECT_EQ(harness_.SourceState(), 700);
+  ExpectPillowPixels(dib, "L", width, height, expected);
+
+  int count = -1;
+  EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(harness_.SourceState(), 600);
+  EXPECT_EQ(harness_.MessagesFor(application_),
+            (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ}));
+}
+
+TEST_F(TwainTransfer, NativeColourBitmapOpensInPillow)
+{
+  const int width = 3, height = 2;
+  std::vector<uint16_t> samples;
+  for (int i = 0; i < width * height * 3; ++i) {
+    samples.push_back(static_cast<uint16_t>((i * 37 + 5) % 256));
+  }
+  harness_.StageImage(width, height, 3, 255, samples);
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  const TW_IMAGEINFO info = ImageInfo();
+  EXPECT_EQ(+info.PixelType, TWPT_RGB);
+  EXPECT_EQ(+info.Planar, 1);
+  EXPECT_EQ(+info.BitsPerPixel, 8);
+  const std::vector<uint8_t> dib = NativeTransfer();
+  uint16_t bitCount = 0;
+  std::memcpy(&bitCount, dib.data() + 14, 2);
+  EXPECT_EQ(bitCount, 24);
+  ExpectPillowPixels(dib, "RGB", width, height,
+                     std::vector<uint8_t>(samples.begin(), samples.end()));
+}
+
+TEST_F(TwainTransfer, ResolutionFollowsPixelSpacing)
+{
+  struct Case
+  {
+    float spacing;
+    int16_t whole;
+    uint16_t frac;
+  };
+  // A missing spacing has no resolution and reports 0.
+  const Case cases[] = {{0.25f, 101, 39322}, {0.1f, 254, 0}, {0.0f, 0, 0}};
+  for (const Case& c : cases) {
+    harness_.StageImage(2, 1, 1, 255, {1, 2}, c.spacing);
+  }
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  for (const Case& c : cases) {
+    const TW_IMAGEINFO info = ImageInfo();
+    EXPECT_EQ(+info.XResolution.Whole, c.whole) << c.spacing;
+    EXPECT_EQ(+info.XResolution.Frac, c.frac) << c.spacing;
+    EXPECT_EQ(+info.YResolution.Whole, c.whole) << c.spacing;
+    EXPECT_EQ(+info.YResolution.Frac, c.frac) << c.spacing;
+    NativeTransfer();
+    int count = 0;
+    ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
+  }
+}
+
+TEST_F(TwainTransfer, MemoryTransferOfSixteenBitImageGivesTwoBytesPerSample)
+{
+  const std::vector<uint16_t> samples = {0x0102, 0xfffe, 0x8000, 0x0000, 0x1234, 0xabcd};
+  harness_.StageImage(3, 2, 1, 65535, samples);
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  const TW_IMAGEINFO info = ImageInfo();
+  EXPECT_EQ(+info.BitsPerPixel, 16);
+  EXPECT_EQ(+info.BitsPerSample[0], 16);
+
+  TW_SETUPMEMXFER setup{};
+  ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup),
+            TWRC_SUCCESS);
+  EXPECT_EQ(+setup.MinBufSize, 12u);
+  EXPECT_EQ(+setup.MaxBufSize, 12u);
+  EXPECT_EQ(+setup.Preferred, 12u);
+
+  std::vector<uint8_t> buffer(setup.Preferred, 0xee);
+  TW_IMAGEMEMXFER transfer{};
+  ASSERT_EQ(MemoryTransfer(buffer, transfer), TWRC_XFERDONE);
+  EXPECT_EQ(+transfer.BytesPerRow, 6u);
+  EXPECT_EQ(+transfer.Columns, 3u);
+  EXPECT_EQ(+transfer.Rows, 2u);
+  EXPECT_EQ(+transfer.BytesWritten, 12u);
+  const std::vector<uint8_t> expected = {0x02, 0x01, 0xfe, 0xff, 0x00, 0x80,
+                                         0x00, 0x00, 0x34, 0x12, 0xcd, 0xab};
+  EXPECT_EQ(buffer, expected);
+  EXPECT_EQ(harness_.SourceState(), 700);
+  EXPECT_EQ(harness_.PendingCount(application_), 0);
+}
+
+TEST_F(TwainTransfer, MemoryTransferSendsOnePlanePerCall)
+{
+  const int width = 2, height = 2;
+  std::vector<uint16_t> samples;
+  for (int i = 0; i < width * height * 3; ++i) {
+    samples.push_back(static_cast<uint16_t>(10 * i + 1));
+  }
+  harness_.StageImage(width, height, 3, 255, samples);
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  ImageInfo();
+  std::vector<uint8_t> buffer(width * height);
+  const TW_UINT16 results[] = {TWRC_SUCCESS, TWRC_SUCCESS, TWRC_XFERDONE};
+  for (int plane = 0; plane < 3; ++plane) {
+    TW_IMAGEMEMXFER transfer{};
+    ASSERT_EQ(MemoryTransfer(buffer, transfer), results[plane]) << plane;
+    std::vector<uint8_t> expected;
+    for (int pixel = 0; pixel < width * height; ++pixel) {
+      expected.push_back(static_cast<uint8_t>(samples[pixel * 3 + plane]));
+    }
+    EXPECT_EQ(buffer, expected) << plane;
+    EXPECT_EQ(harness_.SourceState(), 700);
+    // Asking how many remain does not discard them.
+    EXPECT_EQ(harness_.PendingCount(application_), plane < 2 ? 1 : 0);
+  }
+}
+
+TEST_F(TwainTransfer, RefusedMemoryBufferKeepsTheImagePending)
+{
+  harness_.StageImage(3, 2, 1, 255, {1, 2, 3, 4, 5, 6});
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  ImageInfo();
+  struct Case
+  {
+    const char* name;
+    size_t length;
+    TW_UINT32 flags;
+    bool nullMemory;
+  };
+  const Case cases[] = {
+      {"one byte short", 5, TWMF_APPOWNS | TWMF_POINTER, false},
+      {"empty", 0, TWMF_APPOWNS | TWMF_POINTER, false},
+      {"neither pointer nor handle", 6, TWMF_APPOWNS, false},
+      {"both pointer and handle", 6, TWMF_APPOWNS | TWMF_POINTER | TWMF_HANDLE, false},
+      {"no memory", 6, TWMF_APPOWNS | TWMF_POINTER, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> buffer(c.length + 8, 0xee);
+    TW_IMAGEMEMXFER transfer{};
+    transfer.Memory.Flags = c.flags;
+    transfer.Memory.Length = static_cast<TW_UINT32>(c.length);
+    transfer.Memory.TheMem = c.nullMemory ? nullptr : buffer.data();
+    EXPECT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer),
+              TWRC_FAILURE)
+        << c.name;
+    EXPECT_EQ(harness_.SourceStatus(application_), TWCC_BADVALUE) << c.name;
+    EXPECT_EQ(buffer, std::vector<uint8_t>(c.length + 8, 0xee)) << c.name;
+    EXPECT_EQ(harness_.SourceState(), 600) << c.name;
+    EXPECT_EQ(harness_.PendingCount(application_), 1) << c.name;
+  }
+  EXPECT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, nullptr),
+            TWRC_FAILURE);
+
+  // The application's own handle from the manager's allocator is taken as well.
+  TW_ENTRYPOINT entry{};
+  entry.Size = sizeof entry;
+  ASSERT_EQ(harness_.Manager(application_, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entry),
+            TWRC_SUCCESS);
+  TW_HANDLE handle = entry.DSM_MemAllocate(6);
+  TW_IMAGEMEMXFER transfer{};
+  transfer.Memory.Flags = TWMF_APPOWNS | TWMF_HANDLE;
+  transfer.Memory.Length = 6;
+  transfer.Memory.TheMem = handle;
+  EXPECT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer),
+            TWRC_XFERDONE);
+  const auto* bytes = static_cast<const uint8_t*>(entry.DSM_MemLock(handle));
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 6), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  entry.DSM_MemFree(handle);
+}
+
+TEST_F(TwainTransfer, MemoryTransferNeedsImageInfoBeforeEachImage)
+{
+  harness_.StageImage(2, 1, 1, 255, {1, 2});
+  harness_.StageImage(2, 1, 1, 255, {3, 4});
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  ImageInfo();
+  std::vector<uint8_t> buffer(2);
+  TW_IMAGEMEMXFER transfer{};
+  ASSERT_EQ(MemoryTransfer(buffer, transfer), TWRC_XFERDONE);
+  // The plane counter still points past the first image's only plane.
+  EXPECT_EQ(MemoryTransfer(buffer, transfer), TWRC_FAILURE);
+  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_BADVALUE);
+  EXPECT_EQ(harness_.PendingCount(application_), 1);
+  int count = 0;
+  ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
+  ImageInfo();
+  EXPECT_EQ(MemoryTransfer(buffer, transfer), TWRC_XFERDONE);
+  EXPECT_EQ(buffer, (std::vector<uint8_t>{3, 4}));
+}
+
+TEST_F(TwainTransfer, EndTransferCountsDownAndAsksToCloseAfterTheLast)
+{
+  harness_.StageImage(2, 1, 1, 255, {1, 2});
+  harness_.StageImage(2, 1, 1, 255, {3, 4});
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  EXPECT_EQ(harness_.PendingCount(application_), 2);
+
+  int count = -1;
+  // Ending before any transfer is out of sequence, yet the count is written.
+  EXPECT_EQ(EndTransfer(count), TWRC_FAILURE);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SEQERROR);
+
+  ImageInfo();
+  NativeTransfer();
+  EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(harness_.SourceState(), 600);
+  EXPECT_EQ(harness_.MessagesFor(application_), std::vector<TW_UINT16>{MSG_XFERREADY});
+
+  ImageInfo();
+  NativeTransfer();
+  EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(harness_.SourceState(), 600);
+  EXPECT_EQ(harness_.MessagesFor(application_),
+            (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ}));
+
+  // Once more with nothing left: refused, and the close request is repeated.
+  EXPECT_EQ(EndTransfer(count), TWRC_FAILURE);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(harness_.MessagesFor(application_),
+            (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ, MSG_CLOSEDSREQ}));
+  EXPECT_EQ(harness_.Disable(application_), TWRC_SUCCESS);
+  EXPECT_EQ(harness_.CloseSource(application_), TWRC_SUCCESS);
+}
+
+TEST_F(TwainTransfer, PendingQueryWhileTransferringKeepsTheRest)
+{
+  for (uint16_t i = 0; i < 3; ++i) {
+    harness_.StageImage(2, 1, 1, 255, {i, i});
+  }
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  ImageInfo();
+  NativeTransfer();
+  EXPECT_EQ(harness_.PendingCount(application_), 2);
+  EXPECT_EQ(harness_.SourceState(), 700);
+  int count = 0;
+  ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
+  EXPECT_EQ(count, 2);
+  for (int remaining = 1; remaining >= 0; --remaining) {
+    ImageInfo();
+    EXPECT_FALSE(NativeTransfer().empty());
+    ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
+    EXPECT_EQ(count, remaining);
+  }
+}
+
+TEST_F(TwainTransfer, ResetDiscardsEveryPendingImage)
+{
+  harness_.StageImage(2, 1, 1, 255, {1, 2});
+  harness_.StageImage(2, 1, 1, 255, {3, 4});
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  TW_PENDINGXFERS pending{};
+  pending.Count = 0xffff;
+  ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending),
+            TWRC_SUCCESS);
+  EXPECT_EQ(+pending.Count, 0);
+  EXPECT_EQ(harness_.SourceState(), 500);
+  EXPECT_EQ(harness_.PendingCount(application_), 0);
+  TW_IMAGEINFO info{};
+  EXPECT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
+  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SEQERROR);
+}
+
+TEST_F(TwainTransfer, ImageLayoutIsTheFixedFrame)
+{
+  TW_IMAGELAYOUT layout{};
+  ASSERT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
+  for (const TW_FIX32& edge :
+       {layout.Frame.Left, layout.Frame.Top, layout.Frame.Right, layout.Frame.Bottom}) {
+    EXPECT_EQ(+edge.Whole, 100);
+    EXPECT_EQ(+edge.Frac, 0);
+  }
+  EXPECT_EQ(+layout.DocumentNumber, 1u);
+  EXPECT_EQ(+layout.PageNumber, 1u);
+  EXPECT_EQ(+layout.FrameNumber, 1u);
+}
+
+TEST(TwainMessages, WithoutCallbackTheMessageComesWithTheNextEvent)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  TwainHarness::Application& application = harness.AddApplication();
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+  harness.StageImage(2, 1, 1, 255, {1, 2});
+  ASSERT_EQ(harness.Enable(application), TWRC_SUCCESS);
+  TW_EVENT event{};
+  EXPECT_EQ(harness.Call(application, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event),
+            TWRC_DSEVENT);
+  EXPECT_EQ(+event.TWMessage, MSG_XFERREADY);
+  EXPECT_EQ(harness.Call(application, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event),
+            TWRC_NOTDSEVENT);
+  EXPECT_EQ(+event.TWMessage, MSG_NULL);
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "foundations/processing/VXLut.h"
+#include "foundations/processing/tests/TestImages.h"
+
+namespace {
+
+struct Combination
+{
+  const char* name;
+  uint32_t sourceBits;
+  uint32_t lutIn;
+  uint32_t lutOut;
+  uint32_t destinationBits;
+};
+
+// One combination per container triple (source / destination / table), with depths that make
+// the shifts matter where the containers allow it.
+const Combination kCombinations[] = {
+    {"s8_d8_t8", 8, 8, 8, 8},     {"s8_d8_t16", 8, 8, 12, 8},      {"s8_d16_t8", 8, 8, 8, 12},
+    {"s8_d16_t16", 8, 8, 16, 16}, {"s16_d8_t8", 16, 16, 8, 8},     {"s16_d8_t16", 12, 12, 12, 8},
+    {"s16_d16_t8", 12, 8, 8, 12}, {"s16_d16_t16", 12, 12, 12, 12},
+};
+
+uint32_t Shift(uint32_t value, int32_t shift)
+{
+  return shift >= 0 ? value >> shift : value << -shift;
+}
+
+class ApplyLutContainers : public testing::TestWithParam<Combination>
+{
+protected:
+  void SetUp() override
+  {
+    const Combination& c = GetParam();
+    ASSERT_TRUE(lut_.Create(c.lutIn, c.lutOut, 3, false));
+    std::mt19937 random(c.sourceBits * 100 + c.destinationBits);
+    std::vector<int32_t> values(lut_.Entries());
+    for (uint32_t ch = 0; ch < 3; ++ch) {
+      for (int32_t& v : values) {
+        v = static_cast<int32_t>(random() % (1u << c.lutOut));
+      }
+      ASSERT_TRUE(lut_.SetEntries(0, values.data(), lut_.Entries(), ch));
+    }
+  }
+
+  // What a sample must become through table channel `channel`.
+  uint32_t Expected(uint32_t sample, uint32_t channel) const
+  {
+    const Combination& c = GetParam();
+    int32_t entry = 0;
+    const uint32_t index = Shift(sample, static_cast<int32_t>(c.sourceBits - c.lutIn));
+    EXPECT_TRUE(lut_.GetEntry(index, &entry, channel));
+    return Shift(static_cast<uint32_t>(entry), static_cast<int32_t>(c.lutOut - c.destinationBits));
+  }
+
+  std::unique_ptr<VXImage> Source(uint32_t channels) const
+  {
+    const Combination& c = GetParam();
+    auto image = testimages::Make(37, 5, channels, c.sourceBits);
+    std::mt19937 random(7);
+    testimages::FillWith(*image, [&](uint32_t, int32_t, int32_t) {
+      return static_cast<uint32_t>(random() % (1u << c.sourceBits));
+    });
+    return image;
+  }
+
+  VXLut lut_;
+};
+
+TEST_P(ApplyLutContainers, MapsEveryPlaneThroughItsChannel)
+{
+  const Combination& c = GetParam();
+  auto source = Source(3);
+  // A destination larger than the source: only the source's region is written.
+  auto target = testimages::Make(40, 6, 3, c.destinationBits);
+  testimages::FillWith(*target, [](uint32_t, int32_t, int32_t) { return 5u; });
+  ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), target.get(), &lut_));
+  for (uint32_t p = 0; p < 3; ++p) {
+    for (int32_t y = 0; y < 6; ++y) {
+      for (int32_t x = 0; x < 40; ++x) {
+        const uint32_t expected =
+            (x < 37 && y < 5) ? Expected(testimages::Get(*source, p, x, y), p) : 5u;
+        ASSERT_EQ(testimages::Get(*target, p, x, y), expected) << p << " " << x << " " << y;
+      }
+    }
+  }
+}
+
+TEST_P(ApplyLutContainers, OnePlaneIntoThreePlanesWithOneChannel)
+{
+  const Combination& c = GetParam();
+  VXLut single;
+  ASSERT_TRUE(single.Create(c.lutIn, c.lutOut, 1, false));
+  ASSERT_TRUE(CopyTableChannel(&lut_, 1, &single, 0));
+  lut_.Release();
+  ASSERT_TRUE(single.CopyTo(lut_));
+  auto source = Source(1);
+  auto target = testimages::Make(37, 5, 3, c.destinationBits);
+  ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), target.get(), &lut_));
+  for (uint32_t p = 0; p < 3; ++p) {
+    for (int32_t y = 0; y < 5; ++y) {
+      for (int32_t x = 0; x < 37; ++x) {
+        ASSERT_EQ(testimages::Get(*target, p, x, y), Expected(testimages::Get(*source, 0, x, y), 0))
+            << p << " " << x << " " << y;
+      }
+    }
+  }
+}
+
+TEST_P(ApplyLutContainers, InPlaceWhenSourceAndDestinationShareTheirDepth)
+{
+  const Combination& c = GetParam();
+  if (c.sourceBits != c.destinationBits) {
+    GTEST_SKIP() << "an image can only be mapped onto itself at its own depth";
+  }
+  auto image = Source(3);
+  auto original = Source(3);
+  ASSERT_TRUE(ApplyLut(testimages::Tools(), image.get(), image.get(), &lut_));
+  for (uint32_t p = 0; p < 3; ++p) {
+    for (int32_t x = 0; x < 37; ++x) {
+      ASSERT_EQ(testimages::Get(*image, p, x, 4), Expected(testimages::Get(*original, p, x, 4), p));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllContainers, ApplyLutContainers, testing::ValuesIn(kCombinations),
+                         [](const testing::TestParamInfo<Combination>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// An image's declared depth (a file's stored bits) can be smaller than what its samples hold:
+// such samples take the table's last entry instead of reading past it.
+TEST(ApplyLutBounds, SamplesAboveTheDeclaredDepthTakeTheLastEntry)
+{
+  VXLut lut;
+  ASSERT_TRUE(lut.Create(12, 8, 1, false));
+  ASSERT_TRUE(lut.FillInverseRamp(0));
+  auto source = testimages::Make(4, 1, 1, 12);
+  const uint32_t samples[] = {0, 4095, 4096, 65535};
+  for (int32_t x = 0; x < 4; ++x) {
+    testimages::Set(*source, 0, x, 0, samples[x]);
+  }
+  auto target = testimages::Make(4, 1, 1, 8);
+  ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), target.get(), &lut));
+  EXPECT_EQ(testimages::Get(*target, 0, 0, 0), 255u);
+  for (int32_t x = 1; x < 4; ++x) {
+    EXPECT_EQ(testimages::Get(*target, 0, x, 0), 0u) << samples[x];
+  }
+
+  // The same through a 10-bit table reached with a shift of 2.
+  VXLut narrow;
+  ASSERT_TRUE(narrow.Create(10, 10, 1, true));
+  auto deep = testimages::Make(4, 1, 1, 10);
+  ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), deep.get(), &narrow));
+  EXPECT_EQ(testimages::Get(*deep, 0, 1, 0), 1023u);
+  EXPECT_EQ(testimages::Get(*deep, 0, 3, 0), 1023u);
+}
+
+TEST(ApplyLutBounds, ShallowSourceIsShiftedUpToTheTable)
+{
+  VXLut lut; // 16-in identity read by a 12-bit source: index = sample << 4
+  ASSERT_TRUE(lut.Create(16, 8, 1, false));
+  ASSERT_TRUE(lut.FillRamp(0));
+  auto source = testimages::Make(2, 1, 1, 12);
+  testimages::Set(*source, 0, 0, 0, 8);    // index 128 -> 1
+  testimages::Set(*source, 0, 1, 0, 4095); // index 65520 -> 255
+  auto target = testimages::Make(2, 1, 1, 8);
+  ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), target.get(), &lut));
+  EXPECT_EQ(testimages::Get(*target, 0, 0, 0), 1u);
+  EXPECT_EQ(testimages::Get(*target, 0, 1, 0), 255u);
+}
+
+TEST(ApplyLutBounds, RefusesWhatItCannotMap)
+{
+  BufferTools* tools = testimages::Tools();
+  VXLut lut;
+  ASSERT_TRUE(lut.Create(8, 8, 1, true));
+  VXLut empty;
+  auto source = testimages::Make(8, 8, 1, 8);
+  auto target = testimages::Make(8, 8, 1, 8);
+  auto small = testimages::Make(7, 8, 1, 8);
+  auto wide = testimages::Make(8, 8, 1, 32);
+  VXBuffer2D emptyView; // no planes, no size
+  VXBuffer2D zeroWidth;
+  ASSERT_TRUE(source->GetSubBuffer(zeroWidth, 0, 0, 0, 8));
+
+  EXPECT_FALSE(ApplyLut(nullptr, source.get(), target.get(), &lut));
+  EXPECT_FALSE(ApplyLut(tools, source.get(), target.get(), nullptr));
+  EXPECT_FALSE(ApplyLut(tools, source.get(), target.get(), &empty));
+  EXPECT_FALSE(ApplyLut(tools, source.get(), small.get(), &lut));
+  EXPECT_FALSE(ApplyLut(tools, source.get(), wide.get(), &lut));
+  EXPECT_FALSE(ApplyLut(tools, wide.get(), target.get(), &lut));
+  EXPECT_FALSE(ApplyLut(tools, &emptyView, target.get(), &lut));
+  EXPECT_FALSE(ApplyLut(tools, &zeroWidth, target.get(), &lut));
+}
+
+} // namespace

@@ -675,6 +675,14 @@ TEST_F(GenericKernels, ArithmeticIdentitiesAndFloats)
   EXPECT_EQ(Rows(f), (std::vector<float>{0.375f, inf, -8.0f}));
   ASSERT_TRUE(tools_.MulConst32f(a.Data(), f.Data(), 1.0f, 3, 1, 0, 0));
   EXPECT_EQ(Rows(f), Rows(a));
+  ASSERT_TRUE(tools_.AddConst32f(a.Data(), f.Data(), 0.0f, 3, 1, 0, 0));
+  EXPECT_EQ(Rows(f), Rows(a));
+  ASSERT_TRUE(tools_.AddConst32f(a.Data(), f.Data(), 0.5f, 3, 1, 0, 0));
+  EXPECT_EQ(Rows(f), (std::vector<float>{2.0f, inf, -1.5f}));
+  // Not-a-number passes through the float forms.
+  TestPlane<float> n(1, 1, {std::numeric_limits<float>::quiet_NaN()});
+  ASSERT_TRUE(tools_.Add32f(n.Data(), b.Data(), f.Data(), 1, 1, 0, 0, 0));
+  EXPECT_TRUE(std::isnan(f.At(0, 0)));
 }
 
 // ---------------------------------------------------------------- 8 x 8 DCT

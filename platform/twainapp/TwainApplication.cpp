@@ -175,10 +175,33 @@ void TwainApplication::Unlock(TW_HANDLE handle)
 
 bool TwainApplication::LoadManager()
 {
-  managerModule_ = dlopen(options_.managerPath.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  // A bare name goes through the system search first, then beside this program, then the
+  // manager's build folder (the program's run path, which a loader call from an instrumented
+  // build does not consult).
+  std::vector<std::string> candidates = {options_.managerPath};
+  if (options_.managerPath.find('/') == std::string::npos) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+      candidates.push_back((self.parent_path() / options_.managerPath).string());
+    }
+#ifdef TWAINAPP_MANAGER_DIR
+    candidates.push_back(std::string(TWAINAPP_MANAGER_DIR) + "/" + options_.managerPath);
+#endif
+  }
+  std::string firstError;
+  for (const std::string& candidate : candidates) {
+    managerModule_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (managerModule_ != nullptr) {
+      break;
+    }
+    if (firstError.empty()) {
+      firstError = dlerror();
+    }
+  }
   if (managerModule_ == nullptr) {
     std::fprintf(stderr, "twainapp: cannot load the TWAIN manager %s: %s\n",
-                 options_.managerPath.c_str(), dlerror());
+                 options_.managerPath.c_str(), firstError.c_str());
     return false;
   }
   entry_ = reinterpret_cast<DSMENTRYPROC>(dlsym(managerModule_, "DSM_Entry"));

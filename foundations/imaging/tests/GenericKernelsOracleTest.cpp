@@ -487,6 +487,56 @@ TEST_F(GenericKernelsOracle, DctWithinOneOfScipyOrthonormal)
   EXPECT_LT(offByOne, (2 * kBlocks + 1) * 64 / 50);
 }
 
+// ---------------------------------------------------------------- HLS
+
+TEST_F(GenericKernelsOracle, HlsAgreesWithColorsys)
+{
+  // Integer HLS against Python's floating-point colorsys, scaled to 0..255: lightness exactly,
+  // hue (a circle) and saturation within the one level that truncation loses; the way back
+  // within two levels.
+  constexpr int32_t n = 400;
+  TestPlane<uint8_t> r(n, 1), g(n, 1), b(n, 1), h(n, 1), l(n, 1), s(n, 1);
+  r.Randomise(rng_, 0, 255);
+  g.Randomise(rng_, 0, 255);
+  b.Randomise(rng_, 0, 255);
+  const uint8_t* rgb[3] = {r.Data(), g.Data(), b.Data()};
+  uint8_t* hls[3] = {h.Data(), l.Data(), s.Data()};
+  ASSERT_TRUE(tools_.RgbToHls(rgb, hls, n, 1, 0, 0));
+  TestPlane<uint8_t> r2(n, 1), g2(n, 1), b2(n, 1);
+  uint8_t* back[3] = {r2.Data(), g2.Data(), b2.Data()};
+  const uint8_t* hlsIn[3] = {h.Data(), l.Data(), s.Data()};
+  ASSERT_TRUE(tools_.HlsToRgb(hlsIn, back, n, 1, 0, 0));
+
+  TestPlane<uint8_t> rgbRows(3, n), hlsRows(3, n);
+  for (int32_t i = 0; i < n; ++i) {
+    rgbRows.At(0, i) = r.At(i, 0);
+    rgbRows.At(1, i) = g.At(i, 0);
+    rgbRows.At(2, i) = b.At(i, 0);
+    hlsRows.At(0, i) = h.At(i, 0);
+    hlsRows.At(1, i) = l.At(i, 0);
+    hlsRows.At(2, i) = s.At(i, 0);
+  }
+  const size_t toHls = oracle_.Add<double>("rgb_to_hls", {oracle_.Input(rgbRows)}, "{}");
+  const size_t toRgb = oracle_.Add<double>("hls_to_rgb", {oracle_.Input(hlsRows)}, "{}");
+  RunChecks();
+  const std::vector<double> wantHls = oracle_.Result<double>(toHls);
+  const std::vector<double> wantRgb = oracle_.Result<double>(toRgb);
+  for (int32_t i = 0; i < n; ++i) {
+    const double* want = &wantHls[static_cast<size_t>(i) * 3];
+    const std::string what = "colour " + std::to_string(r.At(i, 0)) + " " +
+                             std::to_string(g.At(i, 0)) + " " + std::to_string(b.At(i, 0));
+    double hueError = std::fabs(h.At(i, 0) - want[0]);
+    hueError = std::min(hueError, 255.0 - hueError);
+    EXPECT_LT(hueError, 1.0 + 1e-9) << what;
+    EXPECT_EQ(l.At(i, 0), static_cast<int32_t>(std::floor(want[1] + 1e-9))) << what;
+    EXPECT_LT(std::fabs(s.At(i, 0) - want[2]), 1.0 + 1e-9) << what;
+    const double* rgbWant = &wantRgb[static_cast<size_t>(i) * 3];
+    EXPECT_LE(std::fabs(r2.At(i, 0) - rgbWant[0]), 2.0) << what;
+    EXPECT_LE(std::fabs(g2.At(i, 0) - rgbWant[1]), 2.0) << what;
+    EXPECT_LE(std::fabs(b2.At(i, 0) - rgbWant[2]), 2.0) << what;
+  }
+}
+
 // ---------------------------------------------------------------- bicubic resize
 
 TEST_F(GenericKernelsOracle, BicubicFollowsCubicConvolution)

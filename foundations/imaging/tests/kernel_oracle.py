@@ -8,6 +8,7 @@ JOBS.json is a list of jobs {"op", "inputs": [{"path", "dtype", "shape"}], "para
 output path in out_dtype.
 """
 
+import colorsys
 import json
 import sys
 
@@ -144,7 +145,19 @@ def cubic(a, p):
     return np.clip(np.floor(out + 0.5), p["low"], p["high"])
 
 
+def rgb_to_hls(a, p):
+    # Rows of (R, G, B) samples to (H, L, S) scaled to 0..255.
+    return np.array([[v * 255.0 for v in colorsys.rgb_to_hls(*(c / 255.0 for c in row))]
+                     for row in a.astype(np.float64)])
+
+
+def hls_to_rgb(a, p):
+    return np.array([[v * 255.0 for v in colorsys.hls_to_rgb(*(c / 255.0 for c in row))]
+                     for row in a.astype(np.float64)])
+
+
 UNARY = {
+    "rgb_to_hls": rgb_to_hls, "hls_to_rgb": hls_to_rgb,
     "cubic": cubic,
     "box": box, "erode": erode, "dilate": dilate, "range": window_range, "median": median,
     "convolve": convolve, "convolve32f": convolve32f, "flip": flip, "rotate": rotate,

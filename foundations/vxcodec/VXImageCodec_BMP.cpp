@@ -150,8 +150,9 @@ private:
     std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
     if (!ReadBytes(file_, bytes.data(), bytes.size()))
       return false;
+    // The fourth byte of an entry is reserved; writers do not all leave it zero.
     for (uint32_t i = 0; i < count; ++i)
-      palette_[i] = Le32(bytes.data() + 4 * i);
+      palette_[i] = Le32(bytes.data() + 4 * i) & 0xFFFFFFu;
     return true;
   }
 

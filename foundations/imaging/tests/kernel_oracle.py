@@ -173,15 +173,15 @@ BINARY = {
 }
 
 
-def load(spec):
-    return np.fromfile(spec["path"], dtype=spec["dtype"]).reshape(spec["shape"])
+def load(desc):
+    return np.fromfile(desc["path"], dtype=desc["dtype"]).reshape(desc["shape"])
 
 
 def main():
     with open(sys.argv[1]) as f:
         jobs = json.load(f)
     for job in jobs:
-        inputs = [load(spec) for spec in job["inputs"]]
+        inputs = [load(desc) for desc in job["inputs"]]
         op = job["op"]
         if op in UNARY:
             result = UNARY[op](inputs[0], job["params"])

@@ -114,7 +114,7 @@ bool GetRoiView(const VXRect& roi, const VXBuffer2D* buffer, VXBuffer2D* view, u
   }
   VXRect rect = ClampedRect(roi);
   rect.AlignTo(std::max(xStep, 1u), std::max(yStep, 1u));
-  if (!rect.Intersect(RectOfBuffer(*buffer))) {
+  if (!rect.Intersect(RectOfBuffer(*buffer)) || IsEmpty(rect)) {
     return false;
   }
   return buffer->GetSubBuffer(*view, rect);

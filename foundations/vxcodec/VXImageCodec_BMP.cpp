@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <sys/stat.h>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
@@ -112,7 +114,9 @@ public:
       return false;
     width_ = header_.width;
     height_ = header_.height;
-    if (!ImageFitsOneBlock(width_, height_, 3, 1) || !image_->Allocate(width_, height_, 3, 8, 0))
+    if (!ImageFitsOneBlock(width_, height_, 3, 1) || !HoldsAllRows())
+      return false;
+    if (!image_->Allocate(width_, height_, 3, 8, 0))
       return false;
     switch (header_.bitCount) {
     case 1:
@@ -171,6 +175,21 @@ private:
     } else {
       image_->GetPlanePtr(0)[offset] = static_cast<uint8_t>(entry);
     }
+  }
+
+  // An uncompressed bitmap whose file is too short for its rows would fail at the first short
+  // read; refusing it before the image is allocated keeps a few lying header bytes from
+  // claiming gigabytes.
+  bool HoldsAllRows() const
+  {
+    if (header_.compression == 1 || header_.compression == 2)
+      return true;
+    struct stat status;
+    if (fstat(fileno(file_), &status) != 0)
+      return false;
+    const int64_t pixelBits = static_cast<int64_t>(width_) * header_.bitCount;
+    const int64_t stored = StoredRowBytes((pixelBits + 7) / 8);
+    return header_.dataOffset + stored * height_ <= status.st_size;
   }
 
   int64_t StoredRowBytes(int64_t pixelBytes) const { return (pixelBytes + 3) & ~int64_t{3}; }

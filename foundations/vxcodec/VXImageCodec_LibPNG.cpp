@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <png.h>
 
@@ -99,6 +100,14 @@ bool PngReadRows(FILE* file, VXBuffer2D* progressBuffer, VXImageProgressCallback
   // 16-bit files are not loaded.
   if (bitDepth > 8)
     png_error(png, "16-bit samples");
+  // Deflate expands at most about 1032 times, so a file far too short for its rows fails here
+  // rather than after height rows were allocated.
+  struct stat status;
+  const uint64_t fileRowBytes =
+      (static_cast<uint64_t>(width) * png_get_channels(png, info) * bitDepth + 7) / 8 + 1;
+  if (fstat(fileno(context.file), &status) != 0 ||
+      fileRowBytes * height > static_cast<uint64_t>(status.st_size) * 1100 + 65536)
+    png_error(png, "image data cannot fit the file");
   if (colorType == PNG_COLOR_TYPE_PALETTE)
     png_set_expand(png);
   if (bitDepth < 8)

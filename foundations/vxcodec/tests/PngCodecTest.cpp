@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
@@ -92,6 +94,63 @@ TEST(PngCodec, ProgressReportsRowsAndCanAbort)
   stoppingSave.stopAfter = 1;
   EXPECT_FALSE(source.Save(folder / "stopped.png", callback, &stoppingSave, 0));
   EXPECT_EQ(stoppingSave.rows.size(), 1u);
+}
+
+// A PNG from its header fields and raw (filtered) image bytes, with valid checksums.
+std::vector<uint8_t> MakePng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+                             const std::vector<uint8_t>& raw)
+{
+  auto be32 = [](std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8)
+      out.push_back(static_cast<uint8_t>(v >> s));
+  };
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    be32(png, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    be32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  };
+  std::vector<uint8_t> header;
+  be32(header, width);
+  be32(header, height);
+  header.insert(header.end(), {depth, colourType, 0, 0, 0});
+  chunk("IHDR", header);
+  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(raw.size())) + 16);
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+  packed.resize(packedSize);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return png;
+}
+
+TEST(PngCodec, HeadersThatLieAboutTheSizeFail)
+{
+  TempFolder folder;
+  // A valid 3 x 2 grey image first, so that only the header differs in the cases.
+  const std::vector<uint8_t> raw = {0, 10, 20, 30, 0, 40, 50, 60};
+  WriteBytes(folder / "ok.png", MakePng(3, 2, 8, 0, raw));
+  VXImage ok;
+  ASSERT_TRUE(ok.Load(folder / "ok.png", 0));
+  EXPECT_EQ(Sample(ok, 0, 2, 1), 60u);
+
+  struct Case
+  {
+    const char* name;
+    uint32_t width, height;
+  };
+  for (const Case& c :
+       {Case{"zero width", 0, 2}, Case{"zero height", 3, 0},
+        Case{"height far beyond the data", 3, 900000}, Case{"width far beyond the data", 900000, 2},
+        Case{"over the library limit", 3, 0x7FFFFFFF}}) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(folder / "lying.png", MakePng(c.width, c.height, 8, 0, raw));
+    VXImage image;
+    EXPECT_FALSE(image.Load(folder / "lying.png", 0));
+    EXPECT_EQ(image.GetPlanePtr(0), nullptr);
+  }
 }
 
 TEST(PngCodec, FailuresAreCleanFalse)

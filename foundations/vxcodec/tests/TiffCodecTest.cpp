@@ -190,6 +190,19 @@ TEST(TiffDescription, RawBytesKeepZeroBytesFromMemoryAndFile)
   }
 }
 
+// The reader stays installed in libtiff; handles opened elsewhere must not collect bytes that
+// only our close would free (the leak checker watches this).
+TEST(TiffDescription, ForeignHandlesRecordNothing)
+{
+  TempFolder folder;
+  const std::vector<uint8_t> bytes = TiffBytes().GreyImage(3, 2).Ascii(270, "0123456789").Build();
+  ASSERT_EQ(DescribeFile(folder, bytes).raw, "0123456789");
+  TIFF* tiff = TIFFOpen((folder / "described.tif").c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  EXPECT_EQ(TIFFGetClientInfo(tiff, "comment_data"), nullptr);
+  TIFFClose(tiff);
+}
+
 TEST(TiffDescription, LyingDescriptionOffsetsGiveNoRawBytes)
 {
   TempFolder folder;

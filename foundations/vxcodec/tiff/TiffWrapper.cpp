@@ -169,10 +169,8 @@ private:
       return true;
     }
     *size = count;
-    if (pendingBlocks != nullptr) {
-      pendingBlocks->blocks[0] = data;
-      pendingBlocks->blocks[1] = size;
-    }
+    pendingBlocks->blocks[0] = data;
+    pendingBlocks->blocks[1] = size;
     TIFFSetClientInfo(tiff_, data, kCommentData);
     TIFFSetClientInfo(tiff_, size, kCommentSize);
     found = true;
@@ -189,7 +187,8 @@ private:
 
 void DescriptionExtender(TIFF* tiff)
 {
-  if (TIFFGetMode(tiff) != O_RDONLY)
+  // Only handles opened here are read, since only their close frees what is recorded.
+  if (pendingBlocks == nullptr || TIFFGetMode(tiff) != O_RDONLY)
     return;
   if (TIFFGetClientInfo(tiff, kCommentData) != nullptr)
     return;

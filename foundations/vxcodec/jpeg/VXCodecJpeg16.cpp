@@ -1,0 +1,21 @@
+// The 16-bit libjpeg build's decoder and encoder. Its jpeglib.h is included by its own path, so
+// the build's jconfig.h, jmorecfg.h and symbol prefixes are the ones found beside it; the
+// library's types live in a namespace of their own because the three builds lay them out
+// differently.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include "foundations/vxcodec/VXDecoderJpeg16.h"
+#include "foundations/vxcodec/VXEncoderJpeg16.h"
+
+#define VX_JPEG_BITS 16
+
+namespace jpeglib {
+extern "C" {
+#include <gdcm-3.0/gdcmjpeg/16/jpeglib.h>
+#include <gdcm-3.0/gdcmjpeg/16/jerror.h>
+}
+} // namespace jpeglib
+
+#include "foundations/vxcodec/jpeg/VXJpegBuild.inc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "foundations/vxcodec/VXDecoder.h"
+#include "foundations/vxcodec/VXEncoder.h"
+
+// The decoder and encoder of one libjpeg build (8, 12 or 16 bits per sample, each with lossless
+// coding). The three builds are the same source compiled three times, so their classes are
+// declared from one pattern. The library state lives only during one Decode*/Encode* call.
+
+#define VX_DECLARE_JPEG_DECODER(BITS)                                                              \
+  struct VXJpeg##BITS##DecodeState;                                                                \
+  class VXDecoderJpeg##BITS : public VXDecoder                                                     \
+  {                                                                                                \
+  public:                                                                                          \
+    static constexpr int kPrecision = BITS;                                                        \
+    explicit VXDecoderJpeg##BITS(VXCodecProgress* progress);                                       \
+    ~VXDecoderJpeg##BITS() override;                                                               \
+    bool DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) override;                 \
+    bool DecodeFile(const std::string& path, bool headerOnly) override;                            \
+    bool ReadHeader() override;                                                                    \
+    bool StartDecode() override;                                                                   \
+    bool ReadRow(int row, uint8_t* buffer, int bytes) override;                                    \
+    bool FinishDecode() override;                                                                  \
+                                                                                                   \
+  protected:                                                                                       \
+    VXJpeg##BITS##DecodeState* state_ = nullptr;                                                   \
+  };
+
+#define VX_DECLARE_JPEG_ENCODER(BITS)                                                              \
+  struct VXJpeg##BITS##EncodeState;                                                                \
+  class VXEncoderJpeg##BITS : public VXEncoder                                                     \
+  {                                                                                                \
+  public:                                                                                          \
+    static constexpr int kPrecision = BITS;                                                        \
+    explicit VXEncoderJpeg##BITS(VXCodecProgress* progress);                                       \
+    VXEncoderJpeg##BITS(int width, int height, int channels, int bits, int containerBits,          \
+                        VXCodecProgress* progress);                                                \
+    ~VXEncoderJpeg##BITS() override;                                                               \
+    bool EncodeMemory(uint8_t*& outData, size_t& outSize) override;                                \
+    bool EncodeFile(const std::string& path) override;                                             \
+    bool CanEncode() override;                                                                     \
+    bool Setup() override;                                                                         \
+    bool StartEncode() override;                                                                   \
+    bool WriteRow(int row, uint8_t* data, int bytes) override;                                     \
+    bool FinishEncode() override;                                                                  \
+    int GetShift() override;                                                                       \
+                                                                                                   \
+  protected:                                                                                       \
+    VXJpeg##BITS##EncodeState* state_ = nullptr;                                                   \
+  };
+
+// True when data starts with FF D8; with scan, data and size move forward to the first FF D8.
+bool FindJpegStart(const uint8_t*& data, size_t& size, bool scan);

@@ -151,6 +151,10 @@ bool ZipReadEntry(const std::string& path, const std::string& name, void* buffer
 bool ZipAddStoredEntry(const std::string& zipPath, const std::string& name,
                        const std::string& content)
 {
+  // The reader takes names shorter than its 256-byte buffer; a longer one would make a package
+  // that cannot be loaded again.
+  if (name.size() >= kNameBufferSize)
+    return false;
   const std::string native = NativePath(zipPath);
   zlib_filefunc64_def functions = WriteFunctions();
   const int mode = PathExists(zipPath) ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE;

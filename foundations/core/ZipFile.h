@@ -15,7 +15,7 @@ bool ZipEntrySize(const std::string& path, const std::string& name, uint64_t& si
 bool ZipReadEntry(const std::string& path, const std::string& name, void* buffer, uint64_t capacity,
                   bool caseSensitive = false, uint64_t* bytesRead = nullptr);
 // Adds one stored entry (DOS date 0x0020, time 0, no extra fields), creating the file when it
-// does not exist.
+// does not exist. Names of 256 bytes or more are refused, as the reader cannot take them.
 bool ZipAddStoredEntry(const std::string& zipPath, const std::string& name,
                        const std::string& content);
 

@@ -268,9 +268,18 @@ TEST(EncodingTest, JisSetsRoundTripTheirRepertoire)
           std::u32string(1, static_cast<char32_t>(std::stoul(fields[1], nullptr, 16))))
         ++agree;
     }
-    // The two codecs differ only in a handful of compatibility mappings (the wave dash and
-    // similar), which are a matter of convention.
-    EXPECT_GE(agree, p.size - 8) << p.set;
+    // The codecs differ in one cell: JIS X 0212 0x2237, the tilde, which the C library reads as
+    // the full-width tilde.
+    EXPECT_GE(agree, p.size - 1) << p.set;
+    // Nothing outside the repertoire decodes.
+    size_t cells = 0;
+    for (int row = 0x21; row < 0x7F; ++row)
+      for (int cell = 0x21; cell < 0x7F; ++cell) {
+        std::u32string cps;
+        cells += JisCharset::Find(p.set)->Decode(
+            std::string{static_cast<char>(row), static_cast<char>(cell)}, cps, false);
+      }
+    EXPECT_EQ(cells, p.size) << p.set;
     ExpectRoundTrip(p.set, codes);
   }
 }

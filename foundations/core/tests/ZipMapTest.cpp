@@ -171,6 +171,20 @@ TEST_F(ZipMapTest, ReadsPackagesOfOtherWriters)
   package.Get("twice", content);
   EXPECT_EQ(content, "first") << "the directory's first entry of a name wins";
 
+  // The longest name the reader takes, and one byte more, which is refused at saving.
+  ZipMap longNames;
+  longNames.Add(std::string(255, 'n'), "fits");
+  const std::string longPath = folder_.File("long.zip");
+  ASSERT_TRUE(longNames.Save(longPath));
+  ZipMap reread;
+  ASSERT_TRUE(reread.Load(longPath));
+  ExpectSamePackage(reread, longNames);
+  ZipMap tooLong = longNames;
+  tooLong.Add(std::string(256, 'n'), "too long");
+  EXPECT_FALSE(tooLong.Save(longPath));
+  ASSERT_TRUE(reread.Load(longPath));
+  ExpectSamePackage(reread, longNames);
+
   // Names differing only in case keep their own contents.
   ZipMap cased;
   cased.Add("Name", "upper");

@@ -104,9 +104,9 @@ TwainHarness::~TwainHarness()
     theDeliveredMessages.erase(application->identity.Id);
     delete application;
   }
-  if (source_ != nullptr) {
-    dlclose(source_);
-  }
+  // The source module stays loaded until the process ends: the platform's memory handles keep
+  // a process-lifetime size table inside it, which unloading would turn into a reported leak.
+  // Every harness installs its own copy of the module, so no state carries over.
   if (manager_ != nullptr) {
     dlclose(manager_);
   }

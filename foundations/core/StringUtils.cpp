@@ -20,6 +20,9 @@ std::string StringRight(const std::string& text, size_t n)
 
 std::string StringMid(const std::string& text, size_t pos, size_t len)
 {
+  // A start past the end is the caller's mistake; it must not throw out of the library.
+  if (pos > text.size())
+    return std::string();
   return text.substr(pos, len);
 }
 

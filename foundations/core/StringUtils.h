@@ -9,6 +9,7 @@
 
 std::string StringLeft(const std::string& text, size_t n);
 std::string StringRight(const std::string& text, size_t n);
+// pos past the end gives the empty text.
 std::string StringMid(const std::string& text, size_t pos, size_t len);
 
 std::string StringTrimLeft(const std::string& text, const std::string& set);

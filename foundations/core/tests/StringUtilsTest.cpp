@@ -17,6 +17,7 @@ TEST(StringUtilsTest, SubstringsAndTrimming)
   EXPECT_EQ(StringRight("abc", 0), "");
   EXPECT_EQ(StringMid("abcdef", 2, 3), "cde");
   EXPECT_EQ(StringMid("abc", 3, 1), "");
+  EXPECT_EQ(StringMid("abc", 4, 1), "");
 
   EXPECT_EQ(StringTrim("   ", " "), "");
   EXPECT_EQ(StringTrim("   ", ""), "   ");

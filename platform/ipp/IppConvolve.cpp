@@ -1,0 +1,197 @@
+// General convolution with an integer or float kernel.
+// Integer forms accumulate a row of destination sums one kernel tap at a time (a loop the
+// compiler vectorises), then divide with truncation toward zero and saturate. While every sum
+// provably fits 32 bits the sums are 32-bit and the division runs in double precision, which is
+// exact for divisors below 2^20; otherwise 64-bit sums and integer division are used.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <type_traits>
+#include <vector>
+
+#include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppSupport.h"
+
+namespace {
+
+using ipp::Row;
+
+IppStatus CheckKernelCall(const void* src, int32_t ss, const void* dst, int32_t ds, IppiSize roi,
+                          const void* kernel, IppiSize ksize, IppiPoint anchor)
+{
+  if (IppStatus s = ipp::CheckPlanes(roi, {ss, ds}, src, dst, kernel); s != ippStsNoErr) {
+    return s;
+  }
+  if (ksize.width < 1 || ksize.height < 1) {
+    return ippStsSizeErr;
+  }
+  if (anchor.x < 0 || anchor.x >= ksize.width || anchor.y < 0 || anchor.y >= ksize.height) {
+    return ippStsAnchorErr;
+  }
+  return ippStsNoErr;
+}
+
+// Source row and column offset of tap (i, j) for destination row y: the kernel is applied
+// rotated by a half turn around the anchor.
+template <class T>
+inline const T* TapRow(const T* src, int32_t ss, int32_t y, int32_t j, int32_t i, IppiPoint a)
+{
+  return Row(src, ss, y + a.y - j) + (a.x - i);
+}
+
+template <class T>
+void Accumulate32(const T* src, int32_t ss, int32_t y, int32_t w, const Ipp32s* kernel, IppiSize ks,
+                  IppiPoint anchor, int32_t* acc)
+{
+  for (int32_t x = 0; x < w; ++x) {
+    acc[x] = 0;
+  }
+  for (int32_t j = 0; j < ks.height; ++j) {
+    for (int32_t i = 0; i < ks.width; ++i) {
+      const int32_t k = kernel[j * ks.width + i];
+      if (k == 0) {
+        continue;
+      }
+      const T* s = TapRow(src, ss, y, j, i, anchor);
+      for (int32_t x = 0; x < w; ++x) {
+        acc[x] += k * static_cast<int32_t>(s[x]);
+      }
+    }
+  }
+}
+
+template <class T>
+void Finish32(const int32_t* acc, T* out, int32_t w, int32_t divisor)
+{
+  constexpr int32_t lo = std::is_signed_v<T> ? -(1 << (8 * sizeof(T) - 1)) : 0;
+  constexpr int32_t hi =
+      std::is_signed_v<T> ? (1 << (8 * sizeof(T) - 1)) - 1 : (1 << (8 * sizeof(T))) - 1;
+  if (divisor == 1) {
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t v = acc[x];
+      out[x] = static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
+    }
+    return;
+  }
+  const double d = divisor;
+  for (int32_t x = 0; x < w; ++x) {
+    const int32_t v = static_cast<int32_t>(static_cast<double>(acc[x]) / d);
+    out[x] = static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
+  }
+}
+
+template <class T>
+void Row64(const T* src, int32_t ss, int32_t y, int32_t w, const Ipp32s* kernel, IppiSize ks,
+           IppiPoint anchor, int32_t divisor, int64_t* acc, T* out)
+{
+  for (int32_t x = 0; x < w; ++x) {
+    acc[x] = 0;
+  }
+  for (int32_t j = 0; j < ks.height; ++j) {
+    for (int32_t i = 0; i < ks.width; ++i) {
+      const int64_t k = kernel[j * ks.width + i];
+      const T* s = TapRow(src, ss, y, j, i, anchor);
+      for (int32_t x = 0; x < w; ++x) {
+        acc[x] += k * static_cast<int64_t>(s[x]);
+      }
+    }
+  }
+  for (int32_t x = 0; x < w; ++x) {
+    int64_t v = acc[x];
+    if (divisor > 1) {
+      v /= divisor;
+    }
+    out[x] = ipp::SaturateTo<T>(v);
+  }
+}
+
+template <class T>
+IppStatus FilterInteger(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi,
+                        const Ipp32s* kernel, IppiSize ks, IppiPoint anchor, int32_t divisor)
+{
+  if (IppStatus s = CheckKernelCall(src, ss, dst, ds, roi, kernel, ks, anchor); s != ippStsNoErr) {
+    return s;
+  }
+  if (divisor <= 0) {
+    return ippStsDivisorErr;
+  }
+  const int64_t taps = static_cast<int64_t>(ks.width) * ks.height;
+  uint64_t weight = 0;
+  for (int64_t t = 0; t < taps; ++t) {
+    weight += static_cast<uint64_t>(std::llabs(static_cast<long long>(kernel[t])));
+  }
+  constexpr uint64_t largest = std::is_signed_v<T> ? (uint64_t(1) << (8 * sizeof(T) - 1))
+                                                   : (uint64_t(1) << (8 * sizeof(T))) - 1;
+  const bool fits32 = weight <= (uint64_t(0x7FFFFFFF) / largest) && divisor < (1 << 20);
+  if (fits32) {
+    std::vector<int32_t> acc(static_cast<size_t>(roi.width));
+    for (int32_t y = 0; y < roi.height; ++y) {
+      Accumulate32(src, ss, y, roi.width, kernel, ks, anchor, acc.data());
+      Finish32(acc.data(), Row(dst, ds, y), roi.width, divisor);
+    }
+    return ippStsNoErr;
+  }
+  std::vector<int64_t> acc(static_cast<size_t>(roi.width));
+  for (int32_t y = 0; y < roi.height; ++y) {
+    Row64(src, ss, y, roi.width, kernel, ks, anchor, divisor, acc.data(), Row(dst, ds, y));
+  }
+  return ippStsNoErr;
+}
+
+} // namespace
+
+extern "C" {
+
+IppStatus ippiFilter_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pDst, int32_t dstStep,
+                            IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
+                            IppiPoint anchor, int32_t divisor)
+{
+  return FilterInteger(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor,
+                       divisor);
+}
+
+IppStatus ippiFilter_16s_C1R(const Ipp16s* pSrc, int32_t srcStep, Ipp16s* pDst, int32_t dstStep,
+                             IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
+                             IppiPoint anchor, int32_t divisor)
+{
+  return FilterInteger(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor,
+                       divisor);
+}
+
+IppStatus ippiFilter_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pDst, int32_t dstStep,
+                             IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
+                             IppiPoint anchor, int32_t divisor)
+{
+  return FilterInteger(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor,
+                       divisor);
+}
+
+// Products and partial sums in single precision, summed in kernel order from 0.
+IppStatus ippiFilter_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, Ipp32f* pDst, int32_t dstStep,
+                             IppiSize dstRoiSize, const Ipp32f* pKernel, IppiSize kernelSize,
+                             IppiPoint anchor)
+{
+  if (IppStatus s =
+          CheckKernelCall(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor);
+      s != ippStsNoErr) {
+    return s;
+  }
+  std::vector<float> acc(static_cast<size_t>(dstRoiSize.width));
+  for (int32_t y = 0; y < dstRoiSize.height; ++y) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    for (int32_t j = 0; j < kernelSize.height; ++j) {
+      for (int32_t i = 0; i < kernelSize.width; ++i) {
+        const float k = pKernel[j * kernelSize.width + i];
+        const float* s = TapRow(pSrc, srcStep, y, j, i, anchor);
+        for (int32_t x = 0; x < dstRoiSize.width; ++x) {
+          acc[x] = acc[x] + k * s[x];
+        }
+      }
+    }
+    std::copy(acc.begin(), acc.end(), Row(pDst, dstStep, y));
+  }
+  return ippStsNoErr;
+}
+
+} // extern "C"

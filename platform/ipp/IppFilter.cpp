@@ -1,0 +1,191 @@
+// Rank and box filters over a rectangular mask: minimum, maximum and truncated mean.
+// Minimum and maximum are separable (a column pass over the mask's rows, then a row pass), so
+// the work per sample grows with the mask's width plus its height, not their product.
+
+#include <cstring>
+#include <vector>
+
+#include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppFilterSupport.h"
+#include "platform/ipp/IppSupport.h"
+
+namespace {
+
+using ipp::Row;
+
+template <class T>
+inline T Lesser(T a, T b)
+{
+  return b < a ? b : a;
+}
+
+template <class T>
+inline T Greater(T a, T b)
+{
+  return a < b ? b : a;
+}
+
+template <class T, bool Max>
+void Combine(T* acc, const T* row, int32_t n)
+{
+  for (int32_t i = 0; i < n; ++i) {
+    acc[i] = Max ? Greater(acc[i], row[i]) : Lesser(acc[i], row[i]);
+  }
+}
+
+template <class T, bool Max>
+void RowPass(const T* col, T* out, int32_t w, int32_t mw)
+{
+  if (mw == 3) {
+    for (int32_t x = 0; x < w; ++x) {
+      const T a = col[x];
+      const T b = col[x + 1];
+      const T c = col[x + 2];
+      out[x] = Max ? Greater(Greater(a, b), c) : Lesser(Lesser(a, b), c);
+    }
+    return;
+  }
+  std::memcpy(out, col, sizeof(T) * static_cast<size_t>(w));
+  for (int32_t k = 1; k < mw; ++k) {
+    Combine<T, Max>(out, col + k, w);
+  }
+}
+
+template <class T, bool Max>
+IppStatus RankFilter(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiSize mask,
+                     IppiPoint anchor)
+{
+  if (IppStatus s = ipp::CheckMaskCall(src, ss, dst, ds, roi, mask, anchor); s != ippStsNoErr) {
+    return s;
+  }
+  const T* origin = ipp::MaskOrigin(src, ss, anchor);
+  const int32_t width = roi.width + mask.width - 1;
+  std::vector<T> column(static_cast<size_t>(width));
+  for (int32_t y = 0; y < roi.height; ++y) {
+    std::memcpy(column.data(), Row(origin, ss, y), sizeof(T) * column.size());
+    for (int32_t r = 1; r < mask.height; ++r) {
+      Combine<T, Max>(column.data(), Row(origin, ss, y + r), width);
+    }
+    RowPass<T, Max>(column.data(), Row(dst, ds, y), roi.width, mask.width);
+  }
+  return ippStsNoErr;
+}
+
+// Sums of the mask's columns are kept per column and slid down one row at a time; the row sum
+// over the mask's width then gives the window sum. S is wide enough for any window sum.
+template <class T, class S, uint32_t Area>
+void DivideRow(const S* sums, T* out, int32_t w, uint32_t area)
+{
+  if constexpr (Area != 0) {
+    for (int32_t x = 0; x < w; ++x) {
+      out[x] = static_cast<T>(static_cast<S>(sums[x] / static_cast<S>(Area)));
+    }
+  } else {
+    for (int32_t x = 0; x < w; ++x) {
+      out[x] = static_cast<T>(static_cast<uint32_t>(sums[x]) / area);
+    }
+  }
+}
+
+template <class T, class S>
+void BoxRows(const T* origin, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiSize mask)
+{
+  const int32_t width = roi.width + mask.width - 1;
+  const uint32_t area = static_cast<uint32_t>(mask.width) * static_cast<uint32_t>(mask.height);
+  std::vector<S> column(static_cast<size_t>(width), S(0));
+  std::vector<S> sums(static_cast<size_t>(roi.width));
+  for (int32_t r = 0; r < mask.height; ++r) {
+    const T* row = Row(origin, ss, r);
+    for (int32_t c = 0; c < width; ++c) {
+      column[c] = static_cast<S>(column[c] + row[c]);
+    }
+  }
+  for (int32_t y = 0; y < roi.height; ++y) {
+    if (y > 0) {
+      const T* leaving = Row(origin, ss, y - 1);
+      const T* entering = Row(origin, ss, y + mask.height - 1);
+      for (int32_t c = 0; c < width; ++c) {
+        column[c] = static_cast<S>(column[c] + entering[c] - leaving[c]);
+      }
+    }
+    std::memcpy(sums.data(), column.data(), sizeof(S) * sums.size());
+    for (int32_t k = 1; k < mask.width; ++k) {
+      const S* shifted = column.data() + k;
+      for (int32_t x = 0; x < roi.width; ++x) {
+        sums[x] = static_cast<S>(sums[x] + shifted[x]);
+      }
+    }
+    T* out = Row(dst, ds, y);
+    switch (area) {
+    case 9:
+      DivideRow<T, S, 9>(sums.data(), out, roi.width, area);
+      break;
+    case 25:
+      DivideRow<T, S, 25>(sums.data(), out, roi.width, area);
+      break;
+    case 49:
+      DivideRow<T, S, 49>(sums.data(), out, roi.width, area);
+      break;
+    default:
+      DivideRow<T, S, 0>(sums.data(), out, roi.width, area);
+      break;
+    }
+  }
+}
+
+template <class T>
+IppStatus BoxFilter(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiSize mask,
+                    IppiPoint anchor)
+{
+  if (IppStatus s = ipp::CheckMaskCall(src, ss, dst, ds, roi, mask, anchor); s != ippStsNoErr) {
+    return s;
+  }
+  const T* origin = ipp::MaskOrigin(src, ss, anchor);
+  const uint64_t area = static_cast<uint64_t>(mask.width) * static_cast<uint64_t>(mask.height);
+  const uint64_t largest = area * ((uint64_t(1) << (8 * sizeof(T))) - 1);
+  if (largest <= 0xFFFFu) {
+    BoxRows<T, uint16_t>(origin, ss, dst, ds, roi, mask);
+  } else if (largest <= 0xFFFFFFFFu) {
+    BoxRows<T, uint32_t>(origin, ss, dst, ds, roi, mask);
+  } else {
+    return ippStsMaskSizeErr; // sums beyond 32 bits are outside the designed range
+  }
+  return ippStsNoErr;
+}
+
+} // namespace
+
+extern "C" {
+
+IppStatus ippiFilterMin_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pDst, int32_t dstStep,
+                               IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor)
+{
+  return RankFilter<Ipp8u, false>(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor);
+}
+IppStatus ippiFilterMin_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pDst, int32_t dstStep,
+                                IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor)
+{
+  return RankFilter<Ipp16u, false>(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor);
+}
+IppStatus ippiFilterMax_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pDst, int32_t dstStep,
+                               IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor)
+{
+  return RankFilter<Ipp8u, true>(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor);
+}
+IppStatus ippiFilterMax_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pDst, int32_t dstStep,
+                                IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor)
+{
+  return RankFilter<Ipp16u, true>(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor);
+}
+IppStatus ippiFilterBox_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pDst, int32_t dstStep,
+                               IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor)
+{
+  return BoxFilter(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor);
+}
+IppStatus ippiFilterBox_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pDst, int32_t dstStep,
+                                IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor)
+{
+  return BoxFilter(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor);
+}
+
+} // extern "C"

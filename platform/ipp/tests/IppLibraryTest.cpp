@@ -1,0 +1,192 @@
+// The image-primitive library on its own: documented results on small planes, argument
+// errors, the median network against a full sort, and the version hooks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppTestHooks.h"
+
+namespace {
+
+TEST(IppLibraryTest, VersionsAndHooks)
+{
+  const IppLibraryVersion* (*queries[])() = {ippiGetLibVersion, ippjGetLibVersion,
+                                             ippcvGetLibVersion, ippccGetLibVersion,
+                                             ippsGetLibVersion};
+  for (auto query : queries) {
+    const IppLibraryVersion* v = query();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->major, 6);
+    EXPECT_EQ(v->minor, 1);
+  }
+  ippTestSetVersion(IPP_TEST_DOMAIN_IPPCV, 6, 0);
+  EXPECT_EQ(ippcvGetLibVersion()->minor, 0);
+  ippTestSetDomainPresent(IPP_TEST_DOMAIN_IPPI, 0);
+  EXPECT_EQ(ippTestIsDomainPresent(IPP_TEST_DOMAIN_IPPI), 0);
+  ippTestReset();
+  EXPECT_EQ(ippcvGetLibVersion()->minor, 1);
+  EXPECT_EQ(ippTestIsDomainPresent(IPP_TEST_DOMAIN_IPPI), 1);
+  EXPECT_EQ(ippStaticInit(), ippStsNoErr);
+}
+
+TEST(IppLibraryTest, ArgumentErrorsWriteNothing)
+{
+  uint8_t plane[16];
+  std::memset(plane, 7, sizeof(plane));
+  EXPECT_EQ(ippiSet_8u_C1R(1, nullptr, 4, {4, 4}), ippStsNullPtrErr);
+  EXPECT_EQ(ippiSet_8u_C1R(1, plane, 4, {0, 4}), ippStsSizeErr);
+  EXPECT_EQ(ippiSet_8u_C1R(1, plane, 0, {4, 4}), ippStsStepErr);
+  EXPECT_EQ(ippiThreshold_LTValGTVal_8u_C1IR(plane, 4, {4, 4}, 9, 0, 3, 0), ippStsThresholdErr);
+  const int32_t kernel[1] = {1};
+  EXPECT_EQ(ippiFilter_8u_C1R(plane, 4, plane, 4, {1, 1}, kernel, {1, 1}, {0, 0}, 0),
+            ippStsDivisorErr);
+  EXPECT_EQ(ippiFilterMin_8u_C1R(plane, 4, plane, 4, {1, 1}, {3, 3}, {3, 1}), ippStsAnchorErr);
+  int32_t size = 0;
+  EXPECT_EQ(ippiResizeGetBufSize({0, 0, 4, 4}, {0, 0, 2, 2}, 1, 3, &size), ippStsInterpolationErr);
+  for (uint8_t v : plane) {
+    EXPECT_EQ(v, 7);
+  }
+}
+
+// Rounding of the scaled forms is to nearest with ties to even; saturation at the type's ends.
+TEST(IppLibraryTest, ScaledArithmeticRoundsHalfToEven)
+{
+  struct Case
+  {
+    uint8_t value;
+    uint8_t constant;
+    int32_t scale;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {3, 1, 1, 2},       // 1.5 -> 2
+      {5, 1, 1, 2},       // 2.5 -> 2
+      {7, 1, 1, 4},       // 3.5 -> 4
+      {255, 255, 0, 255}, // saturates
+      {200, 3, 2, 150},   // 600 / 4
+  };
+  for (const Case& c : cases) {
+    uint8_t out = 0;
+    ASSERT_EQ(ippiMulC_8u_C1RSfs(&c.value, 1, c.constant, &out, 1, {1, 1}, c.scale), 0);
+    EXPECT_EQ(out, c.expected) << int(c.value) << " x " << int(c.constant) << " >> " << c.scale;
+  }
+}
+
+TEST(IppLibraryTest, FloatConversionRoundsAndSaturates)
+{
+  const float in[] = {-3.7f, 254.5f, 255.5f, 1e12f, 2.5f,   3.5f,   -0.5f, NAN, 0.49f,
+                      1.5f,  100.0f, 7.5f,   8.5f,  300.0f, -1e12f, 0.5f,  9.5f};
+  const uint8_t expected8[] = {0, 254, 255, 255, 2, 4, 0, 0, 0, 2, 100, 8, 8, 255, 0, 0, 10};
+  uint8_t out8[17] = {};
+  ASSERT_EQ(ippiConvert_32f8u_C1R(in, sizeof(in), out8, sizeof(out8), {17, 1}, ippRndNear), 0);
+  for (int i = 0; i < 17; ++i) {
+    EXPECT_EQ(out8[i], expected8[i]) << i;
+  }
+  const float wide[] = {40000.0f, -1e12f, NAN, -2.5f, 70000.0f, 65535.4f, 1.5f, 32767.5f, -0.6f};
+  int16_t out16s[9] = {};
+  uint16_t out16u[9] = {};
+  ASSERT_EQ(ippiConvert_32f16s_C1R(wide, sizeof(wide), out16s, sizeof(out16s), {9, 1}, ippRndNear),
+            0);
+  ASSERT_EQ(ippiConvert_32f16u_C1R(wide, sizeof(wide), out16u, sizeof(out16u), {9, 1}, ippRndNear),
+            0);
+  const int16_t e16s[] = {32767, -32768, -32768, -2, 32767, 32767, 2, 32767, -1};
+  const uint16_t e16u[] = {40000, 0, 0, 0, 65535, 65535, 2, 32768, 0};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(out16s[i], e16s[i]) << i;
+    EXPECT_EQ(out16u[i], e16u[i]) << i;
+  }
+}
+
+// The selection network must give the exact rank for every mask size it serves.
+TEST(IppLibraryTest, MedianNetworkMatchesSortedRank)
+{
+  std::mt19937 rng(11);
+  for (int32_t n = 1; n <= 8; ++n) {
+    const int32_t w = 40;
+    const int32_t h = n + 3;
+    std::vector<uint16_t> src(static_cast<size_t>(w * h));
+    for (auto& v : src) {
+      v = static_cast<uint16_t>(rng() % (n % 2 ? 65536 : 7)); // few values: many ties
+    }
+    const int32_t ow = w - n + 1;
+    const int32_t oh = h - n + 1;
+    std::vector<uint16_t> dst(static_cast<size_t>(ow * oh));
+    ASSERT_EQ(
+        ippiFilterMedian_16u_C1R(src.data(), w * 2, dst.data(), ow * 2, {ow, oh}, {n, n}, {0, 0}),
+        0);
+    std::vector<uint8_t> src8(src.size());
+    std::vector<uint8_t> dst8(dst.size());
+    for (size_t i = 0; i < src.size(); ++i) {
+      src8[i] = static_cast<uint8_t>(src[i] >> 8);
+    }
+    ASSERT_EQ(ippiFilterMedian_8u_C1R(src8.data(), w, dst8.data(), ow, {ow, oh}, {n, n}, {0, 0}),
+              0);
+    for (int32_t y = 0; y < oh; ++y) {
+      for (int32_t x = 0; x < ow; ++x) {
+        std::vector<uint16_t> win;
+        std::vector<uint8_t> win8;
+        for (int32_t j = 0; j < n; ++j) {
+          for (int32_t i = 0; i < n; ++i) {
+            win.push_back(src[static_cast<size_t>((y + j) * w + x + i)]);
+            win8.push_back(src8[static_cast<size_t>((y + j) * w + x + i)]);
+          }
+        }
+        std::sort(win.begin(), win.end());
+        std::sort(win8.begin(), win8.end());
+        ASSERT_EQ(dst[static_cast<size_t>(y * ow + x)], win[win.size() / 2]) << n;
+        ASSERT_EQ(dst8[static_cast<size_t>(y * ow + x)], win8[win8.size() / 2]) << n;
+      }
+    }
+  }
+}
+
+TEST(IppLibraryTest, QuarterTurnWithRotateShiftAndBound)
+{
+  const uint8_t src[6] = {1, 2, 3, 4, 5, 6}; // 3 x 2
+  struct Case
+  {
+    double angle;
+    uint8_t expected[6];
+  };
+  const Case cases[] = {{90.0, {3, 6, 2, 5, 1, 4}}, {270.0, {4, 1, 5, 2, 6, 3}}};
+  for (const Case& c : cases) {
+    double xs = 0.0;
+    double ys = 0.0;
+    double bound[2][2];
+    ASSERT_EQ(ippiGetRotateShift(1, 1, c.angle, &xs, &ys), 0);
+    ASSERT_EQ(ippiGetRotateBound({0, 0, 3, 2}, bound, c.angle, xs, ys), 0);
+    xs -= bound[0][0];
+    ys -= bound[0][1];
+    uint8_t dst[6] = {};
+    ASSERT_EQ(ippiRotate_8u_C1R(src, {3, 2}, 3, {0, 0, 3, 2}, dst, 2, {0, 0, 2, 3}, c.angle, xs, ys,
+                                IPPI_INTER_NN),
+              0);
+    EXPECT_EQ(std::vector<uint8_t>(dst, dst + 6), std::vector<uint8_t>(c.expected, c.expected + 6))
+        << c.angle;
+  }
+}
+
+TEST(IppLibraryTest, LookUpLevelsAndPalette)
+{
+  const uint8_t src[4] = {0, 1, 5, 250};
+  const int32_t values[3] = {10, 20, 20};
+  const int32_t levels[3] = {0, 1, 2};
+  uint8_t dst[4] = {};
+  ASSERT_EQ(ippiLUT_8u_C1R(src, 4, dst, 4, {4, 1}, values, levels, 3), 0);
+  EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{10, 20, 5, 250}));
+  uint8_t table[4] = {9, 8, 7, 6};
+  ASSERT_EQ(ippiLUTPalette_8u_C1R(src, 4, dst, 4, {4, 1}, table, 2), 0);
+  EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{9, 8, 8, 7}))
+      << "only the low bits index the palette";
+  int32_t hist[2] = {-1, -1};
+  ASSERT_EQ(ippiHistogramRange_8u_C1R(src, 4, {4, 1}, hist, levels, 3), 0);
+  EXPECT_EQ(hist[0], 1);
+  EXPECT_EQ(hist[1], 1);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The manager library as applications and sources see it: listing and opening sources from its
+// folder, routing, the memory entry points, messages, and the calls it refuses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "twain/tests/TwainHarness.h"
+
+namespace {
+
+std::string Name(const TW_IDENTITY& identity)
+{
+  return std::string(identity.ProductName, strnlen(identity.ProductName, sizeof(TW_STR32)));
+}
+
+std::vector<TW_IDENTITY> ListSources(TwainHarness& harness, TwainHarness::Application& application)
+{
+  std::vector<TW_IDENTITY> sources;
+  TW_IDENTITY identity{};
+  TW_UINT16 result =
+      harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &identity);
+  while (result == TWRC_SUCCESS) {
+    sources.push_back(identity);
+    result = harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &identity);
+  }
+  EXPECT_EQ(result, TWRC_ENDOFLIST);
+  return sources;
+}
+
+TEST(DataSourceManager, ListsEveryLoadableSourceOfItsFolderTree)
+{
+  TwainHarness harness(VELOR_TWAIN_SOURCE);
+  const std::filesystem::path sources = harness.Folder() / "sources";
+  std::filesystem::create_directories(sources / "vendor");
+  std::filesystem::copy_file(VELOR_TWAIN_STAGED_SOURCE, sources / "vendor" / "Staged.ds");
+  std::ofstream(sources / "Broken.ds") << "not a library";
+  std::filesystem::copy_file(VELOR_TWAIN_STAGED_SOURCE, sources / "NotASource.so");
+
+  TwainHarness::Application& application = harness.AddApplication();
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  EXPECT_NE(application.identity.SupportedGroups & DF_DSM2, 0u);
+  const std::vector<TW_IDENTITY> listed = ListSources(harness, application);
+  ASSERT_EQ(listed.size(), 2u);
+  std::set<TW_UINT32> ids;
+  for (const TW_IDENTITY& identity : listed) {
+    EXPECT_EQ(Name(identity), "Velor Twain Driver");
+    ids.insert(identity.Id);
+  }
+  EXPECT_EQ(ids.size(), 2u);
+  TW_IDENTITY chosen{};
+  ASSERT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &chosen),
+            TWRC_SUCCESS);
+  EXPECT_EQ(+chosen.Id, +listed.front().Id);
+  ASSERT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen),
+            TWRC_SUCCESS);
+  EXPECT_EQ(+chosen.Id, +listed.front().Id);
+
+  // Opening by Id picks that one exactly.
+  TW_IDENTITY second = listed.back();
+  ASSERT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &second),
+            TWRC_SUCCESS);
+  EXPECT_EQ(+second.Id, +listed.back().Id);
+  EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &second),
+            TWRC_SUCCESS);
+}
+
+TEST(DataSourceManager, EmptyFolderHasNoSource)
+{
+  TwainHarness harness(VELOR_TWAIN_SOURCE);
+  std::filesystem::remove_all(harness.Folder() / "sources");
+  TwainHarness::Application& application = harness.AddApplication();
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  EXPECT_TRUE(ListSources(harness, application).empty());
+  TW_IDENTITY identity{};
+  EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &identity),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_NODS);
+  EXPECT_EQ(harness.OpenSource(application), TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_NODS);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_SUCCESS);
+}
+
+TEST(DataSourceManager, RefusesCallsOutOfSequence)
+{
+  TwainHarness harness(VELOR_TWAIN_SOURCE);
+  TwainHarness::Application& application = harness.AddApplication();
+  // Before the manager is open for this application.
+  TW_IDENTITY identity{};
+  EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &identity),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.CloseManager(application), TWRC_FAILURE);
+
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  const TW_UINT32 id = application.identity.Id;
+  EXPECT_EQ(harness.OpenManager(application), TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_SEQERROR);
+  EXPECT_EQ(+application.identity.Id, id);
+
+  ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.CloseManager(application), TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_SEQERROR);
+  ASSERT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.CloseSource(application), TWRC_FAILURE);
+  EXPECT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
+
+  // Unknown triplets and missing data.
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, nullptr),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_BADVALUE);
+  EXPECT_EQ(harness.Manager(application, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &identity),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_BADPROTOCOL);
+  EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_STATUS, MSG_GET, nullptr), TWRC_FAILURE);
+  TW_IDENTITY unknown{};
+  std::strcpy(unknown.ProductName, "No Such Source");
+  EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &unknown),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_NODS);
+}
+
+TEST(DataSourceManager, EntryPointsGiveItsMemoryFunctions)
+{
+  TwainHarness harness(VELOR_TWAIN_SOURCE);
+  TwainHarness::Application& application = harness.AddApplication();
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  TW_ENTRYPOINT entry{};
+  entry.Size = sizeof entry;
+  ASSERT_EQ(harness.Manager(application, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entry),
+            TWRC_SUCCESS);
+  EXPECT_EQ(+entry.Size, sizeof(TW_ENTRYPOINT));
+  ASSERT_TRUE(entry.DSM_MemAllocate != nullptr);
+  TW_HANDLE handle = entry.DSM_MemAllocate(64);
+  auto* bytes = static_cast<uint8_t*>(entry.DSM_MemLock(handle));
+  // A handle is the block's address, zero-filled.
+  EXPECT_EQ(static_cast<void*>(bytes), handle);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 64), std::vector<uint8_t>(64, 0));
+  entry.DSM_MemUnlock(handle);
+  entry.DSM_MemFree(handle);
+  // The entry handed out is the manager itself.
+  TW_STATUS status{};
+  EXPECT_EQ(
+      entry.DSM_Entry(&application.identity, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status),
+      TWRC_SUCCESS);
+}
+
+TEST(DataSourceManager, MessagesOnlyFromOpenSourcesToTheirApplication)
+{
+  TwainHarness harness(VELOR_TWAIN_SOURCE);
+  TwainHarness::Application& application = harness.OpenedApplication();
+  TW_ENTRYPOINT entry{};
+  entry.Size = sizeof entry;
+  ASSERT_EQ(harness.Manager(application, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entry),
+            TWRC_SUCCESS);
+  TW_IDENTITY stranger{};
+  stranger.Id = 99999;
+  // From a source nobody opened, to nobody, a message that is not one: all refused.
+  EXPECT_EQ(entry.DSM_Entry(&stranger, &application.identity, DG_CONTROL, DAT_NULL, MSG_XFERREADY,
+                            nullptr),
+            TWRC_FAILURE);
+  EXPECT_EQ(
+      entry.DSM_Entry(&application.source, &stranger, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr),
+      TWRC_FAILURE);
+  EXPECT_EQ(entry.DSM_Entry(&application.source, &application.identity, DG_CONTROL, DAT_NULL,
+                            MSG_OPENDS, nullptr),
+            TWRC_FAILURE);
+  EXPECT_EQ(entry.DSM_Entry(nullptr, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, nullptr),
+            TWRC_FAILURE);
+  EXPECT_TRUE(harness.MessagesFor(application).empty());
+  EXPECT_EQ(entry.DSM_Entry(&application.source, &application.identity, DG_CONTROL, DAT_NULL,
+                            MSG_CLOSEDSREQ, nullptr),
+            TWRC_SUCCESS);
+  EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+}
+
+} // namespace

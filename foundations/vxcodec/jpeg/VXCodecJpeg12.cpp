@@ -10,12 +10,13 @@
 #include "foundations/vxcodec/VXEncoderJpeg12.h"
 
 #define VX_JPEG_BITS 12
+#define VX_JPEG_NS vxjpeg12
 
-namespace jpeglib {
+namespace vxjpeg12 {
 extern "C" {
 #include <gdcm-3.0/gdcmjpeg/12/jpeglib.h>
 #include <gdcm-3.0/gdcmjpeg/12/jerror.h>
 }
-} // namespace jpeglib
+} // namespace vxjpeg12
 
 #include "foundations/vxcodec/jpeg/VXJpegBuild.inc"

@@ -10,12 +10,13 @@
 #include "foundations/vxcodec/VXEncoderJpeg16.h"
 
 #define VX_JPEG_BITS 16
+#define VX_JPEG_NS vxjpeg16
 
-namespace jpeglib {
+namespace vxjpeg16 {
 extern "C" {
 #include <gdcm-3.0/gdcmjpeg/16/jpeglib.h>
 #include <gdcm-3.0/gdcmjpeg/16/jerror.h>
 }
-} // namespace jpeglib
+} // namespace vxjpeg16
 
 #include "foundations/vxcodec/jpeg/VXJpegBuild.inc"

@@ -10,12 +10,13 @@
 #include "foundations/vxcodec/VXEncoderJpeg8.h"
 
 #define VX_JPEG_BITS 8
+#define VX_JPEG_NS vxjpeg8
 
-namespace jpeglib {
+namespace vxjpeg8 {
 extern "C" {
 #include <gdcm-3.0/gdcmjpeg/8/jpeglib.h>
 #include <gdcm-3.0/gdcmjpeg/8/jerror.h>
 }
-} // namespace jpeglib
+} // namespace vxjpeg8
 
 #include "foundations/vxcodec/jpeg/VXJpegBuild.inc"

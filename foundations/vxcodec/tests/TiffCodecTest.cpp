@@ -429,6 +429,39 @@ TEST(TiffEncoder, CodecSaveShiftsByFlags)
   }
 }
 
+TEST(TiffEncoder, MemoryBlockIsTheWholeFile)
+{
+  TempFolder folder;
+  VXImage source;
+  FillPattern(source, 31, 17, 3, 8);
+  VXImageEncoderTiff toMemory(&source, nullptr);
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  ASSERT_TRUE(toMemory.EncodeMemory(data, size));
+  std::unique_ptr<uint8_t[]> owned(data);
+  VXImageEncoderTiff toFile(&source, nullptr);
+  ASSERT_TRUE(toFile.EncodeFile(folder / "same.tif"));
+  EXPECT_EQ(size, std::filesystem::file_size(folder / "same.tif"));
+}
+
+// The decoder replaces whatever the target held with the file's description.
+TEST(TiffDecoder, TargetTakesTheFileDescription)
+{
+  TempFolder folder;
+  VXImage grey;
+  FillPattern(grey, 7, 5, 1, 12);
+  ASSERT_TRUE(grey.Save(folder / "grey12.tif", 0));
+  VXImage target;
+  FillPattern(target, 40, 40, 3, 8);
+  target.SetUnsigned(false);
+  ASSERT_TRUE(target.Load(folder / "grey12.tif", 0));
+  EXPECT_EQ(target.GetChannels(), 1u);
+  EXPECT_EQ(target.GetBits(), 16u);
+  EXPECT_EQ(target.GetContainerBits(), 16u);
+  EXPECT_EQ(target.GetWidth(), 7);
+  EXPECT_TRUE(target.IsUnsigned());
+}
+
 TEST(TiffEncoder, EmptyOrUnsuitableSourcesFail)
 {
   VXImage empty;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "foundations/imaging/VXImage.h"
+
+// The small DICOM element reader of the image codec: it keeps only what an image needs (the
+// transfer syntax, the image pixel module of group 0028, the pixel data and the icon image).
+
+// One palette lookup table: the descriptor as stored and a copy of the table data.
+class DicomImagePalette
+{
+public:
+  virtual ~DicomImagePalette();
+
+  uint16_t descriptor[3] = {0, 0, 0};
+  std::unique_ptr<uint8_t[]> data;
+  uint32_t size = 0;
+};
+
+// The image pixel module of one image (the main image or the icon).
+struct DicomImageRecord
+{
+  uint16_t columns = 0;
+  uint16_t rows = 0;
+  uint16_t samplesPerPixel = 0;
+  uint16_t bitsAllocated = 0;
+  uint16_t bitsStored = 0;
+  uint16_t highBit = 0;
+  uint16_t pixelRepresentation = 0;
+  uint16_t planarConfiguration = 0;
+  std::string photometric;
+  std::unique_ptr<uint8_t[]> pixelData;
+  uint32_t pixelLength = 0;
+  DicomImagePalette palettes[3];
+  double rescaleSlope = 1.0;
+  double rescaleIntercept = 0.0;
+  double windowCenter = 0.0;
+  double windowWidth = 1.0;
+};
+
+// One parse of a file.
+struct DicomFileImage
+{
+  std::string transferSyntax;
+  DicomImageRecord image;
+  DicomImageRecord icon;
+  // The data set after the meta information is big-endian.
+  bool bigEndian = false;
+};
+
+uint16_t ReadUInt16(const uint8_t* bytes, bool littleEndian);
+uint32_t ReadUInt32(const uint8_t* bytes, bool littleEndian);
+
+// Parses the file from its start. True when (needPixels is false or pixel data was read) and the
+// main image's columns, rows, bits allocated, bits stored and samples per pixel are all set.
+bool DicomReadImageFile(FILE* file, DicomFileImage& parsed, bool needPixels, bool keepIcon);
+bool DicomValidateImage(const DicomFileImage& parsed);
+// Replaces compressed pixel data by the decoded samples; false for transfer syntaxes that are
+// not read and for frames that do not decode to the described image.
+bool DicomDecompressIfNeeded(DicomFileImage& parsed);
+// Copies the record's samples into an image already allocated from it.
+bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& image,
+                     VXImageProgressCallback callback, void* user);
+bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCallback callback,
+                    void* user);
+// True when the icon has pixel data and a complete description.
+bool DicomIconIsUsable(const DicomImageRecord& icon);

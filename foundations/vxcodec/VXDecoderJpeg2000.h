@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "foundations/vxcodec/VXDecoder.h"
+
+class openjpeg_decoder_handler;
+
+// JPEG 2000 decoder (J2K code streams and JP2 files) over OpenJPEG. The whole stream is decoded
+// at once when decoding starts; the rows are then handed out one by one.
+class VXDecoderJpeg2000 : public VXDecoder
+{
+public:
+  explicit VXDecoderJpeg2000(VXCodecProgress* progress);
+  ~VXDecoderJpeg2000() override;
+
+  bool DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) override;
+  bool DecodeFile(const std::string& path, bool headerOnly) override;
+  bool ReadHeader() override;
+  bool StartDecode() override;
+  bool ReadRow(int row, uint8_t* buffer, int bytes) override;
+
+protected:
+  openjpeg_decoder_handler* handler_ = nullptr;
+};

@@ -1,0 +1,336 @@
+#include "foundations/vxcodec/openjpeg/OpenJpegWrapper.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "foundations/core/VXDebuggerString.h"
+#include "foundations/vxcodec/VXCodecUtils.h"
+
+namespace {
+
+void DecoderMessage(const char* kind, const char* text)
+{
+  std::string message = text != nullptr ? text : "";
+  if (message.size() > 1 && message.back() == '\n')
+    message.pop_back();
+  VXDebuggerString("openjpeg\\openjpeg_decoder_handler", 184,
+                   "VXDecoderJpeg2000 1.3.0")("%s %s", kind, message.c_str());
+}
+
+void EncoderMessage(const char* kind, const char* text)
+{
+  VXDebuggerString("openjpeg\\openjpeg_encoder_handler", 214,
+                   "VXEncoderJpeg2000")("%s %s", kind, text != nullptr ? text : "");
+}
+
+void DecoderError(const char* text, void*) { DecoderMessage("[ERROR]", text); }
+void DecoderWarning(const char* text, void*) { DecoderMessage("[WARNING]", text); }
+void DecoderInfo(const char* text, void*) { DecoderMessage("[INFO]", text); }
+void EncoderError(const char* text, void*) { EncoderMessage("[ERROR]", text); }
+void EncoderWarning(const char* text, void*) { EncoderMessage("[WARNING]", text); }
+void EncoderInfo(const char* text, void*) { EncoderMessage("[INFO]", text); }
+
+// Input stream over a block.
+struct MemoryReader
+{
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+};
+
+OPJ_SIZE_T ReadBlock(void* buffer, OPJ_SIZE_T count, void* user)
+{
+  MemoryReader* reader = static_cast<MemoryReader*>(user);
+  const size_t left = reader->size - reader->position;
+  if (left == 0)
+    return static_cast<OPJ_SIZE_T>(-1);
+  const size_t n = std::min<size_t>(count, left);
+  std::memcpy(buffer, reader->data + reader->position, n);
+  reader->position += n;
+  return n;
+}
+
+OPJ_OFF_T SkipBlock(OPJ_OFF_T count, void* user)
+{
+  MemoryReader* reader = static_cast<MemoryReader*>(user);
+  if (count < 0) {
+    const size_t back = std::min<size_t>(static_cast<size_t>(-count), reader->position);
+    reader->position -= back;
+    return -static_cast<OPJ_OFF_T>(back);
+  }
+  const size_t forward = std::min<size_t>(static_cast<size_t>(count), reader->size - reader->position);
+  reader->position += forward;
+  return static_cast<OPJ_OFF_T>(forward);
+}
+
+OPJ_BOOL SeekBlock(OPJ_OFF_T position, void* user)
+{
+  MemoryReader* reader = static_cast<MemoryReader*>(user);
+  if (position < 0 || static_cast<uint64_t>(position) > reader->size)
+    return OPJ_FALSE;
+  reader->position = static_cast<size_t>(position);
+  return OPJ_TRUE;
+}
+
+// Output stream into a growing vector.
+struct MemoryWriter
+{
+  std::vector<uint8_t>* bytes;
+  size_t position;
+};
+
+OPJ_SIZE_T WriteBlock(void* buffer, OPJ_SIZE_T count, void* user)
+{
+  MemoryWriter* writer = static_cast<MemoryWriter*>(user);
+  if (writer->position + count > writer->bytes->size())
+    writer->bytes->resize(writer->position + count);
+  std::memcpy(writer->bytes->data() + writer->position, buffer, count);
+  writer->position += count;
+  return count;
+}
+
+OPJ_OFF_T SkipWrite(OPJ_OFF_T count, void* user)
+{
+  MemoryWriter* writer = static_cast<MemoryWriter*>(user);
+  if (count < 0 && static_cast<size_t>(-count) > writer->position)
+    return -1;
+  writer->position = static_cast<size_t>(static_cast<OPJ_OFF_T>(writer->position) + count);
+  if (writer->position > writer->bytes->size())
+    writer->bytes->resize(writer->position);
+  return count;
+}
+
+OPJ_BOOL SeekWrite(OPJ_OFF_T position, void* user)
+{
+  MemoryWriter* writer = static_cast<MemoryWriter*>(user);
+  if (position < 0)
+    return OPJ_FALSE;
+  writer->position = static_cast<size_t>(position);
+  if (writer->position > writer->bytes->size())
+    writer->bytes->resize(writer->position);
+  return OPJ_TRUE;
+}
+
+struct CodecCloser
+{
+  void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+};
+struct StreamCloser
+{
+  void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+};
+using CodecHandle = std::unique_ptr<opj_codec_t, CodecCloser>;
+using StreamHandle = std::unique_ptr<opj_stream_t, StreamCloser>;
+
+} // namespace
+
+int Jpeg2000DetectFormat(const uint8_t* data, size_t size)
+{
+  if (data == nullptr)
+    return -1;
+  if (size > 1 && data[0] == 0xFF && data[1] == 0x4F)
+    return 0;
+  if (size <= 22)
+    return -1;
+  static const uint8_t kSignature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20};
+  if (std::memcmp(data, kSignature, sizeof kSignature) == 0 && std::memcmp(data + 20, "jp2", 3) == 0)
+    return 2;
+  return -1;
+}
+
+openjpeg_decoder_handler::openjpeg_decoder_handler(const uint8_t* block, size_t length)
+    : data(block), size(length)
+{
+}
+
+openjpeg_decoder_handler::~openjpeg_decoder_handler()
+{
+  Release();
+}
+
+void openjpeg_decoder_handler::Release()
+{
+  if (image != nullptr)
+    opj_image_destroy(image);
+  image = nullptr;
+}
+
+bool openjpeg_decoder_handler::DecodeHeader()
+{
+  format = Jpeg2000DetectFormat(data, size);
+  if (format == -1)
+    return false;
+  if (!DecodeStream(true)) {
+    format = -1;
+    Release();
+  }
+  return image != nullptr;
+}
+
+bool openjpeg_decoder_handler::DecodeFull()
+{
+  if (format == -1)
+    return false;
+  return DecodeStream(false);
+}
+
+bool openjpeg_decoder_handler::DecodeStream(bool headerOnly)
+{
+  Release();
+  CodecHandle codec(opj_create_decompress(format == 2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+  if (!codec)
+    return false;
+  opj_set_error_handler(codec.get(), DecoderError, stderr);
+  opj_set_warning_handler(codec.get(), DecoderWarning, stderr);
+  opj_set_info_handler(codec.get(), DecoderInfo, stderr);
+  opj_dparameters_t parameters;
+  opj_set_default_decoder_parameters(&parameters);
+  parameters.decod_format = format;
+  if (!opj_setup_decoder(codec.get(), &parameters))
+    return false;
+  MemoryReader reader{data, size, 0};
+  StreamHandle stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+  if (!stream)
+    return false;
+  opj_stream_set_user_data(stream.get(), &reader, nullptr);
+  opj_stream_set_user_data_length(stream.get(), size);
+  opj_stream_set_read_function(stream.get(), ReadBlock);
+  opj_stream_set_skip_function(stream.get(), SkipBlock);
+  opj_stream_set_seek_function(stream.get(), SeekBlock);
+  if (!opj_read_header(stream.get(), codec.get(), &image)) {
+    Release();
+    return false;
+  }
+  if (headerOnly)
+    return image != nullptr;
+  if (!opj_decode(codec.get(), stream.get(), image) ||
+      !opj_end_decompress(codec.get(), stream.get())) {
+    Release();
+    return false;
+  }
+  for (OPJ_UINT32 c = 0; c < image->numcomps; ++c)
+    if (image->comps[c].data == nullptr) {
+      Release();
+      return false;
+    }
+  return true;
+}
+
+Jpeg2000EncoderContext::Jpeg2000EncoderContext(int h, int w, int c, int p,
+                                               const std::string& file)
+    : height(h), width(w), channels(c), precision(p), path(file)
+{
+}
+
+Jpeg2000EncoderContext::~Jpeg2000EncoderContext()
+{
+  if (image != nullptr)
+    opj_image_destroy(image);
+}
+
+bool Jpeg2000EncoderContext::Start()
+{
+  if (width <= 0 || height <= 0 || (channels != 1 && channels != 3))
+    return false;
+  if (precision != 8 && precision != 16)
+    return false;
+  opj_set_default_encoder_parameters(&parameters);
+  parameters.tile_size_on = OPJ_FALSE;
+  parameters.cp_disto_alloc = 1;
+  parameters.cp_fixed_alloc = 0;
+  parameters.cp_fixed_quality = 0;
+  parameters.tcp_numlayers = 1;
+  parameters.tcp_rates[0] = 0;
+  // Six resolutions, fewer for images too small to be split that often.
+  parameters.numresolution = 6;
+  const int smallest = std::min(width, height);
+  while (parameters.numresolution > 1 && (smallest >> (parameters.numresolution - 1)) == 0)
+    --parameters.numresolution;
+  parameters.cblockw_init = 64;
+  parameters.cblockh_init = 64;
+  parameters.roi_compno = -1;
+  parameters.subsampling_dx = 1;
+  parameters.subsampling_dy = 1;
+  parameters.decod_format = 14;
+  parameters.cod_format = 0;
+  parameters.tcp_mct = channels == 3 ? 1 : 0;
+  parameters.irreversible = 0;
+
+  opj_image_cmptparm_t components[3];
+  std::memset(components, 0, sizeof components);
+  for (int c = 0; c < channels; ++c) {
+    components[c].dx = 1;
+    components[c].dy = 1;
+    components[c].w = static_cast<OPJ_UINT32>(width);
+    components[c].h = static_cast<OPJ_UINT32>(height);
+    components[c].x0 = 0;
+    components[c].y0 = 0;
+    components[c].prec = static_cast<OPJ_UINT32>(precision);
+    components[c].sgnd = 0;
+  }
+  image = opj_image_create(static_cast<OPJ_UINT32>(channels), components,
+                           channels == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+  if (image == nullptr)
+    return false;
+  image->x0 = static_cast<OPJ_UINT32>(parameters.image_offset_x0);
+  image->y0 = static_cast<OPJ_UINT32>(parameters.image_offset_y0);
+  image->x1 = image->x0 + static_cast<OPJ_UINT32>(width);
+  image->y1 = image->y0 + static_cast<OPJ_UINT32>(height);
+  return true;
+}
+
+bool Jpeg2000EncoderContext::Finish()
+{
+  ok = false;
+  if (image == nullptr)
+    return false;
+  OPJ_CODEC_FORMAT format = OPJ_CODEC_J2K;
+  if (!path.empty()) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+      return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& ch : extension)
+      ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (extension == "jp2")
+      format = OPJ_CODEC_JP2;
+  }
+  CodecHandle codec(opj_create_compress(format));
+  if (!codec)
+    return false;
+  opj_set_error_handler(codec.get(), EncoderError, stderr);
+  opj_set_warning_handler(codec.get(), EncoderWarning, stderr);
+  opj_set_info_handler(codec.get(), EncoderInfo, stderr);
+  if (!opj_setup_encoder(codec.get(), &parameters, image))
+    return false;
+  stream.clear();
+  MemoryWriter writer{&stream, 0};
+  StreamHandle output(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE));
+  if (!output)
+    return false;
+  opj_stream_set_user_data(output.get(), &writer, nullptr);
+  opj_stream_set_write_function(output.get(), WriteBlock);
+  opj_stream_set_skip_function(output.get(), SkipWrite);
+  opj_stream_set_seek_function(output.get(), SeekWrite);
+  const bool encoded = opj_start_compress(codec.get(), image, output.get()) &&
+                       opj_encode(codec.get(), output.get()) &&
+                       opj_end_compress(codec.get(), output.get());
+  output.reset();
+  if (!encoded || stream.empty()) {
+    std::fputs("failed to encode image\n", stderr);
+    stream.clear();
+    return false;
+  }
+  if (!path.empty()) {
+    if (stream.size() > 0x7FFFFFFFu)
+      return false;
+    const VXCodecUtils::MemoryToFile file(stream.data(), static_cast<int>(stream.size()));
+    if (!file.WriteFile(path))
+      return false;
+  }
+  ok = true;
+  return true;
+}

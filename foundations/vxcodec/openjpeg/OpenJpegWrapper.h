@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <openjpeg.h>
+
+// OpenJPEG glue shared by the JPEG 2000 decoder and encoder: format detection, the decoding of
+// one in-memory stream and the state of one encode.
+
+// 0: J2K code stream, 2: JP2 file, -1: not recognised.
+int Jpeg2000DetectFormat(const uint8_t* data, size_t size);
+
+// One decode call over a block it does not own.
+class openjpeg_decoder_handler
+{
+public:
+  openjpeg_decoder_handler(const uint8_t* data, size_t size);
+  ~openjpeg_decoder_handler();
+  openjpeg_decoder_handler(const openjpeg_decoder_handler&) = delete;
+  openjpeg_decoder_handler& operator=(const openjpeg_decoder_handler&) = delete;
+
+  // The main header only: the image description without sample data.
+  bool DecodeHeader();
+  // The whole stream, in the format DecodeHeader found.
+  bool DecodeFull();
+  void Release();
+
+  const uint8_t* data;
+  size_t size;
+  opj_image_t* image = nullptr;
+  int format = -1;
+
+private:
+  bool DecodeStream(bool headerOnly);
+};
+
+// One encode call: the parameters, the image the rows are collected into and the code stream.
+struct Jpeg2000EncoderContext
+{
+  Jpeg2000EncoderContext(int height, int width, int channels, int precision,
+                         const std::string& path);
+  ~Jpeg2000EncoderContext();
+  Jpeg2000EncoderContext(const Jpeg2000EncoderContext&) = delete;
+  Jpeg2000EncoderContext& operator=(const Jpeg2000EncoderContext&) = delete;
+
+  // Parameters and image for the rows; false when the image cannot be made.
+  bool Start();
+  // Compresses the collected image into `stream` and, with a path, writes the file.
+  bool Finish();
+
+  int height;
+  int width;
+  int channels;
+  int precision;
+  opj_cparameters_t parameters{};
+  opj_image_t* image = nullptr;
+  std::vector<uint8_t> stream;
+  std::string path;
+  // Every step up to the written file succeeded.
+  bool ok = false;
+};

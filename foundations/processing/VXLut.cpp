@@ -324,7 +324,8 @@ bool VXLut::FillCurve(uint32_t start, uint32_t count, const int32_t* y0, const i
   for (uint32_t k = 0; k < count; ++k) {
     const float x = static_cast<float>(k) * step;
     const float f = filler.Evaluate(&x);
-    const float scaled = f * span + base;
+    const float scaled = static_cast<float>(static_cast<double>(f) * static_cast<double>(span) +
+                                            static_cast<double>(base));
     const int32_t value = TruncToInt32(static_cast<double>(scaled) + 0.5);
     if (!SetEntry(start + k, &value, channel)) {
       return false;

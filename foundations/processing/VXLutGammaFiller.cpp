@@ -12,8 +12,8 @@ float VXLutGammaFiller::Evaluate(const float* x)
   const double position = *x;
   const float powerA = static_cast<float>(std::pow(position, static_cast<double>(a_)));
   const float powerB = static_cast<float>(std::pow(position, static_cast<double>(b_)));
-  const float second = powerB * complement_;
-  return powerA * c_ + second;
+  const double second = static_cast<double>(powerB) * static_cast<double>(complement_);
+  return static_cast<float>(static_cast<double>(powerA) * static_cast<double>(c_) + second);
 }
 
 bool FillGammaCurve(VXLut* target, const float* a, const float* b, const float* c,

@@ -112,12 +112,14 @@ TEST_P(ApplyLutContainers, OnePlaneIntoThreePlanesWithOneChannel)
   }
 }
 
-TEST_P(ApplyLutContainers, InPlaceWhenSourceAndDestinationShareTheirDepth)
+// An image can only be mapped onto itself at its own depth: the combinations whose source and
+// destination depths agree.
+class ApplyLutInPlace : public ApplyLutContainers
 {
-  const Combination& c = GetParam();
-  if (c.sourceBits != c.destinationBits) {
-    GTEST_SKIP() << "an image can only be mapped onto itself at its own depth";
-  }
+};
+
+TEST_P(ApplyLutInPlace, MapsTheImageOntoItself)
+{
   auto image = Source(3);
   auto original = Source(3);
   ASSERT_TRUE(ApplyLut(testimages::Tools(), image.get(), image.get(), &lut_));
@@ -128,10 +130,26 @@ TEST_P(ApplyLutContainers, InPlaceWhenSourceAndDestinationShareTheirDepth)
   }
 }
 
+std::string CombinationName(const testing::TestParamInfo<Combination>& info)
+{
+  return info.param.name;
+}
+
+std::vector<Combination> SameDepthCombinations()
+{
+  std::vector<Combination> result;
+  for (const Combination& c : kCombinations) {
+    if (c.sourceBits == c.destinationBits) {
+      result.push_back(c);
+    }
+  }
+  return result;
+}
+
 INSTANTIATE_TEST_SUITE_P(AllContainers, ApplyLutContainers, testing::ValuesIn(kCombinations),
-                         [](const testing::TestParamInfo<Combination>& info) {
-                           return std::string(info.param.name);
-                         });
+                         CombinationName);
+INSTANTIATE_TEST_SUITE_P(SameDepth, ApplyLutInPlace, testing::ValuesIn(SameDepthCombinations()),
+                         CombinationName);
 
 // An image's declared depth (a file's stored bits) can be smaller than what its samples hold:
 // such samples take the table's last entry instead of reading past it.

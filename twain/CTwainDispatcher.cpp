@@ -1,6 +1,7 @@
 #include "twain/CTwainDispatcher.h"
 
 #include <cstring>
+#include <string>
 
 #include "foundations/core/TraceLog.h"
 #include "twain/TwainManagerLink.h"

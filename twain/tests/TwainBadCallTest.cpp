@@ -78,6 +78,21 @@ TEST(TwainBadCalls, NullDataFailsInEveryStateThatReadsIt)
   }
 }
 
+TEST(TwainBadCalls, EnableWithoutUserInterfaceRecordKeepsTheConditionCode)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  TwainHarness::Application& application = harness.OpenedApplication();
+  ASSERT_EQ(harness.SourceStatus(application), TWCC_BADPROTOCOL);
+  ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, nullptr),
+            TWRC_FAILURE);
+  harness.StageImage(2, 1, 1, 255, {1, 2});
+  EXPECT_EQ(harness.Call(application, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, nullptr),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.SourceState(), 400);
+  EXPECT_TRUE(harness.MessagesFor(application).empty());
+  EXPECT_EQ(harness.SourceStatus(application), TWCC_BADVALUE);
+}
+
 TEST(TwainBadCalls, NullOriginIsRefusedOnceAnApplicationHoldsTheSource)
 {
   TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);

@@ -28,21 +28,35 @@ TEST(CodecTable, HoldsTheCodecsATerminatorAndTheFallback)
     int capabilities;
     const char* extensions;
   };
-  const Entry expected[] = {{"TIFF", 2, 7, "tif tiff"}, {"PNG", 3, 7, "png"}, {"BMP", 4, 7, "bmp"}};
+  // The full table in lookup order; a build may leave codecs out but never reorders them.
+  const Entry expected[] = {
+      {"JPEG", 0, 7, "jpg jpeg jpe"},
+      {"TIFF", 2, 7, "tif tiff"},
+      {"PNG", 3, 7, "png"},
+      {"BMP", 4, 7, "bmp"},
+      {"DICOM", 5, 7, "dcm dicom pano zep ceph zmb sc io crceph crpano crio"},
+      {"JPEG2000", 1, 7, "j2k jp2"},
+  };
+  size_t next = 0;
+  std::string present;
   size_t i = 0;
   for (; table[i] != nullptr; ++i) {
-    ASSERT_LT(i, std::size(expected));
-    EXPECT_STREQ(table[i]->Name(), expected[i].name);
-    EXPECT_EQ(table[i]->FormatId(), expected[i].id);
-    EXPECT_EQ(table[i]->Capabilities(), expected[i].capabilities);
+    SCOPED_TRACE(table[i]->Name());
+    while (next < std::size(expected) && std::string(expected[next].name) != table[i]->Name())
+      ++next;
+    ASSERT_LT(next, std::size(expected)) << "unknown or out of order";
+    const Entry& entry = expected[next++];
+    present += std::string(entry.name) + " ";
+    EXPECT_EQ(table[i]->FormatId(), entry.id);
+    EXPECT_EQ(table[i]->Capabilities(), entry.capabilities);
     std::string extensions;
     for (const char* const* e = table[i]->Extensions(); *e != nullptr; ++e)
       extensions += (extensions.empty() ? "" : " ") + std::string(*e);
-    EXPECT_EQ(extensions, expected[i].extensions);
+    EXPECT_EQ(extensions, entry.extensions);
     EXPECT_TRUE(table[i]->CanLoad());
     EXPECT_TRUE(table[i]->CanSave());
   }
-  EXPECT_EQ(i, std::size(expected));
+  EXPECT_NE(present.find("TIFF PNG BMP "), std::string::npos) << present;
   VXImageCodec* fallback = table[i + 1];
   EXPECT_STREQ(fallback->Name(), "Unknown");
   EXPECT_EQ(fallback->FormatId(), 6);
@@ -58,7 +72,7 @@ TEST(CodecTable, HoldsTheCodecsATerminatorAndTheFallback)
   EXPECT_FALSE(fallback->HasThumbnail("a.x"));
   EXPECT_FALSE(fallback->LoadThumbnail(&image, "a.x"));
 
-  EXPECT_EQ(FindImageCodecById(3), table[1]);
+  EXPECT_STREQ(FindImageCodecById(3)->Name(), "PNG");
   EXPECT_EQ(FindImageCodecById(99), fallback);
 }
 
@@ -75,7 +89,7 @@ TEST(CodecDispatch, ByExtensionIgnoresCaseAndFallsBack)
       {"archive.tar.png", 3}, {"noextension", 6},
       {"folder.d/file", 6},   {"image.jpg2", 6},
       {"image.", 6},          {"", 6},
-      {"dir.png/file", 6},    {"photo.jpg", 6},
+      {"dir.png/file", 6},    {"photo.xyz", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -121,6 +121,31 @@ TEST(LutFillLinear, InverseRampAndWideIdentityAreExact)
   }
 }
 
+// Long lines with large steps switch to double arithmetic, which rounds a falling line's halves
+// up instead of away from zero: half a step down from 40000 stays 40000 on 65536 entries but
+// becomes 39999 with the integer rule on 256 entries.
+TEST(LutFillLinear, WideLinesRoundHalvesUp)
+{
+  VXLut wide;
+  ASSERT_TRUE(wide.Create(16, 16, 1, false));
+  const int32_t high = 40000;
+  const int32_t wideLow = 40000 - 32768;
+  ASSERT_TRUE(wide.FillLinear(0, 65536, &high, &wideLow, 0));
+  const auto w = Entries(wide);
+  EXPECT_EQ(w[1], 40000);
+  EXPECT_EQ(w[2], 39999);
+  EXPECT_EQ(w[3], 39999);
+
+  VXLut narrow;
+  ASSERT_TRUE(narrow.Create(8, 16, 1, false));
+  const int32_t narrowLow = 40000 - 128;
+  ASSERT_TRUE(narrow.FillLinear(0, 256, &high, &narrowLow, 0));
+  const auto n = Entries(narrow);
+  EXPECT_EQ(n[1], 39999);
+  EXPECT_EQ(n[2], 39999);
+  EXPECT_EQ(n[3], 39998);
+}
+
 TEST(LutFillLinear, RangesOutsideTheTableFailBeforeWriting)
 {
   VXLut lut;

@@ -6,23 +6,48 @@
 #include <string>
 #include <unistd.h>
 
-// The file-based readers take a path: each input is written to one temporary file per process.
-inline std::string WriteFuzzInput(const uint8_t* data, size_t size)
+// The file-based readers take a path: each input is written to one temporary file per process,
+// removed when the process ends.
+class FuzzInputFile
 {
-  static std::string path;
-  if (path.empty()) {
+public:
+  FuzzInputFile()
+  {
     char name[] = "/tmp/vxcodec-fuzz-XXXXXX";
     const int fd = mkstemp(name);
-    if (fd < 0)
-      return std::string();
-    close(fd);
-    path = name;
+    if (fd >= 0) {
+      close(fd);
+      path_ = name;
+    }
   }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    return std::string();
-  if (size != 0)
-    std::fwrite(data, 1, size, file);
-  std::fclose(file);
-  return path;
+  ~FuzzInputFile()
+  {
+    if (!path_.empty())
+      unlink(path_.c_str());
+  }
+  FuzzInputFile(const FuzzInputFile&) = delete;
+  FuzzInputFile& operator=(const FuzzInputFile&) = delete;
+
+  // Writes the input and returns the path; empty when that fails.
+  std::string Write(const uint8_t* data, size_t size) const
+  {
+    if (path_.empty())
+      return path_;
+    FILE* file = std::fopen(path_.c_str(), "wb");
+    if (file == nullptr)
+      return std::string();
+    if (size != 0)
+      std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return path_;
+  }
+
+private:
+  std::string path_;
+};
+
+inline std::string WriteFuzzInput(const uint8_t* data, size_t size)
+{
+  static FuzzInputFile file;
+  return file.Write(data, size);
 }

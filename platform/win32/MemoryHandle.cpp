@@ -14,12 +14,23 @@ struct SizeTable
 {
   std::mutex lock;
   std::unordered_map<void*, size_t> sizes;
+  ~SizeTable();
 };
 
-SizeTable& Sizes()
+// Set once the table is gone at module unload: a static destroyed later that still frees a
+// handle then frees the block without touching the table. The table itself must be an object
+// of this module, not a leaked pointer, so unloading the module leaves nothing behind.
+bool gTableGone = false;
+
+SizeTable::~SizeTable()
 {
-  static SizeTable* table = new SizeTable; // outlives every static that frees a handle
-  return *table;
+  gTableGone = true;
+}
+
+SizeTable* Sizes()
+{
+  static SizeTable table;
+  return gTableGone ? nullptr : &table;
 }
 
 } // namespace
@@ -30,9 +41,10 @@ MemoryHandle AllocateMemory(uint32_t /*flags*/, size_t size)
   if (block == nullptr) {
     return nullptr;
   }
-  SizeTable& table = Sizes();
-  std::lock_guard<std::mutex> guard(table.lock);
-  table.sizes[block] = size;
+  if (SizeTable* table = Sizes()) {
+    std::lock_guard<std::mutex> guard(table->lock);
+    table->sizes[block] = size;
+  }
   return block;
 }
 
@@ -51,10 +63,9 @@ MemoryHandle FreeMemory(MemoryHandle handle)
   if (handle == nullptr) {
     return nullptr;
   }
-  {
-    SizeTable& table = Sizes();
-    std::lock_guard<std::mutex> guard(table.lock);
-    table.sizes.erase(handle);
+  if (SizeTable* table = Sizes()) {
+    std::lock_guard<std::mutex> guard(table->lock);
+    table->sizes.erase(handle);
   }
   std::free(handle);
   return nullptr;
@@ -65,10 +76,13 @@ size_t MemorySize(MemoryHandle handle)
   if (handle == nullptr) {
     return 0;
   }
-  SizeTable& table = Sizes();
-  std::lock_guard<std::mutex> guard(table.lock);
-  const auto found = table.sizes.find(handle);
-  return found == table.sizes.end() ? 0 : found->second;
+  SizeTable* table = Sizes();
+  if (table == nullptr) {
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(table->lock);
+  const auto found = table->sizes.find(handle);
+  return found == table->sizes.end() ? 0 : found->second;
 }
 
 } // namespace win32

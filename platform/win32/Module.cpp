@@ -9,12 +9,13 @@
 #include <system_error>
 
 #include "platform/win32/SystemRoot.h"
+#include "platform/win32/ThreadText.h"
 
 namespace win32 {
 
 namespace {
 
-thread_local std::string tLastError;
+thread_local ThreadText tLastError;
 
 constexpr std::string_view kTwainManager = "libtwaindsm.so";
 
@@ -117,9 +118,9 @@ std::vector<std::string> ModuleCandidates(std::string_view name)
 
 ModuleHandle LoadModule(std::string_view name)
 {
-  tLastError.clear();
+  tLastError.Clear();
   if (name.empty()) {
-    tLastError = "empty library name";
+    tLastError.Set("empty library name");
     return nullptr;
   }
   if (MapModuleName(name) == kTwainManager) {
@@ -138,7 +139,7 @@ ModuleHandle LoadModule(std::string_view name)
       errors += "; ";
     errors += error != nullptr ? error : candidate;
   }
-  tLastError = errors.empty() ? std::string(name) + ": not found" : errors;
+  tLastError.Set(errors.empty() ? std::string(name) + ": not found" : errors);
   return nullptr;
 }
 
@@ -187,7 +188,7 @@ std::string ModulePathOfAddress(const void* address)
 
 std::string LastModuleError()
 {
-  return tLastError;
+  return tLastError.Get();
 }
 
 } // namespace win32

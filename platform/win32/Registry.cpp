@@ -14,12 +14,13 @@
 
 #include "platform/win32/RegistryHive.h"
 #include "platform/win32/SystemRoot.h"
+#include "platform/win32/ThreadText.h"
 
 namespace win32 {
 
 namespace {
 
-thread_local std::string tLastError;
+thread_local ThreadText tLastError;
 
 // Parsed hives, reused while the file on disk is the one they were read from. A write replaces
 // the file by rename, so another process's change always shows as a new inode.
@@ -39,7 +40,7 @@ std::atomic<uint32_t> gTempCounter{0};
 
 RegistryStatus Fail(RegistryStatus status, const std::string& text)
 {
-  tLastError = text;
+  tLastError.Set(text);
   return status;
 }
 
@@ -261,7 +262,7 @@ const char* RegistryStatusText(RegistryStatus status)
 
 std::string RegistryLastError()
 {
-  return tLastError;
+  return tLastError.Get();
 }
 
 bool RegistryKeyExists(RegistryRoot root, std::string_view subKey)

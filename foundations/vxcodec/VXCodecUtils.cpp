@@ -50,8 +50,8 @@ bool MemoryToFile::WriteFile(const std::string& path) const
   FILE* file = FileOpenUtf8(path, "wb");
   if (file == nullptr)
     return false;
-  const bool written = std::fwrite(data, 1, static_cast<size_t>(size), file) ==
-                       static_cast<size_t>(size);
+  const bool written =
+      std::fwrite(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
   const bool closed = std::fclose(file) == 0;
   return written && closed;
 }

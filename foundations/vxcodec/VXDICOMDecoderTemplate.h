@@ -30,8 +30,8 @@ public:
     rowBytes_ = this->GetRowBytes();
     if (rowBytes_ <= 0 || this->height_ <= 0)
       return false;
-    output_->reset(new (std::nothrow)
-                       uint8_t[static_cast<size_t>(rowBytes_) * static_cast<size_t>(this->height_)]);
+    output_->reset(new (
+        std::nothrow) uint8_t[static_cast<size_t>(rowBytes_) * static_cast<size_t>(this->height_)]);
     return *output_ != nullptr;
   }
 

@@ -24,7 +24,9 @@ bool FindJpegStart(const uint8_t*& data, size_t& size, bool scan)
   return false;
 }
 
-VXDecoderJpeg::VXDecoderJpeg(VXCodecProgress* progress) : VXDecoder(progress) {}
+VXDecoderJpeg::VXDecoderJpeg(VXCodecProgress* progress) : VXDecoder(progress)
+{
+}
 
 VXDecoderJpeg::~VXDecoderJpeg() = default;
 

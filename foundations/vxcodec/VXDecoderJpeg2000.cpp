@@ -4,7 +4,9 @@
 #include "foundations/vxcodec/VXImageCodec.h"
 #include "foundations/vxcodec/openjpeg/OpenJpegWrapper.h"
 
-VXDecoderJpeg2000::VXDecoderJpeg2000(VXCodecProgress* progress) : VXDecoder(progress) {}
+VXDecoderJpeg2000::VXDecoderJpeg2000(VXCodecProgress* progress) : VXDecoder(progress)
+{
+}
 
 VXDecoderJpeg2000::~VXDecoderJpeg2000() = default;
 
@@ -45,8 +47,8 @@ bool VXDecoderJpeg2000::ReadHeader()
   // component must have exactly that size, no subsampling, the same precision and no sign.
   for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
     const opj_image_comp_t& component = image->comps[c];
-    if (component.w != width || component.h != height || component.dx != 1 ||
-        component.dy != 1 || component.sgnd != 0 || component.prec != precision)
+    if (component.w != width || component.h != height || component.dx != 1 || component.dy != 1 ||
+        component.sgnd != 0 || component.prec != precision)
       return false;
   }
   const int containerBits = static_cast<int>((precision + 7) / 8 * 8);

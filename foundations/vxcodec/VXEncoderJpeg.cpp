@@ -13,11 +13,11 @@ std::unique_ptr<VXEncoder> VXEncoderJpeg::CreateSubEncoder()
   if (bits_ >= 1 && bits_ <= 8)
     sub = std::make_unique<VXEncoderJpeg8>(width_, height_, channels_, bits_, container, progress_);
   else if (bits_ >= 9 && bits_ <= 12)
-    sub = std::make_unique<VXEncoderJpeg12>(width_, height_, channels_, bits_, container,
-                                            progress_);
+    sub =
+        std::make_unique<VXEncoderJpeg12>(width_, height_, channels_, bits_, container, progress_);
   else if (bits_ >= 13 && bits_ <= 16)
-    sub = std::make_unique<VXEncoderJpeg16>(width_, height_, channels_, bits_, container,
-                                            progress_);
+    sub =
+        std::make_unique<VXEncoderJpeg16>(width_, height_, channels_, bits_, container, progress_);
   if (sub)
     sub->SetComment(comment_);
   return sub;

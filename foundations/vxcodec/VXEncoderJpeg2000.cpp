@@ -5,7 +5,9 @@
 
 #include "foundations/vxcodec/openjpeg/OpenJpegWrapper.h"
 
-VXEncoderJpeg2000::VXEncoderJpeg2000(VXCodecProgress* progress) : VXEncoder(progress) {}
+VXEncoderJpeg2000::VXEncoderJpeg2000(VXCodecProgress* progress) : VXEncoder(progress)
+{
+}
 
 VXEncoderJpeg2000::VXEncoderJpeg2000(int width, int height, int channels, int bits,
                                      int containerBits, VXCodecProgress* progress)
@@ -28,8 +30,8 @@ bool VXEncoderJpeg2000::EncodeFile(const std::string& path)
 {
   if (path.empty())
     return false;
-  Jpeg2000EncoderContext context(height_, width_, channels_,
-                                 static_cast<int>(GetContainerBits()), path);
+  Jpeg2000EncoderContext context(height_, width_, channels_, static_cast<int>(GetContainerBits()),
+                                 path);
   return EncodeWith(context);
 }
 
@@ -39,8 +41,8 @@ bool VXEncoderJpeg2000::EncodeMemory(uint8_t*& outData, size_t& outSize)
   outSize = 0;
   if (width_ == 0 || height_ == 0)
     return false;
-  Jpeg2000EncoderContext context(height_, width_, channels_,
-                                 static_cast<int>(GetContainerBits()), std::string());
+  Jpeg2000EncoderContext context(height_, width_, channels_, static_cast<int>(GetContainerBits()),
+                                 std::string());
   if (!EncodeWith(context))
     return false;
   uint8_t* block = new (std::nothrow) uint8_t[context.stream.size()];

@@ -16,8 +16,8 @@ const VXImageCodecSignature* const* VXImageCodec_OpenJpeg2000::Signatures() cons
   static const uint8_t kJp2[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20};
   static const VXImageCodecSignature kCodeStreamSignature = {0, 4, kCodeStream};
   static const VXImageCodecSignature kJp2Signature = {0, 8, kJp2};
-  static const VXImageCodecSignature* const kSignatures[] = {&kCodeStreamSignature,
-                                                             &kJp2Signature, nullptr};
+  static const VXImageCodecSignature* const kSignatures[] = {&kCodeStreamSignature, &kJp2Signature,
+                                                             nullptr};
   return kSignatures;
 }
 

@@ -14,8 +14,8 @@
 
 namespace vxjpeg12 {
 extern "C" {
-#include <gdcm-3.0/gdcmjpeg/12/jpeglib.h>
 #include <gdcm-3.0/gdcmjpeg/12/jerror.h>
+#include <gdcm-3.0/gdcmjpeg/12/jpeglib.h>
 }
 } // namespace vxjpeg12
 

@@ -14,8 +14,8 @@
 
 namespace vxjpeg16 {
 extern "C" {
-#include <gdcm-3.0/gdcmjpeg/16/jpeglib.h>
 #include <gdcm-3.0/gdcmjpeg/16/jerror.h>
+#include <gdcm-3.0/gdcmjpeg/16/jpeglib.h>
 }
 } // namespace vxjpeg16
 

@@ -14,8 +14,8 @@
 
 namespace vxjpeg8 {
 extern "C" {
-#include <gdcm-3.0/gdcmjpeg/8/jpeglib.h>
 #include <gdcm-3.0/gdcmjpeg/8/jerror.h>
+#include <gdcm-3.0/gdcmjpeg/8/jpeglib.h>
 }
 } // namespace vxjpeg8
 

@@ -26,12 +26,30 @@ void EncoderMessage(const char* kind, const char* text)
                    "VXEncoderJpeg2000")("%s %s", kind, text != nullptr ? text : "");
 }
 
-void DecoderError(const char* text, void*) { DecoderMessage("[ERROR]", text); }
-void DecoderWarning(const char* text, void*) { DecoderMessage("[WARNING]", text); }
-void DecoderInfo(const char* text, void*) { DecoderMessage("[INFO]", text); }
-void EncoderError(const char* text, void*) { EncoderMessage("[ERROR]", text); }
-void EncoderWarning(const char* text, void*) { EncoderMessage("[WARNING]", text); }
-void EncoderInfo(const char* text, void*) { EncoderMessage("[INFO]", text); }
+void DecoderError(const char* text, void*)
+{
+  DecoderMessage("[ERROR]", text);
+}
+void DecoderWarning(const char* text, void*)
+{
+  DecoderMessage("[WARNING]", text);
+}
+void DecoderInfo(const char* text, void*)
+{
+  DecoderMessage("[INFO]", text);
+}
+void EncoderError(const char* text, void*)
+{
+  EncoderMessage("[ERROR]", text);
+}
+void EncoderWarning(const char* text, void*)
+{
+  EncoderMessage("[WARNING]", text);
+}
+void EncoderInfo(const char* text, void*)
+{
+  EncoderMessage("[INFO]", text);
+}
 
 // Input stream over a block.
 struct MemoryReader
@@ -61,7 +79,8 @@ OPJ_OFF_T SkipBlock(OPJ_OFF_T count, void* user)
     reader->position -= back;
     return -static_cast<OPJ_OFF_T>(back);
   }
-  const size_t forward = std::min<size_t>(static_cast<size_t>(count), reader->size - reader->position);
+  const size_t forward =
+      std::min<size_t>(static_cast<size_t>(count), reader->size - reader->position);
   reader->position += forward;
   return static_cast<OPJ_OFF_T>(forward);
 }
@@ -136,7 +155,8 @@ int Jpeg2000DetectFormat(const uint8_t* data, size_t size)
   if (size <= 22)
     return -1;
   static const uint8_t kSignature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20};
-  if (std::memcmp(data, kSignature, sizeof kSignature) == 0 && std::memcmp(data + 20, "jp2", 3) == 0)
+  if (std::memcmp(data, kSignature, sizeof kSignature) == 0 &&
+      std::memcmp(data + 20, "jp2", 3) == 0)
     return 2;
   return -1;
 }
@@ -219,8 +239,7 @@ bool openjpeg_decoder_handler::DecodeStream(bool headerOnly)
   return true;
 }
 
-Jpeg2000EncoderContext::Jpeg2000EncoderContext(int h, int w, int c, int p,
-                                               const std::string& file)
+Jpeg2000EncoderContext::Jpeg2000EncoderContext(int h, int w, int c, int p, const std::string& file)
     : height(h), width(w), channels(c), precision(p), path(file)
 {
 }

@@ -2,8 +2,11 @@
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/VXImageCodec_BMP.h"
 #include "foundations/vxcodec/VXImageCodec_Default.h"
+#include "foundations/vxcodec/VXImageCodec_Dicom.h"
+#include "foundations/vxcodec/VXImageCodec_LibJpeg.h"
 #include "foundations/vxcodec/VXImageCodec_LibPNG.h"
 #include "foundations/vxcodec/VXImageCodec_LibTiff.h"
+#include "foundations/vxcodec/VXImageCodec_OpenJpeg2000.h"
 
 VXImageCodec* const* GetImageCodecTable()
 {

@@ -144,7 +144,90 @@ struct StreamCloser
 using CodecHandle = std::unique_ptr<opj_codec_t, CodecCloser>;
 using StreamHandle = std::unique_ptr<opj_stream_t, StreamCloser>;
 
+uint32_t Big16(const uint8_t* p)
+{
+  return (static_cast<uint32_t>(p[0]) << 8) | p[1];
+}
+
+uint32_t Big32(const uint8_t* p)
+{
+  return (Big16(p) << 16) | Big16(p + 2);
+}
+
+// The code stream inside a JP2 file: the contents of its top-level "jp2c" box.
+bool FindCodeStream(const uint8_t*& data, size_t& size)
+{
+  size_t position = 0;
+  while (position + 8 <= size) {
+    uint64_t length = Big32(data + position);
+    size_t header = 8;
+    if (length == 1) {
+      if (position + 16 > size)
+        return false;
+      length =
+          (static_cast<uint64_t>(Big32(data + position + 8)) << 32) | Big32(data + position + 12);
+      header = 16;
+    } else if (length == 0) {
+      length = size - position;
+    }
+    if (length < header || length > size - position)
+      return false;
+    if (std::memcmp(data + position + 4, "jp2c", 4) == 0) {
+      data += position + header;
+      size = static_cast<size_t>(length) - header;
+      return true;
+    }
+    position += static_cast<size_t>(length);
+  }
+  return false;
+}
+
 } // namespace
+
+// The library decodes a stream whose tiles are missing (a SIZ that claims more than the data
+// holds) without a word and leaves the area zero; every tile the SIZ describes must be present.
+bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format)
+{
+  if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
+    return false;
+  if (size < 4 + 38 || Big16(data) != 0xFF4F || Big16(data + 2) != 0xFF51)
+    return false;
+  const uint8_t* siz = data + 4;
+  const uint64_t xsiz = Big32(siz + 4), ysiz = Big32(siz + 8);
+  const uint64_t xtsiz = Big32(siz + 20), ytsiz = Big32(siz + 24);
+  const uint64_t xtosiz = Big32(siz + 28), ytosiz = Big32(siz + 32);
+  if (xtsiz == 0 || ytsiz == 0 || xtosiz >= xsiz || ytosiz >= ysiz)
+    return false;
+  const uint64_t tiles =
+      ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
+  if (tiles == 0 || tiles > 65535)
+    return false;
+  std::vector<bool> seen(static_cast<size_t>(tiles), false);
+  // Main header markers up to the first tile-part.
+  size_t position = 2;
+  while (position + 4 <= size && Big16(data + position) != 0xFF90) {
+    if ((Big16(data + position) & 0xFF00) != 0xFF00)
+      return false;
+    position += 2 + Big16(data + position + 2);
+  }
+  // Tile-parts: SOT, Lsot, Isot, Psot (0: up to the end of the stream), TPsot, TNsot.
+  while (position + 12 <= size && Big16(data + position) == 0xFF90) {
+    const uint32_t index = Big16(data + position + 4);
+    const uint32_t length = Big32(data + position + 6);
+    if (index >= tiles)
+      return false;
+    seen[index] = true;
+    if (length == 0)
+      break;
+    if (length < 12 || length > size - position)
+      return false;
+    position += length;
+  }
+  for (bool present : seen)
+    if (!present)
+      return false;
+  return true;
+}
 
 int Jpeg2000DetectFormat(const uint8_t* data, size_t size)
 {
@@ -211,6 +294,10 @@ bool openjpeg_decoder_handler::DecodeStream(bool headerOnly)
   parameters.decod_format = format;
   if (!opj_setup_decoder(codec.get(), &parameters))
     return false;
+  // Without strict mode the library fills missing tiles and cut code blocks with zeros and
+  // reports success.
+  if (!opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE))
+    return false;
   MemoryReader reader{data, size, 0};
   StreamHandle stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
   if (!stream)
@@ -226,6 +313,11 @@ bool openjpeg_decoder_handler::DecodeStream(bool headerOnly)
   }
   if (headerOnly)
     return image != nullptr;
+  if (!Jpeg2000AllTilesPresent(data, size, format)) {
+    DecoderMessage("[ERROR]", "tiles missing from the code stream");
+    Release();
+    return false;
+  }
   if (!opj_decode(codec.get(), stream.get(), image) ||
       !opj_end_decompress(codec.get(), stream.get())) {
     Release();

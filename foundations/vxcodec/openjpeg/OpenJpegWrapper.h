@@ -12,6 +12,8 @@
 
 // 0: J2K code stream, 2: JP2 file, -1: not recognised.
 int Jpeg2000DetectFormat(const uint8_t* data, size_t size);
+// True when every tile the SIZ segment describes has a tile-part in the code stream.
+bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format);
 
 // One decode call over a block it does not own.
 class openjpeg_decoder_handler

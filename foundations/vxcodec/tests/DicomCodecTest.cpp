@@ -1,0 +1,412 @@
+// DICOM image codec and Secondary Capture writer on files built by hand: the start forms, byte
+// orders, photometric and sign handling, the bit layouts, icons, and damaged files.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/vxcodec/DicomImageFile.h"
+#include "foundations/vxcodec/VXImageCodecRegistry.h"
+#include "foundations/vxcodec/tests/CodecTestSupport.h"
+
+using namespace codectest;
+
+namespace {
+
+const char kExplicitLittle[] = "1.2.840.10008.1.2.1";
+const char kImplicitLittle[] = "1.2.840.10008.1.2";
+const char kExplicitBig[] = "1.2.840.10008.1.2.2";
+
+// Builds a data set element by element in one encoding.
+class DataSet
+{
+public:
+  DataSet(bool explicitVr, bool bigEndian) : explicit_(explicitVr), big_(bigEndian) {}
+
+  DataSet& Element(uint16_t group, uint16_t element, const char* vr,
+                   const std::vector<uint8_t>& value)
+  {
+    U16(group).U16(element);
+    const std::string name(vr, 2);
+    const bool longForm = name == "OB" || name == "OW" || name == "SQ" || name == "UN";
+    if (explicit_) {
+      bytes.push_back(static_cast<uint8_t>(vr[0]));
+      bytes.push_back(static_cast<uint8_t>(vr[1]));
+      if (longForm)
+        U16(0).U32(static_cast<uint32_t>(value.size()));
+      else
+        U16(static_cast<uint16_t>(value.size()));
+    } else {
+      U32(static_cast<uint32_t>(value.size()));
+    }
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    return *this;
+  }
+  DataSet& Text(uint16_t group, uint16_t element, const char* vr, std::string text)
+  {
+    if (text.size() % 2 != 0)
+      text.push_back(vr[0] == 'U' && vr[1] == 'I' ? '\0' : ' ');
+    return Element(group, element, vr, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  DataSet& Short(uint16_t group, uint16_t element, uint16_t value)
+  {
+    DataSet v(explicit_, big_);
+    v.U16(value);
+    return Element(group, element, "US", v.bytes);
+  }
+  DataSet& U16(uint32_t v)
+  {
+    if (big_) {
+      bytes.push_back(static_cast<uint8_t>(v >> 8));
+      bytes.push_back(static_cast<uint8_t>(v));
+    } else {
+      bytes.push_back(static_cast<uint8_t>(v));
+      bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    return *this;
+  }
+  DataSet& U32(uint32_t v)
+  {
+    return big_ ? U16(v >> 16).U16(v & 0xFFFF) : U16(v & 0xFFFF).U16(v >> 16);
+  }
+
+  std::vector<uint8_t> bytes;
+
+private:
+  bool explicit_;
+  bool big_;
+};
+
+struct ImageSpec
+{
+  uint16_t columns = 4;
+  uint16_t rows = 3;
+  uint16_t samples = 1;
+  uint16_t allocated = 16;
+  uint16_t stored = 12;
+  uint16_t representation = 0;
+  std::string photometric = "MONOCHROME2";
+};
+
+// The image pixel module and the pixel data.
+void AddImage(DataSet& set, const ImageSpec& spec, const std::vector<uint8_t>& pixels,
+              const char* pixelVr = "OW")
+{
+  set.Short(0x0028, 0x0002, spec.samples)
+      .Text(0x0028, 0x0004, "CS", spec.photometric)
+      .Short(0x0028, 0x0010, spec.rows)
+      .Short(0x0028, 0x0011, spec.columns)
+      .Short(0x0028, 0x0100, spec.allocated)
+      .Short(0x0028, 0x0101, spec.stored)
+      .Short(0x0028, 0x0102, static_cast<uint16_t>(spec.stored - 1))
+      .Short(0x0028, 0x0103, spec.representation)
+      .Element(0x7FE0, 0x0010, pixelVr, pixels);
+}
+
+// Preamble, "DICM" and the meta group in explicit VR little endian, then the data set.
+std::vector<uint8_t> PartTen(const char* syntax, const std::vector<uint8_t>& dataSet)
+{
+  DataSet meta(true, false);
+  meta.Text(0x0002, 0x0010, "UI", syntax);
+  std::vector<uint8_t> file(128, 0);
+  file.insert(file.end(), {'D', 'I', 'C', 'M'});
+  file.insert(file.end(), meta.bytes.begin(), meta.bytes.end());
+  file.insert(file.end(), dataSet.begin(), dataSet.end());
+  return file;
+}
+
+std::vector<uint8_t> Words(const std::vector<uint16_t>& values, bool big = false)
+{
+  std::vector<uint8_t> bytes;
+  for (uint16_t v : values) {
+    bytes.push_back(static_cast<uint8_t>(big ? v >> 8 : v));
+    bytes.push_back(static_cast<uint8_t>(big ? v : v >> 8));
+  }
+  return bytes;
+}
+
+std::vector<uint32_t> LoadSamples(const std::string& path, VXImage& image)
+{
+  std::vector<uint32_t> samples;
+  if (!LoadImageFile(&image, path, nullptr, nullptr, 0))
+    return samples;
+  for (uint32_t p = 0; p < image.GetChannels(); ++p)
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x)
+        samples.push_back(Sample(image, p, x, y));
+  return samples;
+}
+
+} // namespace
+
+// The same 12 samples under different encodings and pixel descriptions, and what they load to.
+TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
+{
+  TempFolder folder;
+  const std::vector<uint16_t> raw = {0, 1, 2, 4095, 100, 2047, 2048, 3000, 7, 8, 9, 10};
+  struct Case
+  {
+    const char* name;
+    ImageSpec spec;
+    std::vector<uint8_t> file;
+    std::vector<uint32_t> expected;
+  };
+  std::vector<Case> cases;
+  {
+    DataSet set(true, false);
+    AddImage(set, ImageSpec{}, Words(raw));
+    cases.push_back({"explicit little endian",
+                     {},
+                     PartTen(kExplicitLittle, set.bytes),
+                     {raw.begin(), raw.end()}});
+  }
+  {
+    // No preamble: the file starts with group 0008 in implicit VR.
+    DataSet set(false, false);
+    set.Text(0x0008, 0x0060, "CS", "OT");
+    AddImage(set, ImageSpec{}, Words(raw));
+    cases.push_back({"raw implicit data set", {}, set.bytes, {raw.begin(), raw.end()}});
+  }
+  {
+    ImageSpec spec;
+    spec.photometric = "MONOCHROME1";
+    DataSet set(false, false);
+    AddImage(set, spec, Words(raw));
+    std::vector<uint32_t> inverted;
+    for (uint16_t v : raw)
+      inverted.push_back(4095u - v);
+    cases.push_back({"MONOCHROME1 inverted", spec, PartTen(kImplicitLittle, set.bytes), inverted});
+  }
+  {
+    // Signed 12-bit samples, once as stored in 12 bits and once sign-extended to 16.
+    ImageSpec spec;
+    spec.representation = 1;
+    const std::vector<uint16_t> plain = {0x0FFF, 0, 1, 0x0800, 0x07FF, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<uint16_t> extended = plain;
+    for (uint16_t& v : extended)
+      if ((v & 0x0800) != 0)
+        v |= 0xF000;
+    const std::vector<uint32_t> expected = {2047, 2048, 2049, 0,    4095, 2050,
+                                            2051, 2052, 2053, 2054, 2055, 2056};
+    DataSet a(true, false);
+    AddImage(a, spec, Words(plain));
+    cases.push_back({"signed", spec, PartTen(kExplicitLittle, a.bytes), expected});
+    DataSet b(true, false);
+    AddImage(b, spec, Words(extended));
+    cases.push_back({"signed, sign-extended", spec, PartTen(kExplicitLittle, b.bytes), expected});
+  }
+  {
+    // 16 bits allocated, 8 stored: words, not bytes; bits above the stored ones are dropped.
+    ImageSpec spec;
+    spec.stored = 8;
+    DataSet set(true, false);
+    AddImage(set, spec, Words({0x12, 0xFF, 0x1FF, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    cases.push_back({"16 allocated, 8 stored",
+                     spec,
+                     PartTen(kExplicitLittle, set.bytes),
+                     {0x12, 0xFF, 0xFF, 3, 4, 5, 6, 7, 8, 9, 10, 11}});
+  }
+  {
+    ImageSpec spec;
+    spec.allocated = 8;
+    spec.stored = 8;
+    // The byte order changes at the first group 0008 element after the meta group.
+    DataSet set(true, true);
+    set.Text(0x0008, 0x0060, "CS", "OT");
+    std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    AddImage(set, spec, bytes, "OB");
+    cases.push_back({"explicit big endian, 8 bits",
+                     spec,
+                     PartTen(kExplicitBig, set.bytes),
+                     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+  }
+  {
+    // Planar RGB: the planes follow one another.
+    ImageSpec spec;
+    spec.columns = 2;
+    spec.rows = 2;
+    spec.samples = 3;
+    spec.allocated = 8;
+    spec.stored = 8;
+    spec.photometric = "RGB";
+    DataSet set(true, false);
+    set.Short(0x0028, 0x0006, 1);
+    AddImage(set, spec, {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}, "OB");
+    cases.push_back({"planar RGB",
+                     spec,
+                     PartTen(kExplicitLittle, set.bytes),
+                     {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / "case.dcm";
+    WriteBytes(path, c.file);
+    VXImage image;
+    EXPECT_EQ(LoadSamples(path, image), c.expected);
+    EXPECT_EQ(image.GetBits(), c.spec.stored);
+    VXBuffer2DInfo info;
+    ASSERT_TRUE(ReadImageFileInfo(&info, path, 0));
+    EXPECT_EQ(info.GetWidth(), c.spec.columns);
+    EXPECT_EQ(info.GetChannels(), c.spec.samples);
+  }
+}
+
+// Files the codec must refuse, each with a clear false and no read beyond the data.
+TEST(DicomCodec, RefusedAndDamagedFiles)
+{
+  TempFolder folder;
+  const std::vector<uint8_t> pixels = Words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  auto build = [&](ImageSpec spec, const char* syntax, std::vector<uint8_t> data) {
+    DataSet set(true, std::string(syntax) == kExplicitBig);
+    set.Text(0x0008, 0x0060, "CS", "OT");
+    AddImage(set, spec, data);
+    return PartTen(syntax, set.bytes);
+  };
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> files;
+  files.push_back({"short pixel data", build({}, kExplicitLittle, Words({1, 2, 3}))});
+  files.push_back(
+      {"odd pixel length",
+       build({}, kExplicitLittle, std::vector<uint8_t>(pixels.begin(), pixels.end() - 1))});
+  files.push_back({"16-bit big endian", build({}, kExplicitBig, pixels)});
+  files.push_back({"JPEG baseline", build({}, "1.2.840.10008.1.2.4.50", pixels)});
+  files.push_back({"RLE", build({}, "1.2.840.10008.1.2.5", pixels)});
+  files.push_back({"lossless JPEG, empty", build({}, "1.2.840.10008.1.2.4.70", pixels)});
+  ImageSpec palette;
+  palette.photometric = "PALETTE COLOR";
+  files.push_back({"palette", build(palette, kExplicitLittle, pixels)});
+  {
+    DataSet set(true, false);
+    set.Short(0x0028, 0x0002, 1).Text(0x0028, 0x0004, "CS", "MONOCHROME2");
+    set.Short(0x0028, 0x0010, 3).Short(0x0028, 0x0011, 4).Short(0x0028, 0x0100, 16);
+    set.Short(0x0028, 0x0101, 12).Short(0x0028, 0x0102, 12).Element(0x7FE0, 0x0010, "OW", pixels);
+    files.push_back({"high bit mismatch", PartTen(kExplicitLittle, set.bytes)});
+  }
+  {
+    std::vector<uint8_t> cut = build({}, kExplicitLittle, pixels);
+    cut.resize(cut.size() - 5); // the pixel element claims more than the file holds
+    files.push_back({"truncated", cut});
+  }
+  {
+    std::vector<uint8_t> lying = build({}, kExplicitLittle, pixels);
+    const size_t lengthAt = lying.size() - pixels.size() - 4;
+    lying[lengthAt + 3] = 0x7F;
+    files.push_back({"lying length", lying});
+  }
+  files.push_back({"not DICOM", {'h', 'e', 'l', 'l', 'o'}});
+  files.push_back({"empty", {}});
+  {
+    // Undefined-length element without items.
+    DataSet set(true, false);
+    AddImage(set, {}, pixels);
+    std::vector<uint8_t> bytes = set.bytes;
+    const std::vector<uint8_t> tail = {0x08, 0x00, 0x15, 0x11, 'S',  'Q', 0,
+                                       0,    0xFF, 0xFF, 0xFF, 0xFF, 1,   2};
+    bytes.insert(bytes.begin(), tail.begin(), tail.end());
+    files.push_back({"broken sequence", PartTen(kExplicitLittle, bytes)});
+  }
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = folder / "bad.dcm";
+    WriteBytes(path, bytes);
+    VXImage image;
+    EXPECT_FALSE(LoadImageFile(&image, path, nullptr, nullptr, 0));
+    EXPECT_EQ(image.GetPlanePtr(0), nullptr);
+  }
+}
+
+// The icon of the icon image sequence loads as the thumbnail; an item of undefined length
+// gives none.
+TEST(DicomCodec, IconThumbnails)
+{
+  TempFolder folder;
+  auto withIcon = [&](bool definedLength) {
+    DataSet item(true, false);
+    item.Short(0x0028, 0x0002, 1).Text(0x0028, 0x0004, "CS", "MONOCHROME2");
+    item.Short(0x0028, 0x0010, 2).Short(0x0028, 0x0011, 2).Short(0x0028, 0x0100, 8);
+    item.Short(0x0028, 0x0101, 8)
+        .Short(0x0028, 0x0102, 7)
+        .Element(0x7FE0, 0x0010, "OB", {9, 8, 7, 6});
+    DataSet sequence(true, false);
+    sequence.U16(0xFFFE).U16(0xE000).U32(definedLength ? static_cast<uint32_t>(item.bytes.size())
+                                                       : 0xFFFFFFFFu);
+    sequence.bytes.insert(sequence.bytes.end(), item.bytes.begin(), item.bytes.end());
+    if (!definedLength)
+      sequence.U16(0xFFFE).U16(0xE00D).U32(0);
+    DataSet set(true, false);
+    set.Element(0x0088, 0x0200, "SQ", sequence.bytes);
+    AddImage(set, {}, Words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    return PartTen(kExplicitLittle, set.bytes);
+  };
+  VXImageCodec* codec = FindImageCodecById(5);
+  const std::string path = folder / "icon.dcm";
+  WriteBytes(path, withIcon(true));
+  EXPECT_TRUE(codec->HasThumbnail(path));
+  VXImage thumbnail;
+  ASSERT_TRUE(LoadImageFile(&thumbnail, path, nullptr, nullptr, 1));
+  EXPECT_EQ(thumbnail.GetWidth(), 2);
+  EXPECT_EQ(Sample(thumbnail, 0, 1, 1), 6u);
+  VXImage image;
+  ASSERT_TRUE(LoadImageFile(&image, path, nullptr, nullptr, 0));
+  EXPECT_EQ(image.GetWidth(), 4);
+
+  WriteBytes(path, withIcon(false));
+  EXPECT_FALSE(codec->HasThumbnail(path));
+  EXPECT_FALSE(codec->LoadThumbnail(&thumbnail, path));
+  EXPECT_TRUE(LoadImageFile(&image, path, nullptr, nullptr, 0));
+}
+
+// Saved Secondary Capture files read back as written, carry their own valid UIDs, and refuse
+// what they cannot hold.
+TEST(DicomCodec, SecondaryCaptureRoundTripAndUids)
+{
+  TempFolder folder;
+  const std::regex uid("[0-9]+(\\.[0-9]+)*");
+  std::set<std::string> seen;
+  struct Case
+  {
+    uint32_t channels;
+    uint32_t bits;
+    int width;
+  };
+  for (const Case& c : {Case{1, 12, 7}, Case{3, 8, 5}, Case{1, 16, 6}, Case{1, 8, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.channels << "x" << c.bits);
+    VXImage source;
+    FillPattern(source, c.width, 3, c.channels, c.bits);
+    const std::string path = folder / "capture.sc";
+    ASSERT_TRUE(SaveImageFile(&source, path, nullptr, nullptr, 0));
+    VXImage loaded;
+    ASSERT_TRUE(LoadImageFile(&loaded, path, nullptr, nullptr, 4));
+    EXPECT_EQ(loaded.GetBits(), c.bits);
+    EXPECT_TRUE(
+        SamplesEqual(loaded, [&](uint32_t p, int x, int y) { return Sample(source, p, x, y); }));
+    // The three UIDs sit after their tags as explicit-VR text.
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.size() % 2, 0u);
+    for (uint16_t element : {0x0018, 0x000D, 0x000E}) {
+      const uint8_t group = element == 0x0018 ? 0x08 : 0x20;
+      for (size_t i = 132; i + 8 < bytes.size(); ++i)
+        if (bytes[i] == group && bytes[i + 1] == 0 && bytes[i + 2] == element &&
+            bytes[i + 3] == 0 && bytes[i + 4] == 'U' && bytes[i + 5] == 'I') {
+          std::string value(reinterpret_cast<const char*>(&bytes[i + 8]),
+                            bytes[i + 6] | (bytes[i + 7] << 8));
+          if (!value.empty() && value.back() == '\0')
+            value.pop_back();
+          EXPECT_LE(value.size(), 64u);
+          EXPECT_TRUE(std::regex_match(value, uid)) << value;
+          EXPECT_EQ(value.rfind("2.25.71395028461730592846.", 0), 0u) << value;
+          EXPECT_TRUE(seen.insert(value).second) << "repeated " << value;
+          break;
+        }
+    }
+  }
+  EXPECT_EQ(seen.size(), 12u);
+
+  VXImage twoChannels;
+  FillPattern(twoChannels, 4, 4, 2, 8);
+  const std::string refused = folder / "two.dcm";
+  EXPECT_FALSE(SaveImageFile(&twoChannels, refused, nullptr, nullptr, 0));
+  EXPECT_TRUE(ReadBytes(refused).empty());
+}

@@ -1,4 +1,6 @@
 #include <cstddef>
+#include <limits>
+#include <type_traits>
 
 #include "foundations/imaging/BufferOperations.h"
 #include "foundations/imaging/BufferTools.h"
@@ -51,6 +53,25 @@ bool MapPlane(const PlaneMapping& m)
   return true;
 }
 
+// The kernels copy a sample past the table unchanged where the loops take the last entry, so a
+// plane goes to a kernel only when its largest sample has an entry of its own.
+template <class T>
+bool SamplesInsideTable(BufferTools* tools, const PlaneMapping& m)
+{
+  if (m.entries > std::numeric_limits<T>::max()) {
+    return true;
+  }
+  const auto* plane = reinterpret_cast<const T*>(m.source);
+  T largest = 0;
+  bool found = false;
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    found = tools->Max8u(plane, m.width, m.height, largest, m.sourceStride);
+  } else {
+    found = tools->Max16u(plane, m.width, m.height, largest, m.sourceStride);
+  }
+  return found && largest < m.entries;
+}
+
 bool MapPlaneByContainers(BufferTools* tools, const PlaneMapping& m, uint32_t sourceBits,
                           uint32_t destinationBits, uint32_t tableBits)
 {
@@ -59,7 +80,7 @@ bool MapPlaneByContainers(BufferTools* tools, const PlaneMapping& m, uint32_t so
                        (tableBits == 16 ? 1u : 0u);
   switch (key) {
   case 0:
-    if (noShift) {
+    if (noShift && SamplesInsideTable<uint8_t>(tools, m)) {
       return tools->Lut8u(m.source, m.destination, m.table, static_cast<int32_t>(m.entries),
                           m.width, m.height, m.sourceStride, m.destinationStride);
     }
@@ -77,7 +98,7 @@ bool MapPlaneByContainers(BufferTools* tools, const PlaneMapping& m, uint32_t so
   case 6:
     return MapPlane<uint16_t, uint16_t, uint8_t>(m);
   default:
-    if (noShift) {
+    if (noShift && SamplesInsideTable<uint16_t>(tools, m)) {
       return tools->Lut16u(
           reinterpret_cast<const uint16_t*>(m.source), reinterpret_cast<uint16_t*>(m.destination),
           reinterpret_cast<const uint16_t*>(m.table), static_cast<int32_t>(m.entries), m.width,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -25,6 +26,12 @@ const Combination kCombinations[] = {
     {"s8_d16_t16", 8, 8, 16, 16}, {"s16_d8_t8", 16, 16, 8, 8},     {"s16_d8_t16", 12, 12, 12, 8},
     {"s16_d16_t8", 12, 8, 8, 12}, {"s16_d16_t16", 12, 12, 12, 12},
 };
+
+// Listed test names and messages show the combination's name, not its bytes.
+void PrintTo(const Combination& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 uint32_t Shift(uint32_t value, int32_t shift)
 {
@@ -152,31 +159,41 @@ INSTANTIATE_TEST_SUITE_P(SameDepth, ApplyLutInPlace, testing::ValuesIn(SameDepth
                          CombinationName);
 
 // An image's declared depth (a file's stored bits) can be smaller than what its samples hold:
-// such samples take the table's last entry instead of reading past it.
+// such samples take the table's last entry instead of reading past it, whether the plane goes
+// through a loop or, without shifts, through the kernel.
 TEST(ApplyLutBounds, SamplesAboveTheDeclaredDepthTakeTheLastEntry)
 {
-  VXLut lut;
-  ASSERT_TRUE(lut.Create(12, 8, 1, false));
-  ASSERT_TRUE(lut.FillInverseRamp(0));
-  auto source = testimages::Make(4, 1, 1, 12);
+  struct Case
+  {
+    const char* name;
+    uint32_t tableBits;
+    uint32_t destinationBits;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"12 to 8 bits, loop", 12, 8, false},
+      {"12 to 12 bits, kernel", 12, 12, false},
+      {"12 to 12 bits in place, kernel", 12, 12, true},
+      {"10-bit table, shifted by 2", 10, 10, false},
+  };
   const uint32_t samples[] = {0, 4095, 4096, 65535};
-  for (int32_t x = 0; x < 4; ++x) {
-    testimages::Set(*source, 0, x, 0, samples[x]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VXLut lut; // the negative: entry 0 is the maximum, the last entry 0
+    ASSERT_TRUE(lut.Create(c.tableBits, c.destinationBits, 1, false));
+    ASSERT_TRUE(lut.FillInverseRamp(0));
+    auto source = testimages::Make(4, 2, 1, 12);
+    testimages::FillWith(*source, [&](uint32_t, int32_t x, int32_t) { return samples[x]; });
+    auto separate = testimages::Make(4, 2, 1, c.destinationBits);
+    VXImage* target = c.inPlace ? source.get() : separate.get();
+    ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), target, &lut));
+    for (int32_t y = 0; y < 2; ++y) {
+      EXPECT_EQ(testimages::Get(*target, 0, 0, y), (1u << c.destinationBits) - 1);
+      for (int32_t x = 1; x < 4; ++x) {
+        EXPECT_EQ(testimages::Get(*target, 0, x, y), 0u) << samples[x];
+      }
+    }
   }
-  auto target = testimages::Make(4, 1, 1, 8);
-  ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), target.get(), &lut));
-  EXPECT_EQ(testimages::Get(*target, 0, 0, 0), 255u);
-  for (int32_t x = 1; x < 4; ++x) {
-    EXPECT_EQ(testimages::Get(*target, 0, x, 0), 0u) << samples[x];
-  }
-
-  // The same through a 10-bit table reached with a shift of 2.
-  VXLut narrow;
-  ASSERT_TRUE(narrow.Create(10, 10, 1, true));
-  auto deep = testimages::Make(4, 1, 1, 10);
-  ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), deep.get(), &narrow));
-  EXPECT_EQ(testimages::Get(*deep, 0, 1, 0), 1023u);
-  EXPECT_EQ(testimages::Get(*deep, 0, 3, 0), 1023u);
 }
 
 TEST(ApplyLutBounds, ShallowSourceIsShiftedUpToTheTable)

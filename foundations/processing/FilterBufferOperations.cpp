@@ -9,6 +9,7 @@
 #include "foundations/imaging/BufferOperations.h"
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXBuffer2D.h"
+#include "foundations/processing/PlaneLoop.h"
 #include "foundations/processing/VXHistogram.h"
 #include "foundations/processing/VXLut.h"
 
@@ -82,29 +83,18 @@ bool XorBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destina
   const int32_t h = source->GetHeight();
   const int32_t ss = source->GetStride();
   const int32_t ds = destination->GetStride();
-  for (uint32_t p = 0; p < source->GetChannels(); ++p) {
-    bool done = false;
-    switch (source->GetContainerBits()) {
-    case 8: {
-      const uint8_t v = static_cast<uint8_t>(value);
-      done = tools->XorConst8u(source->GetPlaneAs<const uint8_t>(p),
-                               destination->GetPlaneAs<uint8_t>(p), v, w, h, ss, ds);
-      break;
+  const auto xorPlane = [&](uint32_t p, auto sample) {
+    using T = decltype(sample);
+    const auto* from = source->GetPlaneAs<const T>(p);
+    auto* to = destination->GetPlaneAs<T>(p);
+    const auto v = static_cast<T>(value);
+    if constexpr (sizeof(T) == 1) {
+      return tools->XorConst8u(from, to, v, w, h, ss, ds);
+    } else {
+      return tools->XorConst16u(from, to, v, w, h, ss, ds);
     }
-    case 16: {
-      const uint16_t v = static_cast<uint16_t>(value);
-      done = tools->XorConst16u(source->GetPlaneAs<const uint16_t>(p),
-                                destination->GetPlaneAs<uint16_t>(p), v, w, h, ss, ds);
-      break;
-    }
-    default:
-      return false;
-    }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  };
+  return ForEachPlane(source->GetChannels(), source->GetContainerBits(), xorPlane);
 }
 
 bool GetPlaneMean(BufferTools* tools, const VXBuffer2D* buffer, float* mean, uint32_t plane)
@@ -140,29 +130,18 @@ bool FillBufferCycling(BufferTools* tools, VXBuffer2D* destination, const int32_
   const int32_t w = destination->GetWidth();
   const int32_t h = destination->GetHeight();
   const int32_t stride = destination->GetStride();
-  for (uint32_t p = 0; p < destination->GetChannels(); ++p) {
-    const int32_t raw = (values == nullptr || count == 0) ? 0 : values[p % count];
-    const int32_t value = destination->ShiftAndClamp(raw, shift);
-    bool done = false;
-    switch (destination->GetContainerBits()) {
-    case 8: {
-      const uint8_t v = static_cast<uint8_t>(value);
-      done = tools->Set8u(destination->GetPlaneAs<uint8_t>(p), w, h, v, stride);
-      break;
-    }
-    case 16: {
-      const uint16_t v = static_cast<uint16_t>(value);
-      done = tools->Set16u(destination->GetPlaneAs<uint16_t>(p), w, h, v, stride);
-      break;
-    }
-    default:
-      return false;
-    }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  return ForEachPlane(
+      destination->GetChannels(), destination->GetContainerBits(), [&](uint32_t p, auto sample) {
+        using T = decltype(sample);
+        const int32_t raw = (values == nullptr || count == 0) ? 0 : values[p % count];
+        const auto v = static_cast<T>(destination->ShiftAndClamp(raw, shift));
+        auto* plane = destination->GetPlaneAs<T>(p);
+        if constexpr (sizeof(T) == 1) {
+          return tools->Set8u(plane, w, h, v, stride);
+        } else {
+          return tools->Set16u(plane, w, h, v, stride);
+        }
+      });
 }
 
 bool FillBuffer(BufferTools* tools, VXBuffer2D* destination, int32_t value, int32_t shift)
@@ -192,33 +171,20 @@ bool SubtractBuffers(BufferTools* tools, const VXBuffer2D* minuend, const VXBuff
   const int32_t as = minuend->GetStride();
   const int32_t bs = subtrahend->GetStride();
   const int32_t ds = destination->GetStride();
-  for (uint32_t p = 0; p < minuend->GetChannels(); ++p) {
-    bool done = false;
-    switch (minuend->GetContainerBits()) {
-    case 8: {
-      const auto* a = minuend->GetPlaneAs<const uint8_t>(p);
-      const auto* b = subtrahend->GetPlaneAs<const uint8_t>(p);
-      auto* d = destination->GetPlaneAs<uint8_t>(p);
-      done = offset == 0 ? tools->Sub8u(a, b, d, w, h, as, bs, ds)
-                         : tools->SubOffset8u(a, b, d, offset, w, h, as, bs, ds);
-      break;
-    }
-    case 16: {
-      const auto* a = minuend->GetPlaneAs<const uint16_t>(p);
-      const auto* b = subtrahend->GetPlaneAs<const uint16_t>(p);
-      auto* d = destination->GetPlaneAs<uint16_t>(p);
-      done = offset == 0 ? tools->Sub16u(a, b, d, w, h, as, bs, ds)
-                         : tools->SubOffset16u(a, b, d, offset, w, h, as, bs, ds);
-      break;
-    }
-    default:
-      return false;
-    }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  return ForEachPlane(
+      minuend->GetChannels(), minuend->GetContainerBits(), [&](uint32_t p, auto sample) {
+        using T = decltype(sample);
+        const auto* a = minuend->GetPlaneAs<const T>(p);
+        const auto* b = subtrahend->GetPlaneAs<const T>(p);
+        auto* d = destination->GetPlaneAs<T>(p);
+        if constexpr (sizeof(T) == 1) {
+          return offset == 0 ? tools->Sub8u(a, b, d, w, h, as, bs, ds)
+                             : tools->SubOffset8u(a, b, d, offset, w, h, as, bs, ds);
+        } else {
+          return offset == 0 ? tools->Sub16u(a, b, d, w, h, as, bs, ds)
+                             : tools->SubOffset16u(a, b, d, offset, w, h, as, bs, ds);
+        }
+      });
 }
 
 bool AverageBuffers(BufferTools* tools, const VXBuffer2D* first, const VXBuffer2D* second,
@@ -236,27 +202,12 @@ bool AverageBuffers(BufferTools* tools, const VXBuffer2D* first, const VXBuffer2
   }
   const int32_t w = first->GetWidth();
   const int32_t h = first->GetHeight();
-  for (uint32_t p = 0; p < first->GetChannels(); ++p) {
-    bool done = false;
-    switch (first->GetContainerBits()) {
-    case 8:
-      done = AveragePlane<uint8_t>(first->GetPlanePtr(p), first->GetStride(),
-                                   second->GetPlanePtr(p), second->GetStride(),
-                                   destination->GetPlanePtr(p), destination->GetStride(), w, h);
-      break;
-    case 16:
-      done = AveragePlane<uint16_t>(first->GetPlanePtr(p), first->GetStride(),
-                                    second->GetPlanePtr(p), second->GetStride(),
-                                    destination->GetPlanePtr(p), destination->GetStride(), w, h);
-      break;
-    default:
-      return false;
-    }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  return ForEachPlane(
+      first->GetChannels(), first->GetContainerBits(), [&](uint32_t p, auto sample) {
+        return AveragePlane<decltype(sample)>(
+            first->GetPlanePtr(p), first->GetStride(), second->GetPlanePtr(p), second->GetStride(),
+            destination->GetPlanePtr(p), destination->GetStride(), w, h);
+      });
 }
 
 bool IsFloat32(const VXBuffer2D* buffer)
@@ -280,26 +231,17 @@ bool ConvertIntegerToFloat(BufferTools* tools, const VXBuffer2D* source, VXBuffe
   const int32_t h = source->GetHeight();
   const int32_t ss = source->GetStride();
   const int32_t ds = destination->GetStride();
-  for (uint32_t p = 0; p < source->GetChannels(); ++p) {
-    auto* to = destination->GetPlaneAs<float>(p);
-    bool done = false;
-    switch (source->GetContainerBits()) {
-    case 8:
-      done = tools->Convert8u32f(source->GetPlaneAs<const uint8_t>(p), to, w, h, ss, ds);
-      break;
-    case 16:
-      done = source->IsUnsigned()
-                 ? tools->Convert16u32f(source->GetPlaneAs<const uint16_t>(p), to, w, h, ss, ds)
-                 : tools->Convert16s32f(source->GetPlaneAs<const int16_t>(p), to, w, h, ss, ds);
-      break;
-    default:
-      return false;
-    }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  return ForEachPlane(
+      source->GetChannels(), source->GetContainerBits(), [&](uint32_t p, auto sample) {
+        auto* to = destination->GetPlaneAs<float>(p);
+        if constexpr (sizeof(sample) == 1) {
+          return tools->Convert8u32f(source->GetPlaneAs<const uint8_t>(p), to, w, h, ss, ds);
+        } else if (source->IsUnsigned()) {
+          return tools->Convert16u32f(source->GetPlaneAs<const uint16_t>(p), to, w, h, ss, ds);
+        } else {
+          return tools->Convert16s32f(source->GetPlaneAs<const int16_t>(p), to, w, h, ss, ds);
+        }
+      });
 }
 
 bool ConvertFloatToInteger(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
@@ -323,35 +265,22 @@ bool ConvertFloatToInteger(BufferTools* tools, const VXBuffer2D* source, VXBuffe
   const bool narrow = clamp && destination->GetBits() < container;
   const int32_t low = destination->GetMinValue();
   const int32_t high = destination->GetMaxValue(true);
-  for (uint32_t p = 0; p < source->GetChannels(); ++p) {
+  return ForEachPlane(source->GetChannels(), container, [&](uint32_t p, auto sample) {
     const auto* from = source->GetPlaneAs<const float>(p);
-    bool done = false;
-    switch (container) {
-    case 8: {
+    if constexpr (sizeof(sample) == 1) {
       auto* to = destination->GetPlaneAs<uint8_t>(p);
-      done = tools->Convert32f8u(from, to, w, h, ss, ds) &&
+      return tools->Convert32f8u(from, to, w, h, ss, ds) &&
              (!narrow || tools->ThresholdInPlace8u(to, w, h, low, high, low, high, ds));
-      break;
+    } else if (destination->IsUnsigned()) {
+      auto* to = destination->GetPlaneAs<uint16_t>(p);
+      return tools->Convert32f16u(from, to, w, h, ss, ds) &&
+             (!narrow || tools->ThresholdInPlace16u(to, w, h, low, high, low, high, ds));
+    } else {
+      // No signed clamp kernel exists: a narrow signed destination cannot be clamped.
+      return tools->Convert32f16s(from, destination->GetPlaneAs<int16_t>(p), w, h, ss, ds) &&
+             !narrow;
     }
-    case 16:
-      if (destination->IsUnsigned()) {
-        auto* to = destination->GetPlaneAs<uint16_t>(p);
-        done = tools->Convert32f16u(from, to, w, h, ss, ds) &&
-               (!narrow || tools->ThresholdInPlace16u(to, w, h, low, high, low, high, ds));
-      } else {
-        // No signed clamp kernel exists: a narrow signed destination cannot be clamped.
-        done = tools->Convert32f16s(from, destination->GetPlaneAs<int16_t>(p), w, h, ss, ds) &&
-               !narrow;
-      }
-      break;
-    default:
-      return false;
-    }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  });
 }
 
 bool WriteTextFile(const std::string& path, const std::string& content)
@@ -375,27 +304,14 @@ bool ReplaceInsideOutside(VXBuffer2D* destination, const VXBuffer2D* source, uin
   }
   // Each buffer is walked with its own stride, so a destination of another row layout is
   // addressed correctly too.
-  for (uint32_t p = 0; p < source->GetChannels(); ++p) {
-    if (p >= destination->GetChannels() ||
-        destination->GetContainerBits() != source->GetContainerBits()) {
-      return false;
-    }
-    bool done = false;
-    switch (source->GetContainerBits()) {
-    case 8:
-      done = ReplacePlane<uint8_t>(*source, p, *destination, low, high, inside, outside);
-      break;
-    case 16:
-      done = ReplacePlane<uint16_t>(*source, p, *destination, low, high, inside, outside);
-      break;
-    default:
-      return false;
-    }
-    if (!done) {
-      return false;
-    }
+  if (destination->GetContainerBits() != source->GetContainerBits()) {
+    return false;
   }
-  return true;
+  return ForEachPlane(
+      source->GetChannels(), source->GetContainerBits(), [&](uint32_t p, auto sample) {
+        return p < destination->GetChannels() &&
+               ReplacePlane<decltype(sample)>(*source, p, *destination, low, high, inside, outside);
+      });
 }
 
 bool MedianFilterHistogram(const VXHistogram* source, VXHistogram* destination, uint32_t window,

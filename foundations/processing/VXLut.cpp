@@ -5,6 +5,7 @@
 
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXPixelType.h"
+#include "foundations/processing/PlaneLoop.h"
 #include "foundations/processing/TableImageTools.h"
 
 namespace {
@@ -480,25 +481,17 @@ bool MirrorBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* dest
   const int32_t h = source->GetHeight();
   const int32_t ss = source->GetStride();
   const int32_t ds = destination->GetStride();
-  for (uint32_t p = 0; p < source->GetChannels(); ++p) {
-    bool done = false;
-    switch (source->GetContainerBits()) {
-    case 8:
-      done = tools->Mirror8u(source->GetPlaneAs<const uint8_t>(p),
-                             destination->GetPlaneAs<uint8_t>(p), w, h, axis, ss, ds);
-      break;
-    case 16:
-      done = tools->Mirror16u(source->GetPlaneAs<const uint16_t>(p),
-                              destination->GetPlaneAs<uint16_t>(p), w, h, axis, ss, ds);
-      break;
-    default:
-      return false;
+  const auto mirrorPlane = [&](uint32_t p, auto sample) {
+    using T = decltype(sample);
+    const auto* from = source->GetPlaneAs<const T>(p);
+    auto* to = destination->GetPlaneAs<T>(p);
+    if constexpr (sizeof(T) == 1) {
+      return tools->Mirror8u(from, to, w, h, axis, ss, ds);
+    } else {
+      return tools->Mirror16u(from, to, w, h, axis, ss, ds);
     }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  };
+  return ForEachPlane(source->GetChannels(), source->GetContainerBits(), mirrorPlane);
 }
 
 bool MirrorBufferLeftRight(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination)

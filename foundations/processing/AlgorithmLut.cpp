@@ -51,6 +51,8 @@ bool AlgorithmLut::Prepare(VXBuffer2D* input)
     int32_t low = 0;
     int32_t high = 0;
     if (!ComputeRange(input, low, high, c)) {
+      // The ranges are partly of this input now: nothing may run on them.
+      prepared_ = false;
       return false;
     }
     inputLow_[c] = outputLow_[c] = low;

@@ -58,6 +58,10 @@ bool CountPlane(BufferTools* tools, const VXBuffer2D& buffer, uint32_t plane, in
   if (container != 8 && container != 16) {
     return false;
   }
+  // An empty region counts nothing, whichever kernel set would have refused its size.
+  if (buffer.GetWidth() <= 0 || buffer.GetHeight() <= 0) {
+    return histogram.ClearChannel(channel);
+  }
   if (shift == 0) {
     auto* hist = reinterpret_cast<int32_t*>(counts);
     const int32_t w = buffer.GetWidth();

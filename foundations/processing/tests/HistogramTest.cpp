@@ -159,6 +159,11 @@ TEST(ComputeHistogram, SamplesBeyondTheTableAreRefusedOrLeftUncounted)
   ASSERT_TRUE(shifted.Create(8, 1));
   EXPECT_FALSE(ComputeHistogram(testimages::Tools(), image.get(), &shifted))
       << "5000 >> 4 lies past 256 bins";
+  VXBuffer2D noColumns; // an empty region counts nothing, whatever the kernel set
+  ASSERT_TRUE(image->GetSubBuffer(noColumns, 0, 0, 0, 1));
+  ASSERT_TRUE(ComputeHistogram(testimages::Tools(), &noColumns, &same));
+  ASSERT_TRUE(same.Total(&total, 0));
+  EXPECT_EQ(total, 0u);
   auto wide = testimages::Make(4, 1, 1, 32);
   EXPECT_FALSE(ComputeHistogram(testimages::Tools(), wide.get(), &shifted));
   VXHistogram empty;

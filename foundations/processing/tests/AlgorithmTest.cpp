@@ -241,6 +241,10 @@ TEST(DxFilter, LaterInputsWithMoreChannelsAndFillLinearWindow)
   ASSERT_TRUE(dx.Apply(colour.get(), colourOut.get()));
   EXPECT_EQ(dx.GetInputLow(2), 20);
   EXPECT_EQ(dx.GetInputHigh(2), 23);
+  // A later input whose range cannot be computed leaves the filter unprepared.
+  auto floats = testimages::Make(4, 4, 3, 32);
+  EXPECT_FALSE(dx.Prepare(floats.get()));
+  EXPECT_FALSE(dx.SetInput(floats.get()));
 
   VXLut lut;
   ASSERT_TRUE(lut.Create(8, 8, 1, false));

@@ -20,6 +20,16 @@ bool HasLongLength(const char* vr, uint32_t paddedLength)
          std::strcmp(vr, "UN") == 0 || paddedLength >= 65536;
 }
 
+bool IsTextVr(const char* vr)
+{
+  static const char* const kText[] = {"AE", "AS", "CS", "DA", "DS", "DT", "IS", "LO",
+                                      "LT", "PN", "SH", "ST", "TM", "UC", "UT"};
+  for (const char* name : kText)
+    if (vr[0] == name[0] && vr[1] == name[1])
+      return true;
+  return false;
+}
+
 void AppendUInt16(std::string& out, uint16_t value)
 {
   out.push_back(static_cast<char>(value & 0xFF));
@@ -69,8 +79,10 @@ void DicomAppendElement(std::string& group, uint16_t groupNumber, uint16_t eleme
   }
   if (length != 0)
     group.append(static_cast<const char*>(value), length);
+  // Odd values are padded to even length: text with a space, as the standard wants for
+  // character strings, UIDs and binary values with a zero byte.
   if ((length & 1u) != 0)
-    group.push_back('\0');
+    group.push_back(IsTextVr(vr) ? ' ' : '\0');
 }
 
 void DicomAppendText(std::string& group, uint16_t groupNumber, uint16_t element, const char* vr,
@@ -188,6 +200,7 @@ bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
   DicomAppendText(group, 0x0020, 0x0011, "IS", "1");
   DicomAppendText(group, 0x0020, 0x0013, "IS", "1");
   DicomAppendText(group, 0x0020, 0x0020, "CS", "");
+  DicomAppendText(group, 0x0020, 0x0060, "CS", "");
   if (!DicomWriteGroup(file, 0x0020, group))
     return false;
 

@@ -9,7 +9,7 @@
 // Writes a buffer as a minimal single-frame Secondary Capture file in explicit VR little endian,
 // with its own element encoding and fixed values for everything the buffer does not give.
 
-// Appends one element to a group buffer; odd values get one zero byte of padding.
+// Appends one element to a group buffer; odd values are padded by one byte (a space for text).
 void DicomAppendElement(std::string& group, uint16_t groupNumber, uint16_t element, const char* vr,
                         const void* value, uint32_t length);
 void DicomAppendText(std::string& group, uint16_t groupNumber, uint16_t element, const char* vr,

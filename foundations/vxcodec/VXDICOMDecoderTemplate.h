@@ -89,14 +89,24 @@ public:
     if (!FindJpegStart(data, size, true))
       return false;
     const int kind = bitsStored_ == 8 ? 0 : bitsStored_ == 12 ? 1 : bitsStored_ == 16 ? 2 : -1;
+    if (DecodeWith(kind, data, size, headerOnly))
+      return true;
+    // Writers commonly code 12 stored bits at the 16-bit precision of their container.
+    return kind == 1 && DecodeWith(2, data, size, headerOnly);
+  }
+
+protected:
+  bool DecodeWith(int kind, const uint8_t* data, size_t size, bool headerOnly)
+  {
     std::unique_ptr<VXDecoder> sub = CreateSubDecoder(kind);
-    if (!sub || !sub->DecodeMemory(data, size, headerOnly))
+    if (!sub || !sub->DecodeMemory(data, size, true))
+      return false;
+    if (!headerOnly && !sub->DecodeMemory(data, size, false))
       return false;
     CopyHeaderFrom(*sub);
     rowBytes_ = GetRowBytes();
     return true;
   }
 
-protected:
   int bitsStored_;
 };

@@ -1,0 +1,35 @@
+// JPEG reader: every build from memory, the dispatcher into an image, and the file codec.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/vxcodec/VXDecoderJpeg12.h"
+#include "foundations/vxcodec/VXDecoderJpeg16.h"
+#include "foundations/vxcodec/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/VXImageCodecRegistry.h"
+#include "foundations/vxcodec/VXImageDecoderJpeg.h"
+#include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  {
+    VXDecoderJpeg8 d8(nullptr);
+    d8.DecodeMemory(data, size, true);
+    VXDecoderJpeg12 d12(nullptr);
+    d12.DecodeMemory(data, size, true);
+    VXDecoderJpeg16 d16(nullptr);
+    d16.DecodeMemory(data, size, true);
+  }
+  {
+    VXImage image;
+    VXImageDecoderJpeg decoder(nullptr);
+    decoder.SetTarget(&image);
+    decoder.DecodeMemory(data, size, false);
+  }
+  const std::string path = WriteFuzzInput(data, size);
+  if (!path.empty()) {
+    VXImage image;
+    FindImageCodecById(0)->Load(&image, path, nullptr, nullptr, 0);
+  }
+  return 0;
+}

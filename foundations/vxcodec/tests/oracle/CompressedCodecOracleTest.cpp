@@ -1,0 +1,229 @@
+// The JPEG, JPEG 2000 and DICOM codecs against outside tools: DICOM files made by pydicom, DCMTK
+// (img2dcm, dcmcjpeg, dcmcrle, dcmconv, dcmodify) and GDCM (gdcmconv) load to the pixels pydicom
+// reads; our JPEG streams decode alike in DCMTK's dcmdjpeg with the expected frame markers and
+// comments; our JPEG 2000 files decode identically in opj_decompress with the parameters opj_dump
+// shows; our Secondary Capture files pass dciodvfy and read back in pydicom.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/vxcodec/VXCodecSettings.h"
+#include "foundations/vxcodec/VXImageCodecRegistry.h"
+#include "foundations/vxcodec/VXImageEncoderJpeg.h"
+#include "foundations/vxcodec/tests/CodecTestSupport.h"
+
+using namespace codectest;
+
+namespace {
+
+const std::string kScript = std::string(VELOR_TEST_DIR) + "/oracle/compressed_oracle.py";
+
+std::string RunOracle(const std::string& command, const std::string& folder)
+{
+  const std::string line =
+      std::string(VELOR_PYTHON) + " " + kScript + " " + command + " '" + folder + "' 2>&1";
+  std::string output;
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr)
+    return output;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+void ExpectOracleOk(const std::string& output)
+{
+  EXPECT_NE(output.find("RESULT OK"), std::string::npos) << output;
+}
+
+// Samples as the oracle's raw files hold them: plane after plane, little-endian words.
+void WriteRaw(const std::string& path, const VXBuffer2D& image)
+{
+  std::vector<uint8_t> bytes;
+  for (uint32_t p = 0; p < image.GetChannels(); ++p)
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        const uint32_t v = Sample(image, p, x, y);
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+      }
+  WriteBytes(path, bytes);
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+  std::ofstream(path) << text;
+}
+
+std::string Description(const VXBuffer2D& image)
+{
+  std::ostringstream text;
+  text << image.GetWidth() << " " << image.GetHeight() << " " << image.GetChannels() << " "
+       << image.GetBits();
+  return text.str();
+}
+
+} // namespace
+
+TEST(CompressedCodecOracle, DicomFilesOfOutsideToolsLoadToThePixelsPydicomReads)
+{
+  TempFolder folder;
+  const std::string made = RunOracle("make-dicom", folder.Path().string());
+  ASSERT_NE(made.find("RESULT OK"), std::string::npos) << made;
+  std::ifstream manifest(folder / "manifest.txt");
+  std::string line;
+  int loaded = 0;
+  int refused = 0;
+  while (std::getline(manifest, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    std::string expectation;
+    fields >> name >> expectation;
+    SCOPED_TRACE(line);
+    const std::string path = folder / (name + ".dcm");
+    VXImage image;
+    if (expectation == "refuse") {
+      EXPECT_FALSE(LoadImageFile(&image, path, nullptr, nullptr, 4));
+      EXPECT_EQ(image.GetPlanePtr(0), nullptr);
+      ++refused;
+      continue;
+    }
+    uint32_t tolerance = 0;
+    int width = 0;
+    int height = 0;
+    uint32_t channels = 0;
+    uint32_t bits = 0;
+    fields >> tolerance >> width >> height >> channels >> bits;
+    ASSERT_TRUE(LoadImageFile(&image, path, nullptr, nullptr, 4));
+    ++loaded;
+    ASSERT_EQ(image.GetWidth(), width);
+    ASSERT_EQ(image.GetHeight(), height);
+    ASSERT_EQ(image.GetChannels(), channels);
+    EXPECT_EQ(image.GetBits(), bits);
+    const std::vector<uint8_t> raw = ReadBytes(folder / (name + ".raw"));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(width) * height * channels * 2);
+    uint32_t worst = 0;
+    for (uint32_t p = 0; p < channels; ++p)
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const size_t i = 2 * ((static_cast<size_t>(p) * height + y) * width + x);
+          const int64_t want = raw[i] | (raw[i + 1] << 8);
+          const int64_t got = Sample(image, p, x, y);
+          worst = std::max<uint32_t>(worst, static_cast<uint32_t>(std::llabs(want - got)));
+        }
+    EXPECT_LE(worst, tolerance);
+  }
+  EXPECT_GE(loaded, 15);
+  EXPECT_GE(refused, 4);
+}
+
+TEST(CompressedCodecOracle, OurJpegStreamsDecodeInDcmtk)
+{
+  TempFolder folder;
+  struct Case
+  {
+    const char* name;
+    uint32_t channels;
+    uint32_t bits;
+    int mode;
+    int marker;
+    int tolerance;
+    const char* comment;
+  };
+  const Case cases[] = {
+      {"baseline8", 1, 8, 0, 0xC0, 3, "acquired image"},
+      {"baseline8rgb", 3, 8, 0, 0xC0, 40, ""},
+      {"lossless8", 1, 8, 1, 0xC3, 0, "lossless 8"},
+      {"extended12", 1, 12, 0, 0xC1, 48, ""},
+      {"lossless12", 1, 12, 1, 0xC3, 0, ""},
+      {"lossless16", 1, 16, 0, 0xC3, 0, "sixteen"},
+      {"lossless16rgb", 3, 16, 1, 0xC3, 0, ""},
+  };
+  const int savedMode = GetJpegEncodingMode();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetJpegEncodingMode(&c.mode);
+    SetJpegQuality(90);
+    VXImage source;
+    ASSERT_TRUE(source.Allocate(64, 40, c.channels, c.bits, 0));
+    // Smooth content for the lossy cases, the busy pattern for the lossless ones.
+    for (uint32_t p = 0; p < c.channels; ++p)
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) {
+          const uint32_t smooth = static_cast<uint32_t>(x * 3 + y * 5 + p * 40) % 1024;
+          const uint32_t value = c.marker == 0xC3 ? Pattern(x, y, p, c.bits)
+                                 : c.bits >= 10   ? smooth << (c.bits - 10)
+                                                  : smooth >> (10 - c.bits);
+          SetSample(source, p, x, y, value);
+        }
+    VXImageEncoderJpeg encoder(&source, nullptr);
+    encoder.SetComment(c.comment);
+    ASSERT_TRUE(encoder.EncodeFile(folder / (std::string(c.name) + ".jpg")));
+    WriteRaw(folder / (std::string(c.name) + ".raw"), source);
+    std::ostringstream description;
+    description << Description(source) << " " << c.marker << " " << c.tolerance << " " << c.comment;
+    WriteText(folder / (std::string(c.name) + ".src"), description.str());
+  }
+  SetJpegEncodingMode(&savedMode);
+  ExpectOracleOk(RunOracle("check-jpeg", folder.Path().string()));
+}
+
+TEST(CompressedCodecOracle, OurJpeg2000FilesDecodeIdenticallyInOpenJpegTools)
+{
+  TempFolder folder;
+  struct Case
+  {
+    const char* name;
+    uint32_t channels;
+    uint32_t bits;
+  };
+  const Case cases[] = {{"grey16.j2k", 1, 16},
+                        {"grey8.jp2", 1, 8},
+                        {"rgb8.jp2", 3, 8},
+                        {"rgb16.j2k", 3, 16},
+                        {"grey12.J2K", 1, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VXImage source;
+    FillPattern(source, 75, 50, c.channels, c.bits);
+    ASSERT_TRUE(SaveImageFile(&source, folder / c.name, nullptr, nullptr, 0));
+    const std::string stem = std::string(c.name).substr(0, std::string(c.name).size() - 4);
+    WriteRaw(folder / (stem + ".raw"), source);
+    WriteText(folder / (stem + ".src"), Description(source));
+  }
+  ExpectOracleOk(RunOracle("check-j2k", folder.Path().string()));
+}
+
+TEST(CompressedCodecOracle, SecondaryCaptureFilesPassDciodvfyAndPydicom)
+{
+  TempFolder folder;
+  struct Case
+  {
+    const char* name;
+    uint32_t channels;
+    uint32_t bits;
+  };
+  const Case cases[] = {{"grey12", 1, 12},
+                        {"grey12-again", 1, 12},
+                        {"rgb8", 3, 8},
+                        {"grey16", 1, 16},
+                        {"odd8", 1, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VXImage source;
+    FillPattern(source, c.bits == 8 && c.channels == 1 ? 33 : 40, 21, c.channels, c.bits);
+    ASSERT_TRUE(
+        SaveImageFile(&source, folder / (std::string(c.name) + ".dcm"), nullptr, nullptr, 0));
+    WriteRaw(folder / (std::string(c.name) + ".raw"), source);
+    WriteText(folder / (std::string(c.name) + ".src"), Description(source));
+  }
+  ExpectOracleOk(RunOracle("check-sc", folder.Path().string()));
+}

@@ -1,6 +1,6 @@
 #include "foundations/core/FileInputDataStream.h"
 
-#include "foundations/core/EncodedString.h"
+#include "foundations/core/FileUtils.h"
 
 namespace VemraDental::DataModule {
 FileInputDataStream::FileInputDataStream(std::string path) : path_(std::move(path))
@@ -15,9 +15,8 @@ FileInputDataStream::~FileInputDataStream()
 bool FileInputDataStream::Open()
 {
   Close();
-  // Paths travel as UTF-8; the wide form is what the file system was given on the original
-  // platform, so a path that is not UTF-8 opens under its byte-for-byte wide form.
-  file_.open(WideToUtf8(Utf8ToWide(path_)), std::ios::in | std::ios::binary);
+  // Paths travel as UTF-8; a path that is not UTF-8 opens under its byte-for-byte wide form.
+  file_.open(Utf8ToNativePath(path_), std::ios::in | std::ios::binary);
   return file_.is_open();
 }
 

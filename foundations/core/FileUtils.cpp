@@ -4,19 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-
 #include "foundations/core/EncodedString.h"
 #include "foundations/core/TraceLog.h"
+#include "platform/win32/FileOps.h"
 
 namespace {
 // The native form of a UTF-8 path that went through its wide form; empty when the path is not
 // valid UTF-8, so every test on it fails.
 std::string NativePath(const std::string& path)
 {
-  const std::u16string wide = Utf8PathToWide(path);
-  return wide.empty() ? std::string() : WideToUtf8(wide);
+  return WidePathToNative(Utf8PathToWide(path));
 }
 
 bool Stat(const std::string& path, struct stat& info)
@@ -28,12 +25,13 @@ bool Stat(const std::string& path, struct stat& info)
 
 bool DeleteFile(const std::string& path)
 {
-  if (::unlink(path.c_str()) == 0) {
+  if (win32::DeleteFile(path)) {
     VX_TRACE(TraceLog::INFORMATION)("DeleteFile %s", path.c_str());
     return true;
   }
-  const int error = errno;
-  VX_TRACE(TraceLog::ERROR)("DeleteFile %s failed with last error = %d ", path.c_str(), error);
+  VX_TRACE(TraceLog::ERROR)
+  ("DeleteFile %s failed with last error = %d ", path.c_str(),
+   static_cast<int32_t>(win32::GetLastError()));
   return false;
 }
 
@@ -152,4 +150,16 @@ bool IsFileWritable(const std::string& path)
 std::u16string Utf8PathToWide(const std::string& path)
 {
   return EncodedString(path, Charset::Utf8).ToWide(Charset::WideUtf16LE);
+}
+
+std::string WidePathToNative(const std::u16string& path)
+{
+  if (path.empty())
+    return std::string();
+  return win32::NativePath(WideToUtf8(path));
+}
+
+std::string Utf8ToNativePath(const std::string& path)
+{
+  return WidePathToNative(Utf8ToWide(path));
 }

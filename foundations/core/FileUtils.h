@@ -1,14 +1,16 @@
-// Small file-system functions over UTF-8 paths. Both "\" and "/" separate path components.
+// Small file-system functions over UTF-8 paths. Both "\" and "/" separate path components, and
+// a drive path ("c:\x\y.txt") names the file below the system root, as every file function of
+// this library takes it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Access rights for IsPathAccessible, with the values callers of the original API pass.
+// Access rights for IsPathAccessible, with the values of the Windows access masks.
 constexpr uint32_t FileAccessRead = 0x80000000u;
 constexpr uint32_t FileAccessWrite = 0x40000000u;
 
-// Deletes a file and traces the outcome.
+// Deletes a file and traces the outcome, with the Windows error code on failure.
 bool DeleteFile(const std::string& path);
 // The platform family (2, the NT family, here); major and minor version when asked for.
 int32_t GetOsVersion(int32_t* major = nullptr, int32_t* minor = nullptr);
@@ -32,3 +34,9 @@ bool IsFileWritable(const std::string& path);
 
 // The UTF-16 form of a UTF-8 path; empty when it is not valid UTF-8.
 std::u16string Utf8PathToWide(const std::string& path);
+// The path the file system is given for a wide path: UTF-8, a drive path mapped below the system
+// root, "\" turned into "/". Empty for an empty path.
+std::string WidePathToNative(const std::u16string& path);
+// The native path of a UTF-8 path taken through Utf8ToWide, which keeps the bytes of a path that
+// is not UTF-8 instead of refusing it (the streams and zip files open their paths that way).
+std::string Utf8ToNativePath(const std::string& path);

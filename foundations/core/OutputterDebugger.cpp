@@ -25,8 +25,12 @@ std::string OutputterDebugger::FormatLine(const Message& message)
   std::string line;
   if (!message.file.empty()) {
     line += message.file;
-    if (message.line >= 0)
-      line += "(" + IntToText(message.line) + ")";
+    if (message.line >= 0) {
+      // Appended piece by piece: "(" + a temporary makes g++ 12 warn wrongly at -O2.
+      line += '(';
+      line += IntToText(message.line);
+      line += ')';
+    }
   }
   // Identifier and level appear only for a channel other than NONE.
   if (message.id != 0) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/win32/FileOps.h"
+
 namespace TraceLog {
 
 namespace {
@@ -34,25 +36,26 @@ OutputterFile::~OutputterFile()
 
 bool OutputterFile::Open()
 {
+  const std::string native = win32::NativePath(path_);
   // Rotation: a file grown past its limit while the module ran moves to ".old" here.
-  if (std::FILE* probe = std::fopen(path_.c_str(), "rb")) {
+  if (std::FILE* probe = std::fopen(native.c_str(), "rb")) {
     const bool sought = std::fseek(probe, 0, SEEK_END) == 0;
     const long position = std::ftell(probe);
     std::fclose(probe);
     if (sought && position != -1 && position > static_cast<long>(limit_)) {
-      const std::string old = path_ + ".old";
-      std::remove(old.c_str());                // a missing old copy is no error
-      std::rename(path_.c_str(), old.c_str()); // a refused rename keeps appending
+      const std::string old = native + ".old";
+      std::remove(old.c_str());                 // a missing old copy is no error
+      std::rename(native.c_str(), old.c_str()); // a refused rename keeps appending
     }
   }
 
   Close();
 
-  if (std::FILE* probe = std::fopen(path_.c_str(), "rb")) {
+  if (std::FILE* probe = std::fopen(native.c_str(), "rb")) {
     std::fclose(probe);
-    file_.reset(std::fopen(path_.c_str(), "a+b"));
+    file_.reset(std::fopen(native.c_str(), "a+b"));
   } else {
-    file_.reset(std::fopen(path_.c_str(), "wb"));
+    file_.reset(std::fopen(native.c_str(), "wb"));
   }
   return IsOpen();
 }

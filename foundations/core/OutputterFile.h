@@ -8,7 +8,8 @@
 namespace TraceLog {
 
 // A size-limited trace file with one ".old" generation. The size is tested only when the file
-// is opened; lines are written as the original text-mode files had them, ending in CR LF.
+// is opened; lines end in CR LF, as Windows text-mode files have them. A drive path ("c:\x")
+// names the file below the system root.
 class OutputterFile : public Outputter
 {
 public:

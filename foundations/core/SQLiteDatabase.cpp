@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/win32/FileOps.h"
+
 namespace SQLite {
 namespace {
 const char kNotOpen[] = " unable to open database due to initialization problem";
@@ -27,7 +29,8 @@ Database::~Database()
 bool Database::open()
 {
   sqlite3* handle = nullptr;
-  const int result = sqlite3_open(fileName_.c_str(), &handle);
+  // A drive path names the file below the system root; ":memory:" and "" stay as they are.
+  const int result = sqlite3_open(win32::NativePath(fileName_).c_str(), &handle);
   connection_.reset(handle);
   open_ = result == SQLITE_OK;
   if (!open_) {

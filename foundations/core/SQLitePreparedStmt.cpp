@@ -35,61 +35,53 @@ bool PreparedStmt::checkIndex(int32_t index, const char* context)
   return true;
 }
 
-bool PreparedStmt::setStringParameter(int32_t index, const std::string& text)
+template <typename BindCall>
+bool PreparedStmt::bind(int32_t index, const char* checkContext, const char* libraryContext,
+                        BindCall call)
 {
-  static const char context[] = " setting string parameter ";
-  if (!checkIndex(index, context))
+  if (!checkIndex(index, checkContext))
     return false;
-  // The text up to its first zero byte, copied by the library.
-  const int result = sqlite3_bind_text(statement_.get(), index, text.c_str(), -1, SQLITE_TRANSIENT);
+  const int result = call(statement_.get());
   if (result != SQLITE_OK) {
-    RecordLibraryFailure(context, result, connection_);
+    RecordLibraryFailure(libraryContext, result, connection_);
     return false;
   }
   return true;
 }
 
+bool PreparedStmt::setStringParameter(int32_t index, const std::string& text)
+{
+  static const char context[] = " setting string parameter ";
+  // The text up to its first zero byte, copied by the library.
+  return bind(index, context, context, [&](sqlite3_stmt* statement) {
+    return sqlite3_bind_text(statement, index, text.c_str(), -1, SQLITE_TRANSIENT);
+  });
+}
+
 bool PreparedStmt::setIntegerParameter(int32_t index, int32_t value)
 {
-  if (!checkIndex(index, "setting integer parameter"))
-    return false;
-  const int result = sqlite3_bind_int(statement_.get(), index, value);
-  if (result != SQLITE_OK) {
-    RecordLibraryFailure(" setting integer parameter ", result, connection_);
-    return false;
-  }
-  return true;
+  // The wrapper's own refusals name this setter without the surrounding blanks.
+  return bind(index, "setting integer parameter", " setting integer parameter ",
+              [&](sqlite3_stmt* statement) { return sqlite3_bind_int(statement, index, value); });
 }
 
 bool PreparedStmt::setInt64Parameter(int32_t index, int64_t value)
 {
   static const char context[] = " setting int64 parameter ";
-  if (!checkIndex(index, context))
-    return false;
-  const int result = sqlite3_bind_int64(statement_.get(), index, value);
-  if (result != SQLITE_OK) {
-    RecordLibraryFailure(context, result, connection_);
-    return false;
-  }
-  return true;
+  return bind(index, context, context,
+              [&](sqlite3_stmt* statement) { return sqlite3_bind_int64(statement, index, value); });
 }
 
 bool PreparedStmt::setNullParameter(int32_t index)
 {
   static const char context[] = " setting null parameter ";
-  if (!checkIndex(index, context))
-    return false;
-  const int result = sqlite3_bind_null(statement_.get(), index);
-  if (result != SQLITE_OK) {
-    RecordLibraryFailure(context, result, connection_);
-    return false;
-  }
-  return true;
+  return bind(index, context, context,
+              [&](sqlite3_stmt* statement) { return sqlite3_bind_null(statement, index); });
 }
 
-bool PreparedStmt::execute(int32_t& changes)
+// A statement runs only on a connection and when it was prepared.
+bool PreparedStmt::checkRunnable(const char* context)
 {
-  static const char context[] = " executing statement ";
   if (connection_ == nullptr) {
     recordError(DatabaseException(context, "bad database"));
     return false;
@@ -98,6 +90,14 @@ bool PreparedStmt::execute(int32_t& changes)
     recordError(DatabaseException(context, "bad statement"));
     return false;
   }
+  return true;
+}
+
+bool PreparedStmt::execute(int32_t& changes)
+{
+  static const char context[] = " executing statement ";
+  if (!checkRunnable(context))
+    return false;
   const int result = sqlite3_step(statement_.get());
   if (result != SQLITE_DONE) {
     RecordLibraryFailure(context, result, connection_);
@@ -112,14 +112,8 @@ bool PreparedStmt::execute(int32_t& changes)
 bool PreparedStmt::executeQuery(Query& out)
 {
   static const char context[] = " executing prepared query ";
-  if (connection_ == nullptr) {
-    recordError(DatabaseException(context, "bad database"));
+  if (!checkRunnable(context))
     return false;
-  }
-  if (statement_ == nullptr) {
-    recordError(DatabaseException(context, "bad statement"));
-    return false;
-  }
   sqlite3_reset(statement_.get());
   const int result = sqlite3_step(statement_.get());
   if (result != SQLITE_ROW && result != SQLITE_DONE) {

@@ -38,6 +38,10 @@ public:
 
 private:
   bool checkIndex(int32_t index, const char* context);
+  bool checkRunnable(const char* context);
+  // Checks the index, then binds through call; failures are recorded under the two contexts.
+  template <typename BindCall>
+  bool bind(int32_t index, const char* checkContext, const char* libraryContext, BindCall call);
 
   StatementHandle statement_;
   sqlite3* connection_ = nullptr;

@@ -194,7 +194,10 @@ std::string FormatDouble(double value, std::ios_base::fmtflags flags)
   return stream.str();
 }
 
-std::string FormatInt(int32_t value, bool hex, bool prefix)
+namespace {
+// A negative value in hexadecimal prints as its 32-bit two's complement, as the stream does it.
+template <typename Integer>
+std::string FormatInteger(Integer value, bool hex, bool prefix)
 {
   std::ostringstream stream;
   if (hex) {
@@ -205,17 +208,16 @@ std::string FormatInt(int32_t value, bool hex, bool prefix)
   stream << value;
   return stream.str();
 }
+} // namespace
+
+std::string FormatInt(int32_t value, bool hex, bool prefix)
+{
+  return FormatInteger(value, hex, prefix);
+}
 
 std::string FormatUInt(uint32_t value, bool hex, bool prefix)
 {
-  std::ostringstream stream;
-  if (hex) {
-    if (prefix)
-      stream << "0x";
-    stream << std::hex;
-  }
-  stream << value;
-  return stream.str();
+  return FormatInteger(value, hex, prefix);
 }
 
 std::string FormatIntWidth(int32_t value, int32_t width, bool hex, bool flag)

@@ -289,8 +289,10 @@ std::string LevelName(int32_t level)
 std::string LevelText(int32_t level)
 {
   std::string text = "Level(" + IntToText(level);
-  if (FindLevel(level) != nullptr)
-    text += "," + LevelName(level);
+  if (FindLevel(level) != nullptr) {
+    text += ',';
+    text += LevelName(level);
+  }
   return text + ")";
 }
 
@@ -304,8 +306,10 @@ std::string IdName(int32_t id)
 std::string IdText(int32_t id)
 {
   std::string text = "Id(" + IntToText(id);
-  if (IsValidId(id))
-    text += "," + IdName(id);
+  if (IsValidId(id)) {
+    text += ',';
+    text += IdName(id);
+  }
   return text + ")";
 }
 

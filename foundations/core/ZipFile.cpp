@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -12,16 +13,11 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include "foundations/core/EncodedString.h"
+#include "foundations/core/FileUtils.h"
 
 namespace {
 constexpr size_t kNameBufferSize = 256;
 constexpr unsigned kReadChunk = 1024;
-
-std::string NativePath(const std::string& path)
-{
-  return WideToUtf8(Utf8ToWide(path));
-}
 
 struct UnzipCloser
 {
@@ -31,7 +27,7 @@ using UnzipFile = std::unique_ptr<void, UnzipCloser>;
 
 UnzipFile OpenUnzip(const std::string& path)
 {
-  return UnzipFile(unzOpen64(NativePath(path).c_str()));
+  return UnzipFile(unzOpen64(Utf8ToNativePath(path).c_str()));
 }
 
 // The write-fault seam wraps the default stdio file functions.
@@ -155,7 +151,7 @@ bool ZipAddStoredEntry(const std::string& zipPath, const std::string& name,
   // that cannot be loaded again.
   if (name.size() >= kNameBufferSize)
     return false;
-  const std::string native = NativePath(zipPath);
+  const std::string native = Utf8ToNativePath(zipPath);
   zlib_filefunc64_def functions = WriteFunctions();
   const int mode = PathExists(zipPath) ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE;
   zipFile file = zipOpen2_64(native.c_str(), mode, nullptr, &functions);
@@ -185,7 +181,7 @@ bool PathExists(const std::string& path)
 {
   struct stat info;
   const std::string stripped = StripTrailingBackslashes(path);
-  return !stripped.empty() && ::stat(NativePath(stripped).c_str(), &info) == 0;
+  return !stripped.empty() && ::stat(Utf8ToNativePath(stripped).c_str(), &info) == 0;
 }
 
 std::string StripTrailingBackslashes(const std::string& path)
@@ -196,13 +192,13 @@ std::string StripTrailingBackslashes(const std::string& path)
 
 bool RemoveFileUtf8(const std::string& path)
 {
-  std::remove(NativePath(path).c_str());
+  std::remove(Utf8ToNativePath(path).c_str());
   return true;
 }
 
 bool RenameFileUtf8(const std::string& from, const std::string& to)
 {
-  std::rename(NativePath(from).c_str(), NativePath(to).c_str());
+  std::rename(Utf8ToNativePath(from).c_str(), Utf8ToNativePath(to).c_str());
   return true;
 }
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "foundations/core/EncodedString.h"
+#include "foundations/core/FileUtils.h"
 #include "foundations/core/ZipFile.h"
 #include "foundations/core/ZipSaveCallbackHandler.h"
 
@@ -18,15 +18,10 @@ namespace {
 // Deflate cannot expand data by more than this factor.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
-std::string NativePath(const std::string& path)
-{
-  return WideToUtf8(Utf8ToWide(path));
-}
-
 bool FileSize(const std::string& path, uint64_t& size)
 {
   struct stat info;
-  if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+  if (::stat(Utf8ToNativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return false;
   size = static_cast<uint64_t>(info.st_size);
   return true;
@@ -35,17 +30,17 @@ bool FileSize(const std::string& path, uint64_t& size)
 // Removes a file; a file that is not there counts as removed.
 bool RemoveIfPresent(const std::string& path)
 {
-  return ::unlink(NativePath(path).c_str()) == 0 || errno == ENOENT;
+  return ::unlink(Utf8ToNativePath(path).c_str()) == 0 || errno == ENOENT;
 }
 
 bool Rename(const std::string& from, const std::string& to)
 {
-  return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+  return ::rename(Utf8ToNativePath(from).c_str(), Utf8ToNativePath(to).c_str()) == 0;
 }
 
 bool SyncFile(const std::string& path)
 {
-  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(Utf8ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return false;
   const bool ok = ::fsync(fd) == 0;

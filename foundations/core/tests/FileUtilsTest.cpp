@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "foundations/core/FileInputDataStream.h"
+#include "foundations/core/OutputterFileText.h"
+#include "foundations/core/SQLiteDatabase.h"
+#include "foundations/core/ZipMap.h"
 #include "foundations/core/tests/TestFolder.h"
+#include "foundations/core/tests/TraceCapture.h"
 
 namespace {
 using VemraDental::DataModule::FileInputDataStream;
@@ -97,6 +101,81 @@ TEST(FileUtilsTest, ExistenceAccessAndRemoval)
   EXPECT_EQ(GetOsVersion(&major, &minor), 2);
   EXPECT_GE(major, 5);
   EXPECT_EQ(GetOsVersion(), 2);
+}
+
+TEST(FileUtilsTest, DeleteFileTracesTheWindowsErrorCode)
+{
+  TestFolder folder;
+  const std::string file = folder.Write("x.bin", "1");
+  const std::string sub = folder.File("sub");
+  std::filesystem::create_directory(sub);
+  const struct
+  {
+    std::string path;
+    bool deleted;
+    std::string text;
+    int32_t level;
+  } cases[] = {
+      {file, true, "DeleteFile " + file, TraceLog::INFORMATION},
+      {file, false, "DeleteFile " + file + " failed with last error = 2 ", TraceLog::ERROR},
+      // A folder is no file: Windows refuses it with access denied.
+      {sub, false, "DeleteFile " + sub + " failed with last error = 5 ", TraceLog::ERROR},
+  };
+  TraceCapture trace;
+  for (const auto& c : cases) {
+    trace.Clear();
+    EXPECT_EQ(DeleteFile(c.path), c.deleted) << c.text;
+    ASSERT_EQ(trace.Messages().size(), 1u) << c.text;
+    EXPECT_EQ(trace.Messages()[0].text, c.text);
+    EXPECT_EQ(trace.Messages()[0].level, c.level) << c.text;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(sub));
+}
+
+// Paths kept in Windows form ("c:\dir\file") name files below the system root in every file
+// function of the library, so settings written on Windows keep working.
+TEST(FileUtilsTest, DrivePathsNameFilesBelowTheSystemRoot)
+{
+  TestFolder folder;
+  std::filesystem::create_directories(folder.Path() / "c" / "data");
+  const std::filesystem::path data = folder.Path() / "c" / "data";
+  for (const char* path : {"c:\\data\\x.bin", "C:/data/x.bin", "C:\\data/x.bin"}) {
+    folder.Write("c/data/x.bin", "DICM");
+    EXPECT_TRUE(FileExists(path)) << path;
+    EXPECT_TRUE(IsFileWritable(path)) << path;
+    FileInputDataStream stream(path);
+    ASSERT_TRUE(stream.Open()) << path;
+    char magic[4];
+    ASSERT_TRUE(stream.Read(magic, 4)) << path;
+    EXPECT_EQ(std::string(magic, 4), "DICM");
+    stream.Close();
+    EXPECT_TRUE(RemoveFile(path)) << path;
+    EXPECT_FALSE(std::filesystem::exists(data / "x.bin")) << path;
+  }
+  EXPECT_TRUE(DirectoryExists("c:\\data\\"));
+  folder.Write("c/data/y.bin", "1");
+  EXPECT_TRUE(DeleteFile("C:\\data\\y.bin"));
+  EXPECT_FALSE(std::filesystem::exists(data / "y.bin"));
+
+  ZipMap package;
+  package.Add("a.txt", "A");
+  ASSERT_TRUE(package.Save("c:\\data\\pkg.zip"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "pkg.zip"));
+  ZipMap loaded;
+  ASSERT_TRUE(loaded.Load("C:\\data\\pkg.zip"));
+  EXPECT_TRUE(loaded.Contains("a.txt"));
+
+  TraceLog::OutputterFileText trace("c:\\data\\trace.csv", 0, 0);
+  ASSERT_TRUE(trace.Open());
+  EXPECT_TRUE(trace.WriteLine("x\n"));
+  trace.Close();
+  EXPECT_EQ(TestFolder::Read((data / "trace.csv").string()), "x\r\n");
+
+  SQLite::Database database;
+  database.setFileName("c:\\data\\patients.db");
+  ASSERT_TRUE(database.open());
+  EXPECT_TRUE(database.close());
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "patients.db"));
 }
 
 TEST(FileUtilsTest, WidePaths)

@@ -321,7 +321,11 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoUpdate)
     if (pid == 0) {
       int failures = 0;
       for (int i = 0; i < kValuesEach; ++i) {
-        const std::string name = "w" + std::to_string(writer) + "_" + std::to_string(i);
+        // Built by appending: "w" + a temporary makes g++ 12 warn wrongly at -O2.
+        std::string name = "w";
+        name += std::to_string(writer);
+        name += '_';
+        name += std::to_string(i);
         if (win32::RegistrySetDword(RegistryRoot::LocalMachine, "Shared", name,
                                     static_cast<uint32_t>(writer * 100 + i)) != RegistryStatus::Ok)
           ++failures;

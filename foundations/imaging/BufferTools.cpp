@@ -6,6 +6,8 @@
 #include <new>
 
 #include "foundations/imaging/BufferToolsGeneric.h"
+#include "foundations/imaging/BufferToolsIPP.h"
+#include "foundations/imaging/BufferToolsMMX.h"
 #include "platform/win32/MessageBox.h"
 
 BufferTools::BufferTools(bool buildTables)
@@ -52,9 +54,12 @@ BufferTools* NewBufferToolsByType(int32_t type, const bool& buildTables)
     tools.reset(new (std::nothrow) BufferToolsGeneric(buildTables));
     break;
   case BUFFERTOOLS_MMX:
+    tools.reset(new (std::nothrow) BufferToolsMMX(buildTables));
+    break;
   case BUFFERTOOLS_IPP:
-    // The vector kinds are not part of this build yet; the factory downgrades.
-    return nullptr;
+    // The IPP kind never builds the colour tables at construction.
+    tools.reset(new (std::nothrow) BufferToolsIPP(buildTables));
+    break;
   default:
     return nullptr;
   }
@@ -125,6 +130,12 @@ bool IsSseIntegerPresent()
     sseIntegerPresent.store(cached);
   }
   return cached == 1;
+}
+
+void SetProcessorFeaturesForTest(int32_t mmx, int32_t sseInteger)
+{
+  mmxPresent.store(mmx < 0 ? -1 : (mmx != 0 ? 1 : 0));
+  sseIntegerPresent.store(sseInteger < 0 ? -1 : (sseInteger != 0 ? 1 : 0));
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "twain/TwainCapabilityCore.h"
 #include "twain/TwainDefinitions.h"
 
+class VXBitmap;
+
 // One call of the source's entry as the handlers see it.
 struct TwainTriplet
 {
@@ -51,6 +53,9 @@ public:
 protected:
   void NotifyXferReady();
   void NotifyCloseDSReq();
+  // Copies the bitmap into a new global block for the application; false when the block cannot
+  // be made. Derived classes may stand in for the allocation.
+  virtual bool PackDib(VXBitmap& bitmap, TW_HANDLE& dib);
 
 private:
   using Handler = TW_UINT16 (CTwainDispatcher::*)(TwainTriplet& triplet);

@@ -181,6 +181,7 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
   VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Entry");
   if (pendingImages_.empty()) {
     conditionCode_ = TWCC_SEQERROR;
+    VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Ended status %x", TWRC_FAILURE);
     return TWRC_FAILURE;
   }
   auto* transfer = static_cast<TW_IMAGEMEMXFER*>(triplet.data);
@@ -242,26 +243,29 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
 TW_UINT16 CTwainDispatcher::GetImageNativeXfer(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer Entry");
+  TW_UINT16 status = TWRC_FAILURE;
   if (state_ != kStateTransferReady || pendingImages_.empty()) {
     conditionCode_ = TWCC_SEQERROR;
-    return TWRC_FAILURE;
-  }
-  if (triplet.data == nullptr) {
+  } else if (triplet.data == nullptr) {
     conditionCode_ = TWCC_BADVALUE;
-    return TWRC_FAILURE;
-  }
-  VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer send hDib image");
-  TW_UINT16 status = TWRC_FAILURE;
-  TW_HANDLE dib = ScanToDIB();
-  if (dib != nullptr) {
-    // The receiving field is pointer-sized: the handle is an address. The block is the
-    // application's from here on.
-    std::memcpy(triplet.data, &dib, sizeof dib);
-    state_ = kStateTransferring;
-    status = TWRC_XFERDONE;
+  } else {
+    VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer send hDib image");
+    TW_HANDLE dib = ScanToDIB();
+    if (dib != nullptr) {
+      // The receiving field is pointer-sized: the handle is an address. The block is the
+      // application's from here on.
+      std::memcpy(triplet.data, &dib, sizeof dib);
+      state_ = kStateTransferring;
+      status = TWRC_XFERDONE;
+    }
   }
   VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer Ended status %x", status);
   return status;
+}
+
+bool CTwainDispatcher::PackDib(VXBitmap& bitmap, TW_HANDLE& dib)
+{
+  return bitmap.GetPackedDib(dib);
 }
 
 TW_HANDLE CTwainDispatcher::ScanToDIB()
@@ -272,7 +276,7 @@ TW_HANDLE CTwainDispatcher::ScanToDIB()
     VXBitmap bitmap;
     // The entry leaves the list only with a bitmap made: when memory is short the image stays
     // pending and the application may try again.
-    if (bitmap.SetFromBuffer(*pendingImages_.front().image) && bitmap.GetPackedDib(dib) &&
+    if (bitmap.SetFromBuffer(*pendingImages_.front().image) && PackDib(bitmap, dib) &&
         dib != nullptr) {
       pendingImages_.pop_front();
     } else {

@@ -406,8 +406,12 @@ TW_UINT16 DataSourceManager::FromSource(TW_IDENTITY* origin, TW_IDENTITY* destin
     session.messages.push_back(message);
     return TWRC_SUCCESS;
   }
+  // Copies, and the source kept loaded: the application may close the source or the manager
+  // from inside its callback while the source's own call is still on the stack.
+  const std::shared_ptr<Library> keepLoaded = session.library;
   DSMENTRYPROC callback = session.callback;
   TW_IDENTITY sourceIdentity = session.identity;
-  callback(&sourceIdentity, &application->identity, DG_CONTROL, DAT_NULL, message, nullptr);
+  TW_IDENTITY applicationIdentity = application->identity;
+  callback(&sourceIdentity, &applicationIdentity, DG_CONTROL, DAT_NULL, message, nullptr);
   return TWRC_SUCCESS;
 }

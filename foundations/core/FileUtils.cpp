@@ -8,6 +8,8 @@
 #include "foundations/core/TraceLog.h"
 #include "platform/win32/FileOps.h"
 
+static_assert(FileAccessRead == win32::GENERIC_READ && FileAccessWrite == win32::GENERIC_WRITE);
+
 namespace {
 // The native form of a UTF-8 path that went through its wide form; empty when the path is not
 // valid UTF-8, so every test on it fails.
@@ -37,12 +39,12 @@ bool DeleteFile(const std::string& path)
 
 int32_t GetOsVersion(int32_t* major, int32_t* minor)
 {
-  // Callers only tell the old consumer family (1) from the NT family (2).
+  const win32::OsVersion version = win32::GetOsVersion();
   if (major != nullptr)
-    *major = 6;
+    *major = static_cast<int32_t>(version.major);
   if (minor != nullptr)
-    *minor = 1;
-  return 2;
+    *minor = static_cast<int32_t>(version.minor);
+  return static_cast<int32_t>(version.platformId);
 }
 
 bool RemoveFile(const std::string& path)
@@ -119,27 +121,7 @@ bool DirectoryExists(const std::string& path)
 bool IsPathAccessible(const std::string& path, uint32_t access)
 {
   const std::string native = NativePath(path);
-  if (native.empty())
-    return false;
-  if (DirectoryExists(path)) {
-    int mode = F_OK;
-    if (access & FileAccessRead)
-      mode |= R_OK;
-    if (access & FileAccessWrite)
-      mode |= W_OK;
-    return ::access(native.c_str(), mode) == 0;
-  }
-  int flags = O_RDONLY;
-  if ((access & FileAccessRead) && (access & FileAccessWrite))
-    flags = O_RDWR;
-  else if (access & FileAccessWrite)
-    flags = O_WRONLY;
-  // Opening only tests the rights: never create, never block on a device or a pipe.
-  const int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  ::close(fd);
-  return true;
+  return !native.empty() && win32::CanOpenPath(native, access);
 }
 
 bool IsFileWritable(const std::string& path)

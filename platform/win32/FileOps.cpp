@@ -179,10 +179,11 @@ bool CanOpenPath(std::string_view path, uint32_t access)
     mode |= W_OK;
   if (S_ISDIR(info.st_mode))
     return ::access(native.c_str(), mode == 0 ? F_OK : mode) == 0 ? Succeed() : FailWithErrno();
-  // A file is really opened, as the original does, so a read-only file system answers too.
+  // A file is really opened, as Windows does, so a read-only file system answers too. Opening
+  // only tests the rights: never block on a pipe or a device, never take a terminal.
   const int flags =
       (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
-  const int fd = ::open(native.c_str(), flags | O_CLOEXEC);
+  const int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
     return FailWithErrno();
   ::close(fd);

@@ -59,7 +59,7 @@ void SetMessageBoxLog(MessageBoxLog log);
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // Hands one piece of text to the debugger output. Without a debugger the text is dropped, as on
-// the original system; setting VELOR_DEBUG_OUTPUT in the environment sends it to stderr.
+// Windows; setting VELOR_DEBUG_OUTPUT in the environment sends it to stderr.
 void OutputDebugString(const std::string& text);
 
 // Installs a handler for the debugger output; an empty handler restores the default.

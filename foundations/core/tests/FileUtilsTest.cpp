@@ -87,6 +87,10 @@ TEST(FileUtilsTest, ExistenceAccessAndRemoval)
   EXPECT_TRUE(IsPathAccessible(file, FileAccessRead));
   EXPECT_TRUE(IsPathAccessible(dir, FileAccessRead | FileAccessWrite));
   EXPECT_FALSE(IsFileWritable(folder.File("missing")));
+  // A pipe nobody writes to answers at once instead of waiting for a writer.
+  const std::string fifo = folder.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(IsPathAccessible(fifo, FileAccessRead));
 
   const std::string unicode = folder.Write("r\xc3\xb6ntgen.dcm", "x");
   EXPECT_TRUE(FileExists(unicode));

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -185,16 +184,13 @@ TEST(HistogramAndTableHelpers, MedianFilterAndRampChannel)
 
 TEST(WriteTextFile, WritesTheBytesAndReportsMissingFolders)
 {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("write-text-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
-  const auto path = dir / "out.txt";
+  const testimages::TempDir dir;
+  const auto path = dir.Path() / "out.txt";
   ASSERT_TRUE(WriteTextFile(path.string(), "a\nb\n"));
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
             "a\nb\n");
-  EXPECT_FALSE(WriteTextFile((dir / "no" / "out.txt").string(), "x"));
-  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(WriteTextFile((dir.Path() / "no" / "out.txt").string(), "x"));
 }
 
 } // namespace

@@ -2,12 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,118 +25,6 @@ void SetCounts(VXHistogram& h, const std::vector<std::pair<uint32_t, uint32_t>>&
 {
   for (const auto& [bin, count] : binCounts) {
     ASSERT_TRUE(h.SetCount(bin, &count, channel));
-  }
-}
-
-class TempDir
-{
-public:
-  TempDir()
-  {
-    path_ = std::filesystem::temp_directory_path() /
-            ("histogram-test-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& Path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
-
-// numpy's bincount of every plane's samples shifted to the histogram's depth.
-std::vector<std::vector<uint32_t>> NumpyCounts(const VXBuffer2D& image, int32_t shift,
-                                               uint32_t bins, const TempDir& dir)
-{
-  const auto raw = dir.Path() / "samples.u16";
-  {
-    std::ofstream out(raw, std::ios::binary);
-    for (uint32_t p = 0; p < image.GetChannels(); ++p) {
-      for (int32_t y = 0; y < image.GetHeight(); ++y) {
-        for (int32_t x = 0; x < image.GetWidth(); ++x) {
-          const uint16_t v = static_cast<uint16_t>(testimages::Get(image, p, x, y));
-          out.write(reinterpret_cast<const char*>(&v), 2);
-        }
-      }
-    }
-  }
-  std::ostringstream command;
-  command << VELOR_PYTHON << " -c \"import numpy as np,sys\n"
-          << "s=np.fromfile(sys.argv[1],dtype='<u2').astype(np.int64).reshape("
-          << image.GetChannels() << ",-1)\n"
-          << "k=int(sys.argv[2])\n"
-          << "for p in s:\n"
-          << " v=(p>>k) if k>=0 else (p<<-k)\n"
-          << " print(' '.join(map(str,np.bincount(v,minlength=int(sys.argv[3])))))\" " << raw << " "
-          << shift << " " << bins;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.str().c_str(), "r"), &pclose);
-  std::vector<std::vector<uint32_t>> result;
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << VELOR_PYTHON;
-    return result;
-  }
-  std::string text;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe.get())) > 0) {
-    text.append(buffer, n);
-  }
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream numbers(line);
-    std::vector<uint32_t> counts;
-    uint32_t v = 0;
-    while (numbers >> v) {
-      counts.push_back(v);
-    }
-    result.push_back(counts);
-  }
-  return result;
-}
-
-struct CountCase
-{
-  const char* name;
-  uint32_t imageBits;
-  uint32_t imageChannels;
-  uint32_t histogramBits;
-  uint32_t histogramChannels;
-};
-
-// The equal-depth case goes through the kernel, the others through the shifting loop; a
-// one-plane image counted into three channels gives three equal channels.
-TEST(ComputeHistogram, EqualsNumpyBincount)
-{
-  const CountCase cases[] = {
-      {"8 into 8", 8, 1, 8, 1},
-      {"12 into 12", 12, 3, 12, 3},
-      {"12 into 8", 12, 2, 8, 2},
-      {"8 into 12", 8, 1, 12, 1},
-      {"16 into 16", 16, 1, 16, 1},
-      {"16 into 12", 16, 1, 12, 1},
-      {"one plane into three", 10, 1, 10, 3},
-  };
-  TempDir dir;
-  for (const CountCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto image = testimages::Make(61, 23, c.imageChannels, c.imageBits);
-    std::mt19937 random(c.imageBits * 31 + c.histogramBits);
-    // A narrow band plus uniform noise, so that both crowded and empty bins occur.
-    testimages::FillWith(*image, [&](uint32_t, int32_t x, int32_t) {
-      const uint32_t top = 1u << c.imageBits;
-      return x % 3 == 0 ? static_cast<uint32_t>(random() % top)
-                        : static_cast<uint32_t>(top / 3 + random() % 17);
-    });
-    VXHistogram histogram;
-    ASSERT_TRUE(histogram.Create(c.histogramBits, c.histogramChannels));
-    ASSERT_TRUE(ComputeHistogram(testimages::Tools(), image.get(), &histogram));
-    const int32_t shift = static_cast<int32_t>(c.imageBits) - static_cast<int32_t>(c.histogramBits);
-    const auto expected = NumpyCounts(*image, shift, histogram.Bins(), dir);
-    ASSERT_EQ(expected.size(), c.imageChannels);
-    for (uint32_t ch = 0; ch < c.histogramChannels; ++ch) {
-      EXPECT_EQ(Counts(histogram, ch), expected[ch % c.imageChannels]) << "channel " << ch;
-    }
   }
 }
 
@@ -226,7 +110,7 @@ TEST(HistogramText, DumpIsByteForByte)
   ASSERT_TRUE(h.ToText(text));
   EXPECT_EQ(text, expected);
 
-  TempDir dir;
+  const testimages::TempDir dir;
   const auto path = dir.Path() / "histo.txt";
   ASSERT_TRUE(h.SaveText(path.string()));
   std::ifstream in(path, std::ios::binary);

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXImage.h"
@@ -67,5 +70,25 @@ inline void FillWith(VXBuffer2D& b, const std::function<uint32_t(uint32_t, int32
     }
   }
 }
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir
+{
+public:
+  TempDir()
+      : path_(std::filesystem::temp_directory_path() /
+              ("processing-test-" + std::to_string(std::random_device{}())))
+  {
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
 
 } // namespace testimages

@@ -41,19 +41,21 @@ struct Operand
   const T* At(const T* row, int32_t x) const { return constant ? row : row + x; }
 };
 
-template <class T, class W>
-void BlendLoop(BlendBaseTemplate<T, W>& blend, const Operand<T>& x, const Operand<T>& y,
-               const Operand<W>& k, T* dst, int32_t w, int32_t h, int32_t ds)
+// Runs the blend over the plane; always true. The destination may be one of the operands.
+template <class T>
+bool BlendLoop(const Operand<T>& x, const Operand<T>& y, const Operand<uint8_t>& k, T* dst,
+               int32_t w, int32_t h, int32_t ds)
 {
   if (w <= 0 || h <= 0) {
-    return;
+    return true;
   }
+  BlendBaseTemplate<T, uint8_t> blend;
   blend.Begin();
   const int32_t body = w - (w % 8);
   for (int32_t r = 0; r < h; ++r) {
     const T* xr = x.Row(r);
     const T* yr = y.Row(r);
-    const W* kr = k.Row(r);
+    const uint8_t* kr = k.Row(r);
     T* dr = RowAt(dst, ds, r);
     int32_t i = 0;
     for (; i < body; i += 8) {
@@ -68,89 +70,77 @@ void BlendLoop(BlendBaseTemplate<T, W>& blend, const Operand<T>& x, const Operan
       i += 2;
     }
     if (w & 1) {
-      dr[i] = BlendBaseTemplate<T, W>::BlendSample(*x.At(xr, i), *y.At(yr, i), *k.At(kr, i));
+      dr[i] = BlendBaseTemplate<T, uint8_t>::BlendSample(*x.At(xr, i), *y.At(yr, i), *k.At(kr, i));
     }
   }
   blend.End();
+  return true;
+}
+
+// Every sample plane's stride and, when there is one, the weight plane's stride hold a row.
+template <class T, class... Strides>
+bool StridesFit(int32_t w, int32_t h, const uint8_t* weight, int32_t ws, Strides... strides)
+{
+  return kernels::StridesFit<T>(w, h, strides...) &&
+         (weight == nullptr || StrideFits<uint8_t>(w, h, ws));
 }
 
 template <class T>
 bool BlendPlanes(BufferTools& tools, const T* a, const T* b, const uint8_t* weight, T* dst,
                  int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ws, int32_t ds)
 {
-  if (a == nullptr || b == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds) ||
-      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
+  if (a == nullptr || b == nullptr || dst == nullptr ||
+      !StridesFit<T>(w, h, weight, ws, as, bs, ds)) {
     return false;
   }
   if (a == b || weight == nullptr) {
     return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
   }
-  BlendBaseTemplate<T, uint8_t> blend;
-  BlendLoop(blend, Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
-            Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
-  return true;
+  return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
+                   Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
 }
 
 template <class T>
 bool BlendConstOverPlane(BufferTools& tools, T a, const T* b, const uint8_t* weight, T* dst,
                          int32_t w, int32_t h, int32_t bs, int32_t ws, int32_t ds)
 {
-  if (b == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds) ||
-      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
+  if (b == nullptr || dst == nullptr || !StridesFit<T>(w, h, weight, ws, bs, ds)) {
     return false;
   }
   if (weight == nullptr) {
     return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
   }
-  BlendBaseTemplate<T, uint8_t> blend;
-  BlendLoop(blend, Operand<T>::Constant(a), Operand<T>::Plane(b, bs),
-            Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
-  return true;
+  return BlendLoop(Operand<T>::Constant(a), Operand<T>::Plane(b, bs),
+                   Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
 }
 
 template <class T>
 bool BlendPlaneOverConst(BufferTools& tools, const T* a, T b, const uint8_t* weight, T* dst,
                          int32_t w, int32_t h, int32_t as, int32_t ws, int32_t ds)
 {
-  if (a == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, ds) ||
-      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
+  if (a == nullptr || dst == nullptr || !StridesFit<T>(w, h, weight, ws, as, ds)) {
     return false;
   }
   if (weight == nullptr) {
     return kernels::PlaneSet(tools, dst, w, h, b, ds);
   }
-  BlendBaseTemplate<T, uint8_t> blend;
-  BlendLoop(blend, Operand<T>::Plane(a, as), Operand<T>::Constant(b),
-            Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
-  return true;
+  return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Constant(b),
+                   Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
 }
 
 template <class T>
 bool BlendPlanesConstWeight(BufferTools& tools, const T* a, const T* b, uint8_t weight, T* dst,
                             int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds)
 {
-  if (a == nullptr || b == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds)) {
+  if (a == nullptr || b == nullptr || dst == nullptr ||
+      !StridesFit<T>(w, h, nullptr, 0, as, bs, ds)) {
     return false;
   }
   if (a == b || weight == 0) {
     return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
   }
-  BlendBaseTemplate<T, uint8_t> blend;
-  BlendLoop(blend, Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
-            Operand<uint8_t>::Constant(weight), dst, w, h, ds);
-  return true;
+  return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
+                   Operand<uint8_t>::Constant(weight), dst, w, h, ds);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // samples.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "foundations/imaging/BufferToolsGeneric.h"
 #include "foundations/imaging/GenericKernelSupport.h"
@@ -11,8 +12,9 @@ namespace {
 
 using kernels::RowAt;
 
-// Accumulator width by sample type: 8-bit samples sum in 32 bits, 16-bit samples in 64 bits.
-// The sums are formed in unsigned arithmetic so that an overflow wraps instead of being undefined.
+// Accumulator width by sample type: 8-bit samples sum in 32 bits, 16-bit samples in 64 bits,
+// floats in single precision. The integer sums are formed in unsigned arithmetic so that an
+// overflow wraps instead of being undefined.
 template <class T>
 struct Accumulator
 {
@@ -31,11 +33,35 @@ struct Accumulator<int16_t>
   using Wide = uint64_t;
   using Signed = int64_t;
 };
+template <>
+struct Accumulator<float>
+{
+  using Wide = float;
+  using Signed = float;
+};
 
-template <class T>
-bool ConvolveInteger(BufferTools& tools, const T* src, T* dst, int32_t w, int32_t h,
-                     const int32_t* kernel, int32_t kw, int32_t kh, int32_t divisor, int32_t ax,
-                     int32_t ay, int32_t ss, int32_t ds)
+// The float plane has no instance operation of its own; its copies are the shared helpers.
+bool PlaneCopy(BufferTools& tools, const float* s, float* d, int32_t w, int32_t h, int32_t ss,
+               int32_t ds)
+{
+  (void)tools;
+  return CopyPlane32f(s, d, w, h, ss, ds);
+}
+bool FrameCopy(BufferTools& tools, const float* s, float* d, int32_t w, int32_t h, int32_t l,
+               int32_t r, int32_t tp, int32_t b, int32_t ss, int32_t ds)
+{
+  (void)tools;
+  return CopyBorder32f(s, d, w, h, l, r, tp, b, ss, ds);
+}
+using kernels::FrameCopy;
+using kernels::PlaneCopy;
+
+// Integer forms divide (truncating toward zero) and saturate; the float form keeps the sum.
+// The divisor of the float form is 1 and never tested.
+template <class T, class K>
+bool Convolve(BufferTools& tools, const T* src, T* dst, int32_t w, int32_t h, const K* kernel,
+              int32_t kw, int32_t kh, int32_t divisor, int32_t ax, int32_t ay, int32_t ss,
+              int32_t ds)
 {
   using Wide = typename Accumulator<T>::Wide;
   using Signed = typename Accumulator<T>::Signed;
@@ -46,29 +72,35 @@ bool ConvolveInteger(BufferTools& tools, const T* src, T* dst, int32_t w, int32_
     return false;
   }
   if (kw > w || kh > h || kw < 1 || kh < 1) {
-    return kernels::PlaneCopy(tools, src, dst, w, h, ss, ds);
+    return PlaneCopy(tools, src, dst, w, h, ss, ds);
   }
   const FrameMargins m = KernelMargins(kw, kh, ax, ay);
   for (int32_t y = 0; y <= h - kh; ++y) {
     T* out = RowAt(dst, ds, y + m.top) + m.left;
     for (int32_t x = 0; x <= w - kw; ++x) {
+      // In kernel order; for floats each product and partial sum rounds to single precision.
       Wide acc = 0;
       for (int32_t j = 0; j < kh; ++j) {
         const T* row = RowAt(src, ss, y + kh - 1 - j) + x + kw - 1;
-        const int32_t* k = kernel + static_cast<ptrdiff_t>(j) * kw;
+        const K* k = kernel + static_cast<ptrdiff_t>(j) * kw;
         for (int32_t i = 0; i < kw; ++i) {
-          acc += static_cast<Wide>(static_cast<Signed>(k[i])) *
-                 static_cast<Wide>(static_cast<Signed>(row[-i]));
+          const Wide product = static_cast<Wide>(static_cast<Signed>(k[i])) *
+                               static_cast<Wide>(static_cast<Signed>(row[-i]));
+          acc = acc + product;
         }
       }
-      Signed value = static_cast<Signed>(acc);
-      if (divisor > 1) {
-        value /= divisor; // truncates toward zero
+      if constexpr (std::is_floating_point_v<T>) {
+        out[x] = acc;
+      } else {
+        Signed value = static_cast<Signed>(acc);
+        if (divisor > 1) {
+          value /= divisor; // truncates toward zero
+        }
+        out[x] = kernels::Saturate<T>(value);
       }
-      out[x] = kernels::Saturate<T>(value);
     }
   }
-  return kernels::FrameCopy(tools, src, dst, w, h, m.left, m.right, m.top, m.bottom, ss, ds);
+  return FrameCopy(tools, src, dst, w, h, m.left, m.right, m.top, m.bottom, ss, ds);
 }
 
 } // namespace
@@ -78,7 +110,7 @@ bool BufferToolsGeneric::Convolve8u(const uint8_t* src, uint8_t* dst, const int3
                                     const int32_t& kh, const int32_t& divisor, const int32_t& ax,
                                     const int32_t& ay, const int32_t& ss, const int32_t& ds)
 {
-  return ConvolveInteger(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
+  return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
 }
 
 bool BufferToolsGeneric::Convolve16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
@@ -86,7 +118,7 @@ bool BufferToolsGeneric::Convolve16u(const uint16_t* src, uint16_t* dst, const i
                                      const int32_t& kh, const int32_t& divisor, const int32_t& ax,
                                      const int32_t& ay, const int32_t& ss, const int32_t& ds)
 {
-  return ConvolveInteger(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
+  return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
 }
 
 bool BufferToolsGeneric::Convolve8s(const int8_t* src, int8_t* dst, const int32_t& w,
@@ -94,7 +126,7 @@ bool BufferToolsGeneric::Convolve8s(const int8_t* src, int8_t* dst, const int32_
                                     const int32_t& kh, const int32_t& divisor, const int32_t& ax,
                                     const int32_t& ay, const int32_t& ss, const int32_t& ds)
 {
-  return ConvolveInteger(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
+  return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
 }
 
 bool BufferToolsGeneric::Convolve16s(const int16_t* src, int16_t* dst, const int32_t& w,
@@ -102,7 +134,7 @@ bool BufferToolsGeneric::Convolve16s(const int16_t* src, int16_t* dst, const int
                                      const int32_t& kh, const int32_t& divisor, const int32_t& ax,
                                      const int32_t& ay, const int32_t& ss, const int32_t& ds)
 {
-  return ConvolveInteger(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
+  return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
 }
 
 bool BufferToolsGeneric::Convolve32f(const float* src, float* dst, const int32_t& w,
@@ -110,31 +142,5 @@ bool BufferToolsGeneric::Convolve32f(const float* src, float* dst, const int32_t
                                      const int32_t& kh, const int32_t& ax, const int32_t& ay,
                                      const int32_t& ss, const int32_t& ds)
 {
-  if (src == nullptr || dst == nullptr || kernel == nullptr || src == dst) {
-    return false;
-  }
-  if (!kernels::StrideFits<float>(w, h, ss) || !kernels::StrideFits<float>(w, h, ds)) {
-    return false;
-  }
-  if (kw > w || kh > h || kw < 1 || kh < 1) {
-    return CopyPlane32f(src, dst, w, h, ss, ds);
-  }
-  const FrameMargins m = KernelMargins(kw, kh, ax, ay);
-  for (int32_t y = 0; y <= h - kh; ++y) {
-    float* out = RowAt(dst, ds, y + m.top) + m.left;
-    for (int32_t x = 0; x <= w - kw; ++x) {
-      // Single precision throughout, in kernel order: each product and partial sum rounds.
-      float acc = 0.0f;
-      for (int32_t j = 0; j < kh; ++j) {
-        const float* row = RowAt(src, ss, y + kh - 1 - j) + x + kw - 1;
-        const float* k = kernel + static_cast<ptrdiff_t>(j) * kw;
-        for (int32_t i = 0; i < kw; ++i) {
-          const float product = k[i] * row[-i];
-          acc = acc + product;
-        }
-      }
-      out[x] = acc;
-    }
-  }
-  return CopyBorder32f(src, dst, w, h, m.left, m.right, m.top, m.bottom, ss, ds);
+  return Convolve(*this, src, dst, w, h, kernel, kw, kh, 1, ax, ay, ss, ds);
 }

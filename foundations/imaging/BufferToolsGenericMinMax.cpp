@@ -11,20 +11,18 @@ namespace {
 
 using kernels::RowAt;
 
-template <class T>
-bool CombinePlanes(BufferTools& tools, OperationTemplate<T>& op, const T* a, const T* b, T* d,
-                   int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds)
+// Op chooses one of the two samples (Max2BuffersTemplate, Min2BuffersTemplate).
+template <template <class> class Op, class T>
+bool CombinePlanes(BufferTools& tools, const T* a, const T* b, T* d, int32_t w, int32_t h,
+                   int32_t as, int32_t bs, int32_t ds)
 {
-  if (a == nullptr || b == nullptr || d == nullptr) {
-    return false;
-  }
-  if (!kernels::StrideFits<T>(w, h, as) || !kernels::StrideFits<T>(w, h, bs) ||
-      !kernels::StrideFits<T>(w, h, ds)) {
+  if (a == nullptr || b == nullptr || d == nullptr || !kernels::StridesFit<T>(w, h, as, bs, ds)) {
     return false;
   }
   if (a == b) {
     return kernels::PlaneCopy(tools, a, d, w, h, as, ds);
   }
+  Op<T> op;
   const int32_t blocks = w - w % 8;
   op.Begin();
   for (int32_t y = 0; y < h; ++y) {
@@ -44,11 +42,8 @@ template <class T>
 bool SplitPlanes(BufferTools& tools, const T* a, const T* b, T* mn, T* mx, int32_t w, int32_t h,
                  int32_t as, int32_t bs, int32_t ns, int32_t xs)
 {
-  if (a == nullptr || b == nullptr || mn == nullptr || mx == nullptr) {
-    return false;
-  }
-  if (!kernels::StrideFits<T>(w, h, as) || !kernels::StrideFits<T>(w, h, bs) ||
-      !kernels::StrideFits<T>(w, h, ns) || !kernels::StrideFits<T>(w, h, xs)) {
+  if (a == nullptr || b == nullptr || mn == nullptr || mx == nullptr ||
+      !kernels::StridesFit<T>(w, h, as, bs, ns, xs)) {
     return false;
   }
   if (a == b) {
@@ -80,32 +75,28 @@ bool BufferToolsGeneric::Max2Buffers8u(const uint8_t* a, const uint8_t* b, uint8
                                        const int32_t& w, const int32_t& h, const int32_t& as,
                                        const int32_t& bs, const int32_t& ds)
 {
-  Max2BuffersTemplate<uint8_t> op;
-  return CombinePlanes<uint8_t>(*this, op, a, b, dst, w, h, as, bs, ds);
+  return CombinePlanes<Max2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);
 }
 
 bool BufferToolsGeneric::Max2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
                                         const int32_t& w, const int32_t& h, const int32_t& as,
                                         const int32_t& bs, const int32_t& ds)
 {
-  Max2BuffersTemplate<uint16_t> op;
-  return CombinePlanes<uint16_t>(*this, op, a, b, dst, w, h, as, bs, ds);
+  return CombinePlanes<Max2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);
 }
 
 bool BufferToolsGeneric::Min2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
                                        const int32_t& w, const int32_t& h, const int32_t& as,
                                        const int32_t& bs, const int32_t& ds)
 {
-  Min2BuffersTemplate<uint8_t> op;
-  return CombinePlanes<uint8_t>(*this, op, a, b, dst, w, h, as, bs, ds);
+  return CombinePlanes<Min2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);
 }
 
 bool BufferToolsGeneric::Min2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
                                         const int32_t& w, const int32_t& h, const int32_t& as,
                                         const int32_t& bs, const int32_t& ds)
 {
-  Min2BuffersTemplate<uint16_t> op;
-  return CombinePlanes<uint16_t>(*this, op, a, b, dst, w, h, as, bs, ds);
+  return CombinePlanes<Min2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);
 }
 
 bool BufferToolsGeneric::MinMax2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* minDst,

@@ -30,6 +30,13 @@ inline bool StrideFits(int32_t w, int32_t h, int32_t stride)
          static_cast<int64_t>(stride) >= static_cast<int64_t>(w) * static_cast<int64_t>(sizeof(T));
 }
 
+// StrideFits for every plane of one sample type and size.
+template <class T, class... Strides>
+inline bool StridesFit(int32_t w, int32_t h, Strides... strides)
+{
+  return (StrideFits<T>(w, h, strides) && ...);
+}
+
 template <class T>
 inline T Saturate(int64_t v)
 {

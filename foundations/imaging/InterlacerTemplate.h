@@ -11,6 +11,39 @@
 // samples per pixel in plane order. Strides in bytes (negative ones walk upwards); counts in
 // pixels.
 
+namespace interlacer_detail {
+// Calls row(p0, p1, p2, line) for each of `rows` rows: the three planes step by planeStride and
+// the interleaved line by lineStride.
+template <class P, class L, class Row>
+void ForEachRow(P* p0, P* p1, P* p2, L* line, uint32_t rows, int32_t planeStride,
+                int32_t lineStride, Row row)
+{
+  for (uint32_t r = 0; r < rows; ++r) {
+    row(p0, p1, p2, line);
+    p0 = copier_detail::Advance(p0, planeStride);
+    p1 = copier_detail::Advance(p1, planeStride);
+    p2 = copier_detail::Advance(p2, planeStride);
+    line = copier_detail::Advance(line, lineStride);
+  }
+}
+
+// pixel(i) for i = 0 .. count - 1, unrolled four at a time.
+template <class Pixel>
+void ForEachPixelByFour(uint32_t count, Pixel pixel)
+{
+  uint32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    pixel(i);
+    pixel(i + 1);
+    pixel(i + 2);
+    pixel(i + 3);
+  }
+  for (; i < count; ++i) {
+    pixel(i);
+  }
+}
+} // namespace interlacer_detail
+
 // Planes of type S to interleaved rows of type D through a converter (not owned).
 template <class S, class D>
 class InterlacerTemplateBase
@@ -41,26 +74,15 @@ public:
   {
     ConvertorTemplate<S, D>& c = *this->converter_;
     Begin();
-    for (uint32_t r = 0; r < rows; ++r) {
-      uint32_t i = 0;
-      D* d = destination;
-      for (; i + 4 <= count; i += 4, d += 12) {
-        for (uint32_t k = 0; k < 4; ++k) {
-          d[3 * k] = c.Convert(plane0 + i + k);
-          d[3 * k + 1] = c.Convert(plane1 + i + k);
-          d[3 * k + 2] = c.Convert(plane2 + i + k);
-        }
-      }
-      for (; i < count; ++i, d += 3) {
-        d[0] = c.Convert(plane0 + i);
-        d[1] = c.Convert(plane1 + i);
-        d[2] = c.Convert(plane2 + i);
-      }
-      plane0 = copier_detail::Advance(plane0, planeStride);
-      plane1 = copier_detail::Advance(plane1, planeStride);
-      plane2 = copier_detail::Advance(plane2, planeStride);
-      destination = copier_detail::Advance(destination, destinationStride);
-    }
+    interlacer_detail::ForEachRow(plane0, plane1, plane2, destination, rows, planeStride,
+                                  destinationStride,
+                                  [&](const S* p0, const S* p1, const S* p2, D* d) {
+                                    interlacer_detail::ForEachPixelByFour(count, [&](uint32_t i) {
+                                      d[3 * i] = c.Convert(p0 + i);
+                                      d[3 * i + 1] = c.Convert(p1 + i);
+                                      d[3 * i + 2] = c.Convert(p2 + i);
+                                    });
+                                  });
     End();
     return true;
   }
@@ -83,26 +105,14 @@ public:
   {
     ConvertorTemplate<S, D>& c = *converter_;
     Begin();
-    for (uint32_t r = 0; r < rows; ++r) {
-      uint32_t i = 0;
-      const S* s = source;
-      for (; i + 4 <= count; i += 4, s += 12) {
-        for (uint32_t k = 0; k < 4; ++k) {
-          plane0[i + k] = c.Convert(s + 3 * k);
-          plane1[i + k] = c.Convert(s + 3 * k + 1);
-          plane2[i + k] = c.Convert(s + 3 * k + 2);
-        }
-      }
-      for (; i < count; ++i, s += 3) {
-        plane0[i] = c.Convert(s);
-        plane1[i] = c.Convert(s + 1);
-        plane2[i] = c.Convert(s + 2);
-      }
-      source = copier_detail::Advance(source, sourceStride);
-      plane0 = copier_detail::Advance(plane0, planeStride);
-      plane1 = copier_detail::Advance(plane1, planeStride);
-      plane2 = copier_detail::Advance(plane2, planeStride);
-    }
+    interlacer_detail::ForEachRow(plane0, plane1, plane2, source, rows, planeStride, sourceStride,
+                                  [&](D* p0, D* p1, D* p2, const S* s) {
+                                    interlacer_detail::ForEachPixelByFour(count, [&](uint32_t i) {
+                                      p0[i] = c.Convert(s + 3 * i);
+                                      p1[i] = c.Convert(s + 3 * i + 1);
+                                      p2[i] = c.Convert(s + 3 * i + 2);
+                                    });
+                                  });
     End();
     return true;
   }
@@ -124,24 +134,18 @@ public:
                        uint32_t count, uint32_t rows, int32_t planeStride,
                        int32_t destinationStride)
   {
-    for (uint32_t r = 0; r < rows; ++r) {
-      const T* p0 = plane0;
-      const T* p1 = plane1;
-      const T* p2 = plane2;
-      T* d = destination;
-      for (uint32_t g = count / 8; g > 0; --g) {
-        Group(p0, p1, p2, d, 8);
-      }
-      for (uint32_t group = 4; group > 0; group >>= 1) {
-        if (count & group) {
-          Group(p0, p1, p2, d, group);
-        }
-      }
-      plane0 = copier_detail::Advance(plane0, planeStride);
-      plane1 = copier_detail::Advance(plane1, planeStride);
-      plane2 = copier_detail::Advance(plane2, planeStride);
-      destination = copier_detail::Advance(destination, destinationStride);
-    }
+    interlacer_detail::ForEachRow(plane0, plane1, plane2, destination, rows, planeStride,
+                                  destinationStride,
+                                  [count](const T* p0, const T* p1, const T* p2, T* d) {
+                                    for (uint32_t g = count / 8; g > 0; --g) {
+                                      Group(p0, p1, p2, d, 8);
+                                    }
+                                    for (uint32_t group = 4; group > 0; group >>= 1) {
+                                      if (count & group) {
+                                        Group(p0, p1, p2, d, group);
+                                      }
+                                    }
+                                  });
     return true;
   }
 
@@ -176,18 +180,14 @@ public:
                        uint32_t rows, int32_t sourceStride, int32_t planeStride)
   {
     Begin();
-    for (uint32_t r = 0; r < rows; ++r) {
-      const T* s = source;
-      for (uint32_t i = 0; i < count; ++i, s += 3) {
-        plane0[i] = s[0];
-        plane1[i] = s[1];
-        plane2[i] = s[2];
-      }
-      source = copier_detail::Advance(source, sourceStride);
-      plane0 = copier_detail::Advance(plane0, planeStride);
-      plane1 = copier_detail::Advance(plane1, planeStride);
-      plane2 = copier_detail::Advance(plane2, planeStride);
-    }
+    interlacer_detail::ForEachRow(plane0, plane1, plane2, source, rows, planeStride, sourceStride,
+                                  [count](T* p0, T* p1, T* p2, const T* s) {
+                                    for (uint32_t i = 0; i < count; ++i) {
+                                      p0[i] = s[3 * i];
+                                      p1[i] = s[3 * i + 1];
+                                      p2[i] = s[3 * i + 2];
+                                    }
+                                  });
     End();
     return true;
   }
@@ -208,56 +208,49 @@ ConvertorTemplate<S, D>* NewShifter(int32_t shift)
 }
 } // namespace interlacer_detail
 
-// A planes-to-rows template built from a shift; null row template when memory was short.
-template <class S, class D>
-class InterlacerShifterTemplate
+// Owns a shifter (cast for shift 0) and the row template Row built over it; the row template
+// is null when memory was short.
+template <class S, class D, class Row>
+class RowShifterTemplate
 {
 public:
-  explicit InterlacerShifterTemplate(int32_t shift)
+  explicit RowShifterTemplate(int32_t shift)
       : converter_(interlacer_detail::NewShifter<S, D>(shift))
   {
     if (converter_) {
-      interlacer_.reset(new (std::nothrow) InterlacerTemplateSerial<S, D>(converter_.get()));
+      row_.reset(new (std::nothrow) Row(converter_.get()));
     }
   }
-  virtual ~InterlacerShifterTemplate()
+  virtual ~RowShifterTemplate()
   {
-    interlacer_.reset();
+    row_.reset();
     converter_.reset();
   }
-  InterlacerShifterTemplate(const InterlacerShifterTemplate&) = delete;
-  InterlacerShifterTemplate& operator=(const InterlacerShifterTemplate&) = delete;
+  RowShifterTemplate(const RowShifterTemplate&) = delete;
+  RowShifterTemplate& operator=(const RowShifterTemplate&) = delete;
 
-  InterlacerTemplateSerial<S, D>* GetInterlacer() const { return interlacer_.get(); }
+protected:
+  Row* GetRow() const { return row_.get(); }
 
 private:
   std::unique_ptr<ConvertorTemplate<S, D>> converter_;
-  std::unique_ptr<InterlacerTemplateSerial<S, D>> interlacer_;
+  std::unique_ptr<Row> row_;
+};
+
+// A planes-to-rows template built from a shift.
+template <class S, class D>
+class InterlacerShifterTemplate : public RowShifterTemplate<S, D, InterlacerTemplateSerial<S, D>>
+{
+public:
+  using RowShifterTemplate<S, D, InterlacerTemplateSerial<S, D>>::RowShifterTemplate;
+  InterlacerTemplateSerial<S, D>* GetInterlacer() const { return this->GetRow(); }
 };
 
 // A rows-to-planes template built from a shift.
 template <class S, class D>
-class DeinterlacerShifterTemplate
+class DeinterlacerShifterTemplate : public RowShifterTemplate<S, D, DeinterlacerTemplate<S, D>>
 {
 public:
-  explicit DeinterlacerShifterTemplate(int32_t shift)
-      : converter_(interlacer_detail::NewShifter<S, D>(shift))
-  {
-    if (converter_) {
-      deinterlacer_.reset(new (std::nothrow) DeinterlacerTemplate<S, D>(converter_.get()));
-    }
-  }
-  virtual ~DeinterlacerShifterTemplate()
-  {
-    deinterlacer_.reset();
-    converter_.reset();
-  }
-  DeinterlacerShifterTemplate(const DeinterlacerShifterTemplate&) = delete;
-  DeinterlacerShifterTemplate& operator=(const DeinterlacerShifterTemplate&) = delete;
-
-  DeinterlacerTemplate<S, D>* GetDeinterlacer() const { return deinterlacer_.get(); }
-
-private:
-  std::unique_ptr<ConvertorTemplate<S, D>> converter_;
-  std::unique_ptr<DeinterlacerTemplate<S, D>> deinterlacer_;
+  using RowShifterTemplate<S, D, DeinterlacerTemplate<S, D>>::RowShifterTemplate;
+  DeinterlacerTemplate<S, D>* GetDeinterlacer() const { return this->GetRow(); }
 };

@@ -12,24 +12,30 @@
 // Line adapters between a planar buffer and interleaved rows, serving a codec band by band.
 // One plane is copied row by row, three planes are (de)interleaved; other plane counts cannot
 // be served. Row ranges are not tested against the buffer's height.
-class VXInterlacer
+
+// The planes and geometry both directions hold.
+class VXPlaneLines
 {
 public:
-  VXInterlacer(std::vector<uint8_t*> planes, int32_t width, int32_t height, uint32_t bits,
+  VXPlaneLines(std::vector<uint8_t*> planes, int32_t width, int32_t height, uint32_t bits,
                int32_t stride, int32_t shift)
       : planes_(std::move(planes)), width_(width), height_(height), bits_(bits), stride_(stride),
         shift_(shift)
   {
   }
-  virtual ~VXInterlacer() = default;
-  VXInterlacer(const VXInterlacer&) = delete;
-  VXInterlacer& operator=(const VXInterlacer&) = delete;
-
-  // Writes rows firstRow .. firstRow + rows - 1 of the planes as interleaved rows.
-  virtual bool WriteRows(int32_t firstRow, void* destination, int32_t destinationStride,
-                         int32_t rows) = 0;
+  virtual ~VXPlaneLines() = default;
+  VXPlaneLines(const VXPlaneLines&) = delete;
+  VXPlaneLines& operator=(const VXPlaneLines&) = delete;
 
 protected:
+  bool CanServe(int32_t rows) const { return !planes_.empty() && rows >= 0 && width_ >= 0; }
+  // Row firstRow of plane p, as samples of T.
+  template <class T>
+  T* PlaneRow(size_t p, int32_t firstRow) const
+  {
+    return reinterpret_cast<T*>(planes_[p] + static_cast<std::ptrdiff_t>(firstRow) * stride_);
+  }
+
   std::vector<uint8_t*> planes_;
   int32_t width_;
   int32_t height_;
@@ -38,30 +44,24 @@ protected:
   int32_t shift_;
 };
 
-class VXDeinterlacer
+class VXInterlacer : public VXPlaneLines
 {
 public:
-  VXDeinterlacer(std::vector<uint8_t*> planes, int32_t width, int32_t height, uint32_t bits,
-                 int32_t stride, int32_t shift)
-      : planes_(std::move(planes)), width_(width), height_(height), bits_(bits), stride_(stride),
-        shift_(shift)
-  {
-  }
-  virtual ~VXDeinterlacer() = default;
-  VXDeinterlacer(const VXDeinterlacer&) = delete;
-  VXDeinterlacer& operator=(const VXDeinterlacer&) = delete;
+  using VXPlaneLines::VXPlaneLines;
+
+  // Writes rows firstRow .. firstRow + rows - 1 of the planes as interleaved rows.
+  virtual bool WriteRows(int32_t firstRow, void* destination, int32_t destinationStride,
+                         int32_t rows) = 0;
+};
+
+class VXDeinterlacer : public VXPlaneLines
+{
+public:
+  using VXPlaneLines::VXPlaneLines;
 
   // Reads interleaved rows into plane rows firstRow .. firstRow + rows - 1.
   virtual bool ReadRows(int32_t firstRow, const void* source, int32_t sourceStride,
                         int32_t rows) = 0;
-
-protected:
-  std::vector<uint8_t*> planes_;
-  int32_t width_;
-  int32_t height_;
-  uint32_t bits_;
-  int32_t stride_;
-  int32_t shift_;
 };
 
 namespace interlacer_detail {
@@ -96,22 +96,20 @@ public:
   bool WriteRows(int32_t firstRow, void* destination, int32_t destinationStride,
                  int32_t rows) override
   {
-    if (planes_.empty() || rows < 0 || width_ < 0) {
+    if (!this->CanServe(rows)) {
       return false;
     }
-    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(firstRow) * stride_;
     D* d = static_cast<D*>(destination);
+    const auto count = static_cast<uint32_t>(width_);
     if (planes_.size() == 1 && copier_ && copier_->GetCopier() != nullptr) {
-      return copier_->CopyRows(reinterpret_cast<const S*>(planes_[0] + offset), d,
-                               static_cast<uint32_t>(width_), static_cast<uint32_t>(rows), stride_,
-                               destinationStride);
+      return copier_->CopyRows(PlaneRow<const S>(0, firstRow), d, count,
+                               static_cast<uint32_t>(rows), stride_, destinationStride);
     }
     if (planes_.size() == 3 && interlacer_ && interlacer_->GetInterlacer() != nullptr) {
       return interlacer_->GetInterlacer()->Rows(
-          reinterpret_cast<const S*>(planes_[0] + offset),
-          reinterpret_cast<const S*>(planes_[1] + offset),
-          reinterpret_cast<const S*>(planes_[2] + offset), d, static_cast<uint32_t>(width_),
-          static_cast<uint32_t>(rows), stride_, destinationStride);
+          PlaneRow<const S>(0, firstRow), PlaneRow<const S>(1, firstRow),
+          PlaneRow<const S>(2, firstRow), d, count, static_cast<uint32_t>(rows), stride_,
+          destinationStride);
     }
     return false;
   }
@@ -139,20 +137,18 @@ public:
 
   bool ReadRows(int32_t firstRow, const void* source, int32_t sourceStride, int32_t rows) override
   {
-    if (planes_.empty() || rows < 0 || width_ < 0) {
+    if (!this->CanServe(rows)) {
       return false;
     }
-    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(firstRow) * stride_;
     const S* s = static_cast<const S*>(source);
+    const auto count = static_cast<uint32_t>(width_);
     if (planes_.size() == 1 && copier_ && copier_->GetCopier() != nullptr) {
-      return copier_->CopyRows(s, reinterpret_cast<D*>(planes_[0] + offset),
-                               static_cast<uint32_t>(width_), static_cast<uint32_t>(rows),
+      return copier_->CopyRows(s, PlaneRow<D>(0, firstRow), count, static_cast<uint32_t>(rows),
                                sourceStride, stride_);
     }
     if (planes_.size() == 3 && deinterlacer_ && deinterlacer_->GetDeinterlacer() != nullptr) {
       return deinterlacer_->GetDeinterlacer()->DeinterlaceRows(
-          s, reinterpret_cast<D*>(planes_[0] + offset), reinterpret_cast<D*>(planes_[1] + offset),
-          reinterpret_cast<D*>(planes_[2] + offset), static_cast<uint32_t>(width_),
+          s, PlaneRow<D>(0, firstRow), PlaneRow<D>(1, firstRow), PlaneRow<D>(2, firstRow), count,
           static_cast<uint32_t>(rows), sourceStride, stride_);
     }
     return false;

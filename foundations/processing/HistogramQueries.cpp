@@ -10,16 +10,11 @@
 
 namespace {
 
-// The counts of one channel, or null when an argument is missing or the channel has no plane.
-const uint32_t* CountsOf(BufferTools* tools, const VXHistogram* histogram, uint32_t channel)
-{
-  if (tools == nullptr || histogram == nullptr) {
-    return nullptr;
-  }
-  return histogram->GetCountPointer(channel, 0);
-}
-
-uint32_t* CountsOf(BufferTools* tools, VXHistogram* histogram, uint32_t channel)
+// The counts of one channel (const or not, as the histogram), or null when an argument is
+// missing or the channel has no plane.
+template <class Histogram>
+auto CountsOf(BufferTools* tools, Histogram* histogram, uint32_t channel)
+    -> decltype(histogram->GetCountPointer(channel, 0))
 {
   if (tools == nullptr || histogram == nullptr) {
     return nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "foundations/imaging/BufferToolsGeneric.h"
 #include "foundations/imaging/GenericKernelSupport.h"
@@ -13,8 +14,11 @@ namespace {
 using kernels::RowAt;
 using kernels::StrideFits;
 
+// The result of a copy that has nothing to move: false for null planes or short strides, true
+// for the same address or an empty plane; no value when the samples must be copied.
 template <class T>
-bool CopyPlane(const T* src, T* dst, int32_t w, int32_t h, int32_t ss, int32_t ds)
+std::optional<bool> CopyShortcut(const T* src, const T* dst, int32_t w, int32_t h, int32_t ss,
+                                 int32_t ds)
 {
   if (src == nullptr || dst == nullptr) {
     return false;
@@ -27,6 +31,15 @@ bool CopyPlane(const T* src, T* dst, int32_t w, int32_t h, int32_t ss, int32_t d
   }
   if (w <= 0 || h <= 0) {
     return true;
+  }
+  return std::nullopt;
+}
+
+template <class T>
+bool CopyPlane(const T* src, T* dst, int32_t w, int32_t h, int32_t ss, int32_t ds)
+{
+  if (const std::optional<bool> done = CopyShortcut(src, dst, w, h, ss, ds)) {
+    return *done;
   }
   const size_t rowBytes = static_cast<size_t>(w) * sizeof(T);
   if (static_cast<size_t>(ss) == rowBytes && static_cast<size_t>(ds) == rowBytes) {
@@ -87,17 +100,8 @@ template <class T>
 bool CopyFrame(const T* src, T* dst, int32_t w, int32_t h, int32_t left, int32_t right, int32_t top,
                int32_t bottom, int32_t ss, int32_t ds)
 {
-  if (src == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (static_cast<const void*>(src) == static_cast<const void*>(dst)) {
-    return true;
-  }
-  if (!StrideFits<T>(w, h, ss) || !StrideFits<T>(w, h, ds)) {
-    return false;
-  }
-  if (w <= 0 || h <= 0) {
-    return true;
+  if (const std::optional<bool> done = CopyShortcut(src, dst, w, h, ss, ds)) {
+    return *done;
   }
   if (ClampFrame(w, h, left, right, top, bottom)) {
     return CopyPlane(src, dst, w, h, ss, ds);

@@ -19,6 +19,7 @@ public:
   Database& operator=(const Database&) = delete;
   virtual ~Database();
 
+  // UTF-8; a drive path ("c:\x.db") names the file below the system root.
   void setFileName(const std::string& name) { fileName_ = name; }
   const std::string& getFileName() const { return fileName_; }
   bool isOpen() const { return open_ && connection_ != nullptr; }

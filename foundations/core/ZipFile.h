@@ -1,4 +1,5 @@
-// Zip file functions over UTF-8 paths; each call opens and closes the zip file itself.
+// Zip file functions over UTF-8 paths (a drive path names the file below the system root); each
+// call opens and closes the zip file itself.
 #pragma once
 
 #include <cstdint>

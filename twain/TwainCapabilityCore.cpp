@@ -164,27 +164,19 @@ void TwainCapabilityCore::ReleaseCapabilityTable()
   table_.clear();
 }
 
-const TwainCapabilityCore::Entry* TwainCapabilityCore::Find(TW_UINT16 cap) const
-{
-  for (const Entry& entry : table_) {
-    if (entry.cap == cap) {
-      return &entry;
-    }
-  }
-  return nullptr;
-}
-
+// The first entry of the capability, when it supports the message.
 TwainCapabilityCore::Entry* TwainCapabilityCore::FindSupporting(const TW_CAPABILITY* capability,
                                                                 TW_UINT32 queryBit)
 {
   if (capability == nullptr) {
     return nullptr;
   }
-  Entry* entry = const_cast<Entry*>(Find(capability->Cap));
-  if (entry == nullptr || (entry->supported & queryBit) == 0) {
-    return nullptr;
+  for (Entry& entry : table_) {
+    if (entry.cap == capability->Cap) {
+      return (entry.supported & queryBit) != 0 ? &entry : nullptr;
+    }
   }
-  return entry;
+  return nullptr;
 }
 
 TW_UINT16 TwainCapabilityCore::BuildOneValue(const Entry& entry, const std::vector<uint8_t>& value,
@@ -274,37 +266,42 @@ TW_UINT16 TwainCapabilityCore::BuildContainer(const Entry& entry, TW_UINT16 cont
   }
 }
 
+// The four handlers that answer with a container; MSG_RESET first makes the default current.
+TW_UINT16 TwainCapabilityCore::Answer(const char* handler, TW_CAPABILITY* capability,
+                                      TW_UINT32 queryBit, Source source)
+{
+  VX_TRACE(TraceLog::INFORMATION)("%s Entry", handler);
+  TW_UINT16 status = TWRC_FAILURE;
+  if (Entry* entry = FindSupporting(capability, queryBit)) {
+    if (queryBit == TWQC_RESET) {
+      entry->current = entry->defaultValue;
+    }
+    const TW_UINT16 containerType =
+        source == Source::Allowed ? entry->getContainer : entry->currentContainer;
+    status = BuildContainer(*entry, containerType, source, capability);
+  }
+  VX_TRACE(TraceLog::INFORMATION)("%s Ended status %x", handler, status);
+  return status;
+}
+
 TW_UINT16 TwainCapabilityCore::GetCapability(TW_CAPABILITY* capability)
 {
-  VX_TRACE(TraceLog::INFORMATION)("GetCapability Entry");
-  TW_UINT16 status = TWRC_FAILURE;
-  if (const Entry* entry = FindSupporting(capability, TWQC_GET)) {
-    status = BuildContainer(*entry, entry->getContainer, Source::Allowed, capability);
-  }
-  VX_TRACE(TraceLog::INFORMATION)("GetCapability Ended status %x", status);
-  return status;
+  return Answer("GetCapability", capability, TWQC_GET, Source::Allowed);
 }
 
 TW_UINT16 TwainCapabilityCore::GetCurrentCapability(TW_CAPABILITY* capability)
 {
-  VX_TRACE(TraceLog::INFORMATION)("GetCurrentCapability Entry");
-  TW_UINT16 status = TWRC_FAILURE;
-  if (const Entry* entry = FindSupporting(capability, TWQC_GETCURRENT)) {
-    status = BuildContainer(*entry, entry->currentContainer, Source::Current, capability);
-  }
-  VX_TRACE(TraceLog::INFORMATION)("GetCurrentCapability Ended status %x", status);
-  return status;
+  return Answer("GetCurrentCapability", capability, TWQC_GETCURRENT, Source::Current);
 }
 
 TW_UINT16 TwainCapabilityCore::GetDefaultCapability(TW_CAPABILITY* capability)
 {
-  VX_TRACE(TraceLog::INFORMATION)("GetDefaultCapability Entry");
-  TW_UINT16 status = TWRC_FAILURE;
-  if (const Entry* entry = FindSupporting(capability, TWQC_GETDEFAULT)) {
-    status = BuildContainer(*entry, entry->currentContainer, Source::Default, capability);
-  }
-  VX_TRACE(TraceLog::INFORMATION)("GetDefaultCapability Ended status %x", status);
-  return status;
+  return Answer("GetDefaultCapability", capability, TWQC_GETDEFAULT, Source::Default);
+}
+
+TW_UINT16 TwainCapabilityCore::ResetCapability(TW_CAPABILITY* capability)
+{
+  return Answer("ResetCapability", capability, TWQC_RESET, Source::Default);
 }
 
 TW_UINT16 TwainCapabilityCore::SetCapability(TW_CAPABILITY* capability)
@@ -340,17 +337,5 @@ TW_UINT16 TwainCapabilityCore::SetCapability(TW_CAPABILITY* capability)
     win32::UnlockMemory(capability->hContainer);
   }
   VX_TRACE(TraceLog::INFORMATION)("SetCapability Ended status %x", status);
-  return status;
-}
-
-TW_UINT16 TwainCapabilityCore::ResetCapability(TW_CAPABILITY* capability)
-{
-  VX_TRACE(TraceLog::INFORMATION)("ResetCapability Entry");
-  TW_UINT16 status = TWRC_FAILURE;
-  if (Entry* entry = FindSupporting(capability, TWQC_RESET)) {
-    entry->current = entry->defaultValue;
-    status = BuildContainer(*entry, entry->currentContainer, Source::Default, capability);
-  }
-  VX_TRACE(TraceLog::INFORMATION)("ResetCapability Ended status %x", status);
   return status;
 }

@@ -36,8 +36,6 @@ public:
   TW_UINT16 SetCapability(TW_CAPABILITY* capability);
   TW_UINT16 ResetCapability(TW_CAPABILITY* capability);
 
-  const Entry* Find(TW_UINT16 cap) const;
-
   static uint32_t ItemSize(TW_UINT16 itemType);
 
 private:
@@ -49,6 +47,8 @@ private:
   };
 
   Entry* FindSupporting(const TW_CAPABILITY* capability, TW_UINT32 queryBit);
+  TW_UINT16 Answer(const char* handler, TW_CAPABILITY* capability, TW_UINT32 queryBit,
+                   Source source);
   static TW_UINT16 BuildContainer(const Entry& entry, TW_UINT16 containerType, Source source,
                                   TW_CAPABILITY* capability);
   static TW_UINT16 BuildOneValue(const Entry& entry, const std::vector<uint8_t>& value,

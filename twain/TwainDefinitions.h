@@ -212,6 +212,20 @@ static_assert(sizeof(TW_IMAGEINFO) == 42);
 static_assert(sizeof(TW_IMAGELAYOUT) == 28);
 static_assert(sizeof(TW_ENTRYPOINT) == 4 + 5 * sizeof(void*));
 static_assert(sizeof(TW_CALLBACK) == sizeof(void*) + 6);
+// Offsets a manager or application built from the public headers relies on: with 2-byte
+// packing a pointer after a 16- or 32-bit field is not aligned to its size.
+static_assert(offsetof(TW_IDENTITY, ProtocolMajor) == 46);
+static_assert(offsetof(TW_IDENTITY, SupportedGroups) == 50);
+static_assert(offsetof(TW_IDENTITY, ProductName) == 122);
+static_assert(offsetof(TW_CAPABILITY, hContainer) == 4);
+static_assert(offsetof(TW_USERINTERFACE, hParent) == 4);
+static_assert(offsetof(TW_PENDINGXFERS, EOJ) == 2);
+static_assert(offsetof(TW_IMAGEMEMXFER, Memory) == 26);
+static_assert(offsetof(TW_MEMORY, TheMem) == 8);
+static_assert(offsetof(TW_IMAGEINFO, BitsPerPixel) == 34);
+static_assert(offsetof(TW_ENTRYPOINT, DSM_Entry) == 4);
+static_assert(offsetof(TW_CALLBACK, Message) == sizeof(void*) + 4);
+static_assert(offsetof(TW_EVENT, TWMessage) == sizeof(void*));
 
 // Data groups.
 constexpr TW_UINT32 DG_CONTROL = 0x0001;

@@ -1,5 +1,6 @@
 #include "foundations/imaging/VXBitmap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -190,7 +191,13 @@ bool VXBitmap::Create(int32_t width, int32_t height, int32_t bitCount)
   if (rowBytes * static_cast<uint64_t>(height) > 0x7fffffffu) {
     return false;
   }
-  const uint32_t blockBytes = bitCount == 8 ? kGreyHeaderBytes : kPlainHeaderBytes;
+  // Depths below 8 bits also carry a colour table, which the section and the packed DIB read
+  // after the header; the block holds it (all zero) so that nobody reads past its end.
+  const uint32_t tableBytes = 4u * win32::DibPaletteEntries(static_cast<uint16_t>(bitCount));
+  const uint32_t blockBytes =
+      bitCount == 8
+          ? kGreyHeaderBytes
+          : std::max<uint32_t>(kPlainHeaderBytes, sizeof(win32::BitmapInfoHeader) + tableBytes);
   header_.reset(static_cast<win32::BitmapInfo*>(std::calloc(1, blockBytes)));
   if (!header_) {
     return false;

@@ -158,6 +158,18 @@ TEST(VXBitmapTest, SectionReuseAndRefusals)
   EXPECT_EQ(none.GetRowBytes(), 0);
   EXPECT_FALSE(none.IsCreated());
 
+  // Depths below 8 bits have a colour table too; the section and the packed DIB read it from
+  // the header block, which must hold it.
+  for (int32_t bitCount : {1, 4}) {
+    VXBitmap shallow;
+    ASSERT_TRUE(shallow.Create(5, 2, bitCount)) << bitCount;
+    win32::MemoryHandle packed = nullptr;
+    ASSERT_TRUE(shallow.GetPackedDib(packed)) << bitCount;
+    // Rows hold whole bytes per pixel, 5 raised to 8.
+    EXPECT_EQ(win32::MemorySize(packed), 40u + 4u * (1u << bitCount) + 8u * 2u) << bitCount;
+    win32::FreeMemory(packed);
+  }
+
   EXPECT_FALSE(InitDibHeader(1, 1, 8, nullptr));
   const int32_t stride = 4;
   uint8_t row[4];

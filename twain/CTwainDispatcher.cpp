@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundations/core/ExternalLibrary.h"
 #include "foundations/core/TraceLog.h"
-#include "twain/TwainManagerLink.h"
 
 namespace {
 
@@ -280,8 +280,12 @@ void CTwainDispatcher::NotifyCloseDSReq()
 void CTwainDispatcher::SendToManager(TW_UINT16 message)
 {
   // The manager is already loaded in this process: loading it by name finds the running one.
-  TwainManagerLink manager;
-  DSMENTRYPROC entry = manager.Load();
+  // The reference is dropped again when the library object goes out of scope.
+  ExternalLibrary manager;
+  if (!manager.Load("TWAIN_32.DLL")) {
+    return;
+  }
+  auto entry = reinterpret_cast<DSMENTRYPROC>(manager.GetFunction("DSM_Entry"));
   if (entry == nullptr) {
     return;
   }

@@ -311,6 +311,37 @@ TEST(InterlacerTest, FactoryChoicesAndUnservedPlaneCounts)
   ASSERT_TRUE(CreateImageInterlacer(image8, 9)->WriteRows(0, wrapped, 4, 1));
   EXPECT_EQ(wrapped[0], 0);
 
+  // The deinterlacer reads 8-bit rows exactly when bits - shift fits 8 bits, into planes of the
+  // buffer's container.
+  struct ReadCase
+  {
+    uint32_t bits;
+    int32_t shift;
+    uint32_t lineBytes;
+  };
+  const ReadCase readCases[] = {{8, 0, 1},  {4, 0, 1},  {12, 0, 2},
+                                {16, 0, 2}, {16, 8, 1}, {8, -1, 2}};
+  const uint8_t line[4] = {0x02, 0x01, 0x04, 0x03}; // words 0x0102, 0x0304
+  for (const ReadCase& c : readCases) {
+    VXImage image;
+    ASSERT_TRUE(image.Allocate(2, 1, 1, c.bits, 0));
+    ASSERT_TRUE(image.Zero());
+    ASSERT_TRUE(CreateImageDeinterlacer(image, c.shift)->ReadRows(0, line, 4, 1));
+    const uint32_t containerMask = image.GetContainerBits() == 8 ? 0xFFu : 0xFFFFu;
+    for (int32_t x = 0; x < 2; ++x) {
+      const uint32_t sample = c.lineBytes == 1 ? line[x] : line[2 * x] | (line[2 * x + 1] << 8);
+      const uint32_t expected =
+          (c.shift >= 0 ? sample >> c.shift : sample << -c.shift) & containerMask;
+      uint32_t got = image.GetPlanePtr(0)[x];
+      if (image.GetContainerBits() == 16) {
+        uint16_t word = 0;
+        std::memcpy(&word, image.GetPlanePtr(0) + 2 * x, 2);
+        got = word;
+      }
+      EXPECT_EQ(got, expected) << c.bits << " bits, shift " << c.shift << ", x " << x;
+    }
+  }
+
   for (uint32_t channels : {2u, 4u}) {
     VXImage image;
     ASSERT_TRUE(image.Allocate(5, 2, channels, 8, 0));

@@ -1,5 +1,7 @@
 #include "foundations/core/FileInputDataStream.h"
 
+#include <sys/stat.h>
+
 #include "foundations/core/FileUtils.h"
 
 namespace VemraDental::DataModule {
@@ -16,7 +18,12 @@ bool FileInputDataStream::Open()
 {
   Close();
   // Paths travel as UTF-8; a path that is not UTF-8 opens under its byte-for-byte wide form.
-  file_.open(Utf8ToNativePath(path_), std::ios::in | std::ios::binary);
+  const std::string native = Utf8ToNativePath(path_);
+  // The C library opens a folder for reading too; as on Windows, a folder is no stream.
+  struct stat info;
+  if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return false;
+  file_.open(native, std::ios::in | std::ios::binary);
   return file_.is_open();
 }
 

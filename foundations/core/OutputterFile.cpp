@@ -1,5 +1,7 @@
 #include "foundations/core/OutputterFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/win32/FileOps.h"
@@ -21,6 +23,17 @@ std::string ToTextMode(const std::string& text)
   return out;
 }
 
+// The size of the trace file; false when there is none. Only a regular file counts: the C
+// library opens a folder or a device for reading too, and those must never be rotated away.
+bool TraceFileSize(const std::string& path, long& size)
+{
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  size = static_cast<long>(info.st_size);
+  return true;
+}
+
 } // namespace
 
 OutputterFile::OutputterFile(const std::string& path, int32_t limit, int32_t option)
@@ -38,15 +51,11 @@ bool OutputterFile::Open()
 {
   const std::string native = win32::NativePath(path_);
   // Rotation: a file grown past its limit while the module ran moves to ".old" here.
-  if (std::FILE* probe = std::fopen(native.c_str(), "rb")) {
-    const bool sought = std::fseek(probe, 0, SEEK_END) == 0;
-    const long position = std::ftell(probe);
-    std::fclose(probe);
-    if (sought && position != -1 && position > static_cast<long>(limit_)) {
-      const std::string old = native + ".old";
-      std::remove(old.c_str());                 // a missing old copy is no error
-      std::rename(native.c_str(), old.c_str()); // a refused rename keeps appending
-    }
+  long size = 0;
+  if (TraceFileSize(native, size) && size > static_cast<long>(limit_)) {
+    const std::string old = native + ".old";
+    std::remove(old.c_str());                 // a missing old copy is no error
+    std::rename(native.c_str(), old.c_str()); // a refused rename keeps appending
   }
 
   Close();

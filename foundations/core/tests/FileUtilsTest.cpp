@@ -250,6 +250,9 @@ TEST_F(FileInputDataStreamTest, MissingAndEmptyFiles)
   char byte;
   EXPECT_FALSE(missing.Read(&byte, 1));
 
+  FileInputDataStream onFolder(folder_.Path().string());
+  EXPECT_FALSE(onFolder.Open()) << "a folder is no stream";
+
   FileInputDataStream empty(folder_.Write("empty.bin", ""));
   ASSERT_TRUE(empty.Open());
   EXPECT_TRUE(empty.AtEnd());

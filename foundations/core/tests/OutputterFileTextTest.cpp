@@ -140,6 +140,15 @@ TEST(OutputterFileTextTest, FailuresAreReportedAndTheStreamStaysUsable)
   EXPECT_FALSE(TraceLog::Manager::Instance()->AddOutputter(
       std::make_unique<OutputterFileText>(folder / "missing/dir/t.csv", 0, 0)));
 
+  // A folder under the trace file's name is refused and never rotated away, nor is the ".old"
+  // copy beside it touched.
+  std::filesystem::create_directories(folder / "folder.csv/inside");
+  WriteBytes(folder / "folder.csv.old", "previous generation");
+  OutputterFileText onFolder(folder / "folder.csv", 0, 0);
+  EXPECT_FALSE(onFolder.Open());
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.csv/inside"));
+  EXPECT_EQ(ReadBytes(folder / "folder.csv.old"), "previous generation");
+
   // A full disk: every write answers false, the file stays open for the next line.
   OutputterFileText full("/dev/full", 0, 0);
   ASSERT_TRUE(full.Open());

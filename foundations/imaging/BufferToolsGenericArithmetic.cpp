@@ -12,21 +12,14 @@ namespace {
 using kernels::RowAt;
 using kernels::Saturate;
 
-template <class T>
-bool StridesFit(int32_t w, int32_t h, int32_t s0, int32_t s1)
-{
-  return kernels::StrideFits<T>(w, h, s0) && kernels::StrideFits<T>(w, h, s1);
-}
+using kernels::StridesFit;
 
 // dst = f(a, b) over two source planes. The destination may be one of the sources.
 template <class T, class F>
 bool Binary(const T* a, const T* b, T* d, int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds,
             F f)
 {
-  if (a == nullptr || b == nullptr || d == nullptr) {
-    return false;
-  }
-  if (!StridesFit<T>(w, h, as, bs) || !kernels::StrideFits<T>(w, h, ds)) {
+  if (a == nullptr || b == nullptr || d == nullptr || !StridesFit<T>(w, h, as, bs, ds)) {
     return false;
   }
   for (int32_t y = 0; y < h; ++y) {
@@ -44,20 +37,7 @@ bool Binary(const T* a, const T* b, T* d, int32_t w, int32_t h, int32_t as, int3
 template <class T, class F>
 bool Unary(const T* s, T* d, int32_t w, int32_t h, int32_t ss, int32_t ds, F f)
 {
-  if (s == nullptr || d == nullptr) {
-    return false;
-  }
-  if (!StridesFit<T>(w, h, ss, ds)) {
-    return false;
-  }
-  for (int32_t y = 0; y < h; ++y) {
-    const T* rs = RowAt(s, ss, y);
-    T* rd = RowAt(d, ds, y);
-    for (int32_t x = 0; x < w; ++x) {
-      rd[x] = f(rs[x]);
-    }
-  }
-  return true;
+  return kernels::MapPlane(s, d, w, h, ss, ds, f);
 }
 
 template <class T>

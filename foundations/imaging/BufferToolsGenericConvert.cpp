@@ -9,28 +9,6 @@
 
 namespace {
 
-using kernels::RowAt;
-using kernels::StrideFits;
-
-template <class S, class D, class F>
-bool ConvertPlane(const S* src, D* dst, int32_t w, int32_t h, int32_t ss, int32_t ds, F convert)
-{
-  if (src == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<S>(w, h, ss) || !StrideFits<D>(w, h, ds)) {
-    return false;
-  }
-  for (int32_t y = 0; y < h; ++y) {
-    const S* s = RowAt(src, ss, y);
-    D* d = RowAt(dst, ds, y);
-    for (int32_t x = 0; x < w; ++x) {
-      d[x] = convert(s[x]);
-    }
-  }
-  return true;
-}
-
 // Nearest integer with ties to even, whatever the floating-point rounding mode; then clamped to
 // [lo, hi]. The comparisons come before any conversion to an integer, so infinities and huge
 // values saturate without undefined behaviour; not-a-number gives nanValue.
@@ -63,27 +41,28 @@ inline D RoundSaturate(float value, double lo, double hi, D nanValue)
 bool BufferToolsGeneric::Convert8u16u(const uint8_t* src, uint16_t* dst, const int32_t& w,
                                       const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds, [](uint8_t v) { return static_cast<uint16_t>(v); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds,
+                           [](uint8_t v) { return static_cast<uint16_t>(v); });
 }
 
 bool BufferToolsGeneric::Convert16u8u(const uint16_t* src, uint8_t* dst, const int32_t& w,
                                       const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds,
-                      [](uint16_t v) { return static_cast<uint8_t>(v < 256 ? v : 255); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds,
+                           [](uint16_t v) { return static_cast<uint8_t>(v < 256 ? v : 255); });
 }
 
 bool BufferToolsGeneric::Convert8u8s(const uint8_t* src, int8_t* dst, const int32_t& w,
                                      const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds,
-                      [](uint8_t v) { return static_cast<int8_t>(v ^ 0x80u); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds,
+                           [](uint8_t v) { return static_cast<int8_t>(v ^ 0x80u); });
 }
 
 bool BufferToolsGeneric::Convert8s8u(const int8_t* src, uint8_t* dst, const int32_t& w,
                                      const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds, [](int8_t v) {
+  return kernels::MapPlane(src, dst, w, h, ss, ds, [](int8_t v) {
     return static_cast<uint8_t>(static_cast<uint8_t>(v) ^ 0x80u);
   });
 }
@@ -91,14 +70,14 @@ bool BufferToolsGeneric::Convert8s8u(const int8_t* src, uint8_t* dst, const int3
 bool BufferToolsGeneric::Convert16u16s(const uint16_t* src, int16_t* dst, const int32_t& w,
                                        const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds,
-                      [](uint16_t v) { return static_cast<int16_t>(v ^ 0x8000u); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds,
+                           [](uint16_t v) { return static_cast<int16_t>(v ^ 0x8000u); });
 }
 
 bool BufferToolsGeneric::Convert16s16u(const int16_t* src, uint16_t* dst, const int32_t& w,
                                        const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds, [](int16_t v) {
+  return kernels::MapPlane(src, dst, w, h, ss, ds, [](int16_t v) {
     return static_cast<uint16_t>(static_cast<uint16_t>(v) ^ 0x8000u);
   });
 }
@@ -106,38 +85,40 @@ bool BufferToolsGeneric::Convert16s16u(const int16_t* src, uint16_t* dst, const 
 bool BufferToolsGeneric::Convert8u32f(const uint8_t* src, float* dst, const int32_t& w,
                                       const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds, [](uint8_t v) { return static_cast<float>(v); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds, [](uint8_t v) { return static_cast<float>(v); });
 }
 
 bool BufferToolsGeneric::Convert16u32f(const uint16_t* src, float* dst, const int32_t& w,
                                        const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds, [](uint16_t v) { return static_cast<float>(v); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds,
+                           [](uint16_t v) { return static_cast<float>(v); });
 }
 
 bool BufferToolsGeneric::Convert16s32f(const int16_t* src, float* dst, const int32_t& w,
                                        const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds, [](int16_t v) { return static_cast<float>(v); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds, [](int16_t v) { return static_cast<float>(v); });
 }
 
 bool BufferToolsGeneric::Convert32f8u(const float* src, uint8_t* dst, const int32_t& w,
                                       const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds,
-                      [](float v) { return RoundSaturate<uint8_t>(v, 0.0, 255.0, 0); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds,
+                           [](float v) { return RoundSaturate<uint8_t>(v, 0.0, 255.0, 0); });
 }
 
 bool BufferToolsGeneric::Convert32f16u(const float* src, uint16_t* dst, const int32_t& w,
                                        const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds,
-                      [](float v) { return RoundSaturate<uint16_t>(v, 0.0, 65535.0, 0); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds,
+                           [](float v) { return RoundSaturate<uint16_t>(v, 0.0, 65535.0, 0); });
 }
 
 bool BufferToolsGeneric::Convert32f16s(const float* src, int16_t* dst, const int32_t& w,
                                        const int32_t& h, const int32_t& ss, const int32_t& ds)
 {
-  return ConvertPlane(src, dst, w, h, ss, ds,
-                      [](float v) { return RoundSaturate<int16_t>(v, -32768.0, 32767.0, -32768); });
+  return kernels::MapPlane(src, dst, w, h, ss, ds, [](float v) {
+    return RoundSaturate<int16_t>(v, -32768.0, 32767.0, -32768);
+  });
 }

@@ -45,6 +45,24 @@ inline T Saturate(int64_t v)
   return static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
 }
 
+// dst = f(src) sample by sample over a plane; false for null planes or short strides. Source and
+// destination may be the same plane.
+template <class S, class D, class F>
+bool MapPlane(const S* src, D* dst, int32_t w, int32_t h, int32_t ss, int32_t ds, F f)
+{
+  if (src == nullptr || dst == nullptr || !StrideFits<S>(w, h, ss) || !StrideFits<D>(w, h, ds)) {
+    return false;
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    const S* s = RowAt(src, ss, y);
+    D* d = RowAt(dst, ds, y);
+    for (int32_t x = 0; x < w; ++x) {
+      d[x] = f(s[x]);
+    }
+  }
+  return true;
+}
+
 // 32-bit two's-complement arithmetic without undefined behaviour on overflow: the sums the
 // kernels keep in 32 bits wrap as the hardware does.
 inline int32_t Wrap32(uint32_t v)

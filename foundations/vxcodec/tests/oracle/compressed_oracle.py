@@ -166,6 +166,12 @@ def make_dicom(folder):
         run("gdcmconv", "--j2k", path(source), path(source + "_j2k"))
         add(source + "_j2k")
 
+    run("gdcmconv", "--j2k", "--lossy", "-q", "60", path("smooth12"), path("smooth12_j2k_lossy"))
+    add("smooth12_j2k_lossy", "load", 1)
+    # An icon sequence of undefined length before the pixel data.
+    run("gdcmconv", "--j2k", "--generate-icon", path("grey12"), path("grey12_j2k_icon"))
+    add("grey12_j2k_icon")
+
     # MONOCHROME1 and signed data.
     shutil.copy(path("grey12"), path("grey12_mono1"))
     run("dcmodify", "-nb", "-m", "(0028,0004)=MONOCHROME1", path("grey12_mono1"))

@@ -1,6 +1,5 @@
 #include "foundations/core/FileUtils.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

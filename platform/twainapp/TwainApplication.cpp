@@ -395,6 +395,11 @@ bool TwainApplication::TransferMemory(const TW_IMAGEINFO& info, PngImage& image)
       ReportFailure("the memory transfer", result, true);
       return false;
     }
+    if (transfer.BytesWritten > buffer.size()) {
+      std::fprintf(stderr, "twainapp: the memory transfer claims %u bytes in a buffer of %zu\n",
+                   static_cast<unsigned>(transfer.BytesWritten), buffer.size());
+      return false;
+    }
     planeData.emplace_back(buffer.begin(), buffer.begin() + transfer.BytesWritten);
   } while (result == TWRC_SUCCESS && planeData.size() < 4);
   if (result != TWRC_XFERDONE || planeData.size() != planes || transfer.Columns == 0 ||
@@ -404,6 +409,11 @@ bool TwainApplication::TransferMemory(const TW_IMAGEINFO& info, PngImage& image)
     return false;
   }
   const uint32_t sampleBytes = transfer.BytesPerRow / transfer.Columns;
+  if ((sampleBytes != 1 && sampleBytes != 2) ||
+      transfer.BytesPerRow != transfer.Columns * sampleBytes) {
+    std::fprintf(stderr, "twainapp: the memory transfer gave rows of an unknown layout\n");
+    return false;
+  }
   image.width = transfer.Columns;
   image.height = transfer.Rows;
   image.channels = planes;

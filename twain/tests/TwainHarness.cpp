@@ -94,7 +94,7 @@ TwainHarness::TwainHarness(const std::filesystem::path& modulePath)
 
 TwainHarness::~TwainHarness()
 {
-  for (Application* application : applications_) {
+  for (const auto& application : applications_) {
     if (application->sourceOpen) {
       TW_USERINTERFACE userInterface{};
       Call(*application, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &userInterface);
@@ -102,7 +102,6 @@ TwainHarness::~TwainHarness()
     }
     CloseManager(*application);
     theDeliveredMessages.erase(application->identity.Id);
-    delete application;
   }
   // The source module stays loaded until the process ends: the platform's memory handles keep
   // a process-lifetime size table inside it, which unloading would turn into a reported leak.
@@ -116,7 +115,8 @@ TwainHarness::~TwainHarness()
 
 TwainHarness::Application& TwainHarness::AddApplication(const char* productName)
 {
-  auto* application = new Application;
+  applications_.push_back(std::make_unique<Application>());
+  Application* application = applications_.back().get();
   application->identity.Version.MajorNum = 2;
   application->identity.Version.Language = TWLG_USA;
   application->identity.Version.Country = TWCY_USA;
@@ -127,7 +127,6 @@ TwainHarness::Application& TwainHarness::AddApplication(const char* productName)
   SetText(application->identity.Manufacturer, "Velor Tests");
   SetText(application->identity.ProductFamily, "Harness");
   SetText(application->identity.ProductName, productName);
-  applications_.push_back(application);
   return *application;
 }
 

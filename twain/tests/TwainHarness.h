@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ private:
   DSENTRYPROC dsEntry_ = nullptr;
   int (*stateProbe_)() = nullptr;
   TW_ENTRYPOINT entryPoint_{};
-  std::vector<Application*> applications_;
+  std::vector<std::unique_ptr<Application>> applications_;
   int staged_ = 0;
 };
 

@@ -41,21 +41,12 @@ template <class T>
 bool LookUp(const T* src, T* dst, const T* table, int32_t entries, int32_t w, int32_t h, int32_t ss,
             int32_t ds)
 {
-  if (src == nullptr || dst == nullptr || table == nullptr) {
+  if (table == nullptr) {
     return false;
   }
-  if (!kernels::StrideFits<T>(w, h, ss) || !kernels::StrideFits<T>(w, h, ds)) {
-    return false;
-  }
-  for (int32_t y = 0; y < h; ++y) {
-    const T* in = RowAt(src, ss, y);
-    T* out = RowAt(dst, ds, y);
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t v = in[x];
-      out[x] = v < entries ? table[v] : static_cast<T>(v);
-    }
-  }
-  return true;
+  return kernels::MapPlane(src, dst, w, h, ss, ds, [table, entries](T v) {
+    return static_cast<int32_t>(v) < entries ? table[v] : v;
+  });
 }
 
 // 100 x count / (w x h) in extended precision; an empty region has no samples in range.

@@ -5,6 +5,7 @@
 // exact for divisors below 2^20; otherwise 64-bit sums and integer division are used.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
@@ -61,6 +62,48 @@ void Accumulate32(const T* src, int32_t ss, int32_t y, int32_t w, const Ipp32s* 
   }
 }
 
+// A kernel that is the product of a column and a row of integers is applied as a row pass and
+// a column pass; the integer sums are the same.
+bool Separate(const Ipp32s* kernel, IppiSize ks, std::vector<int32_t>& column,
+              std::vector<int32_t>& row)
+{
+  column.assign(static_cast<size_t>(ks.height), 0);
+  row.assign(static_cast<size_t>(ks.width), 0);
+  int32_t first = -1;
+  for (int32_t j = 0; j < ks.height && first < 0; ++j) {
+    for (int32_t i = 0; i < ks.width; ++i) {
+      if (kernel[j * ks.width + i] != 0) {
+        first = j;
+        break;
+      }
+    }
+  }
+  if (first < 0) {
+    return false;
+  }
+  for (int32_t i = 0; i < ks.width; ++i) {
+    row[i] = kernel[first * ks.width + i];
+  }
+  int32_t pivot = 0;
+  while (row[pivot] == 0) {
+    ++pivot;
+  }
+  for (int32_t j = 0; j < ks.height; ++j) {
+    const int64_t lead = kernel[j * ks.width + pivot];
+    if (lead % row[pivot] != 0) {
+      return false;
+    }
+    const int64_t u = lead / row[pivot];
+    for (int32_t i = 0; i < ks.width; ++i) {
+      if (static_cast<int64_t>(kernel[j * ks.width + i]) != u * row[i]) {
+        return false;
+      }
+    }
+    column[j] = static_cast<int32_t>(u);
+  }
+  return true;
+}
+
 template <class T>
 void Finish32(const int32_t* acc, T* out, int32_t w, int32_t divisor)
 {
@@ -70,6 +113,17 @@ void Finish32(const int32_t* acc, T* out, int32_t w, int32_t divisor)
   if (divisor == 1) {
     for (int32_t x = 0; x < w; ++x) {
       const int32_t v = acc[x];
+      out[x] = static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
+    }
+    return;
+  }
+  if ((divisor & (divisor - 1)) == 0) {
+    // Truncation toward zero by a shift: negative sums are raised by divisor - 1 first.
+    const int32_t shift = __builtin_ctz(static_cast<uint32_t>(divisor));
+    const int32_t bias = divisor - 1;
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t a = acc[x];
+      const int32_t v = (a + ((a >> 31) & bias)) >> shift;
       out[x] = static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
     }
     return;
@@ -107,6 +161,57 @@ void Row64(const T* src, int32_t ss, int32_t y, int32_t w, const Ipp32s* kernel,
 }
 
 template <class T>
+void SeparableRows(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiSize ks,
+                   IppiPoint anchor, int32_t divisor, const std::vector<int32_t>& column,
+                   const std::vector<int32_t>& row)
+{
+  const int32_t w = roi.width;
+  const int32_t slots = ks.height;
+  std::vector<int32_t> filtered(static_cast<size_t>(w) * slots);
+  std::vector<int32_t> held(static_cast<size_t>(slots), INT32_MIN);
+  std::vector<int32_t> acc(static_cast<size_t>(w));
+  // Row pass of source row r (relative to the first destination row), kept in a ring.
+  auto rowPass = [&](int32_t r) -> const int32_t* {
+    const int32_t slot = ((r % slots) + slots) % slots;
+    int32_t* h = filtered.data() + static_cast<size_t>(slot) * w;
+    if (held[slot] != r) {
+      const T* line = Row(src, ss, r);
+      for (int32_t x = 0; x < w; ++x) {
+        h[x] = 0;
+      }
+      for (int32_t i = 0; i < ks.width; ++i) {
+        const int32_t k = row[i];
+        if (k == 0) {
+          continue;
+        }
+        const T* s = line + (anchor.x - i);
+        for (int32_t x = 0; x < w; ++x) {
+          h[x] += k * static_cast<int32_t>(s[x]);
+        }
+      }
+      held[slot] = r;
+    }
+    return h;
+  };
+  for (int32_t y = 0; y < roi.height; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      acc[x] = 0;
+    }
+    for (int32_t j = 0; j < ks.height; ++j) {
+      const int32_t k = column[j];
+      if (k == 0) {
+        continue;
+      }
+      const int32_t* h = rowPass(y + anchor.y - j);
+      for (int32_t x = 0; x < w; ++x) {
+        acc[x] += k * h[x];
+      }
+    }
+    Finish32(acc.data(), Row(dst, ds, y), w, divisor);
+  }
+}
+
+template <class T>
 IppStatus FilterInteger(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi,
                         const Ipp32s* kernel, IppiSize ks, IppiPoint anchor, int32_t divisor)
 {
@@ -124,6 +229,12 @@ IppStatus FilterInteger(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize r
   constexpr uint64_t largest = std::is_signed_v<T> ? (uint64_t(1) << (8 * sizeof(T) - 1))
                                                    : (uint64_t(1) << (8 * sizeof(T))) - 1;
   const bool fits32 = weight <= (uint64_t(0x7FFFFFFF) / largest) && divisor < (1 << 20);
+  std::vector<int32_t> column;
+  std::vector<int32_t> row;
+  if (fits32 && Separate(kernel, ks, column, row)) {
+    SeparableRows(src, ss, dst, ds, roi, ks, anchor, divisor, column, row);
+    return ippStsNoErr;
+  }
   if (fits32) {
     std::vector<int32_t> acc(static_cast<size_t>(roi.width));
     for (int32_t y = 0; y < roi.height; ++y) {

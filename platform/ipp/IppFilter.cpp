@@ -62,8 +62,16 @@ IppStatus RankFilter(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi,
   const int32_t width = roi.width + mask.width - 1;
   std::vector<T> column(static_cast<size_t>(width));
   for (int32_t y = 0; y < roi.height; ++y) {
-    std::memcpy(column.data(), Row(origin, ss, y), sizeof(T) * column.size());
-    for (int32_t r = 1; r < mask.height; ++r) {
+    const T* first = Row(origin, ss, y);
+    if (mask.height == 1) {
+      std::memcpy(column.data(), first, sizeof(T) * column.size());
+    } else {
+      const T* second = Row(origin, ss, y + 1);
+      for (int32_t c = 0; c < width; ++c) {
+        column[c] = Max ? Greater(first[c], second[c]) : Lesser(first[c], second[c]);
+      }
+    }
+    for (int32_t r = 2; r < mask.height; ++r) {
       Combine<T, Max>(column.data(), Row(origin, ss, y + r), width);
     }
     RowPass<T, Max>(column.data(), Row(dst, ds, y), roi.width, mask.width);

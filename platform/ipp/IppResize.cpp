@@ -114,6 +114,22 @@ void Store(const float* v, T* out, int32_t count)
   }
 }
 
+// Halving with linear interpolation samples exactly between four source samples, each weighted
+// one quarter: the general path's value is (a + b + c + d + 2) >> 2, computed here directly.
+template <class T>
+void HalveLinear(const T* src, int32_t ss, T* dst, int32_t ds, int32_t w, int32_t h)
+{
+  for (int32_t y = 0; y < h; ++y) {
+    const T* a = Row(src, ss, 2 * y);
+    const T* b = Row(src, ss, 2 * y + 1);
+    T* out = Row(dst, ds, y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t sum = uint32_t(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1];
+      out[x] = static_cast<T>((sum + 2u) >> 2);
+    }
+  }
+}
+
 template <class T>
 IppStatus Resize(const T* src, IppiSize srcSize, int32_t ss, IppiRect srcRoi, T* dst, int32_t ds,
                  IppiRect dstRoi, double xFactor, double yFactor, double xShift, double yShift,
@@ -142,6 +158,12 @@ IppStatus Resize(const T* src, IppiSize srcSize, int32_t ss, IppiRect srcRoi, T*
   const int32_t y1 = std::min(srcRoi.y + srcRoi.height, srcSize.height);
   if (x1 <= x0 || y1 <= y0 || dstRoi.x < 0 || dstRoi.y < 0) {
     return ippStsRectErr;
+  }
+  if (interpolation == IPPI_INTER_LINEAR && xFactor == 0.5 && yFactor == 0.5 && xShift == 0.0 &&
+      yShift == 0.0 && x0 == 0 && y0 == 0 && dstRoi.x == 0 && dstRoi.y == 0 &&
+      2 * dstRoi.width <= x1 && 2 * dstRoi.height <= y1) {
+    HalveLinear(src, ss, dst, ds, dstRoi.width, dstRoi.height);
+    return ippStsNoErr;
   }
   const AxisTaps ax = MakeTaps(dstRoi.width, dstRoi.x, xFactor, xShift, x0, x1 - x0, interpolation);
   const AxisTaps ay =

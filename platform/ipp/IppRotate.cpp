@@ -63,6 +63,39 @@ IppStatus Rotate(const T* src, IppiSize srcSize, int32_t ss, IppiRect srcRoi, T*
     const int32_t ic = static_cast<int32_t>(c);
     const int64_t xs = static_cast<int64_t>(xShift);
     const int64_t ys = static_cast<int64_t>(yShift);
+    // Quarter turns whose destination lies wholly over the source: rows of the destination
+    // walk down or up a source column.
+    const bool turned = is != 0;
+    auto inside = [&](int64_t u, int64_t v) {
+      const int64_t x = ic * (u - xs) - is * (v - ys);
+      const int64_t y = is * (u - xs) + ic * (v - ys);
+      return x >= sx0 && x < sx1 && y >= sy0 && y < sy1;
+    };
+    const int64_t u0 = dstRoi.x;
+    const int64_t v0 = dstRoi.y;
+    const int64_t u1 = dstRoi.x + dstRoi.width - 1;
+    const int64_t v1 = dstRoi.y + dstRoi.height - 1;
+    if (turned && inside(u0, v0) && inside(u1, v0) && inside(u0, v1) && inside(u1, v1)) {
+      constexpr int32_t block = 64;
+      const ptrdiff_t down = static_cast<ptrdiff_t>(is) * ss; // source bytes per destination step
+      for (int32_t tv = dstRoi.y; tv <= v1; tv += block) {
+        const int32_t tvEnd = static_cast<int32_t>(std::min<int64_t>(tv + block, v1 + 1));
+        for (int32_t tu = dstRoi.x; tu <= u1; tu += block) {
+          const int32_t tuEnd = static_cast<int32_t>(std::min<int64_t>(tu + block, u1 + 1));
+          for (int32_t v = tv; v < tvEnd; ++v) {
+            T* out = Row(dst, ds, v);
+            const int64_t x = -is * (v - ys);
+            const int64_t y = is * (tu - xs);
+            const uint8_t* p =
+                reinterpret_cast<const uint8_t*>(Row(src, ss, static_cast<int32_t>(y)) + x);
+            for (int32_t u = tu; u < tuEnd; ++u, p += down) {
+              out[u] = *reinterpret_cast<const T*>(p);
+            }
+          }
+        }
+      }
+      return ippStsNoErr;
+    }
     constexpr int32_t tile = 32;
     for (int32_t tv = dstRoi.y; tv < dstRoi.y + dstRoi.height; tv += tile) {
       const int32_t tvEnd = std::min(tv + tile, dstRoi.y + dstRoi.height);

@@ -156,12 +156,12 @@ IppStatus HistogramRange(const T* src, int32_t step, IppiSize size, Ipp32s* hist
   // Counts per value first (several tables so that runs of equal samples do not wait on one
   // another), then gathered into the bins.
   constexpr size_t values = size_t(1) << (8 * sizeof(T));
-  constexpr size_t copies = sizeof(T) == 1 ? 4 : 1;
+  constexpr size_t copies = sizeof(T) == 1 ? 4 : 2;
   std::vector<uint32_t> counts(values * copies, 0u);
   uint32_t* c0 = counts.data();
   uint32_t* c1 = counts.data() + (copies > 1 ? values : 0);
-  uint32_t* c2 = counts.data() + (copies > 1 ? 2 * values : 0);
-  uint32_t* c3 = counts.data() + (copies > 1 ? 3 * values : 0);
+  uint32_t* c2 = counts.data() + (copies > 2 ? 2 * values : 0);
+  uint32_t* c3 = counts.data() + (copies > 2 ? 3 * values : values);
   for (int32_t y = 0; y < size.height; ++y) {
     const T* r = Row(src, step, y);
     int32_t x = 0;

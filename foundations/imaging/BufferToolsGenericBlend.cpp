@@ -145,72 +145,34 @@ bool BlendPlanesConstWeight(BufferTools& tools, const T* a, const T* b, uint8_t 
 
 } // namespace
 
-bool BufferToolsGeneric::BlendPlanesConstWeight8u(const uint8_t* a, const uint8_t* b,
-                                                  const uint8_t& weight, uint8_t* dst,
-                                                  const int32_t& w, const int32_t& h,
-                                                  const int32_t& as, const int32_t& bs,
-                                                  const int32_t& ds)
-{
-  return BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds);
-}
+// The four forms for one sample type; weights are 8-bit for both.
+#define VX_BLEND_FORMS(suffix, T)                                                                  \
+  bool BufferToolsGeneric::BlendPlanesConstWeight##suffix(                                         \
+      const T* a, const T* b, const uint8_t& weight, T* dst, const int32_t& w, const int32_t& h,   \
+      const int32_t& as, const int32_t& bs, const int32_t& ds)                                     \
+  {                                                                                                \
+    return BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds);                     \
+  }                                                                                                \
+  bool BufferToolsGeneric::BlendPlaneOverConst##suffix(                                            \
+      const T* a, const T& b, const uint8_t* weight, T* dst, const int32_t& w, const int32_t& h,   \
+      const int32_t& as, const int32_t& ws, const int32_t& ds)                                     \
+  {                                                                                                \
+    return BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds);                        \
+  }                                                                                                \
+  bool BufferToolsGeneric::BlendConstOverPlane##suffix(                                            \
+      const T& a, const T* b, const uint8_t* weight, T* dst, const int32_t& w, const int32_t& h,   \
+      const int32_t& bs, const int32_t& ws, const int32_t& ds)                                     \
+  {                                                                                                \
+    return BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds);                        \
+  }                                                                                                \
+  bool BufferToolsGeneric::BlendPlanes##suffix(                                                    \
+      const T* a, const T* b, const uint8_t* weight, T* dst, const int32_t& w, const int32_t& h,   \
+      const int32_t& as, const int32_t& bs, const int32_t& ws, const int32_t& ds)                  \
+  {                                                                                                \
+    return BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds);                            \
+  }
 
-bool BufferToolsGeneric::BlendPlaneOverConst8u(const uint8_t* a, const uint8_t& b,
-                                               const uint8_t* weight, uint8_t* dst,
-                                               const int32_t& w, const int32_t& h,
-                                               const int32_t& as, const int32_t& ws,
-                                               const int32_t& ds)
-{
-  return BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds);
-}
+VX_BLEND_FORMS(8u, uint8_t)
+VX_BLEND_FORMS(16u, uint16_t)
 
-bool BufferToolsGeneric::BlendConstOverPlane8u(const uint8_t& a, const uint8_t* b,
-                                               const uint8_t* weight, uint8_t* dst,
-                                               const int32_t& w, const int32_t& h,
-                                               const int32_t& bs, const int32_t& ws,
-                                               const int32_t& ds)
-{
-  return BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds);
-}
-
-bool BufferToolsGeneric::BlendPlanes8u(const uint8_t* a, const uint8_t* b, const uint8_t* weight,
-                                       uint8_t* dst, const int32_t& w, const int32_t& h,
-                                       const int32_t& as, const int32_t& bs, const int32_t& ws,
-                                       const int32_t& ds)
-{
-  return BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds);
-}
-
-bool BufferToolsGeneric::BlendPlanesConstWeight16u(const uint16_t* a, const uint16_t* b,
-                                                   const uint8_t& weight, uint16_t* dst,
-                                                   const int32_t& w, const int32_t& h,
-                                                   const int32_t& as, const int32_t& bs,
-                                                   const int32_t& ds)
-{
-  return BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds);
-}
-
-bool BufferToolsGeneric::BlendPlaneOverConst16u(const uint16_t* a, const uint16_t& b,
-                                                const uint8_t* weight, uint16_t* dst,
-                                                const int32_t& w, const int32_t& h,
-                                                const int32_t& as, const int32_t& ws,
-                                                const int32_t& ds)
-{
-  return BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds);
-}
-
-bool BufferToolsGeneric::BlendConstOverPlane16u(const uint16_t& a, const uint16_t* b,
-                                                const uint8_t* weight, uint16_t* dst,
-                                                const int32_t& w, const int32_t& h,
-                                                const int32_t& bs, const int32_t& ws,
-                                                const int32_t& ds)
-{
-  return BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds);
-}
-
-bool BufferToolsGeneric::BlendPlanes16u(const uint16_t* a, const uint16_t* b, const uint8_t* weight,
-                                        uint16_t* dst, const int32_t& w, const int32_t& h,
-                                        const int32_t& as, const int32_t& bs, const int32_t& ws,
-                                        const int32_t& ds)
-{
-  return BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds);
-}
+#undef VX_BLEND_FORMS

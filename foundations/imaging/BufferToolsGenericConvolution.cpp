@@ -105,37 +105,21 @@ bool Convolve(BufferTools& tools, const T* src, T* dst, int32_t w, int32_t h, co
 
 } // namespace
 
-bool BufferToolsGeneric::Convolve8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
-                                    const int32_t& h, const int32_t* kernel, const int32_t& kw,
-                                    const int32_t& kh, const int32_t& divisor, const int32_t& ax,
-                                    const int32_t& ay, const int32_t& ss, const int32_t& ds)
-{
-  return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
-}
+#define VX_CONVOLVE_INTEGER(suffix, T)                                                             \
+  bool BufferToolsGeneric::Convolve##suffix(                                                       \
+      const T* src, T* dst, const int32_t& w, const int32_t& h, const int32_t* kernel,             \
+      const int32_t& kw, const int32_t& kh, const int32_t& divisor, const int32_t& ax,             \
+      const int32_t& ay, const int32_t& ss, const int32_t& ds)                                     \
+  {                                                                                                \
+    return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);               \
+  }
 
-bool BufferToolsGeneric::Convolve16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
-                                     const int32_t& h, const int32_t* kernel, const int32_t& kw,
-                                     const int32_t& kh, const int32_t& divisor, const int32_t& ax,
-                                     const int32_t& ay, const int32_t& ss, const int32_t& ds)
-{
-  return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
-}
+VX_CONVOLVE_INTEGER(8u, uint8_t)
+VX_CONVOLVE_INTEGER(16u, uint16_t)
+VX_CONVOLVE_INTEGER(8s, int8_t)
+VX_CONVOLVE_INTEGER(16s, int16_t)
 
-bool BufferToolsGeneric::Convolve8s(const int8_t* src, int8_t* dst, const int32_t& w,
-                                    const int32_t& h, const int32_t* kernel, const int32_t& kw,
-                                    const int32_t& kh, const int32_t& divisor, const int32_t& ax,
-                                    const int32_t& ay, const int32_t& ss, const int32_t& ds)
-{
-  return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
-}
-
-bool BufferToolsGeneric::Convolve16s(const int16_t* src, int16_t* dst, const int32_t& w,
-                                     const int32_t& h, const int32_t* kernel, const int32_t& kw,
-                                     const int32_t& kh, const int32_t& divisor, const int32_t& ax,
-                                     const int32_t& ay, const int32_t& ss, const int32_t& ds)
-{
-  return Convolve(*this, src, dst, w, h, kernel, kw, kh, divisor, ax, ay, ss, ds);
-}
+#undef VX_CONVOLVE_INTEGER
 
 bool BufferToolsGeneric::Convolve32f(const float* src, float* dst, const int32_t& w,
                                      const int32_t& h, const float* kernel, const int32_t& kw,

@@ -71,46 +71,27 @@ bool SplitPlanes(BufferTools& tools, const T* a, const T* b, T* mn, T* mx, int32
 
 } // namespace
 
-bool BufferToolsGeneric::Max2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
-                                       const int32_t& w, const int32_t& h, const int32_t& as,
-                                       const int32_t& bs, const int32_t& ds)
-{
-  return CombinePlanes<Max2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);
-}
+#define VX_TWO_PLANE_FORMS(suffix, T)                                                              \
+  bool BufferToolsGeneric::Max2Buffers##suffix(const T* a, const T* b, T* dst, const int32_t& w,   \
+                                               const int32_t& h, const int32_t& as,                \
+                                               const int32_t& bs, const int32_t& ds)               \
+  {                                                                                                \
+    return CombinePlanes<Max2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);                 \
+  }                                                                                                \
+  bool BufferToolsGeneric::Min2Buffers##suffix(const T* a, const T* b, T* dst, const int32_t& w,   \
+                                               const int32_t& h, const int32_t& as,                \
+                                               const int32_t& bs, const int32_t& ds)               \
+  {                                                                                                \
+    return CombinePlanes<Min2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);                 \
+  }                                                                                                \
+  bool BufferToolsGeneric::MinMax2Buffers##suffix(                                                 \
+      const T* a, const T* b, T* minDst, T* maxDst, const int32_t& w, const int32_t& h,            \
+      const int32_t& as, const int32_t& bs, const int32_t& minStride, const int32_t& maxStride)    \
+  {                                                                                                \
+    return SplitPlanes(*this, a, b, minDst, maxDst, w, h, as, bs, minStride, maxStride);           \
+  }
 
-bool BufferToolsGeneric::Max2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
-                                        const int32_t& w, const int32_t& h, const int32_t& as,
-                                        const int32_t& bs, const int32_t& ds)
-{
-  return CombinePlanes<Max2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);
-}
+VX_TWO_PLANE_FORMS(8u, uint8_t)
+VX_TWO_PLANE_FORMS(16u, uint16_t)
 
-bool BufferToolsGeneric::Min2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
-                                       const int32_t& w, const int32_t& h, const int32_t& as,
-                                       const int32_t& bs, const int32_t& ds)
-{
-  return CombinePlanes<Min2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);
-}
-
-bool BufferToolsGeneric::Min2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
-                                        const int32_t& w, const int32_t& h, const int32_t& as,
-                                        const int32_t& bs, const int32_t& ds)
-{
-  return CombinePlanes<Min2BuffersTemplate>(*this, a, b, dst, w, h, as, bs, ds);
-}
-
-bool BufferToolsGeneric::MinMax2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* minDst,
-                                          uint8_t* maxDst, const int32_t& w, const int32_t& h,
-                                          const int32_t& as, const int32_t& bs,
-                                          const int32_t& minStride, const int32_t& maxStride)
-{
-  return SplitPlanes(*this, a, b, minDst, maxDst, w, h, as, bs, minStride, maxStride);
-}
-
-bool BufferToolsGeneric::MinMax2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* minDst,
-                                           uint16_t* maxDst, const int32_t& w, const int32_t& h,
-                                           const int32_t& as, const int32_t& bs,
-                                           const int32_t& minStride, const int32_t& maxStride)
-{
-  return SplitPlanes(*this, a, b, minDst, maxDst, w, h, as, bs, minStride, maxStride);
-}
+#undef VX_TWO_PLANE_FORMS

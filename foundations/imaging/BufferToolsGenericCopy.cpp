@@ -62,8 +62,9 @@ void FillRun(T* dst, size_t count, T value)
   }
 }
 
+// The same for the fills: false for a null plane or a short stride, true for an empty plane.
 template <class T>
-bool SetPlane(T* dst, int32_t w, int32_t h, T value, int32_t stride)
+std::optional<bool> SetShortcut(const T* dst, int32_t w, int32_t h, int32_t stride)
 {
   if (dst == nullptr) {
     return false;
@@ -73,6 +74,15 @@ bool SetPlane(T* dst, int32_t w, int32_t h, T value, int32_t stride)
   }
   if (w <= 0 || h <= 0) {
     return true;
+  }
+  return std::nullopt;
+}
+
+template <class T>
+bool SetPlane(T* dst, int32_t w, int32_t h, T value, int32_t stride)
+{
+  if (const std::optional<bool> done = SetShortcut(dst, w, h, stride)) {
+    return *done;
   }
   const size_t rowBytes = static_cast<size_t>(w) * sizeof(T);
   if (static_cast<size_t>(stride) == rowBytes) {
@@ -124,14 +134,8 @@ template <class T>
 bool SetFrame(T* dst, int32_t w, int32_t h, int32_t left, int32_t right, int32_t top,
               int32_t bottom, T value, int32_t stride)
 {
-  if (dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, stride)) {
-    return false;
-  }
-  if (w <= 0 || h <= 0) {
-    return true;
+  if (const std::optional<bool> done = SetShortcut(dst, w, h, stride)) {
+    return *done;
   }
   if (ClampFrame(w, h, left, right, top, bottom)) {
     return SetPlane(dst, w, h, value, stride);

@@ -177,7 +177,7 @@ bool TwainApplication::LoadManager()
 {
   // A bare name goes through the system search first, then beside this program, then the
   // manager's build folder (the program's run path, which a loader call from an instrumented
-  // build does not consult).
+  // build does not consult), then under its versioned library name.
   std::vector<std::string> candidates = {options_.managerPath};
   if (options_.managerPath.find('/') == std::string::npos) {
     std::error_code error;
@@ -188,6 +188,8 @@ bool TwainApplication::LoadManager()
 #ifdef TWAINAPP_MANAGER_DIR
     candidates.push_back(std::string(TWAINAPP_MANAGER_DIR) + "/" + options_.managerPath);
 #endif
+    // An installed manager without its development link answers to its library name.
+    candidates.push_back(options_.managerPath + ".2");
   }
   std::string firstError;
   for (const std::string& candidate : candidates) {

@@ -55,4 +55,20 @@ TEST(TwainApplication, ExplainsEachFailure)
   EXPECT_NE(log.find("cannot save"), std::string::npos) << log;
 }
 
+TEST(TwainApplication, SourceFindsTheManagerUnderItsInstalledVersionedName)
+{
+  // Installed managers carry a versioned file name in a library folder of their own; the source
+  // must reach the one the application loaded, not look for a file beside itself.
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  const std::filesystem::path library = harness.Folder() / "lib" / "libtwaindsm.so.2.4.0";
+  std::filesystem::create_directories(library.parent_path());
+  std::filesystem::copy_file(VELOR_TWAIN_DSM, library);
+  harness.StageImage(2, 1, 1, 255, {1, 2});
+  const std::filesystem::path output = harness.Folder() / "out";
+  std::filesystem::create_directories(output);
+  std::string log;
+  EXPECT_EQ(RunCommand(App(output, "--manager " + library.string()), &log), 0) << log;
+  EXPECT_NE(log.find("1 image(s) saved"), std::string::npos) << log;
+}
+
 } // namespace

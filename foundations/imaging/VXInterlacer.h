@@ -77,21 +77,43 @@ inline std::vector<uint8_t*> PlanesOf(const VXBuffer2D& buffer)
 }
 } // namespace interlacer_detail
 
-// S the plane sample type, D the interleaved one.
-template <class S, class D>
-class VXInterlacerTemplate : public VXInterlacer
+// The converters an adapter drives: a copier for one plane, a row template for three, neither
+// for other plane counts (or when memory was short).
+template <class Base, class S, class D, class RowShifter>
+class VXLineAdapterTemplate : public Base
 {
 public:
-  VXInterlacerTemplate(std::vector<uint8_t*> planes, int32_t width, int32_t height, uint32_t bits,
-                       int32_t stride, int32_t shift)
-      : VXInterlacer(std::move(planes), width, height, bits, stride, shift)
+  VXLineAdapterTemplate(std::vector<uint8_t*> planes, int32_t width, int32_t height, uint32_t bits,
+                        int32_t stride, int32_t shift)
+      : Base(std::move(planes), width, height, bits, stride, shift)
   {
-    if (planes_.size() == 1) {
+    if (this->planes_.size() == 1) {
       copier_.reset(new (std::nothrow) CopierShifterTemplate<S, D>(shift));
-    } else if (planes_.size() == 3) {
-      interlacer_.reset(new (std::nothrow) InterlacerShifterTemplate<S, D>(shift));
+    } else if (this->planes_.size() == 3) {
+      rows_.reset(new (std::nothrow) RowShifter(shift));
     }
   }
+
+protected:
+  CopierShifterTemplate<S, D>* OnePlane() const
+  {
+    return copier_ && copier_->GetCopier() != nullptr ? copier_.get() : nullptr;
+  }
+  RowShifter* ThreePlanes() const { return rows_.get(); }
+
+private:
+  std::unique_ptr<CopierShifterTemplate<S, D>> copier_;
+  std::unique_ptr<RowShifter> rows_;
+};
+
+// S the plane sample type, D the interleaved one.
+template <class S, class D>
+class VXInterlacerTemplate
+    : public VXLineAdapterTemplate<VXInterlacer, S, D, InterlacerShifterTemplate<S, D>>
+{
+public:
+  using VXLineAdapterTemplate<VXInterlacer, S, D,
+                              InterlacerShifterTemplate<S, D>>::VXLineAdapterTemplate;
 
   bool WriteRows(int32_t firstRow, void* destination, int32_t destinationStride,
                  int32_t rows) override
@@ -100,40 +122,32 @@ public:
       return false;
     }
     D* d = static_cast<D*>(destination);
-    const auto count = static_cast<uint32_t>(width_);
-    if (planes_.size() == 1 && copier_ && copier_->GetCopier() != nullptr) {
-      return copier_->CopyRows(PlaneRow<const S>(0, firstRow), d, count,
-                               static_cast<uint32_t>(rows), stride_, destinationStride);
+    const auto count = static_cast<uint32_t>(this->width_);
+    const auto rowCount = static_cast<uint32_t>(rows);
+    const int32_t stride = this->stride_;
+    if (auto* copier = this->OnePlane()) {
+      return copier->CopyRows(this->template PlaneRow<const S>(0, firstRow), d, count, rowCount,
+                              stride, destinationStride);
     }
-    if (planes_.size() == 3 && interlacer_ && interlacer_->GetInterlacer() != nullptr) {
-      return interlacer_->GetInterlacer()->Rows(
-          PlaneRow<const S>(0, firstRow), PlaneRow<const S>(1, firstRow),
-          PlaneRow<const S>(2, firstRow), d, count, static_cast<uint32_t>(rows), stride_,
-          destinationStride);
+    InterlacerShifterTemplate<S, D>* shifter = this->ThreePlanes();
+    if (shifter != nullptr && shifter->GetInterlacer() != nullptr) {
+      return shifter->GetInterlacer()->Rows(this->template PlaneRow<const S>(0, firstRow),
+                                            this->template PlaneRow<const S>(1, firstRow),
+                                            this->template PlaneRow<const S>(2, firstRow), d, count,
+                                            rowCount, stride, destinationStride);
     }
     return false;
   }
-
-private:
-  std::unique_ptr<CopierShifterTemplate<S, D>> copier_;
-  std::unique_ptr<InterlacerShifterTemplate<S, D>> interlacer_;
 };
 
 // S the interleaved sample type, D the plane one.
 template <class S, class D>
-class VXDeinterlacerTemplate : public VXDeinterlacer
+class VXDeinterlacerTemplate
+    : public VXLineAdapterTemplate<VXDeinterlacer, S, D, DeinterlacerShifterTemplate<S, D>>
 {
 public:
-  VXDeinterlacerTemplate(std::vector<uint8_t*> planes, int32_t width, int32_t height, uint32_t bits,
-                         int32_t stride, int32_t shift)
-      : VXDeinterlacer(std::move(planes), width, height, bits, stride, shift)
-  {
-    if (planes_.size() == 1) {
-      copier_.reset(new (std::nothrow) CopierShifterTemplate<S, D>(shift));
-    } else if (planes_.size() == 3) {
-      deinterlacer_.reset(new (std::nothrow) DeinterlacerShifterTemplate<S, D>(shift));
-    }
-  }
+  using VXLineAdapterTemplate<VXDeinterlacer, S, D,
+                              DeinterlacerShifterTemplate<S, D>>::VXLineAdapterTemplate;
 
   bool ReadRows(int32_t firstRow, const void* source, int32_t sourceStride, int32_t rows) override
   {
@@ -141,22 +155,21 @@ public:
       return false;
     }
     const S* s = static_cast<const S*>(source);
-    const auto count = static_cast<uint32_t>(width_);
-    if (planes_.size() == 1 && copier_ && copier_->GetCopier() != nullptr) {
-      return copier_->CopyRows(s, PlaneRow<D>(0, firstRow), count, static_cast<uint32_t>(rows),
-                               sourceStride, stride_);
+    const auto count = static_cast<uint32_t>(this->width_);
+    const auto rowCount = static_cast<uint32_t>(rows);
+    const int32_t stride = this->stride_;
+    if (auto* copier = this->OnePlane()) {
+      return copier->CopyRows(s, this->template PlaneRow<D>(0, firstRow), count, rowCount,
+                              sourceStride, stride);
     }
-    if (planes_.size() == 3 && deinterlacer_ && deinterlacer_->GetDeinterlacer() != nullptr) {
-      return deinterlacer_->GetDeinterlacer()->DeinterlaceRows(
-          s, PlaneRow<D>(0, firstRow), PlaneRow<D>(1, firstRow), PlaneRow<D>(2, firstRow), count,
-          static_cast<uint32_t>(rows), sourceStride, stride_);
+    DeinterlacerShifterTemplate<S, D>* shifter = this->ThreePlanes();
+    if (shifter != nullptr && shifter->GetDeinterlacer() != nullptr) {
+      return shifter->GetDeinterlacer()->DeinterlaceRows(
+          s, this->template PlaneRow<D>(0, firstRow), this->template PlaneRow<D>(1, firstRow),
+          this->template PlaneRow<D>(2, firstRow), count, rowCount, sourceStride, stride);
     }
     return false;
   }
-
-private:
-  std::unique_ptr<CopierShifterTemplate<S, D>> copier_;
-  std::unique_ptr<DeinterlacerShifterTemplate<S, D>> deinterlacer_;
 };
 
 template <class S, class D>

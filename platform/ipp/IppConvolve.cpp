@@ -104,8 +104,8 @@ bool Separate(const Ipp32s* kernel, IppiSize ks, std::vector<int32_t>& column,
   return true;
 }
 
-template <class T>
-void Finish32(const int32_t* acc, T* out, int32_t w, int32_t divisor)
+template <class T, class Acc>
+void Finish32(const Acc* acc, T* out, int32_t w, int32_t divisor)
 {
   constexpr int32_t lo = std::is_signed_v<T> ? -(1 << (8 * sizeof(T) - 1)) : 0;
   constexpr int32_t hi =
@@ -160,33 +160,35 @@ void Row64(const T* src, int32_t ss, int32_t y, int32_t w, const Ipp32s* kernel,
   }
 }
 
-template <class T>
+// Acc is 32-bit, or unsigned 16-bit when no coefficient is negative and no sum can exceed 16
+// bits: then the products wrap never and the loops run eight samples per vector multiply.
+template <class T, class Acc>
 void SeparableRows(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiSize ks,
                    IppiPoint anchor, int32_t divisor, const std::vector<int32_t>& column,
                    const std::vector<int32_t>& row)
 {
   const int32_t w = roi.width;
   const int32_t slots = ks.height;
-  std::vector<int32_t> filtered(static_cast<size_t>(w) * slots);
+  std::vector<Acc> filtered(static_cast<size_t>(w) * slots);
   std::vector<int32_t> held(static_cast<size_t>(slots), INT32_MIN);
-  std::vector<int32_t> acc(static_cast<size_t>(w));
+  std::vector<Acc> acc(static_cast<size_t>(w));
   // Row pass of source row r (relative to the first destination row), kept in a ring.
-  auto rowPass = [&](int32_t r) -> const int32_t* {
+  auto rowPass = [&](int32_t r) -> const Acc* {
     const int32_t slot = ((r % slots) + slots) % slots;
-    int32_t* h = filtered.data() + static_cast<size_t>(slot) * w;
+    Acc* h = filtered.data() + static_cast<size_t>(slot) * w;
     if (held[slot] != r) {
       const T* line = Row(src, ss, r);
       for (int32_t x = 0; x < w; ++x) {
         h[x] = 0;
       }
       for (int32_t i = 0; i < ks.width; ++i) {
-        const int32_t k = row[i];
+        const Acc k = static_cast<Acc>(row[i]);
         if (k == 0) {
           continue;
         }
         const T* s = line + (anchor.x - i);
         for (int32_t x = 0; x < w; ++x) {
-          h[x] += k * static_cast<int32_t>(s[x]);
+          h[x] = static_cast<Acc>(h[x] + k * static_cast<Acc>(s[x]));
         }
       }
       held[slot] = r;
@@ -198,13 +200,13 @@ void SeparableRows(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, I
       acc[x] = 0;
     }
     for (int32_t j = 0; j < ks.height; ++j) {
-      const int32_t k = column[j];
+      const Acc k = static_cast<Acc>(column[j]);
       if (k == 0) {
         continue;
       }
-      const int32_t* h = rowPass(y + anchor.y - j);
+      const Acc* h = rowPass(y + anchor.y - j);
       for (int32_t x = 0; x < w; ++x) {
-        acc[x] += k * h[x];
+        acc[x] = static_cast<Acc>(acc[x] + k * h[x]);
       }
     }
     Finish32(acc.data(), Row(dst, ds, y), w, divisor);
@@ -232,7 +234,15 @@ IppStatus FilterInteger(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize r
   std::vector<int32_t> column;
   std::vector<int32_t> row;
   if (fits32 && Separate(kernel, ks, column, row)) {
-    SeparableRows(src, ss, dst, ds, roi, ks, anchor, divisor, column, row);
+    bool positive = true;
+    for (int32_t t = 0; t < taps; ++t) {
+      positive = positive && kernel[t] >= 0;
+    }
+    if (std::is_unsigned_v<T> && positive && weight * largest <= 0xFFFFu) {
+      SeparableRows<T, uint16_t>(src, ss, dst, ds, roi, ks, anchor, divisor, column, row);
+    } else {
+      SeparableRows<T, int32_t>(src, ss, dst, ds, roi, ks, anchor, divisor, column, row);
+    }
     return ippStsNoErr;
   }
   if (fits32) {

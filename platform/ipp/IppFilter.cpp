@@ -7,6 +7,7 @@
 
 #include "platform/ipp/Ipp.h"
 #include "platform/ipp/IppFilterSupport.h"
+#include "platform/ipp/IppRankAvx2.h"
 #include "platform/ipp/IppSupport.h"
 
 namespace {
@@ -61,6 +62,10 @@ IppStatus RankFilter(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi,
   const T* origin = ipp::MaskOrigin(src, ss, anchor);
   const int32_t width = roi.width + mask.width - 1;
   std::vector<T> column(static_cast<size_t>(width));
+  if (mask.width == 3 && mask.height == 3 && ipp::UseAvx2()) {
+    ipp::Extreme3Avx2(origin, ss, dst, ds, roi, Max, column.data());
+    return ippStsNoErr;
+  }
   for (int32_t y = 0; y < roi.height; ++y) {
     const T* first = Row(origin, ss, y);
     if (mask.height == 1) {

@@ -14,6 +14,8 @@
 #include "platform/ipp/Ipp.h"
 #include "platform/ipp/IppFilterSupport.h"
 #include "platform/ipp/IppMedianNetworks.h"
+#include "platform/ipp/IppRankAvx2.h"
+#include "platform/ipp/IppRankKernels.h"
 #include "platform/ipp/IppSupport.h"
 
 namespace {
@@ -116,6 +118,7 @@ const Network& NetworkFor(int32_t count)
 struct Lanes8
 {
   using T = uint8_t;
+  using V = __m128i;
   static constexpr int32_t kCount = 16;
   static __m128i Load(const T* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store(T* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -126,6 +129,7 @@ struct Lanes8
 struct Lanes16
 {
   using T = uint16_t;
+  using V = __m128i;
   static constexpr int32_t kCount = 8;
   static __m128i Load(const T* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store(T* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -176,141 +180,6 @@ void NetworkRow(const typename L::T* origin, int32_t ss, typename L::T* out, int
   }
 }
 
-// Scalar lanes, for the ends of rows.
-template <class T>
-struct Scalar
-{
-  static T Min(T a, T b) { return a < b ? a : b; }
-  static T Max(T a, T b) { return a < b ? b : a; }
-};
-
-template <class V, class Ops>
-inline void Exchange2(V& a, V& b)
-{
-  const V lo = Ops::Min(a, b);
-  b = Ops::Max(a, b);
-  a = lo;
-}
-
-template <class V, class Ops>
-inline V Median3Of(V a, V b, V c)
-{
-  return Ops::Max(Ops::Min(a, b), Ops::Min(Ops::Max(a, b), c));
-}
-
-// 3 x 3: each column sorted (low, middle, high); the median of nine is the median of the
-// largest low, the middle middle and the smallest high.
-template <class V, class Ops, class LoadFn>
-inline V Median9(LoadFn load)
-{
-  V lo[3];
-  V mid[3];
-  V hi[3];
-  for (int32_t c = 0; c < 3; ++c) {
-    V a = load(0, c);
-    V b = load(1, c);
-    V d = load(2, c);
-    Exchange2<V, Ops>(a, b);
-    Exchange2<V, Ops>(b, d);
-    Exchange2<V, Ops>(a, b);
-    lo[c] = a;
-    mid[c] = b;
-    hi[c] = d;
-  }
-  const V l = Ops::Max(Ops::Max(lo[0], lo[1]), lo[2]);
-  const V h = Ops::Min(Ops::Min(hi[0], hi[1]), hi[2]);
-  const V m = Median3Of<V, Ops>(mid[0], mid[1], mid[2]);
-  return Median3Of<V, Ops>(l, m, h);
-}
-
-template <class L>
-void Median3Row(const typename L::T* origin, int32_t ss, typename L::T* out, int32_t w)
-{
-  using T = typename L::T;
-  const T* r0 = origin;
-  const T* r1 = Row(origin, ss, 1);
-  const T* r2 = Row(origin, ss, 2);
-  const T* rows[3] = {r0, r1, r2};
-  int32_t x = 0;
-  for (; x + L::kCount <= w; x += L::kCount) {
-    L::Store(out + x,
-             Median9<__m128i, L>([&](int32_t r, int32_t c) { return L::Load(rows[r] + x + c); }));
-  }
-  for (; x < w; ++x) {
-    out[x] = Median9<T, Scalar<T>>([&](int32_t r, int32_t c) { return rows[r][x + c]; });
-  }
-}
-
-template <class V, class Ops, size_t... I>
-inline void RunMedian5(V* v, std::index_sequence<I...>)
-{
-  (Exchange2<V, Ops>(v[ipp::kMedian5[I].lo], v[ipp::kMedian5[I].hi]), ...);
-}
-
-template <class V, class Ops, size_t... I>
-inline void RunSort5(V* v, std::index_sequence<I...>)
-{
-  (Exchange2<V, Ops>(v[ipp::kSort5[I].lo], v[ipp::kSort5[I].hi]), ...);
-}
-
-// 5 x 5: the five rows of the window are sorted column by column once per output row (shared
-// by the five outputs each column serves), then the reduced network selects the median.
-template <class L>
-void Median5Row(const typename L::T* origin, int32_t ss, typename L::T* out, int32_t w,
-                std::vector<typename L::T>& sorted)
-{
-  using T = typename L::T;
-  const int32_t span = w + 4;
-  T* s[5];
-  const T* rows[5];
-  for (int32_t r = 0; r < 5; ++r) {
-    s[r] = sorted.data() + static_cast<size_t>(r) * span;
-    rows[r] = Row(origin, ss, r);
-  }
-  int32_t c = 0;
-  for (; c + L::kCount <= span; c += L::kCount) {
-    __m128i v[5];
-    for (int32_t r = 0; r < 5; ++r) {
-      v[r] = L::Load(rows[r] + c);
-    }
-    RunSort5<__m128i, L>(v, std::make_index_sequence<ipp::kSort5.size()>());
-    for (int32_t r = 0; r < 5; ++r) {
-      L::Store(s[r] + c, v[r]);
-    }
-  }
-  for (; c < span; ++c) {
-    T v[5];
-    for (int32_t r = 0; r < 5; ++r) {
-      v[r] = rows[r][c];
-    }
-    RunSort5<T, Scalar<T>>(v, std::make_index_sequence<ipp::kSort5.size()>());
-    for (int32_t r = 0; r < 5; ++r) {
-      s[r][c] = v[r];
-    }
-  }
-  int32_t x = 0;
-  for (; x + L::kCount <= w; x += L::kCount) {
-    __m128i v[25];
-    for (int32_t col = 0; col < 5; ++col) {
-      for (int32_t r = 0; r < 5; ++r) {
-        v[col * 5 + r] = L::Load(s[r] + x + col);
-      }
-    }
-    RunMedian5<__m128i, L>(v, std::make_index_sequence<ipp::kMedian5.size()>());
-    L::Store(out + x, v[ipp::kMedian5Slot]);
-  }
-  for (; x < w; ++x) {
-    T v[25];
-    for (int32_t col = 0; col < 5; ++col) {
-      for (int32_t r = 0; r < 5; ++r) {
-        v[col * 5 + r] = s[r][x + col];
-      }
-    }
-    RunMedian5<T, Scalar<T>>(v, std::make_index_sequence<ipp::kMedian5.size()>());
-    out[x] = v[ipp::kMedian5Slot];
-  }
-}
-
 template <class T>
 void SelectRow(const T* origin, int32_t ss, T* out, int32_t w, IppiSize mask, std::vector<T>& a)
 {
@@ -339,6 +208,10 @@ IppStatus Median(const typename L::T* src, int32_t ss, typename L::T* dst, int32
   const T* origin = ipp::MaskOrigin(src, ss, anchor);
   const int64_t count = static_cast<int64_t>(mask.width) * mask.height;
   if (mask.width == 3 && mask.height == 3) {
+    if (ipp::UseAvx2()) {
+      ipp::Median3Avx2(origin, ss, dst, ds, roi);
+      return ippStsNoErr;
+    }
     for (int32_t y = 0; y < roi.height; ++y) {
       Median3Row<L>(Row(origin, ss, y), ss, Row(dst, ds, y), roi.width);
     }
@@ -346,8 +219,12 @@ IppStatus Median(const typename L::T* src, int32_t ss, typename L::T* dst, int32
   }
   if (mask.width == 5 && mask.height == 5) {
     std::vector<T> sorted(static_cast<size_t>(roi.width + 4) * 5);
+    if (ipp::UseAvx2()) {
+      ipp::Median5Avx2(origin, ss, dst, ds, roi, sorted.data());
+      return ippStsNoErr;
+    }
     for (int32_t y = 0; y < roi.height; ++y) {
-      Median5Row<L>(Row(origin, ss, y), ss, Row(dst, ds, y), roi.width, sorted);
+      Median5Row<L>(Row(origin, ss, y), ss, Row(dst, ds, y), roi.width, sorted.data());
     }
     return ippStsNoErr;
   }

@@ -3,6 +3,8 @@
 // combine those rows vertically. Weights and arithmetic are single precision without fused
 // operations, so results do not depend on the vector path.
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -19,6 +21,7 @@ using ipp::Row;
 struct AxisTaps
 {
   int32_t taps = 1;
+  bool doubling = false;      // linear, factor 2 from the first source sample: a fixed pattern
   std::vector<int32_t> index; // n * taps
   std::vector<float> weight;  // n * taps
 };
@@ -44,6 +47,8 @@ AxisTaps MakeTaps(int32_t count, int32_t first, double factor, double shift, int
   a.index.resize(static_cast<size_t>(count) * a.taps);
   a.weight.resize(static_cast<size_t>(count) * a.taps);
   const int32_t last = srcStart + srcSize - 1;
+  a.doubling = interpolation == IPPI_INTER_LINEAR && factor == 2.0 && shift == 0.0 && first == 0 &&
+               count == 2 * srcSize && srcSize >= 3;
   for (int32_t i = 0; i < count; ++i) {
     const double pos = (first + i + 0.5 - shift) / factor - 0.5 + srcStart;
     int32_t* idx = &a.index[static_cast<size_t>(i) * a.taps];
@@ -69,6 +74,41 @@ AxisTaps MakeTaps(int32_t count, int32_t first, double factor, double shift, int
     }
   }
   return a;
+}
+
+// Doubling: output 2k is s[k - 1] / 4 + 3 s[k] / 4 and output 2k + 1 is 3 s[k] / 4 + s[k + 1] / 4,
+// the same products and sums as the general taps, four source samples per step.
+template <class T>
+void Doubling(const T* row, const AxisTaps& ax, int32_t count, float* out, std::vector<float>& f)
+{
+  const int32_t n = count / 2;
+  f.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    f[i] = static_cast<float>(row[i]);
+  }
+  const int32_t* idx = ax.index.data();
+  const float* wt = ax.weight.data();
+  auto general = [&](int32_t x) {
+    out[x] = static_cast<float>(row[idx[2 * x]]) * wt[2 * x] +
+             static_cast<float>(row[idx[2 * x + 1]]) * wt[2 * x + 1];
+  };
+  general(0);
+  general(1);
+  const __m128 quarter = _mm_set1_ps(0.25f);
+  const __m128 threeQuarters = _mm_set1_ps(0.75f);
+  int32_t k = 1;
+  for (; k + 4 <= n - 1; k += 4) {
+    const __m128 a = _mm_loadu_ps(&f[k - 1]);
+    const __m128 b = _mm_loadu_ps(&f[k]);
+    const __m128 c = _mm_loadu_ps(&f[k + 1]);
+    const __m128 e = _mm_add_ps(_mm_mul_ps(a, quarter), _mm_mul_ps(b, threeQuarters));
+    const __m128 o = _mm_add_ps(_mm_mul_ps(b, threeQuarters), _mm_mul_ps(c, quarter));
+    _mm_storeu_ps(out + 2 * k, _mm_unpacklo_ps(e, o));
+    _mm_storeu_ps(out + 2 * k + 4, _mm_unpackhi_ps(e, o));
+  }
+  for (int32_t x = 2 * k; x < count; ++x) {
+    general(x);
+  }
 }
 
 template <class T>
@@ -174,11 +214,16 @@ IppStatus Resize(const T* src, IppiSize srcSize, int32_t ss, IppiRect srcRoi, T*
   std::vector<float> rows(static_cast<size_t>(w) * slots);
   std::vector<int32_t> held(slots, -1);
   std::vector<float> acc(static_cast<size_t>(w));
+  std::vector<float> widened;
   auto filtered = [&](int32_t r) -> const float* {
     const int32_t slot = r % slots;
     float* p = rows.data() + static_cast<size_t>(slot) * w;
     if (held[slot] != r) {
-      Horizontal(Row(src, ss, r), ax, w, p);
+      if (ax.doubling) {
+        Doubling(Row(src, ss, r), ax, w, p, widened);
+      } else {
+        Horizontal(Row(src, ss, r), ax, w, p);
+      }
       held[slot] = r;
     }
     return p;

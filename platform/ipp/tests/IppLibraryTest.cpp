@@ -190,3 +190,58 @@ TEST(IppLibraryTest, LookUpLevelsAndPalette)
 }
 
 } // namespace
+
+namespace {
+
+// The AVX2 and SSE2 paths of the rank filters give the same planes (when the processor has
+// AVX2; otherwise both runs take the SSE2 path).
+TEST(IppLibraryTest, VectorPathsAgree)
+{
+  std::mt19937 rng(5);
+  const int32_t w = 203;
+  const int32_t h = 9;
+  std::vector<uint16_t> src16(static_cast<size_t>(w * h));
+  std::vector<uint8_t> src8(src16.size());
+  for (size_t i = 0; i < src16.size(); ++i) {
+    src16[i] = static_cast<uint16_t>(rng());
+    src8[i] = static_cast<uint8_t>(rng());
+  }
+  auto run = [&](int32_t which, int32_t n) {
+    const int32_t ow = w - n + 1;
+    const int32_t oh = h - n + 1;
+    std::vector<uint16_t> d16(static_cast<size_t>(ow * oh));
+    std::vector<uint8_t> d8(d16.size());
+    const IppiSize roi{ow, oh};
+    const IppiSize mask{n, n};
+    switch (which) {
+    case 0:
+      ippiFilterMedian_16u_C1R(src16.data(), w * 2, d16.data(), ow * 2, roi, mask, {0, 0});
+      ippiFilterMedian_8u_C1R(src8.data(), w, d8.data(), ow, roi, mask, {0, 0});
+      break;
+    case 1:
+      ippiFilterMin_16u_C1R(src16.data(), w * 2, d16.data(), ow * 2, roi, mask, {0, 0});
+      ippiFilterMin_8u_C1R(src8.data(), w, d8.data(), ow, roi, mask, {0, 0});
+      break;
+    default:
+      ippiFilterMax_16u_C1R(src16.data(), w * 2, d16.data(), ow * 2, roi, mask, {0, 0});
+      ippiFilterMax_8u_C1R(src8.data(), w, d8.data(), ow, roi, mask, {0, 0});
+      break;
+    }
+    std::vector<uint8_t> bytes(d8);
+    bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(d16.data()),
+                 reinterpret_cast<uint8_t*>(d16.data() + d16.size()));
+    return bytes;
+  };
+  for (int32_t which = 0; which < 3; ++which) {
+    for (int32_t n : {3, 5}) {
+      ippTestAllowAvx2(0);
+      const auto narrow = run(which, n);
+      ippTestAllowAvx2(1);
+      const auto wide = run(which, n);
+      EXPECT_EQ(narrow, wide) << which << " " << n;
+    }
+  }
+  ippTestReset();
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#pragma once
+
+// Row kernels of the 3 x 3 and 5 x 5 medians over a vector "lanes" type L (T the sample type,
+// V the register, kCount samples per register, Load, Store, Min, Max). Included by the SSE2
+// source and by the AVX2 source, each with its own lanes; everything here has internal
+// linkage and uses no library templates, so code built for one instruction set never stands in
+// for the other.
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "platform/ipp/IppMedianNetworks.h"
+
+namespace {
+
+template <class T>
+inline T* RankRow(T* plane, int32_t step, int32_t row)
+{
+  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(plane) +
+                              static_cast<ptrdiff_t>(step) * static_cast<ptrdiff_t>(row));
+}
+
+// Scalar lanes, for the ends of rows.
+template <class T>
+struct Scalar
+{
+  static T Min(T a, T b) { return a < b ? a : b; }
+  static T Max(T a, T b) { return a < b ? b : a; }
+};
+
+template <class V, class Ops>
+inline void Exchange2(V& a, V& b)
+{
+  const V lo = Ops::Min(a, b);
+  b = Ops::Max(a, b);
+  a = lo;
+}
+
+template <class V, class Ops>
+inline V Median3Of(V a, V b, V c)
+{
+  return Ops::Max(Ops::Min(a, b), Ops::Min(Ops::Max(a, b), c));
+}
+
+// 3 x 3: each column sorted (low, middle, high); the median of nine is the median of the
+// largest low, the middle middle and the smallest high.
+template <class V, class Ops, class LoadFn>
+inline V Median9(LoadFn load)
+{
+  V lo[3];
+  V mid[3];
+  V hi[3];
+  for (int32_t c = 0; c < 3; ++c) {
+    V a = load(0, c);
+    V b = load(1, c);
+    V d = load(2, c);
+    Exchange2<V, Ops>(a, b);
+    Exchange2<V, Ops>(b, d);
+    Exchange2<V, Ops>(a, b);
+    lo[c] = a;
+    mid[c] = b;
+    hi[c] = d;
+  }
+  const V l = Ops::Max(Ops::Max(lo[0], lo[1]), lo[2]);
+  const V h = Ops::Min(Ops::Min(hi[0], hi[1]), hi[2]);
+  const V m = Median3Of<V, Ops>(mid[0], mid[1], mid[2]);
+  return Median3Of<V, Ops>(l, m, h);
+}
+
+template <class L>
+void Median3Row(const typename L::T* origin, int32_t ss, typename L::T* out, int32_t w)
+{
+  using T = typename L::T;
+  const T* r0 = origin;
+  const T* r1 = RankRow(origin, ss, 1);
+  const T* r2 = RankRow(origin, ss, 2);
+  const T* rows[3] = {r0, r1, r2};
+  int32_t x = 0;
+  for (; x + L::kCount <= w; x += L::kCount) {
+    L::Store(out + x, Median9<typename L::V, L>(
+                          [&](int32_t r, int32_t c) { return L::Load(rows[r] + x + c); }));
+  }
+  for (; x < w; ++x) {
+    out[x] = Median9<T, Scalar<T>>([&](int32_t r, int32_t c) { return rows[r][x + c]; });
+  }
+}
+
+template <class V, class Ops, size_t... I>
+inline void RunMedian5(V* v, std::index_sequence<I...>)
+{
+  (Exchange2<V, Ops>(v[ipp::kMedian5[I].lo], v[ipp::kMedian5[I].hi]), ...);
+}
+
+template <class V, class Ops, size_t... I>
+inline void RunSort5(V* v, std::index_sequence<I...>)
+{
+  (Exchange2<V, Ops>(v[ipp::kSort5[I].lo], v[ipp::kSort5[I].hi]), ...);
+}
+
+// 5 x 5: the five rows of the window are sorted column by column once per output row (shared
+// by the five outputs each column serves), then the reduced network selects the median.
+template <class L>
+void Median5Row(const typename L::T* origin, int32_t ss, typename L::T* out, int32_t w,
+                typename L::T* sorted)
+{
+  using T = typename L::T;
+  const int32_t span = w + 4;
+  T* s[5];
+  const T* rows[5];
+  for (int32_t r = 0; r < 5; ++r) {
+    s[r] = sorted + static_cast<size_t>(r) * span;
+    rows[r] = RankRow(origin, ss, r);
+  }
+  int32_t c = 0;
+  for (; c + L::kCount <= span; c += L::kCount) {
+    typename L::V v[5];
+    for (int32_t r = 0; r < 5; ++r) {
+      v[r] = L::Load(rows[r] + c);
+    }
+    RunSort5<typename L::V, L>(v, std::make_index_sequence<ipp::kSort5.size()>());
+    for (int32_t r = 0; r < 5; ++r) {
+      L::Store(s[r] + c, v[r]);
+    }
+  }
+  for (; c < span; ++c) {
+    T v[5];
+    for (int32_t r = 0; r < 5; ++r) {
+      v[r] = rows[r][c];
+    }
+    RunSort5<T, Scalar<T>>(v, std::make_index_sequence<ipp::kSort5.size()>());
+    for (int32_t r = 0; r < 5; ++r) {
+      s[r][c] = v[r];
+    }
+  }
+  int32_t x = 0;
+  for (; x + L::kCount <= w; x += L::kCount) {
+    typename L::V v[25];
+    for (int32_t col = 0; col < 5; ++col) {
+      for (int32_t r = 0; r < 5; ++r) {
+        v[col * 5 + r] = L::Load(s[r] + x + col);
+      }
+    }
+    RunMedian5<typename L::V, L>(v, std::make_index_sequence<ipp::kMedian5.size()>());
+    L::Store(out + x, v[ipp::kMedian5Slot]);
+  }
+  for (; x < w; ++x) {
+    T v[25];
+    for (int32_t col = 0; col < 5; ++col) {
+      for (int32_t r = 0; r < 5; ++r) {
+        v[col * 5 + r] = s[r][x + col];
+      }
+    }
+    RunMedian5<T, Scalar<T>>(v, std::make_index_sequence<ipp::kMedian5.size()>());
+    out[x] = v[ipp::kMedian5Slot];
+  }
+}
+
+// One row of the separable 3 x 3 minimum or maximum: the column extreme of three rows, then
+// the extreme of three neighbouring columns. `column` holds w + 2 samples.
+template <class L, bool Max>
+void Extreme3Row(const typename L::T* origin, int32_t ss, typename L::T* out, int32_t w,
+                 typename L::T* column)
+{
+  using T = typename L::T;
+  using V = typename L::V;
+  const T* r0 = origin;
+  const T* r1 = RankRow(origin, ss, 1);
+  const T* r2 = RankRow(origin, ss, 2);
+  const int32_t span = w + 2;
+  auto pick = [](V a, V b) { return Max ? L::Max(a, b) : L::Min(a, b); };
+  auto pickScalar = [](T a, T b) { return Max ? (a < b ? b : a) : (b < a ? b : a); };
+  int32_t c = 0;
+  for (; c + L::kCount <= span; c += L::kCount) {
+    L::Store(column + c, pick(pick(L::Load(r0 + c), L::Load(r1 + c)), L::Load(r2 + c)));
+  }
+  for (; c < span; ++c) {
+    column[c] = pickScalar(pickScalar(r0[c], r1[c]), r2[c]);
+  }
+  int32_t x = 0;
+  for (; x + L::kCount <= w; x += L::kCount) {
+    L::Store(out + x,
+             pick(pick(L::Load(column + x), L::Load(column + x + 1)), L::Load(column + x + 2)));
+  }
+  for (; x < w; ++x) {
+    out[x] = pickScalar(pickScalar(column[x], column[x + 1]), column[x + 2]);
+  }
+}
+
+} // namespace

@@ -212,13 +212,14 @@ bool Resize(BufferTools& tools, const T* src, T* dst, int32_t sw, int32_t sh, in
     ResizeCubic(src, dst, sw, sh, dw, dh, ss, ds, low, high);
     return true;
   case kLinear:
-    if (sw >= 0x40000 || sh >= 0x40000) {
+    // The clamp refuses bounds out of order; refuse them before writing instead of after.
+    if (sw >= 0x40000 || sh >= 0x40000 || high < low) {
       return false;
     }
     ResizeLinear(src, dst, sw, sh, dw, dh, ss, ds);
     return ClampPlane(tools, dst, dw, dh, low, high, ds);
   default:
-    if (sw >= 0x10000 || sh >= 0x10000) {
+    if (sw >= 0x10000 || sh >= 0x10000 || high < low) {
       return false;
     }
     ResizeNearest(src, dst, sw, sh, dw, dh, ss, ds);

@@ -825,10 +825,16 @@ TEST_F(GenericKernels, MalformedArgumentsFailAndWriteNothing)
            [&](BufferTools& t, auto, auto, auto, auto d, int32_t) {
              return t.Resize16u(d, d, W, H, W, H, 1, s16, s16, 0, 65535);
            }},
-          {"nearest source too wide",
+          {"bilinear bounds out of order",
            [&](BufferTools& t, auto s, auto d, auto, auto, int32_t) {
-             return t.Resize8u(s, d, 0x10000, 1, W, H, 2, 0x10000, s8, 0, 255);
+             return t.Resize8u(s, d, W, H, W, H, 1, s8, s8, 200, 100);
            }},
+          {"nearest bounds out of order",
+           [&](BufferTools& t, auto, auto, auto s, auto d,
+               int32_t) { return t.Resize16u(s, d, W, H, W, H, 2, s16, s16, 4000, 3000); }},
+          {"nearest source too wide",
+           [&](BufferTools& t, auto s, auto d, auto, auto,
+               int32_t) { return t.Resize8u(s, d, 0x10000, 1, W, H, 2, 0x10000, s8, 0, 255); }},
           {"rotate in place", [&](BufferTools& t, auto, auto d, auto, auto,
                                   int32_t) { return t.Rotate8u(d, d, W, H, 1, s8, s8); }},
           {"rotate code 4", [&](BufferTools& t, auto s, auto d, auto, auto,

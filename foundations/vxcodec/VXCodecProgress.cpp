@@ -9,6 +9,17 @@ bool VXCodecProgress::OnProgress(int /*percent*/)
 
 VXCodecProgress::~VXCodecProgress() = default;
 
+bool ReportCodecProgress(VXCodecProgress* progress, int percent)
+{
+  if (progress == nullptr)
+    return true;
+  if (percent < 0)
+    percent = 0;
+  if (percent > 100)
+    percent = 100;
+  return progress->OnProgress(percent);
+}
+
 bool VXImageProgress::OnProgress(int percent)
 {
   if (callback_ == nullptr || buffer_ == nullptr)

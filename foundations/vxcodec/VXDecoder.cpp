@@ -87,13 +87,7 @@ void VXDecoder::Reset()
 
 bool VXDecoder::ReportProgress(int percent)
 {
-  if (progress_ == nullptr)
-    return true;
-  if (percent < 0)
-    percent = 0;
-  if (percent > 100)
-    percent = 100;
-  return progress_->OnProgress(percent);
+  return ReportCodecProgress(progress_, percent);
 }
 
 void VXDecoder::CopyHeaderFrom(VXDecoder& other)
@@ -115,20 +109,9 @@ bool VXDecoder::RowLoop()
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
   if (!buffer)
     return false;
-  if (height_ <= 0)
-    return false;
-  // Rounded percentage of the rows done, reported before each row is read.
-  int64_t acc = height_ >> 1;
-  for (int row = 0; row < height_; ++row) {
-    if (!ReportProgress(static_cast<int>(acc / height_)))
-      return false;
-    if (!ReadRow(row, buffer.get(), bytes))
-      return false;
-    if (!OnRow(row, buffer.get(), bytes))
-      return false;
-    acc += 100;
-  }
-  return true;
+  return RunCodecRows(progress_, height_, [&](int row) {
+    return ReadRow(row, buffer.get(), bytes) && OnRow(row, buffer.get(), bytes);
+  });
 }
 
 bool VXDecoder::Decode(bool headerOnly)

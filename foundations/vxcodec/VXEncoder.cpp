@@ -122,13 +122,7 @@ int VXEncoder::GetShift()
 
 bool VXEncoder::ReportProgress(int percent)
 {
-  if (progress_ == nullptr)
-    return true;
-  if (percent < 0)
-    percent = 0;
-  if (percent > 100)
-    percent = 100;
-  return progress_->OnProgress(percent);
+  return ReportCodecProgress(progress_, percent);
 }
 
 bool VXEncoder::RowLoop()
@@ -140,20 +134,10 @@ bool VXEncoder::RowLoop()
   std::unique_ptr<uint16_t[]> buffer(new (std::nothrow) uint16_t[(bytes + 1) / 2]);
   if (!buffer)
     return false;
-  if (height_ <= 0)
-    return false;
-  uint8_t* row = reinterpret_cast<uint8_t*>(buffer.get());
-  int64_t acc = height_ >> 1;
-  for (int y = 0; y < height_; ++y) {
-    if (!ReportProgress(static_cast<int>(acc / height_)))
-      return false;
-    if (!GetRow(y, row, bytes))
-      return false;
-    if (!WriteRow(y, row, bytes))
-      return false;
-    acc += 100;
-  }
-  return true;
+  uint8_t* data = reinterpret_cast<uint8_t*>(buffer.get());
+  return RunCodecRows(progress_, height_, [&](int row) {
+    return GetRow(row, data, bytes) && WriteRow(row, data, bytes);
+  });
 }
 
 bool VXEncoder::Encode()

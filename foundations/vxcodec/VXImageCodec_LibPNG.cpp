@@ -48,6 +48,22 @@ void PngWrite(png_structp png, png_bytep data, size_t length)
     png_error(png, "Write Error");
 }
 
+// The read structures over the context's file; false (nothing left allocated) when either
+// cannot be made.
+bool PngCreateReader(PngContext* context, png_structp* png, png_infop* info)
+{
+  *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, context, PngError, PngWarning);
+  if (*png == nullptr)
+    return false;
+  *info = png_create_info_struct(*png);
+  if (*info == nullptr) {
+    png_destroy_read_struct(png, nullptr, nullptr);
+    return false;
+  }
+  png_set_read_fn(*png, context, PngRead);
+  return true;
+}
+
 // Decoded rows of a load, freed by FreeRows.
 struct PngRows
 {
@@ -75,21 +91,16 @@ bool PngReadRows(FILE* file, VXBuffer2D* progressBuffer, VXImageProgressCallback
 {
   PngContext context;
   context.file = file;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, PngError, PngWarning);
-  if (png == nullptr)
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!PngCreateReader(&context, &png, &info))
     return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
-  }
   // Everything changed after this point lives in *result, so it is intact after a jump.
   if (setjmp(context.jump) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
     FreeRows(result);
     return false;
   }
-  png_set_read_fn(png, &context, PngRead);
   png_read_info(png, info);
   png_uint_32 width = 0;
   png_uint_32 height = 0;
@@ -319,19 +330,14 @@ bool PngReadHeader(FILE* file, png_uint_32* width, png_uint_32* height, int* bit
 {
   PngContext context;
   context.file = file;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, PngError, PngWarning);
-  if (png == nullptr)
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!PngCreateReader(&context, &png, &info))
     return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
-  }
   if (setjmp(context.jump) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_set_read_fn(png, &context, PngRead);
   png_read_info(png, info);
   png_get_IHDR(png, info, width, height, bitDepth, colorType, nullptr, nullptr, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

@@ -1,7 +1,7 @@
 #include "foundations/vxcodec/VXImageCodec_LibTiff.h"
 
-#include "foundations/vxcodec/VXCodecProgress.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
+#include "foundations/vxcodec/VXImageCodecTemplate.h"
 #include "foundations/vxcodec/VXImageDecoderTiff.h"
 #include "foundations/vxcodec/VXImageEncoderTiff.h"
 
@@ -25,14 +25,7 @@ const VXImageCodecSignature* const* VXImageCodec_LibTiff::Signatures() const
 bool VXImageCodec_LibTiff::Load(VXImage* image, const std::string& path,
                                 VXImageProgressCallback callback, void* user, int flags)
 {
-  if ((flags & 1) != 0)
-    return LoadThumbnail(image, path);
-  if (image == nullptr || path.empty())
-    return false;
-  VXImageProgress progress(image, callback, user);
-  VXImageDecoderTiff decoder(&progress);
-  decoder.SetTarget(image);
-  return decoder.DecodeFile(path, false);
+  return LoadThroughDecoder<VXImageDecoderTiff>(*this, image, path, callback, user, flags);
 }
 
 bool VXImageCodec_LibTiff::Save(VXBuffer2D* buffer, const std::string& path,
@@ -44,27 +37,15 @@ bool VXImageCodec_LibTiff::Save(VXBuffer2D* buffer, const std::string& path,
   const int fileCompression = GetTiffFileCompression();
   const int compression = fileCompression == 0 ? 0 : fileCompression == 2 ? 2 : 1;
   SetTiffCompression(&compression);
-  VXImageProgress progress(buffer, callback, user);
-  if ((flags & 8) != 0) {
-    VXImageEncoderTiff8 encoder(buffer, &progress);
-    return encoder.EncodeFile(path);
-  }
-  VXImageEncoderTiff encoder(buffer, &progress);
-  encoder.SetExpandToContainer((flags & 2) != 0 ? 1 : 0);
-  return encoder.EncodeFile(path);
+  if ((flags & 8) != 0)
+    return SaveThroughEncoder<VXImageEncoderTiff8>(buffer, path, callback, user);
+  return SaveThroughEncoder<VXImageEncoderTiff>(
+      buffer, path, callback, user,
+      [flags](VXImageEncoderTiff& encoder) { encoder.SetExpandToContainer((flags & 2) != 0); });
 }
 
 bool VXImageCodec_LibTiff::ReadInfo(VXBuffer2DInfo* description, const std::string& path,
                                     int /*flags*/)
 {
-  if (description == nullptr || path.empty())
-    return false;
-  ResetImageFileInfo(description);
-  VXDecoderTiff decoder(nullptr);
-  if (!decoder.DecodeFile(path, true))
-    return false;
-  *description = VXBuffer2DInfo(decoder.GetWidth(), decoder.GetHeight(),
-                                static_cast<uint32_t>(decoder.GetChannels()),
-                                static_cast<uint32_t>(decoder.GetBits()), true);
-  return true;
+  return ReadInfoThroughDecoder<VXDecoderTiff>(description, path);
 }

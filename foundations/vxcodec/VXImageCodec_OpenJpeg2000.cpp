@@ -1,6 +1,6 @@
 #include "foundations/vxcodec/VXImageCodec_OpenJpeg2000.h"
 
-#include "foundations/vxcodec/VXCodecProgress.h"
+#include "foundations/vxcodec/VXImageCodecTemplate.h"
 #include "foundations/vxcodec/VXImageDecoderJpeg2000.h"
 #include "foundations/vxcodec/VXImageEncoderJpeg2000.h"
 
@@ -24,14 +24,7 @@ const VXImageCodecSignature* const* VXImageCodec_OpenJpeg2000::Signatures() cons
 bool VXImageCodec_OpenJpeg2000::Load(VXImage* image, const std::string& path,
                                      VXImageProgressCallback callback, void* user, int flags)
 {
-  if ((flags & 1) != 0)
-    return LoadThumbnail(image, path);
-  if (image == nullptr || path.empty())
-    return false;
-  VXImageProgress progress(image, callback, user);
-  VXImageDecoderJpeg2000 decoder(&progress);
-  decoder.SetTarget(image);
-  return decoder.DecodeFile(path, false);
+  return LoadThroughDecoder<VXImageDecoderJpeg2000>(*this, image, path, callback, user, flags);
 }
 
 bool VXImageCodec_OpenJpeg2000::Save(VXBuffer2D* buffer, const std::string& path,
@@ -39,22 +32,11 @@ bool VXImageCodec_OpenJpeg2000::Save(VXBuffer2D* buffer, const std::string& path
 {
   if (buffer == nullptr || path.empty())
     return false;
-  VXImageProgress progress(buffer, callback, user);
-  VXImageEncoderJpeg2000 encoder(buffer, &progress);
-  return encoder.EncodeFile(path);
+  return SaveThroughEncoder<VXImageEncoderJpeg2000>(buffer, path, callback, user);
 }
 
 bool VXImageCodec_OpenJpeg2000::ReadInfo(VXBuffer2DInfo* description, const std::string& path,
                                          int /*flags*/)
 {
-  if (description == nullptr || path.empty())
-    return false;
-  ResetImageFileInfo(description);
-  VXDecoderJpeg2000 decoder(nullptr);
-  if (!decoder.DecodeFile(path, true))
-    return false;
-  *description = VXBuffer2DInfo(decoder.GetWidth(), decoder.GetHeight(),
-                                static_cast<uint32_t>(decoder.GetChannels()),
-                                static_cast<uint32_t>(decoder.GetBits()), true);
-  return true;
+  return ReadInfoThroughDecoder<VXDecoderJpeg2000>(description, path);
 }

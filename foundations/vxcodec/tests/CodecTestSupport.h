@@ -1,11 +1,12 @@
 #pragma once
 
-// Helpers shared by the codec tests: a private temporary folder per test, byte files, and
-// images filled with a known pattern.
+// Helpers shared by the codec tests: a private temporary folder per test, byte files, images
+// filled with a known pattern, encoded blocks and outside commands.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,40 @@ public:
 private:
   std::filesystem::path path_;
 };
+
+// The block an encoder's EncodeMemory hands out, as a vector; empty when the encode fails.
+template <class Encoder>
+std::vector<uint8_t> EncodedBytes(Encoder& encoder)
+{
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!encoder.EncodeMemory(data, size))
+    return {};
+  std::vector<uint8_t> bytes(data, data + size);
+  delete[] data;
+  return bytes;
+}
+
+// Exit status and combined output of a command run through the shell.
+struct CommandResult
+{
+  int status;
+  std::string output;
+};
+
+inline CommandResult RunCommand(const std::string& command)
+{
+  CommandResult result{-1, ""};
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr)
+    return result;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    result.output.append(buffer, n);
+  result.status = pclose(pipe);
+  return result;
+}
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {

@@ -23,13 +23,7 @@ namespace {
 std::vector<uint8_t> EncodeToMemory(VXImage& image)
 {
   VXImageEncoderJpeg2000 encoder(&image, nullptr);
-  uint8_t* data = nullptr;
-  size_t size = 0;
-  if (!encoder.EncodeMemory(data, size))
-    return {};
-  std::vector<uint8_t> bytes(data, data + size);
-  delete[] data;
-  return bytes;
+  return EncodedBytes(encoder);
 }
 
 // The SIZ marker segment right after SOC: offset of Xsiz, Ysiz and the first component's Ssiz.

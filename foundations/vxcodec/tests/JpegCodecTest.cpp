@@ -36,13 +36,7 @@ std::vector<uint8_t> EncodeImage(VXImage& image, const std::string& comment = st
 {
   VXImageEncoderJpeg encoder(&image, nullptr);
   encoder.SetComment(comment);
-  uint8_t* data = nullptr;
-  size_t size = 0;
-  if (!encoder.EncodeMemory(data, size))
-    return {};
-  std::vector<uint8_t> bytes(data, data + size);
-  delete[] data;
-  return bytes;
+  return EncodedBytes(encoder);
 }
 
 // The first start-of-frame marker's second byte (C0 baseline, C1 extended, C3 lossless) and its

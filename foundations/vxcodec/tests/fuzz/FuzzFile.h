@@ -6,6 +6,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "foundations/imaging/VXImage.h"
+#include "foundations/vxcodec/VXImageCodecRegistry.h"
+
 // The file-based readers take a path: each input is written to one temporary file per process,
 // removed when the process ends.
 class FuzzInputFile
@@ -50,4 +53,21 @@ inline std::string WriteFuzzInput(const uint8_t* data, size_t size)
 {
   static FuzzInputFile file;
   return file.Write(data, size);
+}
+
+// Runs every reading operation of the codec with that format id over the input as a file:
+// description, thumbnail test, thumbnail and whole image.
+inline void FuzzCodecFile(int formatId, const uint8_t* data, size_t size)
+{
+  const std::string path = WriteFuzzInput(data, size);
+  if (path.empty())
+    return;
+  VXImageCodec* codec = FindImageCodecById(formatId);
+  VXBuffer2DInfo description;
+  codec->ReadInfo(&description, path, 0);
+  codec->HasThumbnail(path);
+  VXImage thumbnail;
+  codec->Load(&thumbnail, path, nullptr, nullptr, 1);
+  VXImage image;
+  codec->Load(&image, path, nullptr, nullptr, 0);
 }

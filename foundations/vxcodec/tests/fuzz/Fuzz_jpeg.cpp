@@ -26,10 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decoder.SetTarget(&image);
     decoder.DecodeMemory(data, size, false);
   }
-  const std::string path = WriteFuzzInput(data, size);
-  if (!path.empty()) {
-    VXImage image;
-    FindImageCodecById(0)->Load(&image, path, nullptr, nullptr, 0);
-  }
+  FuzzCodecFile(0, data, size);
   return 0;
 }

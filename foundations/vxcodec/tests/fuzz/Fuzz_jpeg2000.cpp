@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "foundations/imaging/VXImage.h"
-#include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/VXImageDecoderJpeg2000.h"
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
 
@@ -19,10 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decoder.SetTarget(&image);
     decoder.DecodeMemory(data, size, false);
   }
-  const std::string path = WriteFuzzInput(data, size);
-  if (!path.empty()) {
-    VXImage image;
-    FindImageCodecById(1)->Load(&image, path, nullptr, nullptr, 0);
-  }
+  FuzzCodecFile(1, data, size);
   return 0;
 }

@@ -23,26 +23,6 @@ namespace {
 
 const std::string kScript = std::string(VELOR_TEST_DIR) + "/oracle/codec_oracle.py";
 
-struct CommandResult
-{
-  int status;
-  std::string output;
-};
-
-CommandResult RunCommand(const std::string& command)
-{
-  CommandResult result{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr)
-    return result;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    result.output.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
-}
-
 // Pixels in the dump format of the oracle script.
 struct Dump
 {

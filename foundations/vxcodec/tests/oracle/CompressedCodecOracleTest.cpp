@@ -25,18 +25,8 @@ const std::string kScript = std::string(VELOR_TEST_DIR) + "/oracle/compressed_or
 
 std::string RunOracle(const std::string& command, const std::string& folder)
 {
-  const std::string line =
-      std::string(VELOR_PYTHON) + " " + kScript + " " + command + " '" + folder + "' 2>&1";
-  std::string output;
-  FILE* pipe = popen(line.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  pclose(pipe);
-  return output;
+  return RunCommand(std::string(VELOR_PYTHON) + " " + kScript + " " + command + " '" + folder + "'")
+      .output;
 }
 
 void ExpectOracleOk(const std::string& output)
@@ -139,10 +129,10 @@ TEST(CompressedCodecOracle, OurJpegStreamsDecodeInDcmtk)
     const char* comment;
   };
   const Case cases[] = {
-      {"baseline8", 1, 8, 0, 0xC0, 3, "acquired image"},
-      {"baseline8rgb", 3, 8, 0, 0xC0, 40, ""},
+      {"baseline8", 1, 8, 0, 0xC0, 2, "acquired image"},
+      {"baseline8rgb", 3, 8, 0, 0xC0, 2, ""},
       {"lossless8", 1, 8, 1, 0xC3, 0, "lossless 8"},
-      {"extended12", 1, 12, 0, 0xC1, 48, ""},
+      {"extended12", 1, 12, 0, 0xC1, 8, ""},
       {"lossless12", 1, 12, 1, 0xC3, 0, ""},
       {"lossless16", 1, 16, 0, 0xC3, 0, "sixteen"},
       {"lossless16rgb", 3, 16, 1, 0xC3, 0, ""},
@@ -176,54 +166,51 @@ TEST(CompressedCodecOracle, OurJpegStreamsDecodeInDcmtk)
   ExpectOracleOk(RunOracle("check-jpeg", folder.Path().string()));
 }
 
+// Saves a pattern image through the registry and writes beside it the samples and description
+// the oracle compares with.
+struct SavedCase
+{
+  const char* file;
+  uint32_t channels;
+  uint32_t bits;
+};
+
+void SaveWithReference(const TempFolder& folder, const SavedCase& c, int width, int height)
+{
+  SCOPED_TRACE(c.file);
+  VXImage source;
+  FillPattern(source, width, height, c.channels, c.bits);
+  ASSERT_TRUE(SaveImageFile(&source, folder / c.file, nullptr, nullptr, 0));
+  const std::string file = c.file;
+  const std::string stem = file.substr(0, file.rfind('.'));
+  WriteRaw(folder / (stem + ".raw"), source);
+  WriteText(folder / (stem + ".src"), Description(source));
+}
+
 TEST(CompressedCodecOracle, OurJpeg2000FilesDecodeIdenticallyInOpenJpegTools)
 {
   TempFolder folder;
-  struct Case
-  {
-    const char* name;
-    uint32_t channels;
-    uint32_t bits;
-  };
-  const Case cases[] = {{"grey16.j2k", 1, 16},
-                        {"grey8.jp2", 1, 8},
-                        {"rgb8.jp2", 3, 8},
-                        {"rgb16.j2k", 3, 16},
-                        {"grey12.J2K", 1, 12}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    VXImage source;
-    FillPattern(source, 75, 50, c.channels, c.bits);
-    ASSERT_TRUE(SaveImageFile(&source, folder / c.name, nullptr, nullptr, 0));
-    const std::string stem = std::string(c.name).substr(0, std::string(c.name).size() - 4);
-    WriteRaw(folder / (stem + ".raw"), source);
-    WriteText(folder / (stem + ".src"), Description(source));
-  }
+  const SavedCase cases[] = {{"grey16.j2k", 1, 16},
+                             {"grey8.jp2", 1, 8},
+                             {"rgb8.jp2", 3, 8},
+                             {"rgb16.j2k", 3, 16},
+                             {"grey12.J2K", 1, 12}};
+  for (const SavedCase& c : cases)
+    SaveWithReference(folder, c, 75, 50);
   ExpectOracleOk(RunOracle("check-j2k", folder.Path().string()));
 }
 
 TEST(CompressedCodecOracle, SecondaryCaptureFilesPassDciodvfyAndPydicom)
 {
   TempFolder folder;
-  struct Case
-  {
-    const char* name;
-    uint32_t channels;
-    uint32_t bits;
-  };
-  const Case cases[] = {{"grey12", 1, 12},
-                        {"grey12-again", 1, 12},
-                        {"rgb8", 3, 8},
-                        {"grey16", 1, 16},
-                        {"odd8", 1, 8}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    VXImage source;
-    FillPattern(source, c.bits == 8 && c.channels == 1 ? 33 : 40, 21, c.channels, c.bits);
-    ASSERT_TRUE(
-        SaveImageFile(&source, folder / (std::string(c.name) + ".dcm"), nullptr, nullptr, 0));
-    WriteRaw(folder / (std::string(c.name) + ".raw"), source);
-    WriteText(folder / (std::string(c.name) + ".src"), Description(source));
+  const SavedCase cases[] = {{"grey12.dcm", 1, 12},
+                             {"grey12-again.dcm", 1, 12},
+                             {"rgb8.dcm", 3, 8},
+                             {"grey16.dcm", 1, 16},
+                             {"odd8.dcm", 1, 8}};
+  for (const SavedCase& c : cases) {
+    // An odd width for 8-bit grey makes the pixel data odd-sized.
+    SaveWithReference(folder, c, c.bits == 8 && c.channels == 1 ? 33 : 40, 21);
   }
   ExpectOracleOk(RunOracle("check-sc", folder.Path().string()));
 }

@@ -8,7 +8,9 @@
 #include "foundations/imaging/VXPixelType.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 #include "foundations/vxcodec/VXDICOMDecoderTemplate.h"
+#ifndef VXCODEC_WITHOUT_JPEG2000
 #include "foundations/vxcodec/VXDecoderJpeg2000.h"
+#endif
 #include "foundations/vxcodec/VXImageCodec.h"
 
 namespace {
@@ -267,50 +269,52 @@ bool ExtractCodeStream(const DicomImageRecord& record, std::vector<uint8_t>& str
   return !stream.empty();
 }
 
-enum class FrameKind
+// Decodes the stream into a new interleaved block and, when the frame has the record's geometry,
+// makes it the record's pixel data. The copy reads the frame with the record's geometry, so they
+// must agree.
+template <class FrameDecoder>
+bool DicomDecodeFrameInto(DicomImageRecord& record, const std::vector<uint8_t>& stream,
+                          FrameDecoder& decoder, std::unique_ptr<uint8_t[]>& block)
 {
-  Jpeg,
-  Jpeg2000
-};
+  if (!decoder.DecodeMemory(stream.data(), stream.size(), false))
+    return false;
+  const int height = decoder.GetHeight();
+  const int containerBits = decoder.GetContainerBits();
+  if (block == nullptr || decoder.GetWidth() != record.columns || height != record.rows ||
+      decoder.GetChannels() != record.samplesPerPixel ||
+      (containerBits != 8 && containerBits != 16))
+    return false;
+  record.pixelData = std::move(block);
+  record.pixelLength = static_cast<uint32_t>(height) * static_cast<uint32_t>(decoder.GetRowBytes());
+  record.bitsAllocated = static_cast<uint16_t>(containerBits);
+  record.planarConfiguration = 0; // decoders hand out interleaved samples
+  return true;
+}
 
-bool DicomDecompressFrame(DicomImageRecord& record, FrameKind kind)
+bool DicomDecompressJpegFrame(DicomImageRecord& record)
 {
   std::vector<uint8_t> stream;
   if (!ExtractCodeStream(record, stream))
     return false;
   std::unique_ptr<uint8_t[]> block;
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  int containerBits = 0;
-  int rowBytes = 0;
-  bool ok = false;
-  if (kind == FrameKind::Jpeg) {
-    VXDICOMDecoderJpeg decoder(nullptr, &block, record.bitsStored);
-    ok = decoder.DecodeMemory(stream.data(), stream.size(), false);
-    width = decoder.GetWidth();
-    height = decoder.GetHeight();
-    channels = decoder.GetChannels();
-    containerBits = decoder.GetContainerBits();
-    rowBytes = decoder.GetRowBytes();
-  } else {
-    VXDICOMDecoderTemplate<VXDecoderJpeg2000> decoder(nullptr, &block);
-    ok = decoder.DecodeMemory(stream.data(), stream.size(), false);
-    width = decoder.GetWidth();
-    height = decoder.GetHeight();
-    channels = decoder.GetChannels();
-    containerBits = decoder.GetContainerBits();
-    rowBytes = decoder.GetRowBytes();
-  }
-  // The copy reads the frame with the record's geometry, so they must agree.
-  if (!ok || block == nullptr || width != record.columns || height != record.rows ||
-      channels != record.samplesPerPixel || (containerBits != 8 && containerBits != 16))
+  VXDICOMDecoderJpeg decoder(nullptr, &block, record.bitsStored);
+  return DicomDecodeFrameInto(record, stream, decoder, block);
+}
+
+bool DicomDecompressJpeg2000Frame(DicomImageRecord& record)
+{
+#ifdef VXCODEC_WITHOUT_JPEG2000
+  // Builds without JPEG 2000 refuse these frames.
+  (void)record;
+  return false;
+#else
+  std::vector<uint8_t> stream;
+  if (!ExtractCodeStream(record, stream))
     return false;
-  record.pixelData = std::move(block);
-  record.pixelLength = static_cast<uint32_t>(height) * static_cast<uint32_t>(rowBytes);
-  record.bitsAllocated = static_cast<uint16_t>(containerBits);
-  record.planarConfiguration = 0; // decoders hand out interleaved samples
-  return true;
+  std::unique_ptr<uint8_t[]> block;
+  VXDICOMDecoderTemplate<VXDecoderJpeg2000> decoder(nullptr, &block);
+  return DicomDecodeFrameInto(record, stream, decoder, block);
+#endif
 }
 
 } // namespace
@@ -430,9 +434,9 @@ bool DicomDecompressIfNeeded(DicomFileImage& parsed)
   if (StartsWith(syntax, "1.2.840.10008.1.2.4")) {
     if (syntax == "1.2.840.10008.1.2.4.51" || syntax == "1.2.840.10008.1.2.4.57" ||
         syntax == "1.2.840.10008.1.2.4.70")
-      return DicomDecompressFrame(parsed.image, FrameKind::Jpeg);
+      return DicomDecompressJpegFrame(parsed.image);
     if (syntax == "1.2.840.10008.1.2.4.90" || syntax == "1.2.840.10008.1.2.4.91")
-      return DicomDecompressFrame(parsed.image, FrameKind::Jpeg2000);
+      return DicomDecompressJpeg2000Frame(parsed.image);
     return false;
   }
   if (StartsWith(syntax, "1.2.840.10008.1.2.5"))

@@ -110,3 +110,10 @@ protected:
 
   int bitsStored_;
 };
+
+#ifdef VXCODEC_WITHOUT_JPEG2000
+// The names the plug-in builds know these classes by.
+template <class D>
+using VXDecoderJpegDICOMTemplate = VXDICOMDecoderTemplate<D>;
+using VXDecoderJpegDICOM = VXDICOMDecoderJpeg;
+#endif

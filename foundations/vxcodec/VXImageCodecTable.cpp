@@ -6,7 +6,9 @@
 #include "foundations/vxcodec/VXImageCodec_LibJpeg.h"
 #include "foundations/vxcodec/VXImageCodec_LibPNG.h"
 #include "foundations/vxcodec/VXImageCodec_LibTiff.h"
+#ifndef VXCODEC_WITHOUT_JPEG2000
 #include "foundations/vxcodec/VXImageCodec_OpenJpeg2000.h"
+#endif
 
 VXImageCodec* const* GetImageCodecTable()
 {

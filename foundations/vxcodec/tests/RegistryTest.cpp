@@ -18,6 +18,14 @@ using namespace codectest;
 
 namespace {
 
+// Builds without JPEG 2000 (the acquisition plug-ins) leave that codec out of the table.
+#ifdef VXCODEC_WITHOUT_JPEG2000
+constexpr bool kHasJpeg2000 = false;
+#else
+constexpr bool kHasJpeg2000 = true;
+#endif
+constexpr int kJpeg2000Id = kHasJpeg2000 ? 1 : 6;
+
 TEST(CodecTable, HoldsTheCodecsATerminatorAndTheFallback)
 {
   VXImageCodec* const* table = GetImageCodecTable();
@@ -28,7 +36,7 @@ TEST(CodecTable, HoldsTheCodecsATerminatorAndTheFallback)
     int capabilities;
     const char* extensions;
   };
-  // The full table in lookup order; a build may leave codecs out but never reorders them.
+  // The full table in lookup order.
   const Entry expected[] = {
       {"JPEG", 0, 7, "jpg jpeg jpe"},
       {"TIFF", 2, 7, "tif tiff"},
@@ -37,16 +45,13 @@ TEST(CodecTable, HoldsTheCodecsATerminatorAndTheFallback)
       {"DICOM", 5, 7, "dcm dicom pano zep ceph zmb sc io crceph crpano crio"},
       {"JPEG2000", 1, 7, "j2k jp2"},
   };
-  size_t next = 0;
-  std::string present;
+  const size_t count = std::size(expected) - (kHasJpeg2000 ? 0 : 1);
   size_t i = 0;
   for (; table[i] != nullptr; ++i) {
+    ASSERT_LT(i, count);
     SCOPED_TRACE(table[i]->Name());
-    while (next < std::size(expected) && std::string(expected[next].name) != table[i]->Name())
-      ++next;
-    ASSERT_LT(next, std::size(expected)) << "unknown or out of order";
-    const Entry& entry = expected[next++];
-    present += std::string(entry.name) + " ";
+    const Entry& entry = expected[i];
+    EXPECT_STREQ(table[i]->Name(), entry.name);
     EXPECT_EQ(table[i]->FormatId(), entry.id);
     EXPECT_EQ(table[i]->Capabilities(), entry.capabilities);
     std::string extensions;
@@ -56,7 +61,7 @@ TEST(CodecTable, HoldsTheCodecsATerminatorAndTheFallback)
     EXPECT_TRUE(table[i]->CanLoad());
     EXPECT_TRUE(table[i]->CanSave());
   }
-  EXPECT_NE(present.find("TIFF PNG BMP "), std::string::npos) << present;
+  EXPECT_EQ(i, count);
   VXImageCodec* fallback = table[i + 1];
   EXPECT_STREQ(fallback->Name(), "Unknown");
   EXPECT_EQ(fallback->FormatId(), 6);
@@ -90,6 +95,8 @@ TEST(CodecDispatch, ByExtensionIgnoresCaseAndFallsBack)
       {"folder.d/file", 6},   {"image.jpg2", 6},
       {"image.", 6},          {"", 6},
       {"dir.png/file", 6},    {"photo.xyz", 6},
+      {"x.J2K", kJpeg2000Id}, {"x.jp2", kJpeg2000Id},
+      {"x.jpe", 0},           {"study.CRPANO", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -119,6 +126,7 @@ TEST(CodecDispatch, ByContentOnATableOfFiles)
   WriteBytes(folder / "short.tif", {0x49, 0x49, 0x2A});
   WriteBytes(folder / "big-endian.bmp", {0x4D, 0x4D, 0x00, 0x2A, 0, 0, 0, 8});
   WriteBytes(folder / "empty.png", {});
+  WriteBytes(folder / "codestream.dcm", {0xFF, 0x4F, 0xFF, 0x51, 0, 0});
 
   struct Case
   {
@@ -128,11 +136,17 @@ TEST(CodecDispatch, ByContentOnATableOfFiles)
     bool loadsByName; // LoadImageFile without flag 4
   };
   const Case cases[] = {
-      {"grey.png", 3, true, true},          {"png-named.bmp", 3, true, false},
-      {"bmp-named.tif", 4, true, false},    {"tif-named.png", 2, true, false},
-      {"tif-no-extension", 2, true, false}, {"text.png", 6, false, false},
-      {"short.tif", 6, false, false},       {"big-endian.bmp", 2, false, false},
-      {"empty.png", 6, false, false},       {"missing.png", 6, false, false},
+      {"grey.png", 3, true, true},
+      {"png-named.bmp", 3, true, false},
+      {"bmp-named.tif", 4, true, false},
+      {"tif-named.png", 2, true, false},
+      {"tif-no-extension", 2, true, false},
+      {"text.png", 6, false, false},
+      {"short.tif", 6, false, false},
+      {"big-endian.bmp", 2, false, false},
+      {"empty.png", 6, false, false},
+      {"missing.png", 6, false, false},
+      {"codestream.dcm", kJpeg2000Id, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "foundations/imaging/VXImageMemory.h"
 #include "foundations/imaging/VXPixelType.h"
 #include "foundations/imaging/VXRect.h"
+#include "foundations/imaging/tests/BufferSamples.h"
 
 namespace {
 
@@ -202,15 +203,8 @@ void Pattern(VXImageMemory& image)
 {
   for (uint32_t p = 0; p < image.GetChannels(); ++p) {
     for (int32_t y = 0; y < image.GetHeight(); ++y) {
-      uint8_t* row = image.GetPlanePtr(p) + y * image.GetStride();
       for (int32_t x = 0; x < image.GetWidth(); ++x) {
-        const int32_t v = static_cast<int32_t>(p) * 1000 + y * 100 + x;
-        if (image.GetContainerBits() == 8) {
-          row[x] = static_cast<uint8_t>(v);
-        } else {
-          const auto s = static_cast<uint16_t>(v);
-          std::memcpy(row + 2 * x, &s, 2);
-        }
+        SetSample(image, p, x, y, p * 1000 + static_cast<uint32_t>(y * 100 + x));
       }
     }
   }
@@ -218,13 +212,7 @@ void Pattern(VXImageMemory& image)
 
 int32_t Sample(const VXBuffer2D& buffer, uint32_t plane, int32_t x, int32_t y)
 {
-  const uint8_t* row = buffer.GetPlanePtr(plane) + y * buffer.GetStride();
-  if (buffer.GetContainerBits() == 8) {
-    return row[x];
-  }
-  uint16_t s = 0;
-  std::memcpy(&s, row + 2 * x, 2);
-  return s;
+  return static_cast<int32_t>(GetSample(buffer, plane, x, y));
 }
 
 TEST(BufferViewTest, FitsCopiesAndViews)

@@ -14,6 +14,7 @@
 #include "foundations/imaging/TriplerTemplate.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/imaging/VXInterlacer.h"
+#include "foundations/imaging/tests/BufferSamples.h"
 
 namespace {
 
@@ -150,29 +151,13 @@ struct PlanarImage
     const uint32_t mask = bits >= 32 ? 0xffffffffu : ((1u << bits) - 1);
     for (uint32_t p = 0; p < channels; ++p) {
       for (int32_t y = 0; y < h; ++y) {
-        uint8_t* row = image.GetPlanePtr(p) + y * image.GetStride();
         for (int32_t x = 0; x < w; ++x) {
-          const uint32_t v = random() & mask;
-          if (image.GetContainerBits() == 8) {
-            row[x] = static_cast<uint8_t>(v);
-          } else {
-            const auto s = static_cast<uint16_t>(v);
-            std::memcpy(row + 2 * x, &s, 2);
-          }
+          SetSample(image, p, x, y, random() & mask);
         }
       }
     }
   }
-  uint32_t At(uint32_t p, int32_t x, int32_t y) const
-  {
-    const uint8_t* row = image.GetPlanePtr(p) + y * image.GetStride();
-    if (image.GetContainerBits() == 8) {
-      return row[x];
-    }
-    uint16_t s = 0;
-    std::memcpy(&s, row + 2 * x, 2);
-    return s;
-  }
+  uint32_t At(uint32_t p, int32_t x, int32_t y) const { return GetSample(image, p, x, y); }
 };
 
 // The reader of rows of the given sample size into the buffer's planes (the factory picks the
@@ -267,16 +252,7 @@ TEST(InterlacerTest, RoundTrips)
         for (int32_t x = 0; x < c.width; ++x) {
           const uint32_t v = source.At(p, x, y);
           const uint32_t kept = c.shift > 0 ? (v >> c.shift) << c.shift : v;
-          const uint8_t* row = back.GetPlanePtr(p) + y * back.GetStride();
-          uint32_t got = 0;
-          if (back.GetContainerBits() == 8) {
-            got = row[x];
-          } else {
-            uint16_t s = 0;
-            std::memcpy(&s, row + 2 * x, 2);
-            got = s;
-          }
-          ASSERT_EQ(got, kept) << "x " << x << " y " << y << " plane " << p;
+          ASSERT_EQ(GetSample(back, p, x, y), kept) << "x " << x << " y " << y << " plane " << p;
         }
       }
     }
@@ -332,13 +308,8 @@ TEST(InterlacerTest, FactoryChoicesAndUnservedPlaneCounts)
       const uint32_t sample = c.lineBytes == 1 ? line[x] : line[2 * x] | (line[2 * x + 1] << 8);
       const uint32_t expected =
           (c.shift >= 0 ? sample >> c.shift : sample << -c.shift) & containerMask;
-      uint32_t got = image.GetPlanePtr(0)[x];
-      if (image.GetContainerBits() == 16) {
-        uint16_t word = 0;
-        std::memcpy(&word, image.GetPlanePtr(0) + 2 * x, 2);
-        got = word;
-      }
-      EXPECT_EQ(got, expected) << c.bits << " bits, shift " << c.shift << ", x " << x;
+      EXPECT_EQ(GetSample(image, 0, x, 0), expected)
+          << c.bits << " bits, shift " << c.shift << ", x " << x;
     }
   }
 

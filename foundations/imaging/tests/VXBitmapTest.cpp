@@ -12,6 +12,7 @@
 
 #include "foundations/imaging/VXBitmap.h"
 #include "foundations/imaging/VXImage.h"
+#include "foundations/imaging/tests/BufferSamples.h"
 #include "foundations/imaging/tests/OracleSupport.h"
 #include "platform/win32/Bitmap.h"
 #include "platform/win32/MemoryHandle.h"
@@ -32,17 +33,6 @@ struct PackedDib
     return header;
   }
 };
-
-void SetSample(VXBuffer2D& image, uint32_t plane, int32_t x, int32_t y, uint32_t value)
-{
-  uint8_t* row = image.GetPlanePtr(plane) + y * image.GetStride();
-  if (image.GetContainerBits() == 8) {
-    row[x] = static_cast<uint8_t>(value);
-  } else {
-    const auto sample = static_cast<uint16_t>(value);
-    std::memcpy(row + 2 * x, &sample, 2);
-  }
-}
 
 TEST(VXBitmapTest, GreyLayout)
 {

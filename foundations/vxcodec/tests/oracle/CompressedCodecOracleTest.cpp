@@ -115,6 +115,47 @@ TEST(CompressedCodecOracle, DicomFilesOfOutsideToolsLoadToThePixelsPydicomReads)
   EXPECT_GE(refused, 4);
 }
 
+// Our decoder's colour conversion and chroma upsampling against Pillow's on lossy files Pillow
+// wrote: both use the same integer transform, so the samples agree exactly.
+TEST(CompressedCodecOracle, LossyJpegFilesDecodeLikePillow)
+{
+  TempFolder folder;
+  const std::string made = RunOracle("make-jpeg", folder.Path().string());
+  ASSERT_NE(made.find("RESULT OK"), std::string::npos) << made;
+  std::ifstream manifest(folder / "manifest.txt");
+  std::string line;
+  int checked = 0;
+  while (std::getline(manifest, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    int width = 0;
+    int height = 0;
+    uint32_t channels = 0;
+    fields >> name >> width >> height >> channels;
+    SCOPED_TRACE(line);
+    VXImage image;
+    ASSERT_TRUE(LoadImageFile(&image, folder / (name + ".jpg"), nullptr, nullptr, 0));
+    ASSERT_EQ(image.GetWidth(), width);
+    ASSERT_EQ(image.GetHeight(), height);
+    ASSERT_EQ(image.GetChannels(), channels);
+    EXPECT_EQ(image.GetBits(), 8u);
+    const std::vector<uint8_t> raw = ReadBytes(folder / (name + ".raw"));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(width) * height * channels * 2);
+    uint32_t worst = 0;
+    for (uint32_t p = 0; p < channels; ++p)
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const size_t i = 2 * ((static_cast<size_t>(p) * height + y) * width + x);
+          const int want = raw[i] | (raw[i + 1] << 8);
+          const int got = static_cast<int>(Sample(image, p, x, y));
+          worst = std::max<uint32_t>(worst, static_cast<uint32_t>(std::abs(want - got)));
+        }
+    EXPECT_EQ(worst, 0u);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 6);
+}
+
 TEST(CompressedCodecOracle, OurJpegStreamsDecodeInDcmtk)
 {
   TempFolder folder;

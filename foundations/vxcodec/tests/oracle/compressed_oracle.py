@@ -2,6 +2,9 @@
 
 make-dicom DIR     DICOM files made by pydicom, DCMTK and GDCM tools, with the pixels pydicom
                    (with GDCM) reads for each, written to DIR/manifest.txt and DIR/<name>.raw.
+make-jpeg DIR      lossy JPEG files written by Pillow (grey, colour with each chroma subsampling,
+                   progressive, odd sizes) with the pixels Pillow decodes, in DIR/manifest.txt
+                   and DIR/<name>.raw.
 check-jpeg DIR     our JPEG streams (DIR/*.jpg with DIR/<name>.src) decoded by DCMTK's dcmdjpeg,
                    their frame markers and comments (rdjpgcom).
 check-j2k DIR      our JPEG 2000 files decoded by opj_decompress and described by opj_dump.
@@ -197,6 +200,36 @@ def make_dicom(folder):
                 manifest.write(f"{name} refuse {ds.file_meta.TransferSyntaxUID}\n")
 
 
+def make_jpeg(folder):
+    from PIL import Image
+
+    # Colour edges and gradients, so that chroma subsampling and upsampling matter.
+    def picture(width, height, channels):
+        y, x = np.mgrid[0:height, 0:width]
+        planes = [(x * 5 + y * 3 + p * 70 + ((x // 6 + y // 5 + p) % 3) * 60) % 256
+                  for p in range(channels)]
+        return np.stack(planes).astype(np.uint8)
+
+    cases = [
+        ("grey", 64, 48, 1, dict(quality=90)),
+        ("rgb420", 64, 48, 3, dict(quality=90, subsampling=2)),
+        ("rgb422", 64, 48, 3, dict(quality=90, subsampling=1)),
+        ("rgb444", 64, 48, 3, dict(quality=75, subsampling=0)),
+        ("rgb420_odd", 41, 31, 3, dict(quality=85, subsampling=2)),
+        ("rgb_progressive", 40, 30, 3, dict(quality=90, progressive=True)),
+    ]
+    with open(os.path.join(folder, "manifest.txt"), "w") as manifest:
+        for name, width, height, channels, options in cases:
+            planes = picture(width, height, channels)
+            image = Image.fromarray(planes[0] if channels == 1 else np.moveaxis(planes, 0, -1))
+            path = os.path.join(folder, name + ".jpg")
+            image.save(path, "JPEG", **options)
+            decoded = np.asarray(Image.open(path))
+            decoded = decoded[np.newaxis] if channels == 1 else np.moveaxis(decoded, -1, 0)
+            write_raw(os.path.join(folder, name + ".raw"), decoded)
+            manifest.write(f"{name} {width} {height} {channels}\n")
+
+
 def frame_marker(data):
     i = 2
     while i + 4 < len(data):
@@ -336,7 +369,7 @@ def check_sc(folder):
 
 def main():
     command, folder = sys.argv[1], sys.argv[2]
-    {"make-dicom": make_dicom, "check-jpeg": check_jpeg, "check-j2k": check_j2k,
+    {"make-dicom": make_dicom, "make-jpeg": make_jpeg, "check-jpeg": check_jpeg, "check-j2k": check_j2k,
      "check-sc": check_sc}[command](folder)
     for message in failures:
         print("FAIL", message)

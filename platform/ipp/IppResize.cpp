@@ -143,14 +143,130 @@ void Horizontal(const T* row, const AxisTaps& ax, int32_t count, float* out)
   }
 }
 
+// Rounded (adding one half, then truncating: every value is at least 0 after the clamp) and
+// saturated to the sample type, sixteen or eight samples per step.
+inline __m128i RoundClamp4(__m128 v, __m128 hi)
+{
+  v = _mm_add_ps(v, _mm_set1_ps(0.5f));
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), hi);
+  return _mm_cvttps_epi32(v);
+}
+
+inline void Store4x4(__m128 a, __m128 b, __m128 c, __m128 d, uint8_t* out)
+{
+  const __m128 hi = _mm_set1_ps(255.0f);
+  const __m128i ab = _mm_packs_epi32(RoundClamp4(a, hi), RoundClamp4(b, hi));
+  const __m128i cd = _mm_packs_epi32(RoundClamp4(c, hi), RoundClamp4(d, hi));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(ab, cd));
+}
+
+inline void Store4x2(__m128 a, __m128 b, uint16_t* out)
+{
+  const __m128 hi = _mm_set1_ps(65535.0f);
+  const __m128i bias = _mm_set1_epi32(32768);
+  const __m128i lo = _mm_sub_epi32(RoundClamp4(a, hi), bias);
+  const __m128i up = _mm_sub_epi32(RoundClamp4(b, hi), bias);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_xor_si128(_mm_packs_epi32(lo, up), _mm_set1_epi16(-32768)));
+}
+
 template <class T>
-void Store(const float* v, T* out, int32_t count)
+inline T StoreOne(float v)
 {
   constexpr float hi = static_cast<float>((1u << (8 * sizeof(T))) - 1u);
-  for (int32_t x = 0; x < count; ++x) {
-    float s = v[x] + 0.5f;
-    s = s < 0.0f ? 0.0f : (s > hi ? hi : s);
-    out[x] = static_cast<T>(static_cast<int32_t>(s));
+  float s = v + 0.5f;
+  s = s < 0.0f ? 0.0f : (s > hi ? hi : s);
+  return static_cast<T>(static_cast<int32_t>(s));
+}
+
+// Vertical combination of up to four filtered rows with their weights, rounded and stored:
+// (r0 w0 + r1 w1) + (r2 w2 + r3 w3) for four taps, r0 w0 + r1 w1 for two, r0 for one.
+template <class T>
+void CombineStore(const float* const* r, const float* wt, int32_t taps, T* out, int32_t count)
+{
+  auto value = [&](int32_t x) {
+    if (taps == 1) {
+      return r[0][x];
+    }
+    if (taps == 2) {
+      return r[0][x] * wt[0] + r[1][x] * wt[1];
+    }
+    return (r[0][x] * wt[0] + r[1][x] * wt[1]) + (r[2][x] * wt[2] + r[3][x] * wt[3]);
+  };
+  const __m128 w0 = _mm_set1_ps(wt[0]);
+  const __m128 w1 = _mm_set1_ps(taps > 1 ? wt[1] : 0.0f);
+  const __m128 w2 = _mm_set1_ps(taps > 2 ? wt[2] : 0.0f);
+  const __m128 w3 = _mm_set1_ps(taps > 2 ? wt[3] : 0.0f);
+  auto vec = [&](int32_t x) {
+    if (taps == 1) {
+      return _mm_loadu_ps(r[0] + x);
+    }
+    const __m128 p =
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(r[0] + x), w0), _mm_mul_ps(_mm_loadu_ps(r[1] + x), w1));
+    if (taps == 2) {
+      return p;
+    }
+    const __m128 q =
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(r[2] + x), w2), _mm_mul_ps(_mm_loadu_ps(r[3] + x), w3));
+    return _mm_add_ps(p, q);
+  };
+  int32_t x = 0;
+  if constexpr (sizeof(T) == 1) {
+    for (; x + 16 <= count; x += 16) {
+      Store4x4(vec(x), vec(x + 4), vec(x + 8), vec(x + 12), out + x);
+    }
+  } else {
+    for (; x + 8 <= count; x += 8) {
+      Store4x2(vec(x), vec(x + 4), out + x);
+    }
+  }
+  for (; x < count; ++x) {
+    out[x] = StoreOne<T>(value(x));
+  }
+}
+
+// Halving with linear interpolation samples exactly between four source samples, each weighted
+// one quarter: the general path's value is (a + b + c + d + 2) >> 2, computed here directly.
+inline void HalveRow(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t w)
+{
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i two = _mm_set1_epi16(2);
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x));
+    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x));
+    __m128i sum = _mm_add_epi16(_mm_and_si128(p, low), _mm_srli_epi16(p, 8));
+    sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_and_si128(q, low), _mm_srli_epi16(q, 8)));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(sum, sum));
+  }
+  for (; x < w; ++x) {
+    const uint32_t sum = uint32_t(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1];
+    out[x] = static_cast<uint8_t>((sum + 2u) >> 2);
+  }
+}
+
+inline void HalveRow(const uint16_t* a, const uint16_t* b, uint16_t* out, int32_t w)
+{
+  const __m128i low = _mm_set1_epi32(0xFFFF);
+  const __m128i two = _mm_set1_epi32(2);
+  const __m128i bias = _mm_set1_epi32(32768);
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    __m128i sums[2];
+    for (int32_t half = 0; half < 2; ++half) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 8 * half));
+      const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 8 * half));
+      __m128i sum = _mm_add_epi32(_mm_and_si128(p, low), _mm_srli_epi32(p, 16));
+      sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_and_si128(q, low), _mm_srli_epi32(q, 16)));
+      sums[half] = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(sum, two), 2), bias);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_xor_si128(_mm_packs_epi32(sums[0], sums[1]), _mm_set1_epi16(-32768)));
+  }
+  for (; x < w; ++x) {
+    const uint32_t sum = uint32_t(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1];
+    out[x] = static_cast<uint16_t>((sum + 2u) >> 2);
   }
 }
 
@@ -160,13 +276,7 @@ template <class T>
 void HalveLinear(const T* src, int32_t ss, T* dst, int32_t ds, int32_t w, int32_t h)
 {
   for (int32_t y = 0; y < h; ++y) {
-    const T* a = Row(src, ss, 2 * y);
-    const T* b = Row(src, ss, 2 * y + 1);
-    T* out = Row(dst, ds, y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t sum = uint32_t(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1];
-      out[x] = static_cast<T>((sum + 2u) >> 2);
-    }
+    HalveRow(Row(src, ss, 2 * y), Row(src, ss, 2 * y + 1), Row(dst, ds, y), w);
   }
 }
 
@@ -213,7 +323,6 @@ IppStatus Resize(const T* src, IppiSize srcSize, int32_t ss, IppiRect srcRoi, T*
   const int32_t slots = 8;
   std::vector<float> rows(static_cast<size_t>(w) * slots);
   std::vector<int32_t> held(slots, -1);
-  std::vector<float> acc(static_cast<size_t>(w));
   std::vector<float> widened;
   auto filtered = [&](int32_t r) -> const float* {
     const int32_t slot = r % slots;
@@ -232,28 +341,11 @@ IppStatus Resize(const T* src, IppiSize srcSize, int32_t ss, IppiRect srcRoi, T*
     const int32_t* idx = &ay.index[static_cast<size_t>(y) * ay.taps];
     const float* wt = &ay.weight[static_cast<size_t>(y) * ay.taps];
     T* out = Row(dst, ds, dstRoi.y + y) + dstRoi.x;
-    if (ay.taps == 1) {
-      Store(filtered(idx[0]), out, w);
-      continue;
+    const float* rowsOf[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int32_t t = 0; t < ay.taps; ++t) {
+      rowsOf[t] = filtered(idx[t]);
     }
-    if (ay.taps == 2) {
-      const float* a = filtered(idx[0]);
-      const float* b = filtered(idx[1]);
-      const float wa = wt[0];
-      const float wb = wt[1];
-      for (int32_t x = 0; x < w; ++x) {
-        acc[x] = a[x] * wa + b[x] * wb;
-      }
-    } else {
-      const float* a = filtered(idx[0]);
-      const float* b = filtered(idx[1]);
-      const float* c = filtered(idx[2]);
-      const float* d = filtered(idx[3]);
-      for (int32_t x = 0; x < w; ++x) {
-        acc[x] = (a[x] * wt[0] + b[x] * wt[1]) + (c[x] * wt[2] + d[x] * wt[3]);
-      }
-    }
-    Store(acc.data(), out, w);
+    CombineStore(rowsOf, wt, ay.taps, out, w);
   }
   return ippStsNoErr;
 }

@@ -3,6 +3,8 @@
 // "rotate by 90 degrees and move into the first quadrant" is an exact transpose, done in
 // tiles that stay in cache.
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,99 @@
 namespace {
 
 using ipp::Row;
+
+// 8 x 8 transposes: rows[k] holds row k; afterwards rows[m] holds column m.
+inline void Transpose8x8(__m128i* r, uint16_t)
+{
+  const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]);
+  const __m128i t1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]);
+  const __m128i t3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]);
+  const __m128i t5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]);
+  const __m128i t7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i u0 = _mm_unpacklo_epi32(t0, t2);
+  const __m128i u1 = _mm_unpackhi_epi32(t0, t2);
+  const __m128i u2 = _mm_unpacklo_epi32(t1, t3);
+  const __m128i u3 = _mm_unpackhi_epi32(t1, t3);
+  const __m128i u4 = _mm_unpacklo_epi32(t4, t6);
+  const __m128i u5 = _mm_unpackhi_epi32(t4, t6);
+  const __m128i u6 = _mm_unpacklo_epi32(t5, t7);
+  const __m128i u7 = _mm_unpackhi_epi32(t5, t7);
+  r[0] = _mm_unpacklo_epi64(u0, u4);
+  r[1] = _mm_unpackhi_epi64(u0, u4);
+  r[2] = _mm_unpacklo_epi64(u1, u5);
+  r[3] = _mm_unpackhi_epi64(u1, u5);
+  r[4] = _mm_unpacklo_epi64(u2, u6);
+  r[5] = _mm_unpackhi_epi64(u2, u6);
+  r[6] = _mm_unpacklo_epi64(u3, u7);
+  r[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
+// Bytes: the eight rows sit in the low halves; column m ends in the low half of r[m].
+inline void Transpose8x8(__m128i* r, uint8_t)
+{
+  const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]);
+  const __m128i t1 = _mm_unpacklo_epi8(r[2], r[3]);
+  const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]);
+  const __m128i t3 = _mm_unpacklo_epi8(r[6], r[7]);
+  const __m128i u0 = _mm_unpacklo_epi16(t0, t1);
+  const __m128i u1 = _mm_unpackhi_epi16(t0, t1);
+  const __m128i u2 = _mm_unpacklo_epi16(t2, t3);
+  const __m128i u3 = _mm_unpackhi_epi16(t2, t3);
+  const __m128i v0 = _mm_unpacklo_epi32(u0, u2);
+  const __m128i v1 = _mm_unpackhi_epi32(u0, u2);
+  const __m128i v2 = _mm_unpacklo_epi32(u1, u3);
+  const __m128i v3 = _mm_unpackhi_epi32(u1, u3);
+  r[0] = v0;
+  r[1] = _mm_srli_si128(v0, 8);
+  r[2] = v1;
+  r[3] = _mm_srli_si128(v1, 8);
+  r[4] = v2;
+  r[5] = _mm_srli_si128(v2, 8);
+  r[6] = v3;
+  r[7] = _mm_srli_si128(v3, 8);
+}
+
+template <class T>
+inline __m128i LoadRow8(const T* p)
+{
+  if constexpr (sizeof(T) == 1) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  } else {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+}
+
+template <class T>
+inline void StoreRow8(T* p, __m128i v)
+{
+  if constexpr (sizeof(T) == 1) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+}
+
+// A quarter turn (is = 1: 90 degrees, -1: 270) of the destination block whose top-left sample
+// is (u0, v0): destination (u, v) takes source row is (u - xs), column -is (v - ys).
+template <class T>
+void TurnBlock(const T* src, int32_t ss, T* dst, int32_t ds, int32_t u0, int32_t v0, int32_t is,
+               int64_t xs, int64_t ys)
+{
+  const int64_t first = is > 0 ? ys - v0 - 7 : v0 - ys; // leftmost source column
+  __m128i r[8];
+  for (int32_t k = 0; k < 8; ++k) {
+    const int64_t y = is * (u0 + k - xs);
+    r[k] = LoadRow8(Row(src, ss, static_cast<int32_t>(y)) + first);
+  }
+  Transpose8x8(r, T{});
+  for (int32_t m = 0; m < 8; ++m) {
+    const int32_t v = is > 0 ? v0 + 7 - m : v0 + m;
+    StoreRow8(Row(dst, ds, v) + u0, r[m]);
+  }
+}
 
 void SinCos(double angle, double& s, double& c)
 {
@@ -76,22 +171,28 @@ IppStatus Rotate(const T* src, IppiSize srcSize, int32_t ss, IppiRect srcRoi, T*
     const int64_t u1 = dstRoi.x + dstRoi.width - 1;
     const int64_t v1 = dstRoi.y + dstRoi.height - 1;
     if (turned && inside(u0, v0) && inside(u1, v0) && inside(u0, v1) && inside(u1, v1)) {
-      constexpr int32_t block = 64;
-      const ptrdiff_t down = static_cast<ptrdiff_t>(is) * ss; // source bytes per destination step
-      for (int32_t tv = dstRoi.y; tv <= v1; tv += block) {
-        const int32_t tvEnd = static_cast<int32_t>(std::min<int64_t>(tv + block, v1 + 1));
-        for (int32_t tu = dstRoi.x; tu <= u1; tu += block) {
-          const int32_t tuEnd = static_cast<int32_t>(std::min<int64_t>(tu + block, u1 + 1));
-          for (int32_t v = tv; v < tvEnd; ++v) {
-            T* out = Row(dst, ds, v);
-            const int64_t x = -is * (v - ys);
-            const int64_t y = is * (tu - xs);
-            const uint8_t* p =
-                reinterpret_cast<const uint8_t*>(Row(src, ss, static_cast<int32_t>(y)) + x);
-            for (int32_t u = tu; u < tuEnd; ++u, p += down) {
-              out[u] = *reinterpret_cast<const T*>(p);
-            }
-          }
+      // Whole 8 x 8 blocks by register transposes; the strips along the right and bottom edges
+      // sample by sample below.
+      const int32_t fullU = dstRoi.x + (dstRoi.width / 8) * 8;
+      const int32_t fullV = dstRoi.y + (dstRoi.height / 8) * 8;
+      for (int32_t v = dstRoi.y; v < fullV; v += 8) {
+        for (int32_t u = dstRoi.x; u < fullU; u += 8) {
+          TurnBlock(src, ss, dst, ds, u, v, is, xs, ys);
+        }
+      }
+      auto single = [&](int32_t u, int32_t v) {
+        const int64_t x = -is * (v - ys);
+        const int64_t y = is * (u - xs);
+        Row(dst, ds, v)[u] = Row(src, ss, static_cast<int32_t>(y))[x];
+      };
+      for (int32_t v = dstRoi.y; v < fullV; ++v) {
+        for (int32_t u = fullU; u <= u1; ++u) {
+          single(u, v);
+        }
+      }
+      for (int32_t v = fullV; v <= v1; ++v) {
+        for (int32_t u = dstRoi.x; u <= u1; ++u) {
+          single(u, v);
         }
       }
       return ippStsNoErr;

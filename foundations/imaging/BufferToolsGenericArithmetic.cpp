@@ -97,93 +97,145 @@ bool MulPlanes(const T* a, const T* b, T* d, int32_t shift, int32_t w, int32_t h
                 [k, r](T x, T y) { return Saturate<T>((int64_t{x} * int64_t{y} + r) >> k); });
 }
 
+template <class T>
+bool Add(const T* a, const T* b, T* d, int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds)
+{
+  return Binary(a, b, d, w, h, as, bs, ds, [](T x, T y) { return Saturate<T>(int32_t{x} + y); });
+}
+
+// a - b, or 0 when negative.
+template <class T>
+bool Sub(const T* a, const T* b, T* d, int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds)
+{
+  return Binary(a, b, d, w, h, as, bs, ds, [](T x, T y) { return Saturate<T>(int32_t{x} - y); });
+}
+
+template <class T>
+bool AddOffset(const T* a, const T* b, T* d, int32_t offset, int32_t w, int32_t h, int32_t as,
+               int32_t bs, int32_t ds)
+{
+  const int64_t o = offset;
+  return Binary(a, b, d, w, h, as, bs, ds, [o](T x, T y) { return Saturate<T>(x + y + o); });
+}
+
+template <class T>
+bool SubOffset(const T* a, const T* b, T* d, int32_t offset, int32_t w, int32_t h, int32_t as,
+               int32_t bs, int32_t ds)
+{
+  const int64_t o = offset;
+  return Binary(a, b, d, w, h, as, bs, ds, [o](T x, T y) { return Saturate<T>(x + o - y); });
+}
+
+// An empty plane is refused; a plane's difference with itself is a fill with 0.
+template <class T>
+bool AbsDiff(BufferTools& tools, const T* a, const T* b, T* d, int32_t w, int32_t h, int32_t as,
+             int32_t bs, int32_t ds)
+{
+  if (a == nullptr || b == nullptr || d == nullptr || w <= 0 || h <= 0) {
+    return false;
+  }
+  if (a == b) {
+    if (!StridesFit<T>(w, h, as, ds)) {
+      return false;
+    }
+    return kernels::PlaneSet(tools, d, w, h, T(0), ds);
+  }
+  return Binary(a, b, d, w, h, as, bs, ds,
+                [](T x, T y) { return static_cast<T>(std::abs(int32_t{x} - int32_t{y})); });
+}
+
+template <class T>
+bool XorConstant(BufferTools& tools, const T* s, T* d, T c, int32_t w, int32_t h, int32_t ss,
+                 int32_t ds)
+{
+  if (c == 0) {
+    return CopyOrFail(tools, s, d, w, h, ss, ds);
+  }
+  return Unary(s, d, w, h, ss, ds, [c](T v) { return static_cast<T>(v ^ c); });
+}
+
 } // namespace
 
-bool BufferToolsGeneric::Add8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, const int32_t& w,
-                               const int32_t& h, const int32_t& as, const int32_t& bs,
-                               const int32_t& ds)
-{
-  return Binary(a, b, dst, w, h, as, bs, ds,
-                [](uint8_t x, uint8_t y) { return Saturate<uint8_t>(int32_t{x} + y); });
-}
+#define VX_ADD_CONST(suffix, T)                                                                    \
+  bool BufferToolsGeneric::AddConst##suffix(const T* src, T* dst, const int32_t& value,            \
+                                            const int32_t& w, const int32_t& h, const int32_t& ss, \
+                                            const int32_t& ds)                                     \
+  {                                                                                                \
+    return AddConstant(*this, src, dst, value, w, h, ss, ds);                                      \
+  }
 
-bool BufferToolsGeneric::Add16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
-                                const int32_t& w, const int32_t& h, const int32_t& as,
-                                const int32_t& bs, const int32_t& ds)
-{
-  return Binary(a, b, dst, w, h, as, bs, ds,
-                [](uint16_t x, uint16_t y) { return Saturate<uint16_t>(int32_t{x} + y); });
-}
+#define VX_MUL(suffix, T)                                                                          \
+  bool BufferToolsGeneric::Mul##suffix(const T* a, const T* b, T* dst, int32_t shift,              \
+                                       const int32_t& w, const int32_t& h, const int32_t& as,      \
+                                       const int32_t& bs, const int32_t& ds)                       \
+  {                                                                                                \
+    return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);                                          \
+  }
+
+// The operations every unsigned integer sample type has.
+#define VX_UNSIGNED_ARITHMETIC(suffix, T)                                                          \
+  bool BufferToolsGeneric::Add##suffix(const T* a, const T* b, T* dst, const int32_t& w,           \
+                                       const int32_t& h, const int32_t& as, const int32_t& bs,     \
+                                       const int32_t& ds)                                          \
+  {                                                                                                \
+    return Add(a, b, dst, w, h, as, bs, ds);                                                       \
+  }                                                                                                \
+  bool BufferToolsGeneric::Sub##suffix(const T* a, const T* b, T* dst, const int32_t& w,           \
+                                       const int32_t& h, const int32_t& as, const int32_t& bs,     \
+                                       const int32_t& ds)                                          \
+  {                                                                                                \
+    return Sub(a, b, dst, w, h, as, bs, ds);                                                       \
+  }                                                                                                \
+  bool BufferToolsGeneric::AddOffset##suffix(                                                      \
+      const T* a, const T* b, T* dst, const int32_t& offset, const int32_t& w, const int32_t& h,   \
+      const int32_t& as, const int32_t& bs, const int32_t& ds)                                     \
+  {                                                                                                \
+    return AddOffset(a, b, dst, offset, w, h, as, bs, ds);                                         \
+  }                                                                                                \
+  bool BufferToolsGeneric::SubOffset##suffix(                                                      \
+      const T* a, const T* b, T* dst, const int32_t& offset, const int32_t& w, const int32_t& h,   \
+      const int32_t& as, const int32_t& bs, const int32_t& ds)                                     \
+  {                                                                                                \
+    return SubOffset(a, b, dst, offset, w, h, as, bs, ds);                                         \
+  }                                                                                                \
+  bool BufferToolsGeneric::AbsDiff##suffix(const T* a, const T* b, T* dst, const int32_t& w,       \
+                                           const int32_t& h, const int32_t& as, const int32_t& bs, \
+                                           const int32_t& ds)                                      \
+  {                                                                                                \
+    return AbsDiff(*this, a, b, dst, w, h, as, bs, ds);                                            \
+  }                                                                                                \
+  bool BufferToolsGeneric::MulConst##suffix(const T* src, T* dst, int32_t value, int32_t shift,    \
+                                            const int32_t& w, const int32_t& h, const int32_t& ss, \
+                                            const int32_t& ds)                                     \
+  {                                                                                                \
+    return MulConstant(*this, src, dst, value, shift, w, h, ss, ds);                               \
+  }                                                                                                \
+  bool BufferToolsGeneric::XorConst##suffix(const T* src, T* dst, const T& value,                  \
+                                            const int32_t& w, const int32_t& h, const int32_t& ss, \
+                                            const int32_t& ds)                                     \
+  {                                                                                                \
+    return XorConstant(*this, src, dst, value, w, h, ss, ds);                                      \
+  }                                                                                                \
+  VX_ADD_CONST(suffix, T)                                                                          \
+  VX_MUL(suffix, T)
+
+VX_UNSIGNED_ARITHMETIC(8u, uint8_t)
+VX_UNSIGNED_ARITHMETIC(16u, uint16_t)
+VX_ADD_CONST(8s, int8_t)
+VX_ADD_CONST(16s, int16_t)
+VX_MUL(16s, int16_t)
+
+#undef VX_UNSIGNED_ARITHMETIC
+#undef VX_MUL
+#undef VX_ADD_CONST
+
+// Single precision; infinities and not-a-number values pass through.
 
 bool BufferToolsGeneric::Add32f(const float* a, const float* b, float* dst, const int32_t& w,
                                 const int32_t& h, const int32_t& as, const int32_t& bs,
                                 const int32_t& ds)
 {
   return Binary(a, b, dst, w, h, as, bs, ds, [](float x, float y) { return x + y; });
-}
-
-bool BufferToolsGeneric::AddConst8u(const uint8_t* src, uint8_t* dst, const int32_t& value,
-                                    const int32_t& w, const int32_t& h, const int32_t& ss,
-                                    const int32_t& ds)
-{
-  return AddConstant(*this, src, dst, value, w, h, ss, ds);
-}
-
-bool BufferToolsGeneric::AddConst16u(const uint16_t* src, uint16_t* dst, const int32_t& value,
-                                     const int32_t& w, const int32_t& h, const int32_t& ss,
-                                     const int32_t& ds)
-{
-  return AddConstant(*this, src, dst, value, w, h, ss, ds);
-}
-
-bool BufferToolsGeneric::AddConst8s(const int8_t* src, int8_t* dst, const int32_t& value,
-                                    const int32_t& w, const int32_t& h, const int32_t& ss,
-                                    const int32_t& ds)
-{
-  return AddConstant(*this, src, dst, value, w, h, ss, ds);
-}
-
-bool BufferToolsGeneric::AddConst16s(const int16_t* src, int16_t* dst, const int32_t& value,
-                                     const int32_t& w, const int32_t& h, const int32_t& ss,
-                                     const int32_t& ds)
-{
-  return AddConstant(*this, src, dst, value, w, h, ss, ds);
-}
-
-bool BufferToolsGeneric::AddOffset8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
-                                     const int32_t& offset, const int32_t& w, const int32_t& h,
-                                     const int32_t& as, const int32_t& bs, const int32_t& ds)
-{
-  const int64_t o = offset;
-  return Binary(a, b, dst, w, h, as, bs, ds,
-                [o](uint8_t x, uint8_t y) { return Saturate<uint8_t>(x + y + o); });
-}
-
-bool BufferToolsGeneric::AddOffset16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
-                                      const int32_t& offset, const int32_t& w, const int32_t& h,
-                                      const int32_t& as, const int32_t& bs, const int32_t& ds)
-{
-  const int64_t o = offset;
-  return Binary(a, b, dst, w, h, as, bs, ds,
-                [o](uint16_t x, uint16_t y) { return Saturate<uint16_t>(x + y + o); });
-}
-
-bool BufferToolsGeneric::SubOffset8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
-                                     const int32_t& offset, const int32_t& w, const int32_t& h,
-                                     const int32_t& as, const int32_t& bs, const int32_t& ds)
-{
-  const int64_t o = offset;
-  return Binary(a, b, dst, w, h, as, bs, ds,
-                [o](uint8_t x, uint8_t y) { return Saturate<uint8_t>(x + o - y); });
-}
-
-bool BufferToolsGeneric::SubOffset16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
-                                      const int32_t& offset, const int32_t& w, const int32_t& h,
-                                      const int32_t& as, const int32_t& bs, const int32_t& ds)
-{
-  const int64_t o = offset;
-  return Binary(a, b, dst, w, h, as, bs, ds,
-                [o](uint16_t x, uint16_t y) { return Saturate<uint16_t>(x + o - y); });
 }
 
 bool BufferToolsGeneric::AddConst32f(const float* src, float* dst, const float& value,
@@ -197,98 +249,11 @@ bool BufferToolsGeneric::AddConst32f(const float* src, float* dst, const float& 
   return Unary(src, dst, w, h, ss, ds, [c](float v) { return v + c; });
 }
 
-bool BufferToolsGeneric::Sub8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, const int32_t& w,
-                               const int32_t& h, const int32_t& as, const int32_t& bs,
-                               const int32_t& ds)
-{
-  return Binary(a, b, dst, w, h, as, bs, ds,
-                [](uint8_t x, uint8_t y) { return Saturate<uint8_t>(int32_t{x} - y); });
-}
-
-bool BufferToolsGeneric::Sub16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
-                                const int32_t& w, const int32_t& h, const int32_t& as,
-                                const int32_t& bs, const int32_t& ds)
-{
-  return Binary(a, b, dst, w, h, as, bs, ds,
-                [](uint16_t x, uint16_t y) { return Saturate<uint16_t>(int32_t{x} - y); });
-}
-
 bool BufferToolsGeneric::Sub32f(const float* a, const float* b, float* dst, const int32_t& w,
                                 const int32_t& h, const int32_t& as, const int32_t& bs,
                                 const int32_t& ds)
 {
   return Binary(a, b, dst, w, h, as, bs, ds, [](float x, float y) { return x - y; });
-}
-
-bool BufferToolsGeneric::AbsDiff8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
-                                   const int32_t& w, const int32_t& h, const int32_t& as,
-                                   const int32_t& bs, const int32_t& ds)
-{
-  if (a == nullptr || b == nullptr || dst == nullptr || w <= 0 || h <= 0) {
-    return false;
-  }
-  if (a == b) {
-    if (!StridesFit<uint8_t>(w, h, as, ds)) {
-      return false;
-    }
-    return Set8u(dst, w, h, 0, ds);
-  }
-  return Binary(a, b, dst, w, h, as, bs, ds, [](uint8_t x, uint8_t y) {
-    return static_cast<uint8_t>(std::abs(int32_t{x} - int32_t{y}));
-  });
-}
-
-bool BufferToolsGeneric::AbsDiff16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
-                                    const int32_t& w, const int32_t& h, const int32_t& as,
-                                    const int32_t& bs, const int32_t& ds)
-{
-  if (a == nullptr || b == nullptr || dst == nullptr || w <= 0 || h <= 0) {
-    return false;
-  }
-  if (a == b) {
-    if (!StridesFit<uint16_t>(w, h, as, ds)) {
-      return false;
-    }
-    return Set16u(dst, w, h, 0, ds);
-  }
-  return Binary(a, b, dst, w, h, as, bs, ds, [](uint16_t x, uint16_t y) {
-    return static_cast<uint16_t>(std::abs(int32_t{x} - int32_t{y}));
-  });
-}
-
-bool BufferToolsGeneric::MulConst8u(const uint8_t* src, uint8_t* dst, int32_t value, int32_t shift,
-                                    const int32_t& w, const int32_t& h, const int32_t& ss,
-                                    const int32_t& ds)
-{
-  return MulConstant(*this, src, dst, value, shift, w, h, ss, ds);
-}
-
-bool BufferToolsGeneric::MulConst16u(const uint16_t* src, uint16_t* dst, int32_t value,
-                                     int32_t shift, const int32_t& w, const int32_t& h,
-                                     const int32_t& ss, const int32_t& ds)
-{
-  return MulConstant(*this, src, dst, value, shift, w, h, ss, ds);
-}
-
-bool BufferToolsGeneric::Mul8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, int32_t shift,
-                               const int32_t& w, const int32_t& h, const int32_t& as,
-                               const int32_t& bs, const int32_t& ds)
-{
-  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
-}
-
-bool BufferToolsGeneric::Mul16u(const uint16_t* a, const uint16_t* b, uint16_t* dst, int32_t shift,
-                                const int32_t& w, const int32_t& h, const int32_t& as,
-                                const int32_t& bs, const int32_t& ds)
-{
-  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
-}
-
-bool BufferToolsGeneric::Mul16s(const int16_t* a, const int16_t* b, int16_t* dst, int32_t shift,
-                                const int32_t& w, const int32_t& h, const int32_t& as,
-                                const int32_t& bs, const int32_t& ds)
-{
-  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
 }
 
 bool BufferToolsGeneric::MulConst32f(const float* src, float* dst, const float& value,
@@ -307,26 +272,4 @@ bool BufferToolsGeneric::Mul32f(const float* a, const float* b, float* dst, cons
                                 const int32_t& ds)
 {
   return Binary(a, b, dst, w, h, as, bs, ds, [](float x, float y) { return x * y; });
-}
-
-bool BufferToolsGeneric::XorConst8u(const uint8_t* src, uint8_t* dst, const uint8_t& value,
-                                    const int32_t& w, const int32_t& h, const int32_t& ss,
-                                    const int32_t& ds)
-{
-  const uint8_t c = value;
-  if (c == 0) {
-    return CopyOrFail(*this, src, dst, w, h, ss, ds);
-  }
-  return Unary(src, dst, w, h, ss, ds, [c](uint8_t v) { return static_cast<uint8_t>(v ^ c); });
-}
-
-bool BufferToolsGeneric::XorConst16u(const uint16_t* src, uint16_t* dst, const uint16_t& value,
-                                     const int32_t& w, const int32_t& h, const int32_t& ss,
-                                     const int32_t& ds)
-{
-  const uint16_t c = value;
-  if (c == 0) {
-    return CopyOrFail(*this, src, dst, w, h, ss, ds);
-  }
-  return Unary(src, dst, w, h, ss, ds, [c](uint16_t v) { return static_cast<uint16_t>(v ^ c); });
 }

@@ -513,6 +513,22 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
   return true;
 }
 
+bool DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
+                     VXImageProgressCallback callback, void* user)
+{
+  if (record.bitsStored > 16 ||
+      !ImageFitsOneBlock(record.columns, record.rows, record.samplesPerPixel,
+                         record.bitsStored > 8 ? 2 : 1))
+    return false;
+  if (!image.Allocate(record.columns, record.rows, record.samplesPerPixel, record.bitsStored, 0))
+    return false;
+  if (!DicomCopyPixels(record, bigEndian, image, callback, user)) {
+    image.Release();
+    return false;
+  }
+  return true;
+}
+
 bool DicomIconIsUsable(const DicomImageRecord& icon)
 {
   return icon.pixelData != nullptr && icon.columns != 0 && icon.rows != 0 &&
@@ -531,16 +547,5 @@ bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCall
   if (!DicomReadImageFile(file.get(), parsed, true, false) || !DicomValidateImage(parsed) ||
       !DicomDecompressIfNeeded(parsed))
     return false;
-  const DicomImageRecord& record = parsed.image;
-  if (record.bitsStored > 16 ||
-      !ImageFitsOneBlock(record.columns, record.rows, record.samplesPerPixel,
-                         record.bitsStored > 8 ? 2 : 1))
-    return false;
-  if (!image->Allocate(record.columns, record.rows, record.samplesPerPixel, record.bitsStored, 0))
-    return false;
-  if (!DicomCopyPixels(record, parsed.bigEndian, *image, callback, user)) {
-    image->Release();
-    return false;
-  }
-  return true;
+  return DicomLoadRecord(parsed.image, parsed.bigEndian, *image, callback, user);
 }

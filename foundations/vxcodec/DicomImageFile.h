@@ -67,5 +67,9 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
                      VXImageProgressCallback callback, void* user);
 bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCallback callback,
                     void* user);
+// Allocates the image for the record (columns, rows, samples, bits stored) and copies its pixels
+// in; a failed copy releases the image again.
+bool DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
+                     VXImageProgressCallback callback, void* user);
 // True when the icon has pixel data and a complete description.
 bool DicomIconIsUsable(const DicomImageRecord& icon);

@@ -81,14 +81,5 @@ bool VXImageCodec_Dicom::LoadThumbnail(VXImage* image, const std::string& path)
   const DicomImageRecord& icon = parsed.icon;
   if (!DicomIconIsUsable(icon) || icon.photometric.compare(0, 13, "PALETTE COLOR") == 0)
     return false;
-  if (icon.bitsStored > 16 || !ImageFitsOneBlock(icon.columns, icon.rows, icon.samplesPerPixel,
-                                                 icon.bitsStored > 8 ? 2 : 1))
-    return false;
-  if (!image->Allocate(icon.columns, icon.rows, icon.samplesPerPixel, icon.bitsStored, 0))
-    return false;
-  if (!DicomCopyPixels(icon, parsed.bigEndian, *image, nullptr, nullptr)) {
-    image->Release();
-    return false;
-  }
-  return true;
+  return DicomLoadRecord(icon, parsed.bigEndian, *image, nullptr, nullptr);
 }

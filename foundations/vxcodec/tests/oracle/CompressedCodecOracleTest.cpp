@@ -61,29 +61,32 @@ std::string Description(const VXBuffer2D& image)
   return text.str();
 }
 
-} // namespace
-
-TEST(CompressedCodecOracle, DicomFilesOfOutsideToolsLoadToThePixelsPydicomReads)
+// Loads every file of an oracle manifest: lines "name refuse ..." must fail and leave no
+// planes; lines "name load tolerance width height channels bits" must load to the samples of
+// name.raw within the tolerance.
+struct ManifestCounts
 {
-  TempFolder folder;
-  const std::string made = RunOracle("make-dicom", folder.Path().string());
-  ASSERT_NE(made.find("RESULT OK"), std::string::npos) << made;
-  std::ifstream manifest(folder / "manifest.txt");
-  std::string line;
   int loaded = 0;
   int refused = 0;
+};
+
+ManifestCounts LoadManifestFiles(const TempFolder& folder, const std::string& extension, int flags)
+{
+  ManifestCounts counts;
+  std::ifstream manifest(folder / "manifest.txt");
+  std::string line;
   while (std::getline(manifest, line)) {
     std::istringstream fields(line);
     std::string name;
     std::string expectation;
     fields >> name >> expectation;
     SCOPED_TRACE(line);
-    const std::string path = folder / (name + ".dcm");
+    const std::string path = folder / (name + extension);
     VXImage image;
     if (expectation == "refuse") {
-      EXPECT_FALSE(LoadImageFile(&image, path, nullptr, nullptr, 4));
+      EXPECT_FALSE(LoadImageFile(&image, path, nullptr, nullptr, flags));
       EXPECT_EQ(image.GetPlanePtr(0), nullptr);
-      ++refused;
+      ++counts.refused;
       continue;
     }
     uint32_t tolerance = 0;
@@ -92,14 +95,19 @@ TEST(CompressedCodecOracle, DicomFilesOfOutsideToolsLoadToThePixelsPydicomReads)
     uint32_t channels = 0;
     uint32_t bits = 0;
     fields >> tolerance >> width >> height >> channels >> bits;
-    ASSERT_TRUE(LoadImageFile(&image, path, nullptr, nullptr, 4));
-    ++loaded;
-    ASSERT_EQ(image.GetWidth(), width);
-    ASSERT_EQ(image.GetHeight(), height);
-    ASSERT_EQ(image.GetChannels(), channels);
+    if (!LoadImageFile(&image, path, nullptr, nullptr, flags)) {
+      ADD_FAILURE() << "does not load";
+      continue;
+    }
+    ++counts.loaded;
     EXPECT_EQ(image.GetBits(), bits);
     const std::vector<uint8_t> raw = ReadBytes(folder / (name + ".raw"));
-    ASSERT_EQ(raw.size(), static_cast<size_t>(width) * height * channels * 2);
+    if (image.GetWidth() != width || image.GetHeight() != height ||
+        image.GetChannels() != channels ||
+        raw.size() != static_cast<size_t>(width) * height * channels * 2) {
+      ADD_FAILURE() << "loaded as " << Description(image);
+      continue;
+    }
     uint32_t worst = 0;
     for (uint32_t p = 0; p < channels; ++p)
       for (int y = 0; y < height; ++y)
@@ -111,8 +119,19 @@ TEST(CompressedCodecOracle, DicomFilesOfOutsideToolsLoadToThePixelsPydicomReads)
         }
     EXPECT_LE(worst, tolerance);
   }
-  EXPECT_GE(loaded, 15);
-  EXPECT_GE(refused, 4);
+  return counts;
+}
+
+} // namespace
+
+TEST(CompressedCodecOracle, DicomFilesOfOutsideToolsLoadToThePixelsPydicomReads)
+{
+  TempFolder folder;
+  const std::string made = RunOracle("make-dicom", folder.Path().string());
+  ASSERT_NE(made.find("RESULT OK"), std::string::npos) << made;
+  const ManifestCounts counts = LoadManifestFiles(folder, ".dcm", 4);
+  EXPECT_GE(counts.loaded, 15);
+  EXPECT_GE(counts.refused, 4);
 }
 
 // Our decoder's colour conversion and chroma upsampling against Pillow's on lossy files Pillow
@@ -122,38 +141,7 @@ TEST(CompressedCodecOracle, LossyJpegFilesDecodeLikePillow)
   TempFolder folder;
   const std::string made = RunOracle("make-jpeg", folder.Path().string());
   ASSERT_NE(made.find("RESULT OK"), std::string::npos) << made;
-  std::ifstream manifest(folder / "manifest.txt");
-  std::string line;
-  int checked = 0;
-  while (std::getline(manifest, line)) {
-    std::istringstream fields(line);
-    std::string name;
-    int width = 0;
-    int height = 0;
-    uint32_t channels = 0;
-    fields >> name >> width >> height >> channels;
-    SCOPED_TRACE(line);
-    VXImage image;
-    ASSERT_TRUE(LoadImageFile(&image, folder / (name + ".jpg"), nullptr, nullptr, 0));
-    ASSERT_EQ(image.GetWidth(), width);
-    ASSERT_EQ(image.GetHeight(), height);
-    ASSERT_EQ(image.GetChannels(), channels);
-    EXPECT_EQ(image.GetBits(), 8u);
-    const std::vector<uint8_t> raw = ReadBytes(folder / (name + ".raw"));
-    ASSERT_EQ(raw.size(), static_cast<size_t>(width) * height * channels * 2);
-    uint32_t worst = 0;
-    for (uint32_t p = 0; p < channels; ++p)
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-          const size_t i = 2 * ((static_cast<size_t>(p) * height + y) * width + x);
-          const int want = raw[i] | (raw[i + 1] << 8);
-          const int got = static_cast<int>(Sample(image, p, x, y));
-          worst = std::max<uint32_t>(worst, static_cast<uint32_t>(std::abs(want - got)));
-        }
-    EXPECT_EQ(worst, 0u);
-    ++checked;
-  }
-  EXPECT_EQ(checked, 6);
+  EXPECT_EQ(LoadManifestFiles(folder, ".jpg", 0).loaded, 6);
 }
 
 TEST(CompressedCodecOracle, OurJpegStreamsDecodeInDcmtk)

@@ -3,8 +3,8 @@
 make-dicom DIR     DICOM files made by pydicom, DCMTK and GDCM tools, with the pixels pydicom
                    (with GDCM) reads for each, written to DIR/manifest.txt and DIR/<name>.raw.
 make-jpeg DIR      lossy JPEG files written by Pillow (grey, colour with each chroma subsampling,
-                   progressive, odd sizes) with the pixels Pillow decodes, in DIR/manifest.txt
-                   and DIR/<name>.raw.
+                   progressive, odd sizes) with the pixels Pillow decodes, in the manifest form
+                   of make-dicom.
 check-jpeg DIR     our JPEG streams (DIR/*.jpg with DIR/<name>.src) decoded by DCMTK's dcmdjpeg,
                    their frame markers and comments (rdjpgcom).
 check-j2k DIR      our JPEG 2000 files decoded by opj_decompress and described by opj_dump.
@@ -227,7 +227,7 @@ def make_jpeg(folder):
             decoded = np.asarray(Image.open(path))
             decoded = decoded[np.newaxis] if channels == 1 else np.moveaxis(decoded, -1, 0)
             write_raw(os.path.join(folder, name + ".raw"), decoded)
-            manifest.write(f"{name} {width} {height} {channels}\n")
+            manifest.write(f"{name} load 0 {width} {height} {channels} 8\n")
 
 
 def frame_marker(data):

@@ -172,94 +172,48 @@ bool MinMax(const T* src, int32_t w, int32_t h, T& min, T& max, int32_t stride)
 
 } // namespace
 
-int32_t BufferToolsGeneric::CountInRange8u(const uint8_t* src, const int32_t& w, const int32_t& h,
-                                           const int32_t& low, const int32_t& high,
-                                           const int32_t& stride)
-{
-  return CountInRange(src, w, h, low, high, stride);
-}
+// Counts and means of the integer sample types.
+#define VX_INTEGER_STATISTICS(suffix, T)                                                           \
+  int32_t BufferToolsGeneric::CountInRange##suffix(const T* src, const int32_t& w,                 \
+                                                   const int32_t& h, const int32_t& low,           \
+                                                   const int32_t& high, const int32_t& stride)     \
+  {                                                                                                \
+    return CountInRange(src, w, h, low, high, stride);                                             \
+  }                                                                                                \
+  float BufferToolsGeneric::Mean##suffix(const T* src, const int32_t& w, const int32_t& h,         \
+                                         const int32_t& stride)                                    \
+  {                                                                                                \
+    return Mean(src, w, h, stride);                                                                \
+  }                                                                                                \
+  bool BufferToolsGeneric::MeanStdDev##suffix(const T* src, const int32_t& w, const int32_t& h,    \
+                                              float& mean, float& stdDev, const int32_t& stride)   \
+  {                                                                                                \
+    return MeanStdDev(src, w, h, mean, stdDev, stride);                                            \
+  }
 
-int32_t BufferToolsGeneric::CountInRange16u(const uint16_t* src, const int32_t& w, const int32_t& h,
-                                            const int32_t& low, const int32_t& high,
-                                            const int32_t& stride)
-{
-  return CountInRange(src, w, h, low, high, stride);
-}
+// Extremes of every sample type.
+#define VX_EXTREMES(suffix, T)                                                                     \
+  bool BufferToolsGeneric::Min##suffix(const T* src, const int32_t& w, const int32_t& h, T& out,   \
+                                       const int32_t& stride)                                      \
+  {                                                                                                \
+    return Extreme<T, true>(src, w, h, out, stride);                                               \
+  }                                                                                                \
+  bool BufferToolsGeneric::Max##suffix(const T* src, const int32_t& w, const int32_t& h, T& out,   \
+                                       const int32_t& stride)                                      \
+  {                                                                                                \
+    return Extreme<T, false>(src, w, h, out, stride);                                              \
+  }                                                                                                \
+  bool BufferToolsGeneric::MinMax##suffix(const T* src, const int32_t& w, const int32_t& h,        \
+                                          T& min, T& max, const int32_t& stride)                   \
+  {                                                                                                \
+    return MinMax(src, w, h, min, max, stride);                                                    \
+  }
 
-float BufferToolsGeneric::Mean8u(const uint8_t* src, const int32_t& w, const int32_t& h,
-                                 const int32_t& stride)
-{
-  return Mean(src, w, h, stride);
-}
+VX_INTEGER_STATISTICS(8u, uint8_t)
+VX_INTEGER_STATISTICS(16u, uint16_t)
+VX_EXTREMES(8u, uint8_t)
+VX_EXTREMES(16u, uint16_t)
+VX_EXTREMES(32f, float)
 
-float BufferToolsGeneric::Mean16u(const uint16_t* src, const int32_t& w, const int32_t& h,
-                                  const int32_t& stride)
-{
-  return Mean(src, w, h, stride);
-}
-
-bool BufferToolsGeneric::MeanStdDev8u(const uint8_t* src, const int32_t& w, const int32_t& h,
-                                      float& mean, float& stdDev, const int32_t& stride)
-{
-  return MeanStdDev(src, w, h, mean, stdDev, stride);
-}
-
-bool BufferToolsGeneric::MeanStdDev16u(const uint16_t* src, const int32_t& w, const int32_t& h,
-                                       float& mean, float& stdDev, const int32_t& stride)
-{
-  return MeanStdDev(src, w, h, mean, stdDev, stride);
-}
-
-bool BufferToolsGeneric::Min8u(const uint8_t* src, const int32_t& w, const int32_t& h, uint8_t& out,
-                               const int32_t& stride)
-{
-  return Extreme<uint8_t, true>(src, w, h, out, stride);
-}
-
-bool BufferToolsGeneric::Min16u(const uint16_t* src, const int32_t& w, const int32_t& h,
-                                uint16_t& out, const int32_t& stride)
-{
-  return Extreme<uint16_t, true>(src, w, h, out, stride);
-}
-
-bool BufferToolsGeneric::Min32f(const float* src, const int32_t& w, const int32_t& h, float& out,
-                                const int32_t& stride)
-{
-  return Extreme<float, true>(src, w, h, out, stride);
-}
-
-bool BufferToolsGeneric::Max8u(const uint8_t* src, const int32_t& w, const int32_t& h, uint8_t& out,
-                               const int32_t& stride)
-{
-  return Extreme<uint8_t, false>(src, w, h, out, stride);
-}
-
-bool BufferToolsGeneric::Max16u(const uint16_t* src, const int32_t& w, const int32_t& h,
-                                uint16_t& out, const int32_t& stride)
-{
-  return Extreme<uint16_t, false>(src, w, h, out, stride);
-}
-
-bool BufferToolsGeneric::Max32f(const float* src, const int32_t& w, const int32_t& h, float& out,
-                                const int32_t& stride)
-{
-  return Extreme<float, false>(src, w, h, out, stride);
-}
-
-bool BufferToolsGeneric::MinMax8u(const uint8_t* src, const int32_t& w, const int32_t& h,
-                                  uint8_t& min, uint8_t& max, const int32_t& stride)
-{
-  return MinMax(src, w, h, min, max, stride);
-}
-
-bool BufferToolsGeneric::MinMax16u(const uint16_t* src, const int32_t& w, const int32_t& h,
-                                   uint16_t& min, uint16_t& max, const int32_t& stride)
-{
-  return MinMax(src, w, h, min, max, stride);
-}
-
-bool BufferToolsGeneric::MinMax32f(const float* src, const int32_t& w, const int32_t& h, float& min,
-                                   float& max, const int32_t& stride)
-{
-  return MinMax(src, w, h, min, max, stride);
-}
+#undef VX_EXTREMES
+#undef VX_INTEGER_STATISTICS

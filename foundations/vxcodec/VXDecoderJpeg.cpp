@@ -44,22 +44,20 @@ std::unique_ptr<VXDecoder> VXDecoderJpeg::CreateSubDecoder(int kind)
   }
 }
 
-bool VXDecoderJpeg::DecodeFile(const std::string& path, bool headerOnly)
+template <class Decode>
+bool VXDecoderJpeg::DecodeWithFirstBuild(bool headerOnly, Decode decode)
 {
-  Reset();
-  if (!FileIsReadable(path))
-    return false;
   for (int kind = 0; kind < 3; ++kind) {
     std::unique_ptr<VXDecoder> sub = CreateSubDecoder(kind);
     if (!sub)
       break;
-    if (!sub->DecodeFile(path, true))
+    if (!decode(*sub, true))
       continue;
     if (headerOnly) {
       CopyHeaderFrom(*sub);
       return true;
     }
-    const bool ok = sub->DecodeFile(path, false);
+    const bool ok = decode(*sub, false);
     if (ok)
       CopyHeaderFrom(*sub);
     return ok;
@@ -67,25 +65,21 @@ bool VXDecoderJpeg::DecodeFile(const std::string& path, bool headerOnly)
   return false;
 }
 
+bool VXDecoderJpeg::DecodeFile(const std::string& path, bool headerOnly)
+{
+  Reset();
+  if (!FileIsReadable(path))
+    return false;
+  return DecodeWithFirstBuild(
+      headerOnly, [&](VXDecoder& sub, bool header) { return sub.DecodeFile(path, header); });
+}
+
 bool VXDecoderJpeg::DecodeMemory(const uint8_t* data, size_t size, bool headerOnly)
 {
   Reset();
   if (!FindJpegStart(data, size, false))
     return false;
-  for (int kind = 0; kind < 3; ++kind) {
-    std::unique_ptr<VXDecoder> sub = CreateSubDecoder(kind);
-    if (!sub)
-      break;
-    if (!sub->DecodeMemory(data, size, true))
-      continue;
-    if (headerOnly) {
-      CopyHeaderFrom(*sub);
-      return true;
-    }
-    const bool ok = sub->DecodeMemory(data, size, false);
-    if (ok)
-      CopyHeaderFrom(*sub);
-    return ok;
-  }
-  return false;
+  return DecodeWithFirstBuild(headerOnly, [&](VXDecoder& sub, bool header) {
+    return sub.DecodeMemory(data, size, header);
+  });
 }

@@ -20,4 +20,9 @@ public:
   // kind 0, 1, 2: the 8-, 12- and 16-bit build's decoder with this decoder's progress; null
   // for other kinds.
   virtual std::unique_ptr<VXDecoder> CreateSubDecoder(int kind);
+
+private:
+  // Tries the builds in turn: the first whose header read accepts the data decodes it.
+  template <class Decode>
+  bool DecodeWithFirstBuild(bool headerOnly, Decode decode);
 };

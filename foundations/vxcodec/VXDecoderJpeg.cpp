@@ -44,8 +44,8 @@ std::unique_ptr<VXDecoder> VXDecoderJpeg::CreateSubDecoder(int kind)
   }
 }
 
-template <class Decode>
-bool VXDecoderJpeg::DecodeWithFirstBuild(bool headerOnly, Decode decode)
+template <class DecodeStep>
+bool VXDecoderJpeg::DecodeWithFirstBuild(bool headerOnly, DecodeStep decode)
 {
   for (int kind = 0; kind < 3; ++kind) {
     std::unique_ptr<VXDecoder> sub = CreateSubDecoder(kind);

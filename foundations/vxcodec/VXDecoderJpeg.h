@@ -23,6 +23,6 @@ public:
 
 private:
   // Tries the builds in turn: the first whose header read accepts the data decodes it.
-  template <class Decode>
-  bool DecodeWithFirstBuild(bool headerOnly, Decode decode);
+  template <class DecodeStep>
+  bool DecodeWithFirstBuild(bool headerOnly, DecodeStep decode);
 };

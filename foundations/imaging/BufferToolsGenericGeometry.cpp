@@ -217,47 +217,28 @@ bool MirrorBorder(const T* src, T* dst, int32_t w, int32_t h, int32_t left, int3
 
 } // namespace
 
-bool BufferToolsGeneric::Mirror8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
-                                  const int32_t& h, const int32_t& axis, const int32_t& ss,
-                                  const int32_t& ds)
-{
-  return Mirror(*this, src, dst, w, h, axis, ss, ds);
-}
+#define VX_GEOMETRY(suffix, T)                                                                     \
+  bool BufferToolsGeneric::Mirror##suffix(const T* src, T* dst, const int32_t& w,                  \
+                                          const int32_t& h, const int32_t& axis,                   \
+                                          const int32_t& ss, const int32_t& ds)                    \
+  {                                                                                                \
+    return Mirror(*this, src, dst, w, h, axis, ss, ds);                                            \
+  }                                                                                                \
+  bool BufferToolsGeneric::Rotate##suffix(const T* src, T* dst, const int32_t& w,                  \
+                                          const int32_t& h, const int32_t& turns,                  \
+                                          const int32_t& ss, const int32_t& ds)                    \
+  {                                                                                                \
+    return Rotate(*this, src, dst, w, h, turns, ss, ds);                                           \
+  }                                                                                                \
+  bool BufferToolsGeneric::MirrorBorder##suffix(                                                   \
+      const T* src, T* dst, const int32_t& w, const int32_t& h, const int32_t& left,               \
+      const int32_t& right, const int32_t& top, const int32_t& bottom, const uint8_t& mirror,      \
+      const int32_t& ss, const int32_t& ds)                                                        \
+  {                                                                                                \
+    return MirrorBorder(src, dst, w, h, left, right, top, bottom, mirror != 0, ss, ds);            \
+  }
 
-bool BufferToolsGeneric::Mirror16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
-                                   const int32_t& h, const int32_t& axis, const int32_t& ss,
-                                   const int32_t& ds)
-{
-  return Mirror(*this, src, dst, w, h, axis, ss, ds);
-}
+VX_GEOMETRY(8u, uint8_t)
+VX_GEOMETRY(16u, uint16_t)
 
-bool BufferToolsGeneric::Rotate8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
-                                  const int32_t& h, const int32_t& turns, const int32_t& ss,
-                                  const int32_t& ds)
-{
-  return Rotate(*this, src, dst, w, h, turns, ss, ds);
-}
-
-bool BufferToolsGeneric::Rotate16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
-                                   const int32_t& h, const int32_t& turns, const int32_t& ss,
-                                   const int32_t& ds)
-{
-  return Rotate(*this, src, dst, w, h, turns, ss, ds);
-}
-
-bool BufferToolsGeneric::MirrorBorder8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
-                                        const int32_t& h, const int32_t& left, const int32_t& right,
-                                        const int32_t& top, const int32_t& bottom,
-                                        const uint8_t& mirror, const int32_t& ss, const int32_t& ds)
-{
-  return MirrorBorder(src, dst, w, h, left, right, top, bottom, mirror != 0, ss, ds);
-}
-
-bool BufferToolsGeneric::MirrorBorder16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
-                                         const int32_t& h, const int32_t& left,
-                                         const int32_t& right, const int32_t& top,
-                                         const int32_t& bottom, const uint8_t& mirror,
-                                         const int32_t& ss, const int32_t& ds)
-{
-  return MirrorBorder(src, dst, w, h, left, right, top, bottom, mirror != 0, ss, ds);
-}
+#undef VX_GEOMETRY

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
@@ -239,6 +240,70 @@ TEST(CodecProgress, AdapterTurnsPercentIntoRows)
   EXPECT_TRUE(VXImageProgress(nullptr, callback, &seen).OnProgress(50));
   EXPECT_TRUE(VXImageProgress(&buffer, nullptr, &seen).OnProgress(50));
   EXPECT_TRUE(VXCodecProgress().OnProgress(10));
+}
+
+// What each codec passes to the caller's callback for a 4-row image: the framework codecs
+// report the rounded share of rows done (0 first, the height last, the JPEG dispatcher's header
+// pass adding 0 and the empty target's height 0), the others each row index. A callback that
+// refuses a row's report ends the save or load with false, and no further row is reported.
+TEST(CodecProgress, EveryCodecReportsRowsAndStopsWhenRefused)
+{
+  TempFolder folder;
+  VXImage source;
+  FillPattern(source, 6, 4, 1, 8);
+  struct Log
+  {
+    std::vector<int> rows;
+    size_t refuseAt = 0; // 1-based call that answers false; 0 never
+  };
+  auto callback = [](VXBuffer2D*, int32_t rows, void* user) {
+    auto* log = static_cast<Log*>(user);
+    log->rows.push_back(rows);
+    return log->rows.size() != log->refuseAt;
+  };
+  using Rows = std::vector<int>;
+  struct Case
+  {
+    const char* file;
+    Rows saved;
+    Rows loaded;
+    size_t refuseAt;    // the first call of the load that reports a row
+    bool abortReleases; // a refused load leaves the target without planes
+  };
+  const Rows driver = {0, 0, 1, 2, 3, 4};
+  const Rows perRow = {0, 1, 2, 3};
+  std::vector<Case> cases = {
+      {"p.tif", driver, driver, 2, true}, {"p.jpg", driver, {0, 0, 0, 0, 1, 2, 3, 4}, 4, true},
+      {"p.png", perRow, perRow, 1, true}, {"p.bmp", perRow, perRow, 1, false},
+      {"p.dcm", perRow, perRow, 1, true},
+  };
+  if (kHasJpeg2000)
+    cases.push_back({"p.j2k", driver, driver, 2, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = folder / c.file;
+    Log saving;
+    ASSERT_TRUE(SaveImageFile(&source, path, callback, &saving, 0));
+    EXPECT_EQ(saving.rows, c.saved);
+    Log loading;
+    VXImage image;
+    ASSERT_TRUE(LoadImageFile(&image, path, callback, &loading, 0));
+    EXPECT_EQ(loading.rows, c.loaded);
+
+    Log refusingLoad;
+    refusingLoad.refuseAt = c.refuseAt;
+    VXImage refused;
+    EXPECT_FALSE(LoadImageFile(&refused, path, callback, &refusingLoad, 0));
+    // The framework's closing report (100 percent) may follow the refusal.
+    EXPECT_LE(refusingLoad.rows.size(), c.refuseAt + 1);
+    if (c.abortReleases) {
+      EXPECT_EQ(refused.GetPlanePtr(0), nullptr);
+    }
+    Log refusingSave;
+    refusingSave.refuseAt = 2;
+    EXPECT_FALSE(SaveImageFile(&source, folder / (std::string("refused-") + c.file), callback,
+                               &refusingSave, 0));
+  }
 }
 
 TEST(CodecDispatch, SavingRefusesSignedBuffersUnlessAllowed)

@@ -167,6 +167,9 @@ bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
   if (!DicomWriteGroup(file, 0x0002, group))
     return false;
 
+  // Besides the fixed values, the attributes a Secondary Capture image must carry even when
+  // unknown (accession number, manufacturer, study id, patient orientation, laterality) are
+  // written empty, so that DICOM validators accept the file.
   group.clear();
   DicomAppendText(group, 0x0008, 0x0008, "CS", "DERIVED\\PRIMARY");
   DicomAppendText(group, 0x0008, 0x0012, "DA", date);

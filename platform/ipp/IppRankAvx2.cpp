@@ -32,10 +32,10 @@ struct Avx16
 
 template <class L>
 void Median3Rows(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
-                 IppiSize roi)
+                 IppiSize roi, typename L::T* sorted)
 {
   for (int32_t y = 0; y < roi.height; ++y) {
-    Median3Row<L>(RankRow(origin, ss, y), ss, RankRow(dst, ds, y), roi.width);
+    Median3Row<L>(RankRow(origin, ss, y), ss, RankRow(dst, ds, y), roi.width, sorted);
   }
 }
 
@@ -65,13 +65,15 @@ void Extreme3Rows(const typename L::T* origin, int32_t ss, typename L::T* dst, i
 
 namespace ipp {
 
-void Median3Avx2(const uint8_t* origin, int32_t ss, uint8_t* dst, int32_t ds, IppiSize roi)
+void Median3Avx2(const uint8_t* origin, int32_t ss, uint8_t* dst, int32_t ds, IppiSize roi,
+                 uint8_t* sorted)
 {
-  Median3Rows<Avx8>(origin, ss, dst, ds, roi);
+  Median3Rows<Avx8>(origin, ss, dst, ds, roi, sorted);
 }
-void Median3Avx2(const uint16_t* origin, int32_t ss, uint16_t* dst, int32_t ds, IppiSize roi)
+void Median3Avx2(const uint16_t* origin, int32_t ss, uint16_t* dst, int32_t ds, IppiSize roi,
+                 uint16_t* sorted)
 {
-  Median3Rows<Avx16>(origin, ss, dst, ds, roi);
+  Median3Rows<Avx16>(origin, ss, dst, ds, roi, sorted);
 }
 void Median5Avx2(const uint8_t* origin, int32_t ss, uint8_t* dst, int32_t ds, IppiSize roi,
                  uint8_t* sorted)

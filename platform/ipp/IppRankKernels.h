@@ -45,46 +45,57 @@ inline V Median3Of(V a, V b, V c)
   return Ops::Max(Ops::Min(a, b), Ops::Min(Ops::Max(a, b), c));
 }
 
-// 3 x 3: each column sorted (low, middle, high); the median of nine is the median of the
-// largest low, the middle middle and the smallest high.
-template <class V, class Ops, class LoadFn>
-inline V Median9(LoadFn load)
+// 3 x 3 with the columns sorted once per output row into `sorted` (3 rows of w + 2 samples:
+// lows, middles, highs), each column serving three outputs.
+template <class L>
+void Median3Row(const typename L::T* origin, int32_t ss, typename L::T* out, int32_t w,
+                typename L::T* sorted)
 {
-  V lo[3];
-  V mid[3];
-  V hi[3];
-  for (int32_t c = 0; c < 3; ++c) {
-    V a = load(0, c);
-    V b = load(1, c);
-    V d = load(2, c);
-    Exchange2<V, Ops>(a, b);
-    Exchange2<V, Ops>(b, d);
-    Exchange2<V, Ops>(a, b);
+  using T = typename L::T;
+  using V = typename L::V;
+  const T* r0 = origin;
+  const T* r1 = RankRow(origin, ss, 1);
+  const T* r2 = RankRow(origin, ss, 2);
+  const int32_t span = w + 2;
+  T* lo = sorted;
+  T* mid = sorted + span;
+  T* hi = sorted + 2 * span;
+  int32_t c = 0;
+  for (; c + L::kCount <= span; c += L::kCount) {
+    V a = L::Load(r0 + c);
+    V b = L::Load(r1 + c);
+    V d = L::Load(r2 + c);
+    Exchange2<V, L>(a, b);
+    Exchange2<V, L>(b, d);
+    Exchange2<V, L>(a, b);
+    L::Store(lo + c, a);
+    L::Store(mid + c, b);
+    L::Store(hi + c, d);
+  }
+  for (; c < span; ++c) {
+    T a = r0[c];
+    T b = r1[c];
+    T d = r2[c];
+    Exchange2<T, Scalar<T>>(a, b);
+    Exchange2<T, Scalar<T>>(b, d);
+    Exchange2<T, Scalar<T>>(a, b);
     lo[c] = a;
     mid[c] = b;
     hi[c] = d;
   }
-  const V l = Ops::Max(Ops::Max(lo[0], lo[1]), lo[2]);
-  const V h = Ops::Min(Ops::Min(hi[0], hi[1]), hi[2]);
-  const V m = Median3Of<V, Ops>(mid[0], mid[1], mid[2]);
-  return Median3Of<V, Ops>(l, m, h);
-}
-
-template <class L>
-void Median3Row(const typename L::T* origin, int32_t ss, typename L::T* out, int32_t w)
-{
-  using T = typename L::T;
-  const T* r0 = origin;
-  const T* r1 = RankRow(origin, ss, 1);
-  const T* r2 = RankRow(origin, ss, 2);
-  const T* rows[3] = {r0, r1, r2};
   int32_t x = 0;
   for (; x + L::kCount <= w; x += L::kCount) {
-    L::Store(out + x, Median9<typename L::V, L>(
-                          [&](int32_t r, int32_t c) { return L::Load(rows[r] + x + c); }));
+    const V l = L::Max(L::Max(L::Load(lo + x), L::Load(lo + x + 1)), L::Load(lo + x + 2));
+    const V h = L::Min(L::Min(L::Load(hi + x), L::Load(hi + x + 1)), L::Load(hi + x + 2));
+    const V m = Median3Of<V, L>(L::Load(mid + x), L::Load(mid + x + 1), L::Load(mid + x + 2));
+    L::Store(out + x, Median3Of<V, L>(l, m, h));
   }
+  using S = Scalar<T>;
   for (; x < w; ++x) {
-    out[x] = Median9<T, Scalar<T>>([&](int32_t r, int32_t c) { return rows[r][x + c]; });
+    const T l = S::Max(S::Max(lo[x], lo[x + 1]), lo[x + 2]);
+    const T h = S::Min(S::Min(hi[x], hi[x + 1]), hi[x + 2]);
+    const T m = Median3Of<T, S>(mid[x], mid[x + 1], mid[x + 2]);
+    out[x] = Median3Of<T, S>(l, m, h);
   }
 }
 

@@ -21,7 +21,10 @@ using ipp::Row;
 struct AxisTaps
 {
   int32_t taps = 1;
-  bool doubling = false;      // linear, factor 2 from the first source sample: a fixed pattern
+  // Factor 2 or 0.5 from the first source sample: the taps repeat with a period of one or two
+  // outputs, so the interior runs on vectors (same products and sums as the general taps).
+  bool doubling = false;
+  bool halving = false;
   std::vector<int32_t> index; // n * taps
   std::vector<float> weight;  // n * taps
 };
@@ -47,8 +50,10 @@ AxisTaps MakeTaps(int32_t count, int32_t first, double factor, double shift, int
   a.index.resize(static_cast<size_t>(count) * a.taps);
   a.weight.resize(static_cast<size_t>(count) * a.taps);
   const int32_t last = srcStart + srcSize - 1;
-  a.doubling = interpolation == IPPI_INTER_LINEAR && factor == 2.0 && shift == 0.0 && first == 0 &&
-               count == 2 * srcSize && srcSize >= 3;
+  a.doubling = interpolation != IPPI_INTER_NN && factor == 2.0 && shift == 0.0 && first == 0 &&
+               srcStart == 0 && count == 2 * srcSize && srcSize >= 8;
+  a.halving = interpolation == IPPI_INTER_CUBIC && factor == 0.5 && shift == 0.0 && first == 0 &&
+              srcStart == 0 && 2 * count <= srcSize && count >= 8;
   for (int32_t i = 0; i < count; ++i) {
     const double pos = (first + i + 0.5 - shift) / factor - 0.5 + srcStart;
     int32_t* idx = &a.index[static_cast<size_t>(i) * a.taps];
@@ -76,12 +81,14 @@ AxisTaps MakeTaps(int32_t count, int32_t first, double factor, double shift, int
   return a;
 }
 
-// Doubling: output 2k is s[k - 1] / 4 + 3 s[k] / 4 and output 2k + 1 is 3 s[k] / 4 + s[k + 1] / 4,
-// the same products and sums as the general taps, four source samples per step.
+// Doubling: even outputs 2k and odd outputs 2k + 1 each use one fixed set of weights on
+// consecutive source samples (linear: k - 1, k and k, k + 1; cubic: k - 2 .. k + 1 and
+// k - 1 .. k + 2), four source positions per step.
 template <class T>
 void Doubling(const T* row, const AxisTaps& ax, int32_t count, float* out, std::vector<float>& f)
 {
   const int32_t n = count / 2;
+  const int32_t taps = ax.taps;
   f.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     f[i] = static_cast<float>(row[i]);
@@ -89,24 +96,104 @@ void Doubling(const T* row, const AxisTaps& ax, int32_t count, float* out, std::
   const int32_t* idx = ax.index.data();
   const float* wt = ax.weight.data();
   auto general = [&](int32_t x) {
-    out[x] = static_cast<float>(row[idx[2 * x]]) * wt[2 * x] +
-             static_cast<float>(row[idx[2 * x + 1]]) * wt[2 * x + 1];
+    const int32_t* i = idx + taps * x;
+    const float* w = wt + taps * x;
+    if (taps == 2) {
+      out[x] = static_cast<float>(row[i[0]]) * w[0] + static_cast<float>(row[i[1]]) * w[1];
+    } else {
+      out[x] = (static_cast<float>(row[i[0]]) * w[0] + static_cast<float>(row[i[1]]) * w[1]) +
+               (static_cast<float>(row[i[2]]) * w[2] + static_cast<float>(row[i[3]]) * w[3]);
+    }
   };
-  general(0);
-  general(1);
-  const __m128 quarter = _mm_set1_ps(0.25f);
-  const __m128 threeQuarters = _mm_set1_ps(0.75f);
-  int32_t k = 1;
-  for (; k + 4 <= n - 1; k += 4) {
-    const __m128 a = _mm_loadu_ps(&f[k - 1]);
-    const __m128 b = _mm_loadu_ps(&f[k]);
-    const __m128 c = _mm_loadu_ps(&f[k + 1]);
-    const __m128 e = _mm_add_ps(_mm_mul_ps(a, quarter), _mm_mul_ps(b, threeQuarters));
-    const __m128 o = _mm_add_ps(_mm_mul_ps(b, threeQuarters), _mm_mul_ps(c, quarter));
-    _mm_storeu_ps(out + 2 * k, _mm_unpacklo_ps(e, o));
-    _mm_storeu_ps(out + 2 * k + 4, _mm_unpackhi_ps(e, o));
+  // Outputs 4 and 5 are interior for both kinds: their taps give the even and odd weights.
+  const float* we = wt + taps * 4;
+  const float* wo = wt + taps * 5;
+  const int32_t reach = taps == 2 ? 1 : 2; // source samples needed on each side of k
+  const int32_t kFirst = reach;
+  int32_t k = kFirst;
+  for (int32_t x = 0; x < 2 * kFirst; ++x) {
+    general(x);
+  }
+  if (taps == 2) {
+    const __m128 e0 = _mm_set1_ps(we[0]);
+    const __m128 e1 = _mm_set1_ps(we[1]);
+    const __m128 o0 = _mm_set1_ps(wo[0]);
+    const __m128 o1 = _mm_set1_ps(wo[1]);
+    for (; k + 4 + reach <= n; k += 4) {
+      const __m128 a = _mm_loadu_ps(&f[k - 1]);
+      const __m128 b = _mm_loadu_ps(&f[k]);
+      const __m128 c = _mm_loadu_ps(&f[k + 1]);
+      const __m128 e = _mm_add_ps(_mm_mul_ps(a, e0), _mm_mul_ps(b, e1));
+      const __m128 o = _mm_add_ps(_mm_mul_ps(b, o0), _mm_mul_ps(c, o1));
+      _mm_storeu_ps(out + 2 * k, _mm_unpacklo_ps(e, o));
+      _mm_storeu_ps(out + 2 * k + 4, _mm_unpackhi_ps(e, o));
+    }
+  } else {
+    __m128 e[4];
+    __m128 o[4];
+    for (int32_t t = 0; t < 4; ++t) {
+      e[t] = _mm_set1_ps(we[t]);
+      o[t] = _mm_set1_ps(wo[t]);
+    }
+    for (; k + 4 + reach <= n; k += 4) {
+      const __m128 m2 = _mm_loadu_ps(&f[k - 2]);
+      const __m128 m1 = _mm_loadu_ps(&f[k - 1]);
+      const __m128 z0 = _mm_loadu_ps(&f[k]);
+      const __m128 p1 = _mm_loadu_ps(&f[k + 1]);
+      const __m128 p2 = _mm_loadu_ps(&f[k + 2]);
+      const __m128 ev = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m2, e[0]), _mm_mul_ps(m1, e[1])),
+                                   _mm_add_ps(_mm_mul_ps(z0, e[2]), _mm_mul_ps(p1, e[3])));
+      const __m128 od = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m1, o[0]), _mm_mul_ps(z0, o[1])),
+                                   _mm_add_ps(_mm_mul_ps(p1, o[2]), _mm_mul_ps(p2, o[3])));
+      _mm_storeu_ps(out + 2 * k, _mm_unpacklo_ps(ev, od));
+      _mm_storeu_ps(out + 2 * k + 4, _mm_unpackhi_ps(ev, od));
+    }
   }
   for (int32_t x = 2 * k; x < count; ++x) {
+    general(x);
+  }
+}
+
+// Cubic halving: output x uses source samples 2x - 1 .. 2x + 2 with fixed weights; the even and
+// odd source samples are separated by shuffles, four outputs per step.
+template <class T>
+void Halving(const T* row, const AxisTaps& ax, int32_t count, float* out, std::vector<float>& f,
+             int32_t srcCount)
+{
+  f.resize(static_cast<size_t>(srcCount));
+  for (int32_t i = 0; i < srcCount; ++i) {
+    f[i] = static_cast<float>(row[i]);
+  }
+  const int32_t* idx = ax.index.data();
+  const float* wt = ax.weight.data();
+  auto general = [&](int32_t x) {
+    const int32_t* i = idx + 4 * x;
+    const float* w = wt + 4 * x;
+    out[x] = (static_cast<float>(row[i[0]]) * w[0] + static_cast<float>(row[i[1]]) * w[1]) +
+             (static_cast<float>(row[i[2]]) * w[2] + static_cast<float>(row[i[3]]) * w[3]);
+  };
+  general(0);
+  const float* wh = wt + 4 * 1;
+  const __m128 w0 = _mm_set1_ps(wh[0]);
+  const __m128 w1 = _mm_set1_ps(wh[1]);
+  const __m128 w2 = _mm_set1_ps(wh[2]);
+  const __m128 w3 = _mm_set1_ps(wh[3]);
+  int32_t x = 1;
+  for (; x + 4 <= count && 2 * (x + 3) + 6 < srcCount; x += 4) {
+    const float* a = &f[2 * x - 1];
+    const __m128 aLo = _mm_loadu_ps(a);
+    const __m128 aHi = _mm_loadu_ps(a + 4);
+    const __m128 bLo = _mm_loadu_ps(a + 2);
+    const __m128 bHi = _mm_loadu_ps(a + 6);
+    const __m128 t0 = _mm_shuffle_ps(aLo, aHi, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 t1 = _mm_shuffle_ps(aLo, aHi, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 t2 = _mm_shuffle_ps(bLo, bHi, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 t3 = _mm_shuffle_ps(bLo, bHi, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t0, w0), _mm_mul_ps(t1, w1)),
+                                _mm_add_ps(_mm_mul_ps(t2, w2), _mm_mul_ps(t3, w3)));
+    _mm_storeu_ps(out + x, v);
+  }
+  for (; x < count; ++x) {
     general(x);
   }
 }
@@ -330,6 +417,8 @@ IppStatus Resize(const T* src, IppiSize srcSize, int32_t ss, IppiRect srcRoi, T*
     if (held[slot] != r) {
       if (ax.doubling) {
         Doubling(Row(src, ss, r), ax, w, p, widened);
+      } else if (ax.halving) {
+        Halving(Row(src, ss, r), ax, w, p, widened, x1);
       } else {
         Horizontal(Row(src, ss, r), ax, w, p);
       }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppConvertAvx2.h"
 #include "platform/ipp/IppSupport.h"
 
 namespace {
@@ -81,7 +82,7 @@ void Float16u(const float* s, uint16_t* d, int32_t w, IppRoundMode mode)
   const __m128i bias = _mm_set1_epi32(32768);
   const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
   const bool truncate = mode == ippRndZero;
-  int32_t x = 0;
+  int32_t x = ipp::UseAvx2() ? ipp::Float16uAvx2(s, d, w, truncate) : 0;
   for (; x + 8 <= w; x += 8) {
     const __m128i a = _mm_sub_epi32(RoundClamp4(s + x, lo, hi, truncate), bias);
     const __m128i b = _mm_sub_epi32(RoundClamp4(s + x + 4, lo, hi, truncate), bias);
@@ -146,7 +147,7 @@ IppStatus ippiConvert_16u32f_C1R(const Ipp16u* pSrc, int32_t srcStep, Ipp32f* pD
   return ConvertRows(pSrc, srcStep, pDst, dstStep, roiSize,
                      [](const uint16_t* s, float* d, int32_t w) {
                        const __m128i zero = _mm_setzero_si128();
-                       int32_t x = 0;
+                       int32_t x = ipp::UseAvx2() ? ipp::Widen16u32fAvx2(s, d, w) : 0;
                        for (; x + 8 <= w; x += 8) {
                          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
                          _mm_storeu_ps(d + x, _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));

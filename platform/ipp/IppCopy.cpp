@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppConvertAvx2.h"
 #include "platform/ipp/IppSupport.h"
 
 namespace {
@@ -65,7 +66,7 @@ template <class T>
 void ReverseRow(const T* src, T* dst, int32_t w)
 {
   constexpr int32_t lanes = 16 / sizeof(T);
-  int32_t x = 0;
+  int32_t x = ipp::UseAvx2() ? ipp::ReverseAvx2(src, dst, w) : 0;
   for (; x + lanes <= w; x += lanes) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w - x - lanes));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), Reverse(v, T{}));

@@ -241,6 +241,36 @@ TEST(IppLibraryTest, VectorPathsAgree)
       EXPECT_EQ(narrow, wide) << which << " " << n;
     }
   }
+  // Conversions and mirrors, on rows whose length is not a multiple of any vector.
+  std::vector<float> floats(src16.size());
+  for (size_t i = 0; i < floats.size(); ++i) {
+    floats[i] = static_cast<float>(static_cast<int32_t>(rng() % 140000) - 5000) / 2.0f;
+  }
+  floats[7] = NAN;
+  auto others = [&]() {
+    std::vector<uint16_t> a(src16.size());
+    std::vector<float> b(src16.size());
+    std::vector<uint16_t> c(src16.size());
+    std::vector<uint8_t> d(src8.size());
+    const IppiSize roi{w, h};
+    ippiConvert_32f16u_C1R(floats.data(), w * 4, a.data(), w * 2, roi, ippRndNear);
+    ippiConvert_16u32f_C1R(src16.data(), w * 2, b.data(), w * 4, roi);
+    ippiMirror_16u_C1R(src16.data(), w * 2, c.data(), w * 2, roi, ippAxsVertical);
+    ippiMirror_8u_C1R(src8.data(), w, d.data(), w, roi, ippAxsBoth);
+    std::vector<uint8_t> bytes(d);
+    const auto append = [&bytes](const void* p, size_t n) {
+      const auto* q = static_cast<const uint8_t*>(p);
+      bytes.insert(bytes.end(), q, q + n);
+    };
+    append(a.data(), a.size() * 2);
+    append(b.data(), b.size() * 4);
+    append(c.data(), c.size() * 2);
+    return bytes;
+  };
+  ippTestAllowAvx2(0);
+  const auto narrow = others();
+  ippTestAllowAvx2(1);
+  EXPECT_EQ(narrow, others());
   ippTestReset();
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppBoxKernels.h"
+#include "platform/ipp/IppFilterAvx2.h"
 #include "platform/ipp/IppFilterSupport.h"
 #include "platform/ipp/IppRankAvx2.h"
 #include "platform/ipp/IppSupport.h"
@@ -84,68 +86,6 @@ IppStatus RankFilter(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi,
   return ippStsNoErr;
 }
 
-// Sums of the mask's columns are kept per column and slid down one row at a time; the row sum
-// over the mask's width then gives the window sum. S is wide enough for any window sum.
-template <class T, class S, uint32_t Area>
-void DivideRow(const S* sums, T* out, int32_t w, uint32_t area)
-{
-  if constexpr (Area != 0) {
-    for (int32_t x = 0; x < w; ++x) {
-      out[x] = static_cast<T>(static_cast<S>(sums[x] / static_cast<S>(Area)));
-    }
-  } else {
-    for (int32_t x = 0; x < w; ++x) {
-      out[x] = static_cast<T>(static_cast<uint32_t>(sums[x]) / area);
-    }
-  }
-}
-
-template <class T, class S>
-void BoxRows(const T* origin, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiSize mask)
-{
-  const int32_t width = roi.width + mask.width - 1;
-  const uint32_t area = static_cast<uint32_t>(mask.width) * static_cast<uint32_t>(mask.height);
-  std::vector<S> column(static_cast<size_t>(width), S(0));
-  std::vector<S> sums(static_cast<size_t>(roi.width));
-  for (int32_t r = 0; r < mask.height; ++r) {
-    const T* row = Row(origin, ss, r);
-    for (int32_t c = 0; c < width; ++c) {
-      column[c] = static_cast<S>(column[c] + row[c]);
-    }
-  }
-  for (int32_t y = 0; y < roi.height; ++y) {
-    if (y > 0) {
-      const T* leaving = Row(origin, ss, y - 1);
-      const T* entering = Row(origin, ss, y + mask.height - 1);
-      for (int32_t c = 0; c < width; ++c) {
-        column[c] = static_cast<S>(column[c] + entering[c] - leaving[c]);
-      }
-    }
-    std::memcpy(sums.data(), column.data(), sizeof(S) * sums.size());
-    for (int32_t k = 1; k < mask.width; ++k) {
-      const S* shifted = column.data() + k;
-      for (int32_t x = 0; x < roi.width; ++x) {
-        sums[x] = static_cast<S>(sums[x] + shifted[x]);
-      }
-    }
-    T* out = Row(dst, ds, y);
-    switch (area) {
-    case 9:
-      DivideRow<T, S, 9>(sums.data(), out, roi.width, area);
-      break;
-    case 25:
-      DivideRow<T, S, 25>(sums.data(), out, roi.width, area);
-      break;
-    case 49:
-      DivideRow<T, S, 49>(sums.data(), out, roi.width, area);
-      break;
-    default:
-      DivideRow<T, S, 0>(sums.data(), out, roi.width, area);
-      break;
-    }
-  }
-}
-
 template <class T>
 IppStatus BoxFilter(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiSize mask,
                     IppiPoint anchor)
@@ -156,10 +96,23 @@ IppStatus BoxFilter(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, 
   const T* origin = ipp::MaskOrigin(src, ss, anchor);
   const uint64_t area = static_cast<uint64_t>(mask.width) * static_cast<uint64_t>(mask.height);
   const uint64_t largest = area * ((uint64_t(1) << (8 * sizeof(T))) - 1);
+  const size_t width = static_cast<size_t>(roi.width) + static_cast<size_t>(mask.width) - 1;
   if (largest <= 0xFFFFu) {
-    BoxRows<T, uint16_t>(origin, ss, dst, ds, roi, mask);
+    std::vector<uint16_t> column(width);
+    std::vector<uint16_t> sums(static_cast<size_t>(roi.width));
+    if (ipp::UseAvx2()) {
+      ipp::BoxRowsAvx2(origin, ss, dst, ds, roi, mask, column.data(), sums.data());
+    } else {
+      BoxRows<T, uint16_t>(origin, ss, dst, ds, roi, mask, column.data(), sums.data());
+    }
   } else if (largest <= 0xFFFFFFFFu) {
-    BoxRows<T, uint32_t>(origin, ss, dst, ds, roi, mask);
+    std::vector<uint32_t> column(width);
+    std::vector<uint32_t> sums(static_cast<size_t>(roi.width));
+    if (ipp::UseAvx2()) {
+      ipp::BoxRowsAvx2(origin, ss, dst, ds, roi, mask, column.data(), sums.data());
+    } else {
+      BoxRows<T, uint32_t>(origin, ss, dst, ds, roi, mask, column.data(), sums.data());
+    }
   } else {
     return ippStsMaskSizeErr; // sums beyond 32 bits are outside the designed range
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppResizeAvx2.h"
 #include "platform/ipp/IppSupport.h"
 
 namespace {
@@ -297,7 +298,7 @@ void CombineStore(const float* const* r, const float* wt, int32_t taps, T* out, 
         _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(r[2] + x), w2), _mm_mul_ps(_mm_loadu_ps(r[3] + x), w3));
     return _mm_add_ps(p, q);
   };
-  int32_t x = 0;
+  int32_t x = ipp::UseAvx2() ? ipp::CombineStoreAvx2(r, wt, taps, out, count) : 0;
   if constexpr (sizeof(T) == 1) {
     for (; x + 16 <= count; x += 16) {
       Store4x4(vec(x), vec(x + 4), vec(x + 8), vec(x + 12), out + x);

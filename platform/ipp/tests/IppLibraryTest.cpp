@@ -222,9 +222,13 @@ TEST(IppLibraryTest, VectorPathsAgree)
       ippiFilterMin_16u_C1R(src16.data(), w * 2, d16.data(), ow * 2, roi, mask, {0, 0});
       ippiFilterMin_8u_C1R(src8.data(), w, d8.data(), ow, roi, mask, {0, 0});
       break;
-    default:
+    case 2:
       ippiFilterMax_16u_C1R(src16.data(), w * 2, d16.data(), ow * 2, roi, mask, {0, 0});
       ippiFilterMax_8u_C1R(src8.data(), w, d8.data(), ow, roi, mask, {0, 0});
+      break;
+    default:
+      ippiFilterBox_16u_C1R(src16.data(), w * 2, d16.data(), ow * 2, roi, mask, {0, 0});
+      ippiFilterBox_8u_C1R(src8.data(), w, d8.data(), ow, roi, mask, {0, 0});
       break;
     }
     std::vector<uint8_t> bytes(d8);
@@ -232,7 +236,7 @@ TEST(IppLibraryTest, VectorPathsAgree)
                  reinterpret_cast<uint8_t*>(d16.data() + d16.size()));
     return bytes;
   };
-  for (int32_t which = 0; which < 3; ++which) {
+  for (int32_t which = 0; which < 4; ++which) {
     for (int32_t n : {3, 5}) {
       ippTestAllowAvx2(0);
       const auto narrow = run(which, n);
@@ -258,6 +262,22 @@ TEST(IppLibraryTest, VectorPathsAgree)
     ippiMirror_16u_C1R(src16.data(), w * 2, c.data(), w * 2, roi, ippAxsVertical);
     ippiMirror_8u_C1R(src8.data(), w, d.data(), w, roi, ippAxsBoth);
     std::vector<uint8_t> bytes(d);
+    uint8_t buffer[64];
+    for (int32_t mode : {IPPI_INTER_NN, IPPI_INTER_LINEAR, IPPI_INTER_CUBIC}) {
+      for (double factor : {2.0, 0.5, 1.37}) {
+        const int32_t dw = static_cast<int32_t>(w * factor);
+        const int32_t dh = static_cast<int32_t>(h * factor);
+        std::vector<uint8_t> r8(static_cast<size_t>(dw * dh));
+        std::vector<uint16_t> r16(r8.size());
+        ippiResizeSqrPixel_8u_C1R(src8.data(), roi, w, {0, 0, w, h}, r8.data(), dw, {0, 0, dw, dh},
+                                  factor, factor, 0, 0, mode, buffer);
+        ippiResizeSqrPixel_16u_C1R(src16.data(), roi, w * 2, {0, 0, w, h}, r16.data(), dw * 2,
+                                   {0, 0, dw, dh}, factor, factor, 0, 0, mode, buffer);
+        bytes.insert(bytes.end(), r8.begin(), r8.end());
+        const auto* p16 = reinterpret_cast<const uint8_t*>(r16.data());
+        bytes.insert(bytes.end(), p16, p16 + r16.size() * 2);
+      }
+    }
     const auto append = [&bytes](const void* p, size_t n) {
       const auto* q = static_cast<const uint8_t*>(p);
       bytes.insert(bytes.end(), q, q + n);

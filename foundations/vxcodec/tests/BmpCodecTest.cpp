@@ -14,7 +14,7 @@ using namespace codectest;
 
 namespace {
 
-struct BmpSpec
+struct BmpLayout
 {
   int32_t width = 4;
   int32_t height = 2; // negative: top-down
@@ -28,7 +28,7 @@ struct BmpSpec
   uint16_t planes = 1;
 };
 
-std::vector<uint8_t> BuildBmp(const BmpSpec& s)
+std::vector<uint8_t> BuildBmp(const BmpLayout& s)
 {
   const uint32_t offset = 54 + 4 * static_cast<uint32_t>(s.palette.size() + s.masks.size());
   Bytes b;
@@ -55,9 +55,9 @@ std::vector<uint32_t> GreyRamp(uint32_t count, uint32_t step)
 class BmpCodec : public ::testing::Test
 {
 protected:
-  bool Load(const BmpSpec& spec, VXImage& image, int flags = 0)
+  bool Load(const BmpLayout& layout, VXImage& image, int flags = 0)
   {
-    WriteBytes(folder_ / "t.bmp", BuildBmp(spec));
+    WriteBytes(folder_ / "t.bmp", BuildBmp(layout));
     return image.Load(folder_ / "t.bmp", nullptr, nullptr, flags);
   }
   TempFolder folder_;
@@ -82,12 +82,12 @@ TEST_F(BmpCodec, OneBitPalettesGiveGreyOrColour)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec;
-    spec.bitCount = 1;
-    spec.palette = c.palette;
-    spec.pixels = pixels;
+    BmpLayout layout;
+    layout.bitCount = 1;
+    layout.palette = c.palette;
+    layout.pixels = pixels;
     VXImage image;
-    ASSERT_TRUE(Load(spec, image));
+    ASSERT_TRUE(Load(layout, image));
     ASSERT_EQ(image.GetChannels(), c.channels);
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(Sample(image, 0, x, 0), c.top[x]) << x;
@@ -96,34 +96,34 @@ TEST_F(BmpCodec, OneBitPalettesGiveGreyOrColour)
 
 TEST_F(BmpCodec, IndexedBitmapsAreGreyOnlyForTheExactRamp)
 {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.palette = GreyRamp(256, 0x010101);
-  spec.pixels = {10, 20, 30, 0, 200, 100, 0, 0};
+  BmpLayout layout;
+  layout.width = 3;
+  layout.height = 2;
+  layout.palette = GreyRamp(256, 0x010101);
+  layout.pixels = {10, 20, 30, 0, 200, 100, 0, 0};
   VXImage grey;
-  ASSERT_TRUE(Load(spec, grey));
+  ASSERT_TRUE(Load(layout, grey));
   EXPECT_EQ(grey.GetChannels(), 1u);
   EXPECT_EQ(Sample(grey, 0, 0, 0), 200u);
   EXPECT_EQ(Sample(grey, 0, 2, 1), 30u);
 
-  spec.palette[255] = 0x00FEFFFF;
+  layout.palette[255] = 0x00FEFFFF;
   VXImage colour;
-  ASSERT_TRUE(Load(spec, colour));
+  ASSERT_TRUE(Load(layout, colour));
   EXPECT_EQ(colour.GetChannels(), 3u);
   EXPECT_EQ(Sample(colour, 1, 0, 0), 200u);
 
   // Colours used limits the palette read; the grey test covers only those entries.
-  spec.palette = GreyRamp(4, 0x010101);
-  spec.colorsUsed = 4;
-  spec.pixels = {1, 2, 3, 0, 0, 1, 2, 0};
+  layout.palette = GreyRamp(4, 0x010101);
+  layout.colorsUsed = 4;
+  layout.pixels = {1, 2, 3, 0, 0, 1, 2, 0};
   VXImage small;
-  ASSERT_TRUE(Load(spec, small));
+  ASSERT_TRUE(Load(layout, small));
   EXPECT_EQ(small.GetChannels(), 1u);
   EXPECT_EQ(Sample(small, 0, 2, 0), 2u);
 
   // 4-bit: two pixels per byte, grey ramp of 0x111111 steps.
-  BmpSpec four;
+  BmpLayout four;
   four.width = 3;
   four.bitCount = 4;
   four.palette = GreyRamp(16, 0x111111);
@@ -139,13 +139,13 @@ TEST_F(BmpCodec, IndexedBitmapsAreGreyOnlyForTheExactRamp)
 
 TEST_F(BmpCodec, TopDownAndBottomUpGiveTheSameImage)
 {
-  BmpSpec up;
+  BmpLayout up;
   up.width = 2;
   up.height = 2;
   up.bitCount = 24;
   // Bottom row first: (blue, green, red) triples, then two fill bytes.
   up.pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
-  BmpSpec down = up;
+  BmpLayout down = up;
   down.height = -2;
   down.pixels = {7, 8, 9, 10, 11, 12, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0};
   VXImage a;
@@ -160,22 +160,22 @@ TEST_F(BmpCodec, TopDownAndBottomUpGiveTheSameImage)
 
 TEST_F(BmpCodec, BitFieldsScaleEachMaskToEightBits)
 {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 1;
-  spec.bitCount = 16;
-  spec.compression = 3;
-  spec.masks = {0xF800, 0x07E0, 0x001F};
+  BmpLayout layout;
+  layout.width = 3;
+  layout.height = 1;
+  layout.bitCount = 16;
+  layout.compression = 3;
+  layout.masks = {0xF800, 0x07E0, 0x001F};
   // 5-6-5 pixels: red 31, green 63, blue 1.
-  spec.pixels = {0x00, 0xF8, 0xE0, 0x07, 0x01, 0x00, 0, 0};
+  layout.pixels = {0x00, 0xF8, 0xE0, 0x07, 0x01, 0x00, 0, 0};
   VXImage image;
-  ASSERT_TRUE(Load(spec, image));
+  ASSERT_TRUE(Load(layout, image));
   EXPECT_EQ(Sample(image, 0, 0, 0), 248u);
   EXPECT_EQ(Sample(image, 1, 1, 0), 252u);
   EXPECT_EQ(Sample(image, 2, 2, 0), 8u);
 
   // Default 5-5-5 for compression 0, and 32-bit with its default masks.
-  BmpSpec rgb555 = spec;
+  BmpLayout rgb555 = layout;
   rgb555.compression = 0;
   rgb555.masks.clear();
   rgb555.pixels = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0};
@@ -185,7 +185,7 @@ TEST_F(BmpCodec, BitFieldsScaleEachMaskToEightBits)
   EXPECT_EQ(Sample(a, 1, 1, 0), 248u);
   EXPECT_EQ(Sample(a, 2, 2, 0), 248u);
 
-  BmpSpec rgb32;
+  BmpLayout rgb32;
   rgb32.width = 1;
   rgb32.height = 1;
   rgb32.bitCount = 32;
@@ -201,7 +201,7 @@ TEST_F(BmpCodec, RunLengthCodesWithGreyPalettes)
 {
   // RLE8, 4 x 3, bottom-up: a run, a literal of 3 (odd: one fill byte), end of line, a delta
   // of one column and one row, a run, end of bitmap.
-  BmpSpec rle8;
+  BmpLayout rle8;
   rle8.width = 4;
   rle8.height = 3;
   rle8.compression = 1;
@@ -218,7 +218,7 @@ TEST_F(BmpCodec, RunLengthCodesWithGreyPalettes)
 
   // RLE4 with a grey palette whose entries are not the indices: the palette value is taken
   // (an index stored as the sample would be about 17 times too dark).
-  BmpSpec rle4;
+  BmpLayout rle4;
   rle4.width = 5;
   rle4.height = 1;
   rle4.bitCount = 4;
@@ -245,26 +245,26 @@ TEST_F(BmpCodec, RunLengthCodesWithGreyPalettes)
 
 TEST_F(BmpCodec, RunLengthCodesOutsideTheImageAreClipped)
 {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.compression = 1;
-  spec.palette = GreyRamp(256, 0x010101);
+  BmpLayout layout;
+  layout.width = 2;
+  layout.height = 2;
+  layout.compression = 1;
+  layout.palette = GreyRamp(256, 0x010101);
   // A run longer than the row, a literal past the row, a delta far below the image.
-  spec.pixels = {200, 5, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 2, 255, 255, 9, 9, 0, 1};
+  layout.pixels = {200, 5, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 2, 255, 255, 9, 9, 0, 1};
   VXImage image;
-  ASSERT_TRUE(Load(spec, image));
+  ASSERT_TRUE(Load(layout, image));
   EXPECT_EQ(Sample(image, 0, 1, 1), 5u);
   EXPECT_EQ(Sample(image, 0, 1, 0), 2u);
 
   // Codes that run out before the end of the bitmap are a short read.
-  spec.pixels = {2, 5, 0};
-  EXPECT_FALSE(Load(spec, image));
+  layout.pixels = {2, 5, 0};
+  EXPECT_FALSE(Load(layout, image));
 }
 
 TEST_F(BmpCodec, MalformedHeadersAndDataFail)
 {
-  BmpSpec good;
+  BmpLayout good;
   good.width = 2;
   good.height = 2;
   good.bitCount = 24;
@@ -276,7 +276,7 @@ TEST_F(BmpCodec, MalformedHeadersAndDataFail)
     std::vector<uint8_t> bytes;
   };
   auto with = [&](auto change) {
-    BmpSpec s = good;
+    BmpLayout s = good;
     change(s);
     return BuildBmp(s);
   };
@@ -285,24 +285,24 @@ TEST_F(BmpCodec, MalformedHeadersAndDataFail)
       {"file header only", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 14)},
       {"short info header", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)},
       {"short pixels", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)},
-      {"not BM", with([](BmpSpec&) {})},
-      {"header size 108", with([](BmpSpec& s) { s.headerSize = 108; })},
-      {"zero width", with([](BmpSpec& s) { s.width = 0; })},
-      {"negative width", with([](BmpSpec& s) { s.width = -3; })},
-      {"zero height", with([](BmpSpec& s) { s.height = 0; })},
-      {"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; })},
-      {"two planes", with([](BmpSpec& s) { s.planes = 2; })},
-      {"bit count 7", with([](BmpSpec& s) { s.bitCount = 7; })},
-      {"24 bits with RLE", with([](BmpSpec& s) { s.compression = 1; })},
-      {"8 bits with RLE4", with([](BmpSpec& s) {
+      {"not BM", with([](BmpLayout&) {})},
+      {"header size 108", with([](BmpLayout& s) { s.headerSize = 108; })},
+      {"zero width", with([](BmpLayout& s) { s.width = 0; })},
+      {"negative width", with([](BmpLayout& s) { s.width = -3; })},
+      {"zero height", with([](BmpLayout& s) { s.height = 0; })},
+      {"most negative height", with([](BmpLayout& s) { s.height = INT32_MIN; })},
+      {"two planes", with([](BmpLayout& s) { s.planes = 2; })},
+      {"bit count 7", with([](BmpLayout& s) { s.bitCount = 7; })},
+      {"24 bits with RLE", with([](BmpLayout& s) { s.compression = 1; })},
+      {"8 bits with RLE4", with([](BmpLayout& s) {
          s.bitCount = 8;
          s.compression = 2;
        })},
-      {"lying size", with([](BmpSpec& s) {
+      {"lying size", with([](BmpLayout& s) {
          s.width = 100000;
          s.height = 100000;
        })},
-      {"rows missing", with([](BmpSpec& s) { s.height = 50000; })},
+      {"rows missing", with([](BmpLayout& s) { s.height = 50000; })},
   };
   cases[4].bytes[1] = 'A';
   {
@@ -328,12 +328,12 @@ TEST_F(BmpCodec, MalformedHeadersAndDataFail)
 
 TEST_F(BmpCodec, DescriptionIgnoresThePalette)
 {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = -2;
-  spec.palette = GreyRamp(256, 0x010101);
-  spec.pixels = std::vector<uint8_t>(8, 0);
-  WriteBytes(folder_ / "grey.bmp", BuildBmp(spec));
+  BmpLayout layout;
+  layout.width = 3;
+  layout.height = -2;
+  layout.palette = GreyRamp(256, 0x010101);
+  layout.pixels = std::vector<uint8_t>(8, 0);
+  WriteBytes(folder_ / "grey.bmp", BuildBmp(layout));
   VXBuffer2DInfo info;
   ASSERT_TRUE(info.Load(folder_ / "grey.bmp", 0));
   EXPECT_EQ(info.GetChannels(), 3u);

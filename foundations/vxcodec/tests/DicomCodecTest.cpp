@@ -80,7 +80,7 @@ private:
   bool big_;
 };
 
-struct ImageSpec
+struct ImageLayout
 {
   uint16_t columns = 4;
   uint16_t rows = 3;
@@ -92,17 +92,17 @@ struct ImageSpec
 };
 
 // The image pixel module and the pixel data.
-void AddImage(DataSet& set, const ImageSpec& spec, const std::vector<uint8_t>& pixels,
+void AddImage(DataSet& set, const ImageLayout& layout, const std::vector<uint8_t>& pixels,
               const char* pixelVr = "OW")
 {
-  set.Short(0x0028, 0x0002, spec.samples)
-      .Text(0x0028, 0x0004, "CS", spec.photometric)
-      .Short(0x0028, 0x0010, spec.rows)
-      .Short(0x0028, 0x0011, spec.columns)
-      .Short(0x0028, 0x0100, spec.allocated)
-      .Short(0x0028, 0x0101, spec.stored)
-      .Short(0x0028, 0x0102, static_cast<uint16_t>(spec.stored - 1))
-      .Short(0x0028, 0x0103, spec.representation)
+  set.Short(0x0028, 0x0002, layout.samples)
+      .Text(0x0028, 0x0004, "CS", layout.photometric)
+      .Short(0x0028, 0x0010, layout.rows)
+      .Short(0x0028, 0x0011, layout.columns)
+      .Short(0x0028, 0x0100, layout.allocated)
+      .Short(0x0028, 0x0101, layout.stored)
+      .Short(0x0028, 0x0102, static_cast<uint16_t>(layout.stored - 1))
+      .Short(0x0028, 0x0103, layout.representation)
       .Element(0x7FE0, 0x0010, pixelVr, pixels);
 }
 
@@ -150,14 +150,14 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
   struct Case
   {
     const char* name;
-    ImageSpec spec;
+    ImageLayout layout;
     std::vector<uint8_t> file;
     std::vector<uint32_t> expected;
   };
   std::vector<Case> cases;
   {
     DataSet set(true, false);
-    AddImage(set, ImageSpec{}, Words(raw));
+    AddImage(set, ImageLayout{}, Words(raw));
     cases.push_back({"explicit little endian",
                      {},
                      PartTen(kExplicitLittle, set.bytes),
@@ -167,23 +167,24 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
     // No preamble: the file starts with group 0008 in implicit VR.
     DataSet set(false, false);
     set.Text(0x0008, 0x0060, "CS", "OT");
-    AddImage(set, ImageSpec{}, Words(raw));
+    AddImage(set, ImageLayout{}, Words(raw));
     cases.push_back({"raw implicit data set", {}, set.bytes, {raw.begin(), raw.end()}});
   }
   {
-    ImageSpec spec;
-    spec.photometric = "MONOCHROME1";
+    ImageLayout layout;
+    layout.photometric = "MONOCHROME1";
     DataSet set(false, false);
-    AddImage(set, spec, Words(raw));
+    AddImage(set, layout, Words(raw));
     std::vector<uint32_t> inverted;
     for (uint16_t v : raw)
       inverted.push_back(4095u - v);
-    cases.push_back({"MONOCHROME1 inverted", spec, PartTen(kImplicitLittle, set.bytes), inverted});
+    cases.push_back(
+        {"MONOCHROME1 inverted", layout, PartTen(kImplicitLittle, set.bytes), inverted});
   }
   {
     // Signed 12-bit samples, once as stored in 12 bits and once sign-extended to 16.
-    ImageSpec spec;
-    spec.representation = 1;
+    ImageLayout layout;
+    layout.representation = 1;
     const std::vector<uint16_t> plain = {0x0FFF, 0, 1, 0x0800, 0x07FF, 2, 3, 4, 5, 6, 7, 8};
     std::vector<uint16_t> extended = plain;
     for (uint16_t& v : extended)
@@ -192,51 +193,51 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
     const std::vector<uint32_t> expected = {2047, 2048, 2049, 0,    4095, 2050,
                                             2051, 2052, 2053, 2054, 2055, 2056};
     DataSet a(true, false);
-    AddImage(a, spec, Words(plain));
-    cases.push_back({"signed", spec, PartTen(kExplicitLittle, a.bytes), expected});
+    AddImage(a, layout, Words(plain));
+    cases.push_back({"signed", layout, PartTen(kExplicitLittle, a.bytes), expected});
     DataSet b(true, false);
-    AddImage(b, spec, Words(extended));
-    cases.push_back({"signed, sign-extended", spec, PartTen(kExplicitLittle, b.bytes), expected});
+    AddImage(b, layout, Words(extended));
+    cases.push_back({"signed, sign-extended", layout, PartTen(kExplicitLittle, b.bytes), expected});
   }
   {
     // 16 bits allocated, 8 stored: words, not bytes; bits above the stored ones are dropped.
-    ImageSpec spec;
-    spec.stored = 8;
+    ImageLayout layout;
+    layout.stored = 8;
     DataSet set(true, false);
-    AddImage(set, spec, Words({0x12, 0xFF, 0x1FF, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    AddImage(set, layout, Words({0x12, 0xFF, 0x1FF, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     cases.push_back({"16 allocated, 8 stored",
-                     spec,
+                     layout,
                      PartTen(kExplicitLittle, set.bytes),
                      {0x12, 0xFF, 0xFF, 3, 4, 5, 6, 7, 8, 9, 10, 11}});
   }
   {
-    ImageSpec spec;
-    spec.allocated = 8;
-    spec.stored = 8;
+    ImageLayout layout;
+    layout.allocated = 8;
+    layout.stored = 8;
     // The byte order changes at the first group 0008 element after the meta group.
     DataSet set(true, true);
     set.Text(0x0008, 0x0060, "CS", "OT");
     std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    AddImage(set, spec, bytes, "OB");
+    AddImage(set, layout, bytes, "OB");
     cases.push_back({"explicit big endian, 8 bits",
-                     spec,
+                     layout,
                      PartTen(kExplicitBig, set.bytes),
                      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
   }
   {
     // Planar RGB: the planes follow one another.
-    ImageSpec spec;
-    spec.columns = 2;
-    spec.rows = 2;
-    spec.samples = 3;
-    spec.allocated = 8;
-    spec.stored = 8;
-    spec.photometric = "RGB";
+    ImageLayout layout;
+    layout.columns = 2;
+    layout.rows = 2;
+    layout.samples = 3;
+    layout.allocated = 8;
+    layout.stored = 8;
+    layout.photometric = "RGB";
     DataSet set(true, false);
     set.Short(0x0028, 0x0006, 1);
-    AddImage(set, spec, {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}, "OB");
+    AddImage(set, layout, {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}, "OB");
     cases.push_back({"planar RGB",
-                     spec,
+                     layout,
                      PartTen(kExplicitLittle, set.bytes),
                      {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}});
   }
@@ -246,11 +247,11 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
     WriteBytes(path, c.file);
     VXImage image;
     EXPECT_EQ(LoadSamples(path, image), c.expected);
-    EXPECT_EQ(image.GetBits(), c.spec.stored);
+    EXPECT_EQ(image.GetBits(), c.layout.stored);
     VXBuffer2DInfo info;
     ASSERT_TRUE(ReadImageFileInfo(&info, path, 0));
-    EXPECT_EQ(info.GetWidth(), c.spec.columns);
-    EXPECT_EQ(info.GetChannels(), c.spec.samples);
+    EXPECT_EQ(info.GetWidth(), c.layout.columns);
+    EXPECT_EQ(info.GetChannels(), c.layout.samples);
   }
 }
 
@@ -259,10 +260,10 @@ TEST(DicomCodec, RefusedAndDamagedFiles)
 {
   TempFolder folder;
   const std::vector<uint8_t> pixels = Words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-  auto build = [&](ImageSpec spec, const char* syntax, std::vector<uint8_t> data) {
+  auto build = [&](ImageLayout layout, const char* syntax, std::vector<uint8_t> data) {
     DataSet set(true, std::string(syntax) == kExplicitBig);
     set.Text(0x0008, 0x0060, "CS", "OT");
-    AddImage(set, spec, data);
+    AddImage(set, layout, data);
     return PartTen(syntax, set.bytes);
   };
   std::vector<std::pair<const char*, std::vector<uint8_t>>> files;
@@ -274,7 +275,7 @@ TEST(DicomCodec, RefusedAndDamagedFiles)
   files.push_back({"JPEG baseline", build({}, "1.2.840.10008.1.2.4.50", pixels)});
   files.push_back({"RLE", build({}, "1.2.840.10008.1.2.5", pixels)});
   files.push_back({"lossless JPEG, empty", build({}, "1.2.840.10008.1.2.4.70", pixels)});
-  ImageSpec palette;
+  ImageLayout palette;
   palette.photometric = "PALETTE COLOR";
   files.push_back({"palette", build(palette, kExplicitLittle, pixels)});
   {

@@ -5,10 +5,11 @@
 #include <mutex>
 #include <new>
 
+#include "foundations/core/VXDebuggerMessageBox.h"
+#include "foundations/core/VXDebuggerString.h"
 #include "foundations/imaging/BufferToolsGeneric.h"
 #include "foundations/imaging/BufferToolsIPP.h"
 #include "foundations/imaging/BufferToolsMMX.h"
-#include "platform/win32/MessageBox.h"
 
 BufferTools::BufferTools(bool buildTables)
 {
@@ -40,9 +41,9 @@ BufferToolsSingleton& Singleton()
 std::atomic<int32_t> mmxPresent{-1};
 std::atomic<int32_t> sseIntegerPresent{-1};
 
-// The downgrade notes go to a debugger string that shows nothing; only the failure to make any
-// instance is shown to the user.
-void ReportNoInstance();
+// The factory's messages carry the location of the unit that first wrote them.
+constexpr const char* kFactoryUnit = ".\\Implementation_Instance";
+constexpr const char* kFactoryName = "BufferTools";
 
 } // namespace
 
@@ -93,14 +94,17 @@ BufferTools* CreateBufferToolsInstance(int32_t type, bool buildTables)
   if (IsMmxPresent()) {
     current.reset(NewBufferToolsByType(BUFFERTOOLS_MMX, buildTables));
     if (current) {
-      return current.get(); // "Downgrade to MMX BufferTools instance"
+      // A plain debugger string: the downgrade is noted but shows nothing.
+      VXDebuggerString(kFactoryUnit, 84, kFactoryName)("Downgrade to MMX BufferTools instance");
+      return current.get();
     }
   }
   current.reset(NewBufferToolsByType(BUFFERTOOLS_GENERIC, buildTables));
   if (current) {
-    return current.get(); // "Downgrade to default BufferTools instance"
+    VXDebuggerString(kFactoryUnit, 94, kFactoryName)("Downgrade to default BufferTools instance");
+    return current.get();
   }
-  ReportNoInstance();
+  VXDebuggerMessageBox(kFactoryUnit, 102, kFactoryName)("Cannot create BufferTools instance");
   return nullptr;
 }
 
@@ -137,13 +141,3 @@ void SetProcessorFeaturesForTest(int32_t mmx, int32_t sseInteger)
   mmxPresent.store(mmx < 0 ? -1 : (mmx != 0 ? 1 : 0));
   sseIntegerPresent.store(sseInteger < 0 ? -1 : (sseInteger != 0 ? 1 : 0));
 }
-
-namespace {
-void ReportNoInstance()
-{
-  // Located the way the debugger message box of the imaging library words it.
-  win32::MessageBox(".\\Implementation_Instance(102) : BufferTools : "
-                    "Cannot create BufferTools instance",
-                    "BufferTools : Implementation_Instance(102)", win32::MB_OK);
-}
-} // namespace

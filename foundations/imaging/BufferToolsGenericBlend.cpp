@@ -77,70 +77,44 @@ bool BlendLoop(const Operand<T>& x, const Operand<T>& y, const Operand<uint8_t>&
   return true;
 }
 
-// Every sample plane's stride and, when there is one, the weight plane's stride hold a row.
-template <class T, class... Strides>
-bool StridesFit(int32_t w, int32_t h, const uint8_t* weight, int32_t ws, Strides... strides)
-{
-  return kernels::StridesFit<T>(w, h, strides...) &&
-         (weight == nullptr || StrideFits<uint8_t>(w, h, ws));
-}
-
 template <class T>
 bool BlendPlanes(BufferTools& tools, const T* a, const T* b, const uint8_t* weight, T* dst,
                  int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ws, int32_t ds)
 {
-  if (a == nullptr || b == nullptr || dst == nullptr ||
-      !StridesFit<T>(w, h, weight, ws, as, bs, ds)) {
-    return false;
-  }
-  if (a == b || weight == nullptr) {
-    return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
-  }
-  return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
-                   Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  return kernels::BlendPlanesRules(tools, a, b, weight, dst, w, h, as, bs, ws, ds, [&] {
+    return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
+                     Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  });
 }
 
 template <class T>
 bool BlendConstOverPlane(BufferTools& tools, T a, const T* b, const uint8_t* weight, T* dst,
                          int32_t w, int32_t h, int32_t bs, int32_t ws, int32_t ds)
 {
-  if (b == nullptr || dst == nullptr || !StridesFit<T>(w, h, weight, ws, bs, ds)) {
-    return false;
-  }
-  if (weight == nullptr) {
-    return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
-  }
-  return BlendLoop(Operand<T>::Constant(a), Operand<T>::Plane(b, bs),
-                   Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  return kernels::BlendConstOverPlaneRules(tools, b, weight, dst, w, h, bs, ws, ds, [&] {
+    return BlendLoop(Operand<T>::Constant(a), Operand<T>::Plane(b, bs),
+                     Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  });
 }
 
 template <class T>
 bool BlendPlaneOverConst(BufferTools& tools, const T* a, T b, const uint8_t* weight, T* dst,
                          int32_t w, int32_t h, int32_t as, int32_t ws, int32_t ds)
 {
-  if (a == nullptr || dst == nullptr || !StridesFit<T>(w, h, weight, ws, as, ds)) {
-    return false;
-  }
-  if (weight == nullptr) {
-    return kernels::PlaneSet(tools, dst, w, h, b, ds);
-  }
-  return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Constant(b),
-                   Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  return kernels::BlendPlaneOverConstRules(tools, a, b, weight, dst, w, h, as, ws, ds, [&] {
+    return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Constant(b),
+                     Operand<uint8_t>::Plane(weight, ws), dst, w, h, ds);
+  });
 }
 
 template <class T>
 bool BlendPlanesConstWeight(BufferTools& tools, const T* a, const T* b, uint8_t weight, T* dst,
                             int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds)
 {
-  if (a == nullptr || b == nullptr || dst == nullptr ||
-      !StridesFit<T>(w, h, nullptr, 0, as, bs, ds)) {
-    return false;
-  }
-  if (a == b || weight == 0) {
-    return kernels::PlaneCopy(tools, b, dst, w, h, bs, ds);
-  }
-  return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
-                   Operand<uint8_t>::Constant(weight), dst, w, h, ds);
+  return kernels::BlendConstWeightRules(tools, a, b, weight, dst, w, h, as, bs, ds, [&] {
+    return BlendLoop(Operand<T>::Plane(a, as), Operand<T>::Plane(b, bs),
+                     Operand<uint8_t>::Constant(weight), dst, w, h, ds);
+  });
 }
 
 } // namespace

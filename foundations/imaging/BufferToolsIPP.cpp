@@ -442,86 +442,14 @@ VX_IPP_HISTOGRAM(Histogram16u, uint16_t, ippiHistogramRange_16u_C1R, 65537u)
 
 // Blends and the combined minimum and maximum: the packed kernels on an MMX processor, the
 // portable ones otherwise.
-bool BufferToolsIPP::BlendPlanesConstWeight8u(const uint8_t* a, const uint8_t* b,
-                                              const uint8_t& weight, uint8_t* dst, const int32_t& w,
-                                              const int32_t& h, const int32_t& as,
-                                              const int32_t& bs, const int32_t& ds)
-{
-  return IsMmxPresent()
-             ? mmx::BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds)
-             : BufferToolsGeneric::BlendPlanesConstWeight8u(a, b, weight, dst, w, h, as, bs, ds);
-}
-
-bool BufferToolsIPP::BlendPlaneOverConst8u(const uint8_t* a, const uint8_t& b,
-                                           const uint8_t* weight, uint8_t* dst, const int32_t& w,
-                                           const int32_t& h, const int32_t& as, const int32_t& ws,
-                                           const int32_t& ds)
-{
-  return IsMmxPresent()
-             ? mmx::BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds)
-             : BufferToolsGeneric::BlendPlaneOverConst8u(a, b, weight, dst, w, h, as, ws, ds);
-}
-
-bool BufferToolsIPP::BlendConstOverPlane8u(const uint8_t& a, const uint8_t* b,
-                                           const uint8_t* weight, uint8_t* dst, const int32_t& w,
-                                           const int32_t& h, const int32_t& bs, const int32_t& ws,
-                                           const int32_t& ds)
-{
-  return IsMmxPresent()
-             ? mmx::BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds)
-             : BufferToolsGeneric::BlendConstOverPlane8u(a, b, weight, dst, w, h, bs, ws, ds);
-}
-
-bool BufferToolsIPP::BlendPlanes8u(const uint8_t* a, const uint8_t* b, const uint8_t* weight,
-                                   uint8_t* dst, const int32_t& w, const int32_t& h,
-                                   const int32_t& as, const int32_t& bs, const int32_t& ws,
-                                   const int32_t& ds)
-{
-  return IsMmxPresent()
-             ? mmx::BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds)
-             : BufferToolsGeneric::BlendPlanes8u(a, b, weight, dst, w, h, as, bs, ws, ds);
-}
-
-bool BufferToolsIPP::BlendPlanesConstWeight16u(const uint16_t* a, const uint16_t* b,
-                                               const uint8_t& weight, uint16_t* dst,
-                                               const int32_t& w, const int32_t& h,
-                                               const int32_t& as, const int32_t& bs,
-                                               const int32_t& ds)
-{
-  return IsMmxPresent()
-             ? mmx::BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds)
-             : BufferToolsGeneric::BlendPlanesConstWeight16u(a, b, weight, dst, w, h, as, bs, ds);
-}
-
-bool BufferToolsIPP::BlendPlaneOverConst16u(const uint16_t* a, const uint16_t& b,
-                                            const uint8_t* weight, uint16_t* dst, const int32_t& w,
-                                            const int32_t& h, const int32_t& as, const int32_t& ws,
-                                            const int32_t& ds)
-{
-  return IsMmxPresent()
-             ? mmx::BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds)
-             : BufferToolsGeneric::BlendPlaneOverConst16u(a, b, weight, dst, w, h, as, ws, ds);
-}
-
-bool BufferToolsIPP::BlendConstOverPlane16u(const uint16_t& a, const uint16_t* b,
-                                            const uint8_t* weight, uint16_t* dst, const int32_t& w,
-                                            const int32_t& h, const int32_t& bs, const int32_t& ws,
-                                            const int32_t& ds)
-{
-  return IsMmxPresent()
-             ? mmx::BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds)
-             : BufferToolsGeneric::BlendConstOverPlane16u(a, b, weight, dst, w, h, bs, ws, ds);
-}
-
-bool BufferToolsIPP::BlendPlanes16u(const uint16_t* a, const uint16_t* b, const uint8_t* weight,
-                                    uint16_t* dst, const int32_t& w, const int32_t& h,
-                                    const int32_t& as, const int32_t& bs, const int32_t& ws,
-                                    const int32_t& ds)
-{
-  return IsMmxPresent()
-             ? mmx::BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds)
-             : BufferToolsGeneric::BlendPlanes16u(a, b, weight, dst, w, h, as, bs, ws, ds);
-}
+#define VX_IPP_BLEND(name, kernel, parameters, arguments)                                          \
+  bool BufferToolsIPP::name parameters                                                             \
+  {                                                                                                \
+    return IsMmxPresent() ? mmx::kernel(*this, VX_PACKED_ARGUMENTS arguments)                      \
+                          : BufferToolsGeneric::name arguments;                                    \
+  }
+VX_PACKED_BLENDS(VX_IPP_BLEND)
+#undef VX_IPP_BLEND
 
 bool BufferToolsIPP::MinMax2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* minDst,
                                       uint8_t* maxDst, const int32_t& w, const int32_t& h,

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundations/imaging/BufferToolsGeneric.h"
+#include "foundations/imaging/BufferToolsMMX.h"
 
 // The kind backed by the image-primitive library: most operations call its functions through
 // the domain bindings; the blends and the combined two-plane minimum and maximum keep the
@@ -97,30 +98,7 @@ public:
                    int32_t* hist, int32_t bins) override;
   bool Histogram16u(const uint16_t* src, const int32_t& w, const int32_t& h, const int32_t& stride,
                     int32_t* hist, int32_t bins) override;
-  bool BlendPlanesConstWeight8u(const uint8_t* a, const uint8_t* b, const uint8_t& weight,
-                                uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& as,
-                                const int32_t& bs, const int32_t& ds) override;
-  bool BlendPlaneOverConst8u(const uint8_t* a, const uint8_t& b, const uint8_t* weight,
-                             uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& as,
-                             const int32_t& ws, const int32_t& ds) override;
-  bool BlendConstOverPlane8u(const uint8_t& a, const uint8_t* b, const uint8_t* weight,
-                             uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& bs,
-                             const int32_t& ws, const int32_t& ds) override;
-  bool BlendPlanes8u(const uint8_t* a, const uint8_t* b, const uint8_t* weight, uint8_t* dst,
-                     const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs,
-                     const int32_t& ws, const int32_t& ds) override;
-  bool BlendPlanesConstWeight16u(const uint16_t* a, const uint16_t* b, const uint8_t& weight,
-                                 uint16_t* dst, const int32_t& w, const int32_t& h,
-                                 const int32_t& as, const int32_t& bs, const int32_t& ds) override;
-  bool BlendPlaneOverConst16u(const uint16_t* a, const uint16_t& b, const uint8_t* weight,
-                              uint16_t* dst, const int32_t& w, const int32_t& h, const int32_t& as,
-                              const int32_t& ws, const int32_t& ds) override;
-  bool BlendConstOverPlane16u(const uint16_t& a, const uint16_t* b, const uint8_t* weight,
-                              uint16_t* dst, const int32_t& w, const int32_t& h, const int32_t& bs,
-                              const int32_t& ws, const int32_t& ds) override;
-  bool BlendPlanes16u(const uint16_t* a, const uint16_t* b, const uint8_t* weight, uint16_t* dst,
-                      const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs,
-                      const int32_t& ws, const int32_t& ds) override;
+  VX_PACKED_BLENDS(VX_DECLARE_PACKED_BLEND)
   bool Set8u(uint8_t* dst, const int32_t& w, const int32_t& h, const uint8_t& value,
              const int32_t& stride) override;
   bool Set16u(uint16_t* dst, const int32_t& w, const int32_t& h, const uint16_t& value,

@@ -79,70 +79,13 @@ bool BufferToolsMMX::RgbToGrey(const uint8_t* const* src, uint8_t* dst, const in
   return mmx::RgbToGrey(src, dst, w, h, ss, ds);
 }
 
-bool BufferToolsMMX::BlendPlanesConstWeight8u(const uint8_t* a, const uint8_t* b,
-                                              const uint8_t& weight, uint8_t* dst, const int32_t& w,
-                                              const int32_t& h, const int32_t& as,
-                                              const int32_t& bs, const int32_t& ds)
-{
-  return mmx::BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds);
-}
-
-bool BufferToolsMMX::BlendPlaneOverConst8u(const uint8_t* a, const uint8_t& b,
-                                           const uint8_t* weight, uint8_t* dst, const int32_t& w,
-                                           const int32_t& h, const int32_t& as, const int32_t& ws,
-                                           const int32_t& ds)
-{
-  return mmx::BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds);
-}
-
-bool BufferToolsMMX::BlendConstOverPlane8u(const uint8_t& a, const uint8_t* b,
-                                           const uint8_t* weight, uint8_t* dst, const int32_t& w,
-                                           const int32_t& h, const int32_t& bs, const int32_t& ws,
-                                           const int32_t& ds)
-{
-  return mmx::BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds);
-}
-
-bool BufferToolsMMX::BlendPlanes8u(const uint8_t* a, const uint8_t* b, const uint8_t* weight,
-                                   uint8_t* dst, const int32_t& w, const int32_t& h,
-                                   const int32_t& as, const int32_t& bs, const int32_t& ws,
-                                   const int32_t& ds)
-{
-  return mmx::BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds);
-}
-
-bool BufferToolsMMX::BlendPlanesConstWeight16u(const uint16_t* a, const uint16_t* b,
-                                               const uint8_t& weight, uint16_t* dst,
-                                               const int32_t& w, const int32_t& h,
-                                               const int32_t& as, const int32_t& bs,
-                                               const int32_t& ds)
-{
-  return mmx::BlendPlanesConstWeight(*this, a, b, weight, dst, w, h, as, bs, ds);
-}
-
-bool BufferToolsMMX::BlendPlaneOverConst16u(const uint16_t* a, const uint16_t& b,
-                                            const uint8_t* weight, uint16_t* dst, const int32_t& w,
-                                            const int32_t& h, const int32_t& as, const int32_t& ws,
-                                            const int32_t& ds)
-{
-  return mmx::BlendPlaneOverConst(*this, a, b, weight, dst, w, h, as, ws, ds);
-}
-
-bool BufferToolsMMX::BlendConstOverPlane16u(const uint16_t& a, const uint16_t* b,
-                                            const uint8_t* weight, uint16_t* dst, const int32_t& w,
-                                            const int32_t& h, const int32_t& bs, const int32_t& ws,
-                                            const int32_t& ds)
-{
-  return mmx::BlendConstOverPlane(*this, a, b, weight, dst, w, h, bs, ws, ds);
-}
-
-bool BufferToolsMMX::BlendPlanes16u(const uint16_t* a, const uint16_t* b, const uint8_t* weight,
-                                    uint16_t* dst, const int32_t& w, const int32_t& h,
-                                    const int32_t& as, const int32_t& bs, const int32_t& ws,
-                                    const int32_t& ds)
-{
-  return mmx::BlendPlanes(*this, a, b, weight, dst, w, h, as, bs, ws, ds);
-}
+#define VX_MMX_BLEND(name, kernel, parameters, arguments)                                          \
+  bool BufferToolsMMX::name parameters                                                             \
+  {                                                                                                \
+    return mmx::kernel(*this, VX_PACKED_ARGUMENTS arguments);                                      \
+  }
+VX_PACKED_BLENDS(VX_MMX_BLEND)
+#undef VX_MMX_BLEND
 
 bool BufferToolsMMX::Convert8u16u(const uint8_t* src, uint16_t* dst, const int32_t& w,
                                   const int32_t& h, const int32_t& ss, const int32_t& ds)

@@ -4,6 +4,22 @@
 
 #include "foundations/imaging/BufferToolsGeneric.h"
 
+// The blends both packed-kernel kinds run as vector code: X(name, kernel, (parameters),
+// (arguments)), with the parameters as the operation list declares them.
+// clang-format off
+#define VX_PACKED_BLENDS(X) \
+  X(BlendPlanesConstWeight8u, BlendPlanesConstWeight, (const uint8_t* a, const uint8_t* b, const uint8_t& weight, uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs, const int32_t& ds), (a, b, weight, dst, w, h, as, bs, ds)) \
+  X(BlendPlaneOverConst8u, BlendPlaneOverConst, (const uint8_t* a, const uint8_t& b, const uint8_t* weight, uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& ws, const int32_t& ds), (a, b, weight, dst, w, h, as, ws, ds)) \
+  X(BlendConstOverPlane8u, BlendConstOverPlane, (const uint8_t& a, const uint8_t* b, const uint8_t* weight, uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& bs, const int32_t& ws, const int32_t& ds), (a, b, weight, dst, w, h, bs, ws, ds)) \
+  X(BlendPlanes8u, BlendPlanes, (const uint8_t* a, const uint8_t* b, const uint8_t* weight, uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs, const int32_t& ws, const int32_t& ds), (a, b, weight, dst, w, h, as, bs, ws, ds)) \
+  X(BlendPlanesConstWeight16u, BlendPlanesConstWeight, (const uint16_t* a, const uint16_t* b, const uint8_t& weight, uint16_t* dst, const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs, const int32_t& ds), (a, b, weight, dst, w, h, as, bs, ds)) \
+  X(BlendPlaneOverConst16u, BlendPlaneOverConst, (const uint16_t* a, const uint16_t& b, const uint8_t* weight, uint16_t* dst, const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& ws, const int32_t& ds), (a, b, weight, dst, w, h, as, ws, ds)) \
+  X(BlendConstOverPlane16u, BlendConstOverPlane, (const uint16_t& a, const uint16_t* b, const uint8_t* weight, uint16_t* dst, const int32_t& w, const int32_t& h, const int32_t& bs, const int32_t& ws, const int32_t& ds), (a, b, weight, dst, w, h, bs, ws, ds)) \
+  X(BlendPlanes16u, BlendPlanes, (const uint16_t* a, const uint16_t* b, const uint8_t* weight, uint16_t* dst, const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs, const int32_t& ws, const int32_t& ds), (a, b, weight, dst, w, h, as, bs, ws, ds))
+// clang-format on
+#define VX_PACKED_ARGUMENTS(...) __VA_ARGS__
+#define VX_DECLARE_PACKED_BLEND(name, kernel, parameters, arguments) bool name parameters override;
+
 // The packed-integer kind: the 8-bit window minimum, maximum and range, the grey conversion,
 // the blends, the 8-to-16-bit widening and the 8-bit two-plane minimum and maximum run as
 // vector code (SSE2 registers stand in for the MMX ones); every other operation is the portable
@@ -30,30 +46,7 @@ public:
                      const int32_t& n, const int32_t& ss, const int32_t& ds) override;
   bool RgbToGrey(const uint8_t* const* src, uint8_t* dst, const int32_t& w, const int32_t& h,
                  const int32_t& ss, const int32_t& ds) override;
-  bool BlendPlanesConstWeight8u(const uint8_t* a, const uint8_t* b, const uint8_t& weight,
-                                uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& as,
-                                const int32_t& bs, const int32_t& ds) override;
-  bool BlendPlaneOverConst8u(const uint8_t* a, const uint8_t& b, const uint8_t* weight,
-                             uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& as,
-                             const int32_t& ws, const int32_t& ds) override;
-  bool BlendConstOverPlane8u(const uint8_t& a, const uint8_t* b, const uint8_t* weight,
-                             uint8_t* dst, const int32_t& w, const int32_t& h, const int32_t& bs,
-                             const int32_t& ws, const int32_t& ds) override;
-  bool BlendPlanes8u(const uint8_t* a, const uint8_t* b, const uint8_t* weight, uint8_t* dst,
-                     const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs,
-                     const int32_t& ws, const int32_t& ds) override;
-  bool BlendPlanesConstWeight16u(const uint16_t* a, const uint16_t* b, const uint8_t& weight,
-                                 uint16_t* dst, const int32_t& w, const int32_t& h,
-                                 const int32_t& as, const int32_t& bs, const int32_t& ds) override;
-  bool BlendPlaneOverConst16u(const uint16_t* a, const uint16_t& b, const uint8_t* weight,
-                              uint16_t* dst, const int32_t& w, const int32_t& h, const int32_t& as,
-                              const int32_t& ws, const int32_t& ds) override;
-  bool BlendConstOverPlane16u(const uint16_t& a, const uint16_t* b, const uint8_t* weight,
-                              uint16_t* dst, const int32_t& w, const int32_t& h, const int32_t& bs,
-                              const int32_t& ws, const int32_t& ds) override;
-  bool BlendPlanes16u(const uint16_t* a, const uint16_t* b, const uint8_t* weight, uint16_t* dst,
-                      const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs,
-                      const int32_t& ws, const int32_t& ds) override;
+  VX_PACKED_BLENDS(VX_DECLARE_PACKED_BLEND)
   bool Convert8u16u(const uint8_t* src, uint16_t* dst, const int32_t& w, const int32_t& h,
                     const int32_t& ss, const int32_t& ds) override;
   bool Max2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, const int32_t& w,

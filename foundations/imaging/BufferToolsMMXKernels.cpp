@@ -302,119 +302,69 @@ void BlendRowsImpl(const mmx::BlendArgs<T>& p, T* dst, int32_t w, int32_t h, int
   }
 }
 
-bool PlaneCopy(BufferTools& t, const uint8_t* s, uint8_t* d, int32_t w, int32_t h, int32_t ss,
-               int32_t ds)
-{
-  return t.Copy8u(s, d, w, h, ss, ds);
-}
-bool PlaneCopy(BufferTools& t, const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss,
-               int32_t ds)
-{
-  return t.Copy16u(s, d, w, h, ss, ds);
-}
-bool PlaneSet(BufferTools& t, uint8_t* d, int32_t w, int32_t h, uint8_t v, int32_t ds)
-{
-  return t.Set8u(d, w, h, v, ds);
-}
-bool PlaneSet(BufferTools& t, uint16_t* d, int32_t w, int32_t h, uint16_t v, int32_t ds)
-{
-  return t.Set16u(d, w, h, v, ds);
-}
-
 template <class T>
 bool PlanesBlend(BufferTools& tools, const T* a, const T* b, const uint8_t* weight, T* dst,
                  int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ws, int32_t ds)
 {
-  if (a == nullptr || b == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds) ||
-      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
-    return false;
-  }
-  if (a == b || weight == nullptr) {
-    return PlaneCopy(tools, b, dst, w, h, bs, ds);
-  }
-  mmx::BlendArgs<T> p;
-  p.a = a;
-  p.b = b;
-  p.weight = weight;
-  p.as = as;
-  p.bs = bs;
-  p.ws = ws;
-  mmx::BlendRows(p, dst, w, h, ds);
-  return true;
+  return kernels::BlendPlanesRules(tools, a, b, weight, dst, w, h, as, bs, ws, ds, [&] {
+    mmx::BlendArgs<T> p;
+    p.a = a;
+    p.b = b;
+    p.weight = weight;
+    p.as = as;
+    p.bs = bs;
+    p.ws = ws;
+    mmx::BlendRows(p, dst, w, h, ds);
+    return true;
+  });
 }
 
 template <class T>
 bool ConstOverPlane(BufferTools& tools, T a, const T* b, const uint8_t* weight, T* dst, int32_t w,
                     int32_t h, int32_t bs, int32_t ws, int32_t ds)
 {
-  if (b == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds) ||
-      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
-    return false;
-  }
-  if (weight == nullptr) {
-    return PlaneCopy(tools, b, dst, w, h, bs, ds);
-  }
-  mmx::BlendArgs<T> p;
-  p.constA = a;
-  p.b = b;
-  p.weight = weight;
-  p.bs = bs;
-  p.ws = ws;
-  mmx::BlendRows(p, dst, w, h, ds);
-  return true;
+  return kernels::BlendConstOverPlaneRules(tools, b, weight, dst, w, h, bs, ws, ds, [&] {
+    mmx::BlendArgs<T> p;
+    p.constA = a;
+    p.b = b;
+    p.weight = weight;
+    p.bs = bs;
+    p.ws = ws;
+    mmx::BlendRows(p, dst, w, h, ds);
+    return true;
+  });
 }
 
 template <class T>
 bool PlaneOverConst(BufferTools& tools, const T* a, T b, const uint8_t* weight, T* dst, int32_t w,
                     int32_t h, int32_t as, int32_t ws, int32_t ds)
 {
-  if (a == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, ds) ||
-      (weight != nullptr && !StrideFits<uint8_t>(w, h, ws))) {
-    return false;
-  }
-  if (weight == nullptr) {
-    return PlaneSet(tools, dst, w, h, b, ds);
-  }
-  mmx::BlendArgs<T> p;
-  p.a = a;
-  p.constB = b;
-  p.weight = weight;
-  p.as = as;
-  p.ws = ws;
-  mmx::BlendRows(p, dst, w, h, ds);
-  return true;
+  return kernels::BlendPlaneOverConstRules(tools, a, b, weight, dst, w, h, as, ws, ds, [&] {
+    mmx::BlendArgs<T> p;
+    p.a = a;
+    p.constB = b;
+    p.weight = weight;
+    p.as = as;
+    p.ws = ws;
+    mmx::BlendRows(p, dst, w, h, ds);
+    return true;
+  });
 }
 
 template <class T>
 bool ConstWeight(BufferTools& tools, const T* a, const T* b, uint8_t weight, T* dst, int32_t w,
                  int32_t h, int32_t as, int32_t bs, int32_t ds)
 {
-  if (a == nullptr || b == nullptr || dst == nullptr) {
-    return false;
-  }
-  if (!StrideFits<T>(w, h, as) || !StrideFits<T>(w, h, bs) || !StrideFits<T>(w, h, ds)) {
-    return false;
-  }
-  if (a == b || weight == 0) {
-    return PlaneCopy(tools, b, dst, w, h, bs, ds);
-  }
-  mmx::BlendArgs<T> p;
-  p.a = a;
-  p.b = b;
-  p.constWeight = weight;
-  p.as = as;
-  p.bs = bs;
-  mmx::BlendRows(p, dst, w, h, ds);
-  return true;
+  return kernels::BlendConstWeightRules(tools, a, b, weight, dst, w, h, as, bs, ds, [&] {
+    mmx::BlendArgs<T> p;
+    p.a = a;
+    p.b = b;
+    p.constWeight = weight;
+    p.as = as;
+    p.bs = bs;
+    mmx::BlendRows(p, dst, w, h, ds);
+    return true;
+  });
 }
 
 } // namespace

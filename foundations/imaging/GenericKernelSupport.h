@@ -137,4 +137,67 @@ inline bool FrameSet(BufferTools& t, uint16_t* d, int32_t w, int32_t h, int32_t 
   return t.SetBorder16u(d, w, h, l, r, tp, b, v, ds);
 }
 
+// The blends' argument rules, the same for every kind: null planes and short strides refuse,
+// equal planes or a zero weight keep `b`, a missing weight plane keeps the `b` operand (plane or
+// constant). Otherwise `body` blends and gives the result.
+template <class T, class... Strides>
+bool BlendStridesFit(int32_t w, int32_t h, const uint8_t* weight, int32_t ws, Strides... strides)
+{
+  return StridesFit<T>(w, h, strides...) && (weight == nullptr || StrideFits<uint8_t>(w, h, ws));
+}
+
+template <class T, class Body>
+bool BlendPlanesRules(BufferTools& tools, const T* a, const T* b, const uint8_t* weight, T* dst,
+                      int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ws, int32_t ds,
+                      Body body)
+{
+  if (a == nullptr || b == nullptr || dst == nullptr ||
+      !BlendStridesFit<T>(w, h, weight, ws, as, bs, ds)) {
+    return false;
+  }
+  if (a == b || weight == nullptr) {
+    return PlaneCopy(tools, b, dst, w, h, bs, ds);
+  }
+  return body();
+}
+
+template <class T, class Body>
+bool BlendConstOverPlaneRules(BufferTools& tools, const T* b, const uint8_t* weight, T* dst,
+                              int32_t w, int32_t h, int32_t bs, int32_t ws, int32_t ds, Body body)
+{
+  if (b == nullptr || dst == nullptr || !BlendStridesFit<T>(w, h, weight, ws, bs, ds)) {
+    return false;
+  }
+  if (weight == nullptr) {
+    return PlaneCopy(tools, b, dst, w, h, bs, ds);
+  }
+  return body();
+}
+
+template <class T, class Body>
+bool BlendPlaneOverConstRules(BufferTools& tools, const T* a, T b, const uint8_t* weight, T* dst,
+                              int32_t w, int32_t h, int32_t as, int32_t ws, int32_t ds, Body body)
+{
+  if (a == nullptr || dst == nullptr || !BlendStridesFit<T>(w, h, weight, ws, as, ds)) {
+    return false;
+  }
+  if (weight == nullptr) {
+    return PlaneSet(tools, dst, w, h, b, ds);
+  }
+  return body();
+}
+
+template <class T, class Body>
+bool BlendConstWeightRules(BufferTools& tools, const T* a, const T* b, uint8_t weight, T* dst,
+                           int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ds, Body body)
+{
+  if (a == nullptr || b == nullptr || dst == nullptr || !StridesFit<T>(w, h, as, bs, ds)) {
+    return false;
+  }
+  if (a == b || weight == 0) {
+    return PlaneCopy(tools, b, dst, w, h, bs, ds);
+  }
+  return body();
+}
+
 } // namespace kernels

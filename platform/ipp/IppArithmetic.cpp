@@ -108,50 +108,93 @@ IppStatus Threshold(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize size,
 
 } // namespace
 
+// The exported forms: each family is one template above, instantiated per sample type; the
+// in-place form passes its plane as both source and destination.
+
+// Operations with a constant and a scale factor (8u and 16u).
+#define VX_CONST_SFS(op, t)                                                                        \
+  IppStatus ippi##op##_##t##_C1RSfs(const Ipp##t* pSrc, int32_t srcStep, Ipp##t value,             \
+                                    Ipp##t* pDst, int32_t dstStep, IppiSize roiSize,               \
+                                    int32_t scaleFactor)                                           \
+  {                                                                                                \
+    return op(pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor);                          \
+  }                                                                                                \
+  IppStatus ippi##op##_##t##_C1IRSfs(Ipp##t value, Ipp##t* pSrcDst, int32_t srcDstStep,            \
+                                     IppiSize roiSize, int32_t scaleFactor)                        \
+  {                                                                                                \
+    return op<Ipp##t>(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);      \
+  }
+
+// Operations with a constant, no scale factor (the in-place form drops the source).
+#define VX_CONST(op, t, expr)                                                                      \
+  IppStatus ippi##op##_##t##_C1R(const Ipp##t* pSrc, int32_t srcStep, Ipp##t value, Ipp##t* pDst,  \
+                                 int32_t dstStep, IppiSize roiSize)                                \
+  {                                                                                                \
+    return Unary(pSrc, srcStep, pDst, dstStep, roiSize,                                            \
+                 [value](Ipp##t v) { return static_cast<Ipp##t>(expr); });                         \
+  }                                                                                                \
+  IppStatus ippi##op##_##t##_C1IR(Ipp##t value, Ipp##t* pSrcDst, int32_t srcDstStep,               \
+                                  IppiSize roiSize)                                                \
+  {                                                                                                \
+    return ippi##op##_##t##_C1R(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize);         \
+  }
+
+// Operations of two planes with a scale factor.
+#define VX_BINARY_SFS(op, t)                                                                       \
+  IppStatus ippi##op##_##t##_C1RSfs(const Ipp##t* pSrc1, int32_t src1Step, const Ipp##t* pSrc2,    \
+                                    int32_t src2Step, Ipp##t* pDst, int32_t dstStep,               \
+                                    IppiSize roiSize, int32_t scaleFactor)                         \
+  {                                                                                                \
+    return op(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize, scaleFactor);              \
+  }                                                                                                \
+  IppStatus ippi##op##_##t##_C1IRSfs(const Ipp##t* pSrc, int32_t srcStep, Ipp##t* pSrcDst,         \
+                                     int32_t srcDstStep, IppiSize roiSize, int32_t scaleFactor)    \
+  {                                                                                                \
+    return op<Ipp##t>(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,            \
+                      scaleFactor);                                                                \
+  }
+
+// Operations of two planes, no scale factor: a and b are the samples of the first and second.
+#define VX_BINARY_R(op, t, expr)                                                                   \
+  IppStatus ippi##op##_##t##_C1R(const Ipp##t* pSrc1, int32_t src1Step, const Ipp##t* pSrc2,       \
+                                 int32_t src2Step, Ipp##t* pDst, int32_t dstStep,                  \
+                                 IppiSize roiSize)                                                 \
+  {                                                                                                \
+    return Binary(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize,                        \
+                  [](Ipp##t a, Ipp##t b) { return static_cast<Ipp##t>(expr); });                   \
+  }
+#define VX_BINARY_IR(op, t, expr)                                                                  \
+  IppStatus ippi##op##_##t##_C1IR(const Ipp##t* pSrc, int32_t srcStep, Ipp##t* pSrcDst,            \
+                                  int32_t srcDstStep, IppiSize roiSize)                            \
+  {                                                                                                \
+    return Binary(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,                \
+                  [](Ipp##t a, Ipp##t b) { return static_cast<Ipp##t>(expr); });                   \
+  }
+
+#define VX_THRESHOLD(t)                                                                            \
+  IppStatus ippiThreshold_LTValGTVal_##t##_C1R(                                                    \
+      const Ipp##t* pSrc, int32_t srcStep, Ipp##t* pDst, int32_t dstStep, IppiSize roiSize,        \
+      Ipp##t thresholdLT, Ipp##t valueLT, Ipp##t thresholdGT, Ipp##t valueGT)                      \
+  {                                                                                                \
+    return Threshold(pSrc, srcStep, pDst, dstStep, roiSize, thresholdLT, valueLT, thresholdGT,     \
+                     valueGT);                                                                     \
+  }                                                                                                \
+  IppStatus ippiThreshold_LTValGTVal_##t##_C1IR(                                                   \
+      Ipp##t* pSrcDst, int32_t srcDstStep, IppiSize roiSize, Ipp##t thresholdLT, Ipp##t valueLT,   \
+      Ipp##t thresholdGT, Ipp##t valueGT)                                                          \
+  {                                                                                                \
+    return Threshold<Ipp##t>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, thresholdLT,       \
+                             valueLT, thresholdGT, valueGT);                                       \
+  }
+
 extern "C" {
 
-IppStatus ippiAdd_32f_C1R(const Ipp32f* pSrc1, int32_t src1Step, const Ipp32f* pSrc2,
-                          int32_t src2Step, Ipp32f* pDst, int32_t dstStep, IppiSize roiSize)
-{
-  return Binary(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize,
-                [](float a, float b) { return a + b; });
-}
-IppStatus ippiAdd_32f_C1IR(const Ipp32f* pSrc, int32_t srcStep, Ipp32f* pSrcDst, int32_t srcDstStep,
-                           IppiSize roiSize)
-{
-  return Binary(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
-                [](float a, float b) { return a + b; });
-}
-IppStatus ippiAddC_8u_C1RSfs(const Ipp8u* pSrc, int32_t srcStep, Ipp8u value, Ipp8u* pDst,
-                             int32_t dstStep, IppiSize roiSize, int32_t scaleFactor)
-{
-  return AddC(pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiAddC_8u_C1IRSfs(Ipp8u value, Ipp8u* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                              int32_t scaleFactor)
-{
-  return AddC<Ipp8u>(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiAddC_16u_C1RSfs(const Ipp16u* pSrc, int32_t srcStep, Ipp16u value, Ipp16u* pDst,
-                              int32_t dstStep, IppiSize roiSize, int32_t scaleFactor)
-{
-  return AddC(pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiAddC_16u_C1IRSfs(Ipp16u value, Ipp16u* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                               int32_t scaleFactor)
-{
-  return AddC<Ipp16u>(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiAddC_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, Ipp32f value, Ipp32f* pDst,
-                           int32_t dstStep, IppiSize roiSize)
-{
-  return Unary(pSrc, srcStep, pDst, dstStep, roiSize, [value](float v) { return v + value; });
-}
-IppStatus ippiAddC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int32_t srcDstStep, IppiSize roiSize)
-{
-  return Unary<float>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
-                      [value](float v) { return v + value; });
-}
+VX_BINARY_R(Add, 32f, a + b)
+VX_BINARY_IR(Add, 32f, a + b)
+VX_CONST_SFS(AddC, 8u)
+VX_CONST_SFS(AddC, 16u)
+VX_CONST(AddC, 32f, v + value)
+
 IppStatus ippiSub_8u_C1IRSfs(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pSrcDst, int32_t srcDstStep,
                              IppiSize roiSize, int32_t scaleFactor)
 {
@@ -162,199 +205,30 @@ IppStatus ippiSub_16u_C1IRSfs(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pSrcD
 {
   return SubInPlace(pSrc, srcStep, pSrcDst, srcDstStep, roiSize, scaleFactor);
 }
-IppStatus ippiSubC_8u_C1RSfs(const Ipp8u* pSrc, int32_t srcStep, Ipp8u value, Ipp8u* pDst,
-                             int32_t dstStep, IppiSize roiSize, int32_t scaleFactor)
-{
-  return SubC(pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiSubC_8u_C1IRSfs(Ipp8u value, Ipp8u* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                              int32_t scaleFactor)
-{
-  return SubC<Ipp8u>(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiSubC_16u_C1RSfs(const Ipp16u* pSrc, int32_t srcStep, Ipp16u value, Ipp16u* pDst,
-                              int32_t dstStep, IppiSize roiSize, int32_t scaleFactor)
-{
-  return SubC(pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiSubC_16u_C1IRSfs(Ipp16u value, Ipp16u* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                               int32_t scaleFactor)
-{
-  return SubC<Ipp16u>(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMulC_8u_C1RSfs(const Ipp8u* pSrc, int32_t srcStep, Ipp8u value, Ipp8u* pDst,
-                             int32_t dstStep, IppiSize roiSize, int32_t scaleFactor)
-{
-  return MulC(pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMulC_8u_C1IRSfs(Ipp8u value, Ipp8u* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                              int32_t scaleFactor)
-{
-  return MulC<Ipp8u>(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMulC_16u_C1RSfs(const Ipp16u* pSrc, int32_t srcStep, Ipp16u value, Ipp16u* pDst,
-                              int32_t dstStep, IppiSize roiSize, int32_t scaleFactor)
-{
-  return MulC(pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMulC_16u_C1IRSfs(Ipp16u value, Ipp16u* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                               int32_t scaleFactor)
-{
-  return MulC<Ipp16u>(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMulC_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, Ipp32f value, Ipp32f* pDst,
-                           int32_t dstStep, IppiSize roiSize)
-{
-  return Unary(pSrc, srcStep, pDst, dstStep, roiSize, [value](float v) { return value * v; });
-}
-IppStatus ippiMulC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int32_t srcDstStep, IppiSize roiSize)
-{
-  return Unary<float>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
-                      [value](float v) { return value * v; });
-}
-IppStatus ippiMul_8u_C1RSfs(const Ipp8u* pSrc1, int32_t src1Step, const Ipp8u* pSrc2,
-                            int32_t src2Step, Ipp8u* pDst, int32_t dstStep, IppiSize roiSize,
-                            int32_t scaleFactor)
-{
-  return Mul(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMul_8u_C1IRSfs(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pSrcDst, int32_t srcDstStep,
-                             IppiSize roiSize, int32_t scaleFactor)
-{
-  return Mul<Ipp8u>(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMul_16s_C1RSfs(const Ipp16s* pSrc1, int32_t src1Step, const Ipp16s* pSrc2,
-                             int32_t src2Step, Ipp16s* pDst, int32_t dstStep, IppiSize roiSize,
-                             int32_t scaleFactor)
-{
-  return Mul(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMul_16s_C1IRSfs(const Ipp16s* pSrc, int32_t srcStep, Ipp16s* pSrcDst,
-                              int32_t srcDstStep, IppiSize roiSize, int32_t scaleFactor)
-{
-  return Mul<Ipp16s>(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMul_16u_C1RSfs(const Ipp16u* pSrc1, int32_t src1Step, const Ipp16u* pSrc2,
-                             int32_t src2Step, Ipp16u* pDst, int32_t dstStep, IppiSize roiSize,
-                             int32_t scaleFactor)
-{
-  return Mul(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMul_16u_C1IRSfs(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pSrcDst,
-                              int32_t srcDstStep, IppiSize roiSize, int32_t scaleFactor)
-{
-  return Mul<Ipp16u>(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, scaleFactor);
-}
-IppStatus ippiMul_32f_C1R(const Ipp32f* pSrc1, int32_t src1Step, const Ipp32f* pSrc2,
-                          int32_t src2Step, Ipp32f* pDst, int32_t dstStep, IppiSize roiSize)
-{
-  return Binary(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize,
-                [](float a, float b) { return a * b; });
-}
-IppStatus ippiMul_32f_C1IR(const Ipp32f* pSrc, int32_t srcStep, Ipp32f* pSrcDst, int32_t srcDstStep,
-                           IppiSize roiSize)
-{
-  return Binary(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
-                [](float a, float b) { return a * b; });
-}
-IppStatus ippiXorC_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, Ipp8u value, Ipp8u* pDst,
-                          int32_t dstStep, IppiSize roiSize)
-{
-  return Unary(pSrc, srcStep, pDst, dstStep, roiSize,
-               [value](Ipp8u v) { return static_cast<Ipp8u>(v ^ value); });
-}
-IppStatus ippiXorC_8u_C1IR(Ipp8u value, Ipp8u* pSrcDst, int32_t srcDstStep, IppiSize roiSize)
-{
-  return ippiXorC_8u_C1R(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize);
-}
-IppStatus ippiXorC_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, Ipp16u value, Ipp16u* pDst,
-                           int32_t dstStep, IppiSize roiSize)
-{
-  return Unary(pSrc, srcStep, pDst, dstStep, roiSize,
-               [value](Ipp16u v) { return static_cast<Ipp16u>(v ^ value); });
-}
-IppStatus ippiXorC_16u_C1IR(Ipp16u value, Ipp16u* pSrcDst, int32_t srcDstStep, IppiSize roiSize)
-{
-  return ippiXorC_16u_C1R(pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize);
-}
-IppStatus ippiAbsDiff_8u_C1R(const Ipp8u* pSrc1, int32_t src1Step, const Ipp8u* pSrc2,
-                             int32_t src2Step, Ipp8u* pDst, int32_t dstStep, IppiSize roiSize)
-{
-  return Binary(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize,
-                [](Ipp8u a, Ipp8u b) { return static_cast<Ipp8u>(a > b ? a - b : b - a); });
-}
-IppStatus ippiAbsDiff_16u_C1R(const Ipp16u* pSrc1, int32_t src1Step, const Ipp16u* pSrc2,
-                              int32_t src2Step, Ipp16u* pDst, int32_t dstStep, IppiSize roiSize)
-{
-  return Binary(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize,
-                [](Ipp16u a, Ipp16u b) { return static_cast<Ipp16u>(a > b ? a - b : b - a); });
-}
-IppStatus ippiMinEvery_8u_C1IR(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pSrcDst,
-                               int32_t srcDstStep, IppiSize roiSize)
-{
-  return Binary(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
-                [](Ipp8u a, Ipp8u b) { return a < b ? a : b; });
-}
-IppStatus ippiMaxEvery_8u_C1IR(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pSrcDst,
-                               int32_t srcDstStep, IppiSize roiSize)
-{
-  return Binary(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
-                [](Ipp8u a, Ipp8u b) { return a > b ? a : b; });
-}
-IppStatus ippiMinEvery_16u_C1IR(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pSrcDst,
-                                int32_t srcDstStep, IppiSize roiSize)
-{
-  return Binary(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
-                [](Ipp16u a, Ipp16u b) { return a < b ? a : b; });
-}
-IppStatus ippiMaxEvery_16u_C1IR(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pSrcDst,
-                                int32_t srcDstStep, IppiSize roiSize)
-{
-  return Binary(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize,
-                [](Ipp16u a, Ipp16u b) { return a > b ? a : b; });
-}
+VX_CONST_SFS(SubC, 8u)
+VX_CONST_SFS(SubC, 16u)
 
-IppStatus ippiThreshold_LTValGTVal_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, Ipp8u* pDst,
-                                          int32_t dstStep, IppiSize roiSize, Ipp8u thresholdLT,
-                                          Ipp8u valueLT, Ipp8u thresholdGT, Ipp8u valueGT)
-{
-  return Threshold(pSrc, srcStep, pDst, dstStep, roiSize, thresholdLT, valueLT, thresholdGT,
-                   valueGT);
-}
-IppStatus ippiThreshold_LTValGTVal_8u_C1IR(Ipp8u* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                                           Ipp8u thresholdLT, Ipp8u valueLT, Ipp8u thresholdGT,
-                                           Ipp8u valueGT)
-{
-  return Threshold<Ipp8u>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, thresholdLT, valueLT,
-                          thresholdGT, valueGT);
-}
-IppStatus ippiThreshold_LTValGTVal_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, Ipp16u* pDst,
-                                           int32_t dstStep, IppiSize roiSize, Ipp16u thresholdLT,
-                                           Ipp16u valueLT, Ipp16u thresholdGT, Ipp16u valueGT)
-{
-  return Threshold(pSrc, srcStep, pDst, dstStep, roiSize, thresholdLT, valueLT, thresholdGT,
-                   valueGT);
-}
-IppStatus ippiThreshold_LTValGTVal_16u_C1IR(Ipp16u* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                                            Ipp16u thresholdLT, Ipp16u valueLT, Ipp16u thresholdGT,
-                                            Ipp16u valueGT)
-{
-  return Threshold<Ipp16u>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, thresholdLT, valueLT,
-                           thresholdGT, valueGT);
-}
-IppStatus ippiThreshold_LTValGTVal_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, Ipp32f* pDst,
-                                           int32_t dstStep, IppiSize roiSize, Ipp32f thresholdLT,
-                                           Ipp32f valueLT, Ipp32f thresholdGT, Ipp32f valueGT)
-{
-  return Threshold(pSrc, srcStep, pDst, dstStep, roiSize, thresholdLT, valueLT, thresholdGT,
-                   valueGT);
-}
-IppStatus ippiThreshold_LTValGTVal_32f_C1IR(Ipp32f* pSrcDst, int32_t srcDstStep, IppiSize roiSize,
-                                            Ipp32f thresholdLT, Ipp32f valueLT, Ipp32f thresholdGT,
-                                            Ipp32f valueGT)
-{
-  return Threshold<Ipp32f>(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, thresholdLT, valueLT,
-                           thresholdGT, valueGT);
-}
+VX_CONST_SFS(MulC, 8u)
+VX_CONST_SFS(MulC, 16u)
+VX_CONST(MulC, 32f, value* v)
+VX_BINARY_SFS(Mul, 8u)
+VX_BINARY_SFS(Mul, 16s)
+VX_BINARY_SFS(Mul, 16u)
+VX_BINARY_R(Mul, 32f, a* b)
+VX_BINARY_IR(Mul, 32f, a* b)
+
+VX_CONST(XorC, 8u, v ^ value)
+VX_CONST(XorC, 16u, v ^ value)
+VX_BINARY_R(AbsDiff, 8u, a > b ? a - b : b - a)
+VX_BINARY_R(AbsDiff, 16u, a > b ? a - b : b - a)
+
+VX_BINARY_IR(MinEvery, 8u, a < b ? a : b)
+VX_BINARY_IR(MaxEvery, 8u, a > b ? a : b)
+VX_BINARY_IR(MinEvery, 16u, a < b ? a : b)
+VX_BINARY_IR(MaxEvery, 16u, a > b ? a : b)
+
+VX_THRESHOLD(8u)
+VX_THRESHOLD(16u)
+VX_THRESHOLD(32f)
 
 } // extern "C"

@@ -231,41 +231,40 @@ bool BufferToolsIPP::Resize16u(const uint16_t* src, uint16_t* dst, const int32_t
 }
 
 // Thresholds.
-bool BufferToolsIPP::Threshold8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
-                                 const int32_t& h, int32_t low, int32_t high, int32_t lowValue,
-                                 int32_t highValue, const int32_t& ss, const int32_t& ds)
-{
-  if (src == dst && ss == ds) {
-    return ThresholdInPlace8u(dst, w, h, low, high, lowValue, highValue, ds);
+// Integer thresholds: the full range keeps every sample; in place when the planes coincide.
+#define VX_IPP_THRESHOLD(suffix, T, maxValue)                                                      \
+  bool BufferToolsIPP::Threshold##suffix(const T* src, T* dst, const int32_t& w, const int32_t& h, \
+                                         int32_t low, int32_t high, int32_t lowValue,              \
+                                         int32_t highValue, const int32_t& ss, const int32_t& ds)  \
+  {                                                                                                \
+    if (src == dst && ss == ds) {                                                                  \
+      return ThresholdInPlace##suffix(dst, w, h, low, high, lowValue, highValue, ds);              \
+    }                                                                                              \
+    API_IPPI* i = Ippi();                                                                          \
+    if (i == nullptr) {                                                                            \
+      return false;                                                                                \
+    }                                                                                              \
+    if (low == 0 && high == (maxValue)) {                                                          \
+      return Ok(i->ippiCopy_##suffix##_C1R(src, ss, dst, ds, Size(w, h)));                         \
+    }                                                                                              \
+    return Ok(i->ippiThreshold_LTValGTVal_##suffix##_C1R(src, ss, dst, ds, Size(w, h), T(low),     \
+                                                         T(lowValue), T(high), T(highValue)));     \
+  }                                                                                                \
+  bool BufferToolsIPP::ThresholdInPlace##suffix(T* srcDst, const int32_t& w, const int32_t& h,     \
+                                                int32_t low, int32_t high, int32_t lowValue,       \
+                                                int32_t highValue, const int32_t& stride)          \
+  {                                                                                                \
+    if (low == 0 && high == (maxValue)) {                                                          \
+      return srcDst != nullptr;                                                                    \
+    }                                                                                              \
+    API_IPPI* i = Ippi();                                                                          \
+    return i != nullptr &&                                                                         \
+           Ok(i->ippiThreshold_LTValGTVal_##suffix##_C1IR(srcDst, stride, Size(w, h), T(low),      \
+                                                          T(lowValue), T(high), T(highValue)));    \
   }
-  API_IPPI* i = Ippi();
-  if (i == nullptr) {
-    return false;
-  }
-  if (low == 0 && high == 255) {
-    return Ok(i->ippiCopy_8u_C1R(src, ss, dst, ds, Size(w, h)));
-  }
-  return Ok(i->ippiThreshold_LTValGTVal_8u_C1R(src, ss, dst, ds, Size(w, h), Ipp8u(low),
-                                               Ipp8u(lowValue), Ipp8u(high), Ipp8u(highValue)));
-}
-
-bool BufferToolsIPP::Threshold16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
-                                  const int32_t& h, int32_t low, int32_t high, int32_t lowValue,
-                                  int32_t highValue, const int32_t& ss, const int32_t& ds)
-{
-  if (src == dst && ss == ds) {
-    return ThresholdInPlace16u(dst, w, h, low, high, lowValue, highValue, ds);
-  }
-  API_IPPI* i = Ippi();
-  if (i == nullptr) {
-    return false;
-  }
-  if (low == 0 && high == 65535) {
-    return Ok(i->ippiCopy_16u_C1R(src, ss, dst, ds, Size(w, h)));
-  }
-  return Ok(i->ippiThreshold_LTValGTVal_16u_C1R(src, ss, dst, ds, Size(w, h), Ipp16u(low),
-                                                Ipp16u(lowValue), Ipp16u(high), Ipp16u(highValue)));
-}
+VX_IPP_THRESHOLD(8u, Ipp8u, 255)
+VX_IPP_THRESHOLD(16u, Ipp16u, 65535)
+#undef VX_IPP_THRESHOLD
 
 bool BufferToolsIPP::Threshold32f(const float* src, float* dst, const int32_t& w, const int32_t& h,
                                   float low, float high, float lowValue, float highValue,
@@ -281,32 +280,6 @@ bool BufferToolsIPP::Threshold32f(const float* src, float* dst, const int32_t& w
   }
   return Ok(i->ippiThreshold_LTValGTVal_32f_C1R(src, ss, dst, ds, Size(w, h), low, lowValue, high,
                                                 highValue));
-}
-
-bool BufferToolsIPP::ThresholdInPlace8u(uint8_t* srcDst, const int32_t& w, const int32_t& h,
-                                        int32_t low, int32_t high, int32_t lowValue,
-                                        int32_t highValue, const int32_t& stride)
-{
-  if (low == 0 && high == 255) {
-    return srcDst != nullptr;
-  }
-  API_IPPI* i = Ippi();
-  return i != nullptr &&
-         Ok(i->ippiThreshold_LTValGTVal_8u_C1IR(srcDst, stride, Size(w, h), Ipp8u(low),
-                                                Ipp8u(lowValue), Ipp8u(high), Ipp8u(highValue)));
-}
-
-bool BufferToolsIPP::ThresholdInPlace16u(uint16_t* srcDst, const int32_t& w, const int32_t& h,
-                                         int32_t low, int32_t high, int32_t lowValue,
-                                         int32_t highValue, const int32_t& stride)
-{
-  if (low == 0 && high == 65535) {
-    return srcDst != nullptr;
-  }
-  API_IPPI* i = Ippi();
-  return i != nullptr && Ok(i->ippiThreshold_LTValGTVal_16u_C1IR(srcDst, stride, Size(w, h),
-                                                                 Ipp16u(low), Ipp16u(lowValue),
-                                                                 Ipp16u(high), Ipp16u(highValue)));
 }
 
 bool BufferToolsIPP::ThresholdInPlace32f(float* srcDst, const int32_t& w, const int32_t& h,

@@ -177,37 +177,21 @@ IppStatus ippiConvert_16u32s_C1R(const Ipp16u* pSrc, int32_t srcStep, Ipp32s* pD
   return ConvertRows(pSrc, srcStep, pDst, dstStep, roiSize, Widen<uint16_t, int32_t>);
 }
 
-IppStatus ippiConvert_32f8u_C1R(const Ipp32f* pSrc, int32_t srcStep, Ipp8u* pDst, int32_t dstStep,
-                                IppiSize roiSize, IppRoundMode roundMode)
-{
-  if (!ModeValid(roundMode)) {
-    return ippStsBadArgErr;
+// Float to integer samples: the rounding mode is checked before any plane is read.
+#define VX_FLOAT_TO_INTEGER(t, T, rowFn)                                                           \
+  IppStatus ippiConvert_32f##t##_C1R(const Ipp32f* pSrc, int32_t srcStep, Ipp##t* pDst,            \
+                                     int32_t dstStep, IppiSize roiSize, IppRoundMode roundMode)    \
+  {                                                                                                \
+    if (!ModeValid(roundMode)) {                                                                   \
+      return ippStsBadArgErr;                                                                      \
+    }                                                                                              \
+    return ConvertRows(                                                                            \
+        pSrc, srcStep, pDst, dstStep, roiSize,                                                     \
+        [roundMode](const float* s, T* d, int32_t w) { rowFn(s, d, w, roundMode); });              \
   }
-  return ConvertRows(
-      pSrc, srcStep, pDst, dstStep, roiSize,
-      [roundMode](const float* s, uint8_t* d, int32_t w) { Float8u(s, d, w, roundMode); });
-}
-
-IppStatus ippiConvert_32f16u_C1R(const Ipp32f* pSrc, int32_t srcStep, Ipp16u* pDst, int32_t dstStep,
-                                 IppiSize roiSize, IppRoundMode roundMode)
-{
-  if (!ModeValid(roundMode)) {
-    return ippStsBadArgErr;
-  }
-  return ConvertRows(
-      pSrc, srcStep, pDst, dstStep, roiSize,
-      [roundMode](const float* s, uint16_t* d, int32_t w) { Float16u(s, d, w, roundMode); });
-}
-
-IppStatus ippiConvert_32f16s_C1R(const Ipp32f* pSrc, int32_t srcStep, Ipp16s* pDst, int32_t dstStep,
-                                 IppiSize roiSize, IppRoundMode roundMode)
-{
-  if (!ModeValid(roundMode)) {
-    return ippStsBadArgErr;
-  }
-  return ConvertRows(
-      pSrc, srcStep, pDst, dstStep, roiSize,
-      [roundMode](const float* s, int16_t* d, int32_t w) { Float16s(s, d, w, roundMode); });
-}
+VX_FLOAT_TO_INTEGER(8u, uint8_t, Float8u)
+VX_FLOAT_TO_INTEGER(16u, uint16_t, Float16u)
+VX_FLOAT_TO_INTEGER(16s, int16_t, Float16s)
+#undef VX_FLOAT_TO_INTEGER
 
 } // extern "C"

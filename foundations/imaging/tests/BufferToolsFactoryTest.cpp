@@ -12,6 +12,7 @@
 #include "foundations/imaging/BufferToolsMMX.h"
 #include "foundations/imaging/IppBinding.h"
 #include "platform/ipp/IppTestHooks.h"
+#include "platform/win32/MessageBox.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ TEST_F(BufferToolsFactoryTest, InstanceIsKeptAndReplacedByKind)
   EXPECT_EQ(packed->TypeId(), BUFFERTOOLS_MMX);
 }
 
-// Which kind the factory settles on for each state of the library and the processor.
+// Which kind the factory settles on for each state of the library and the processor. The
+// downgrades are silent: no case shows a message box.
 TEST_F(BufferToolsFactoryTest, DowngradeRules)
 {
   struct Case
@@ -89,6 +91,12 @@ TEST_F(BufferToolsFactoryTest, DowngradeRules)
       {"image processing at 6.0, no MMX", IPP_TEST_DOMAIN_IPPI, 6, 0, true, 0, BUFFERTOOLS_GENERIC},
       {"every domain at 6.1, no MMX", -1, 6, 1, true, 0, BUFFERTOOLS_IPP},
   };
+  int32_t boxes = 0;
+  const win32::MessageBoxHandler previous =
+      win32::SetMessageBoxHandler([&boxes](const std::string&, const std::string&, uint32_t) {
+        ++boxes;
+        return win32::IDOK;
+      });
   for (const Case& c : cases) {
     Restore();
     if (c.domain >= 0) {
@@ -98,6 +106,8 @@ TEST_F(BufferToolsFactoryTest, DowngradeRules)
     SetProcessorFeaturesForTest(c.mmx, -1);
     EXPECT_EQ(KindChosen(), c.expected) << c.what;
   }
+  win32::SetMessageBoxHandler(previous);
+  EXPECT_EQ(boxes, 0);
 }
 
 TEST_F(BufferToolsFactoryTest, KindsAndIdentity)

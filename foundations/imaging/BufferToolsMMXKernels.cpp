@@ -307,14 +307,9 @@ bool PlanesBlend(BufferTools& tools, const T* a, const T* b, const uint8_t* weig
                  int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ws, int32_t ds)
 {
   return kernels::BlendPlanesRules(tools, a, b, weight, dst, w, h, as, bs, ws, ds, [&] {
-    mmx::BlendArgs<T> p;
-    p.a = a;
-    p.b = b;
-    p.weight = weight;
-    p.as = as;
-    p.bs = bs;
-    p.ws = ws;
-    mmx::BlendRows(p, dst, w, h, ds);
+    mmx::BlendRows(
+        mmx::BlendArgs<T>{.a = a, .b = b, .weight = weight, .as = as, .bs = bs, .ws = ws}, dst, w,
+        h, ds);
     return true;
   });
 }
@@ -324,13 +319,8 @@ bool ConstOverPlane(BufferTools& tools, T a, const T* b, const uint8_t* weight, 
                     int32_t h, int32_t bs, int32_t ws, int32_t ds)
 {
   return kernels::BlendConstOverPlaneRules(tools, b, weight, dst, w, h, bs, ws, ds, [&] {
-    mmx::BlendArgs<T> p;
-    p.constA = a;
-    p.b = b;
-    p.weight = weight;
-    p.bs = bs;
-    p.ws = ws;
-    mmx::BlendRows(p, dst, w, h, ds);
+    mmx::BlendRows(mmx::BlendArgs<T>{.b = b, .weight = weight, .constA = a, .bs = bs, .ws = ws},
+                   dst, w, h, ds);
     return true;
   });
 }
@@ -340,13 +330,8 @@ bool PlaneOverConst(BufferTools& tools, const T* a, T b, const uint8_t* weight, 
                     int32_t h, int32_t as, int32_t ws, int32_t ds)
 {
   return kernels::BlendPlaneOverConstRules(tools, a, b, weight, dst, w, h, as, ws, ds, [&] {
-    mmx::BlendArgs<T> p;
-    p.a = a;
-    p.constB = b;
-    p.weight = weight;
-    p.as = as;
-    p.ws = ws;
-    mmx::BlendRows(p, dst, w, h, ds);
+    mmx::BlendRows(mmx::BlendArgs<T>{.a = a, .weight = weight, .constB = b, .as = as, .ws = ws},
+                   dst, w, h, ds);
     return true;
   });
 }
@@ -356,13 +341,8 @@ bool ConstWeight(BufferTools& tools, const T* a, const T* b, uint8_t weight, T* 
                  int32_t h, int32_t as, int32_t bs, int32_t ds)
 {
   return kernels::BlendConstWeightRules(tools, a, b, weight, dst, w, h, as, bs, ds, [&] {
-    mmx::BlendArgs<T> p;
-    p.a = a;
-    p.b = b;
-    p.constWeight = weight;
-    p.as = as;
-    p.bs = bs;
-    mmx::BlendRows(p, dst, w, h, ds);
+    mmx::BlendRows(mmx::BlendArgs<T>{.a = a, .b = b, .constWeight = weight, .as = as, .bs = bs},
+                   dst, w, h, ds);
     return true;
   });
 }

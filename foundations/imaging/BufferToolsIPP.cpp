@@ -3,6 +3,7 @@
 
 #include "foundations/imaging/BufferToolsIPP.h"
 
+#include <array>
 #include <memory>
 #include <new>
 #include <string>
@@ -253,60 +254,34 @@ bool BufferToolsIPP::Convolve32f(const float* src, float* dst, const int32_t& w,
                       h, m.left * 4, m.right * 4, m.top, m.bottom, ss, ds);
 }
 
-// Colour conversions.
-bool BufferToolsIPP::RgbToYuv(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
-                              const int32_t& h, const int32_t& ss, const int32_t& ds)
+// Colour conversions; the portable body when the colour domain is missing. The HLS functions
+// take blue first, so the RGB side goes in reverse order.
+namespace {
+template <class P>
+std::array<P, 3> Reversed(const P* planes)
 {
-  API_IPPCC* c = Ippcc();
-  if (c == nullptr) {
-    return BufferToolsGeneric::RgbToYuv(src, dst, w, h, ss, ds);
-  }
-  if (src == nullptr || dst == nullptr) {
-    return false;
-  }
-  return Ok(c->ippiRGBToYUV_8u_P3R(src, ss, dst, ds, Size(w, h)));
+  return {planes[2], planes[1], planes[0]};
 }
+} // namespace
 
-bool BufferToolsIPP::YuvToRgb(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
-                              const int32_t& h, const int32_t& ss, const int32_t& ds)
-{
-  API_IPPCC* c = Ippcc();
-  if (c == nullptr) {
-    return BufferToolsGeneric::YuvToRgb(src, dst, w, h, ss, ds);
+#define VX_IPP_COLOUR(name, call)                                                                  \
+  bool BufferToolsIPP::name(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,      \
+                            const int32_t& h, const int32_t& ss, const int32_t& ds)                \
+  {                                                                                                \
+    API_IPPCC* c = Ippcc();                                                                        \
+    if (c == nullptr) {                                                                            \
+      return BufferToolsGeneric::name(src, dst, w, h, ss, ds);                                     \
+    }                                                                                              \
+    if (src == nullptr || dst == nullptr) {                                                        \
+      return false;                                                                                \
+    }                                                                                              \
+    return Ok(call);                                                                               \
   }
-  if (src == nullptr || dst == nullptr) {
-    return false;
-  }
-  return Ok(c->ippiYUVToRGB_8u_P3R(src, ss, dst, ds, Size(w, h)));
-}
-
-bool BufferToolsIPP::RgbToHls(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
-                              const int32_t& h, const int32_t& ss, const int32_t& ds)
-{
-  API_IPPCC* c = Ippcc();
-  if (c == nullptr) {
-    return BufferToolsGeneric::RgbToHls(src, dst, w, h, ss, ds);
-  }
-  if (src == nullptr || dst == nullptr) {
-    return false;
-  }
-  const uint8_t* const reversed[3] = {src[2], src[1], src[0]};
-  return Ok(c->ippiBGRToHLS_8u_P3R(reversed, ss, dst, ds, Size(w, h)));
-}
-
-bool BufferToolsIPP::HlsToRgb(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
-                              const int32_t& h, const int32_t& ss, const int32_t& ds)
-{
-  API_IPPCC* c = Ippcc();
-  if (c == nullptr) {
-    return BufferToolsGeneric::HlsToRgb(src, dst, w, h, ss, ds);
-  }
-  if (src == nullptr || dst == nullptr) {
-    return false;
-  }
-  uint8_t* const reversed[3] = {dst[2], dst[1], dst[0]};
-  return Ok(c->ippiHLSToBGR_8u_P3R(src, ss, reversed, ds, Size(w, h)));
-}
+VX_IPP_COLOUR(RgbToYuv, c->ippiRGBToYUV_8u_P3R(src, ss, dst, ds, Size(w, h)))
+VX_IPP_COLOUR(YuvToRgb, c->ippiYUVToRGB_8u_P3R(src, ss, dst, ds, Size(w, h)))
+VX_IPP_COLOUR(RgbToHls, c->ippiBGRToHLS_8u_P3R(Reversed(src).data(), ss, dst, ds, Size(w, h)))
+VX_IPP_COLOUR(HlsToRgb, c->ippiHLSToBGR_8u_P3R(src, ss, Reversed(dst).data(), ds, Size(w, h)))
+#undef VX_IPP_COLOUR
 
 bool BufferToolsIPP::RgbToGrey(const uint8_t* const* src, uint8_t* dst, const int32_t& w,
                                const int32_t& h, const int32_t& ss, const int32_t& ds)

@@ -77,6 +77,12 @@ function(velor_add_tests target)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # g++ 12's flow analysis at -O2 reports impossible sizes in inlined standard-library code of the
+  # test fixtures (GCC bugs 105329, 105651); the libraries themselves stay free of these warnings.
+  set(optimised $<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>)
+  target_compile_options(
+    ${target} PRIVATE $<${optimised}:-Wno-maybe-uninitialized -Wno-stringop-overflow
+                      -Wno-stringop-overread -Wno-array-bounds -Wno-restrict>)
   target_compile_definitions(
     ${target}
     PRIVATE VELOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELOR_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -54,7 +54,7 @@ public:
   }
   bool ReadRow(int row, uint8_t* buffer, int bytes) override
   {
-    log += "R" + std::to_string(row);
+    log.append("R").append(std::to_string(row));
     for (int i = 0; i < bytes; ++i)
       buffer[i] = static_cast<uint8_t>(row);
     return row != failRow;
@@ -202,7 +202,7 @@ public:
   }
   bool GetRow(int row, uint8_t* buffer, int bytes) override
   {
-    log += "G" + std::to_string(row);
+    log.append("G").append(std::to_string(row));
     return VXEncoder::GetRow(row, buffer, bytes);
   }
   bool WriteRow(int row, uint8_t* data, int bytes) override

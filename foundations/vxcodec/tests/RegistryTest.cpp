@@ -57,7 +57,7 @@ TEST(CodecTable, HoldsTheCodecsATerminatorAndTheFallback)
     EXPECT_EQ(table[i]->Capabilities(), entry.capabilities);
     std::string extensions;
     for (const char* const* e = table[i]->Extensions(); *e != nullptr; ++e)
-      extensions += (extensions.empty() ? "" : " ") + std::string(*e);
+      extensions.append(extensions.empty() ? "" : " ").append(*e);
     EXPECT_EQ(extensions, entry.extensions);
     EXPECT_TRUE(table[i]->CanLoad());
     EXPECT_TRUE(table[i]->CanSave());

@@ -47,7 +47,7 @@ public:
   {
     Long(256, width).Long(257, height).Short(258, bits).Short(259, 1).Short(262, 1);
     Short(277, 1).Long(278, height);
-    std::vector<uint8_t> pixels(width * height * bits / 8);
+    std::vector<uint8_t> pixels(size_t{width} * height * bits / 8);
     for (size_t i = 0; i < pixels.size(); ++i)
       pixels[i] = static_cast<uint8_t>(i * 9 + 1);
     return Pixels(pixels);

@@ -4,6 +4,11 @@
 
 JOBS ?= $(shell nproc)
 
+# ccache: paths below the clone hash alike, so every clone and work tree shares one cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+export CCACHE_MAXSIZE ?= 20G
+
 .PHONY: deps test demo build-dev build-release clean
 
 deps:

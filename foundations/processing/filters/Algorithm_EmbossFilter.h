@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundations/processing/AlgorithmFilter.h"
+#include "foundations/processing/framework/AlgorithmFilter.h"
 
 // "EMBOSSFILTER": passes the samples through unchanged.
 class Algorithm_EmbossFilter : public AlgorithmFilter

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundations/processing/AlgorithmFilter.h"
+#include "foundations/processing/framework/AlgorithmFilter.h"
 
 // "ENHANCEFILTER": sharpens through a Laplacian pyramid whose detail levels pass through the gain
 // curves of a preset.

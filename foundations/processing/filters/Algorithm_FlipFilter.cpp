@@ -1,7 +1,7 @@
 #include "foundations/processing/filters/Algorithm_FlipFilter.h"
 
 #include "foundations/imaging/VXBuffer2D.h"
-#include "foundations/processing/VXLut.h"
+#include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/filters/SpatialFilterChecks.h"
 
 Algorithm_FlipFilter::Algorithm_FlipFilter(BufferTools* tools, int32_t code)

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundations/processing/AlgorithmFilter.h"
+#include "foundations/processing/framework/AlgorithmFilter.h"
 
 // "FLIP_H", "FLIP_V" and "ROTATE_180": mirrors every plane.
 class Algorithm_FlipFilter : public AlgorithmFilter

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundations/processing/AlgorithmFilter.h"
+#include "foundations/processing/framework/AlgorithmFilter.h"
 
 // "GAUSSIAN_100", "GAUSSIAN_200", "GAUSSIAN_300": separable Gaussian smoothing of every plane.
 class Algorithm_Gaussian : public AlgorithmFilter

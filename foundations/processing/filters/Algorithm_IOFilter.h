@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundations/processing/AlgorithmLut.h"
+#include "foundations/processing/framework/AlgorithmLut.h"
 #include "foundations/processing/filters/IntraoralRangeAnalysis.h"
 
 // The intraoral sensor and plate filters "ZEP6PERIO" .. "CRIODEJ" (type indexes 3-14): a value

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundations/processing/AlgorithmFilter.h"
+#include "foundations/processing/framework/AlgorithmFilter.h"
 
 // "ROTATE_90R" and "ROTATE_90L": quarter turns; the output has the swapped shape.
 class Algorithm_RotateFilter : public AlgorithmFilter

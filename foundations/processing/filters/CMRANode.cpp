@@ -3,7 +3,7 @@
 #include <new>
 
 #include "foundations/imaging/VXBuffer2D.h"
-#include "foundations/processing/FilterBufferOperations.h"
+#include "foundations/processing/framework/FilterBufferOperations.h"
 
 CMRANode::CMRANode() = default;
 

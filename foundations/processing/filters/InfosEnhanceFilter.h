@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundations/processing/InfosBase.h"
+#include "foundations/processing/framework/InfosBase.h"
 
 // The preset number of the pyramid enhancement filter.
 class InfosEnhanceFilter : public virtual InfosBase

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundations/processing/InfosBase.h"
+#include "foundations/processing/framework/InfosBase.h"
 
 // The two tuning values of the intraoral filters.
 class InfosZep : public virtual InfosBase

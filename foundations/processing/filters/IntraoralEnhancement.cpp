@@ -4,9 +4,9 @@
 #include <new>
 
 #include "foundations/imaging/VXImage.h"
-#include "foundations/processing/AlgorithmLut.h"
-#include "foundations/processing/VXLut.h"
-#include "foundations/processing/VXLutGammaFiller.h"
+#include "foundations/processing/framework/AlgorithmLut.h"
+#include "foundations/processing/lut/VXLut.h"
+#include "foundations/processing/lut/VXLutGammaFiller.h"
 #include "foundations/processing/filters/Algorithm_Gaussian.h"
 #include "foundations/processing/filters/IntraoralToneCurves.h"
 

@@ -11,9 +11,9 @@
 
 #include "foundations/core/TraceLog.h"
 #include "foundations/imaging/VXBuffer2D.h"
-#include "foundations/processing/AlgorithmLut.h"
-#include "foundations/processing/VXHistogram.h"
-#include "foundations/processing/VXLut.h"
+#include "foundations/processing/framework/AlgorithmLut.h"
+#include "foundations/processing/histogram/VXHistogram.h"
+#include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "platform/win32/SystemRoot.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundations/processing/CutCornersZoneBuilder.h"
+#include "foundations/processing/zones/CutCornersZoneBuilder.h"
 
 class BufferTools;
 class VXBuffer2D;

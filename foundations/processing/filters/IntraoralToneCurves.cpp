@@ -4,11 +4,11 @@
 #include <cmath>
 #include <iterator>
 
-#include "foundations/processing/AlgorithmLut.h"
-#include "foundations/processing/VXLut.h"
-#include "foundations/processing/VXLutGammaFiller.h"
-#include "foundations/processing/VXPredefinedLut.h"
-#include "foundations/processing/Zep7PreProcessingLutFiller2.h"
+#include "foundations/processing/framework/AlgorithmLut.h"
+#include "foundations/processing/lut/VXLut.h"
+#include "foundations/processing/lut/VXLutGammaFiller.h"
+#include "foundations/processing/lut/VXPredefinedLut.h"
+#include "foundations/processing/lut/Zep7PreProcessingLutFiller2.h"
 
 namespace {
 

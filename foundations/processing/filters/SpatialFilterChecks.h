@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundations/imaging/VXBuffer2D.h"
-#include "foundations/processing/AlgorithmSingleInput.h"
+#include "foundations/processing/framework/AlgorithmSingleInput.h"
 
 namespace velor::processing {
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "foundations/core/TraceLog.h"
-#include "foundations/processing/InfosBCG.h"
-#include "foundations/processing/VXHistogram.h"
-#include "foundations/processing/VXLut.h"
-#include "foundations/processing/VXLutGammaFiller.h"
+#include "foundations/processing/filters/InfosBCG.h"
+#include "foundations/processing/histogram/VXHistogram.h"
+#include "foundations/processing/lut/VXLut.h"
+#include "foundations/processing/lut/VXLutGammaFiller.h"
 #include "foundations/processing/filters/Algorithm_Gaussian.h"
 #include "foundations/processing/filters/Algorithm_IOFilter.h"
 #include "foundations/processing/filters/InfosZep.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "foundations/processing/InfosBCG.h"
+#include "foundations/processing/filters/InfosBCG.h"
 #include "foundations/processing/filters/Algorithm_EnhanceFilter.h"
 #include "foundations/processing/filters/CArr.h"
 #include "foundations/processing/filters/CPyramid.h"

@@ -1,8 +1,8 @@
 #include "foundations/processing/filters/Algorithm_FlipFilter.h"
 
 #include "foundations/imaging/VXBuffer2D.h"
-#include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/filters/SpatialFilterChecks.h"
+#include "foundations/processing/lut/VXLut.h"
 
 Algorithm_FlipFilter::Algorithm_FlipFilter(BufferTools* tools, int32_t code)
     : AlgorithmFilter(tools), code_(code)

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundations/processing/framework/AlgorithmLut.h"
 #include "foundations/processing/filters/IntraoralRangeAnalysis.h"
+#include "foundations/processing/framework/AlgorithmLut.h"
 
 // The intraoral sensor and plate filters "ZEP6PERIO" .. "CRIODEJ" (type indexes 3-14): a value
 // window per channel from the type's range analysis, the type's tone curve over it, and a level

@@ -47,6 +47,19 @@ inline float ReduceAt(const float* in, int32_t n, int32_t k, const GeneratingKer
          g.c3 * (at(c - 3) + at(c + 3));
 }
 
+// The half-width intermediate of one level and the scratch of its row and column passes.
+struct PassBuffers
+{
+  C2DArr<float> half;
+  CNumArr<float> scratch;
+
+  bool Allocate(int32_t w, int32_t h)
+  {
+    return half.Allocate((w + 1) / 2, h, 1, nullptr) &&
+           scratch.Allocate(2 * static_cast<size_t>(std::max(w, h)));
+  }
+};
+
 } // namespace
 
 void ReduceRow(float* out, const float* in, int32_t n, int32_t filterIndex)
@@ -129,15 +142,12 @@ bool CPyramid::Decompose()
   if (w < 2 || h < 2) {
     return false;
   }
-  C2DArr<float> t;
-  CNumArr<float> scratch;
-  if (!t.Allocate((w + 1) / 2, h, 1, nullptr) ||
-      !scratch.Allocate(2 * static_cast<size_t>(std::max(w, h)))) {
+  PassBuffers buffers;
+  if (!buffers.Allocate(w, h) || !CreateChild()) {
     return false;
   }
-  if (!CreateChild()) {
-    return false;
-  }
+  C2DArr<float>& t = buffers.half;
+  CNumArr<float>& scratch = buffers.scratch;
   const int32_t hw = (w + 1) / 2;
   const int32_t hh = (h + 1) / 2;
   for (int32_t y = 0; y < h; ++y) {
@@ -165,12 +175,12 @@ bool CPyramid::AddExpandedChild(float sign)
   if (!child_ || child_->GetData() == nullptr || w < 2 || h < 2) {
     return false;
   }
-  C2DArr<float> t;
-  CNumArr<float> scratch;
-  if (!t.Allocate((w + 1) / 2, h, 1, nullptr) ||
-      !scratch.Allocate(2 * static_cast<size_t>(std::max(w, h)))) {
+  PassBuffers buffers;
+  if (!buffers.Allocate(w, h)) {
     return false;
   }
+  C2DArr<float>& t = buffers.half;
+  CNumArr<float>& scratch = buffers.scratch;
   const int32_t hw = (w + 1) / 2;
   const int32_t hh = (h + 1) / 2;
   const C2DArr<float>& child = *child_->GetData();

@@ -129,6 +129,16 @@ void RowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows, 
   }
 }
 
+// The row pass into the packed work buffer: row y of the input becomes column height - 1 - y.
+template <class T>
+void RowPassIntoWork(const T* src, T* work, int32_t width, int32_t height, int32_t srcStride,
+                     const int32_t* taps, int32_t count, uint32_t divisor, bool nearest)
+{
+  const auto sample = static_cast<int32_t>(sizeof(T));
+  RowsTransposed(src, work + (height - 1), width, height, srcStride, -sample, height * sample, taps,
+                 count, divisor, nearest);
+}
+
 template <class T>
 bool Separable(const T* src, T* dst, T* work, int32_t width, int32_t height, const int32_t* taps,
                int32_t count, uint32_t divisor, int32_t srcStride, int32_t dstStride, bool nearest)
@@ -136,11 +146,9 @@ bool Separable(const T* src, T* dst, T* work, int32_t width, int32_t height, con
   if (src == nullptr || dst == nullptr || work == nullptr || width <= 0 || height <= 0) {
     return false;
   }
+  RowPassIntoWork(src, work, width, height, srcStride, taps, count, divisor, nearest);
   const auto sample = static_cast<int32_t>(sizeof(T));
   const int32_t workStride = height * sample;
-  // Row y of the input becomes column height - 1 - y of the work buffer.
-  RowsTransposed(src, work + (height - 1), width, height, srcStride, -sample, workStride, taps,
-                 count, divisor, nearest);
   // Work row x runs bottom-up through column x of the destination.
   RowsTransposed<T>(work, RowOf(dst, height - 1, dstStride), height, width, workStride, sample,
                     -dstStride, taps, count, divisor, nearest);
@@ -157,10 +165,9 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
                  blurredStride, nearest)) {
     return false;
   }
+  RowPassIntoWork(src, work, width, height, srcStride, tapsA, countA, divisorA, nearest);
   const auto sample = static_cast<int32_t>(sizeof(T));
   const int32_t workStride = height * sample;
-  RowsTransposed(src, work + (height - 1), width, height, srcStride, -sample, workStride, tapsA,
-                 countA, divisorA, nearest);
   RowsTransposedMinus<T>(work, RowOf(dst, height - 1, dstStride), height, width, workStride, sample,
                          -dstStride, RowOf<const T>(blurred, height - 1, blurredStride), sample,
                          -blurredStride, tapsA, countA, divisorA, offset, minOut, maxOut, nearest);

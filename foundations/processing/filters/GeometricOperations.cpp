@@ -5,6 +5,7 @@
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/VXConvolutionKernel.h"
+#include "foundations/processing/framework/PlaneLoop.h"
 
 bool RotateBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                   int32_t code)
@@ -32,25 +33,16 @@ bool RotateBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* dest
   }
   const int32_t ss = source->GetStride();
   const int32_t ds = destination->GetStride();
-  for (uint32_t p = 0; p < source->GetChannels(); ++p) {
-    bool done = false;
-    switch (source->GetContainerBits()) {
-    case 8:
-      done = tools->Rotate8u(source->GetPlaneAs<const uint8_t>(p),
-                             destination->GetPlaneAs<uint8_t>(p), w, h, code, ss, ds);
-      break;
-    case 16:
-      done = tools->Rotate16u(source->GetPlaneAs<const uint16_t>(p),
-                              destination->GetPlaneAs<uint16_t>(p), w, h, code, ss, ds);
-      break;
-    default:
-      return false;
+  return ForEachPlane(source->GetChannels(), source->GetContainerBits(), [&](uint32_t p, auto s) {
+    using T = decltype(s);
+    const T* from = source->GetPlaneAs<const T>(p);
+    T* to = destination->GetPlaneAs<T>(p);
+    if constexpr (sizeof(T) == 1) {
+      return tools->Rotate8u(from, to, w, h, code, ss, ds);
+    } else {
+      return tools->Rotate16u(from, to, w, h, code, ss, ds);
     }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  });
 }
 
 bool ConvolveSeparable(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
@@ -76,27 +68,11 @@ bool ConvolveSeparable(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D*
   }
   const int32_t count = kernel->GetWidth() * kernel->GetHeight();
   const auto divisor = static_cast<uint32_t>(kernel->GetDivisor());
-  for (uint32_t c = 0; c < source->GetChannels(); ++c) {
-    bool done = false;
-    switch (source->GetContainerBits()) {
-    case 8:
-      done = SeparableConvolve(source->GetPlaneAs<const uint8_t>(c),
-                               destination->GetPlaneAs<uint8_t>(c), work->GetPlaneAs<uint8_t>(0),
-                               source->GetWidth(), source->GetHeight(), kernel->GetTaps(), count,
-                               divisor, source->GetStride(), destination->GetStride(), true);
-      break;
-    case 16:
-      done = SeparableConvolve(source->GetPlaneAs<const uint16_t>(c),
-                               destination->GetPlaneAs<uint16_t>(c), work->GetPlaneAs<uint16_t>(0),
-                               source->GetWidth(), source->GetHeight(), kernel->GetTaps(), count,
-                               divisor, source->GetStride(), destination->GetStride(), true);
-      break;
-    default:
-      return false;
-    }
-    if (!done) {
-      return false;
-    }
-  }
-  return true;
+  return ForEachPlane(source->GetChannels(), source->GetContainerBits(), [&](uint32_t c, auto s) {
+    using T = decltype(s);
+    return SeparableConvolve(source->GetPlaneAs<const T>(c), destination->GetPlaneAs<T>(c),
+                             work->GetPlaneAs<T>(0), source->GetWidth(), source->GetHeight(),
+                             kernel->GetTaps(), count, divisor, source->GetStride(),
+                             destination->GetStride(), true);
+  });
 }

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/Algorithm_Gaussian.h"
+#include "foundations/processing/filters/IntraoralToneCurves.h"
 #include "foundations/processing/framework/AlgorithmLut.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/lut/VXLutGammaFiller.h"
-#include "foundations/processing/filters/Algorithm_Gaussian.h"
-#include "foundations/processing/filters/IntraoralToneCurves.h"
 
 using velor::processing::CornerCuts;
 using velor::processing::IntraoralAnalysisContext;

@@ -11,10 +11,10 @@
 
 #include "foundations/core/TraceLog.h"
 #include "foundations/imaging/VXBuffer2D.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/framework/AlgorithmLut.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
-#include "foundations/processing/filters/EnhancementKernels.h"
 #include "platform/win32/SystemRoot.h"
 
 namespace velor::processing {
@@ -230,6 +230,57 @@ uint64_t AreaOf(const VXHistogram& b, std::initializer_list<Peak> peaks, uint32_
   return area;
 }
 
+// b := a median-smoothed with its end bins emptied; a := the prominences of b's peaks.
+bool SmoothedPeaks(BufferTools* tools, VXHistogram& a, VXHistogram& b, uint32_t window,
+                   uint32_t channel)
+{
+  return a.CopyTo(b) && b.MedianSmooth(window, channel) && EmptyEndBins(b, channel) &&
+         HistogramPeakProminence(tools, &b, &a, channel);
+}
+
+// The centre c of the first window of b holding the sum (low := c when asked) and the number of
+// peaks left in a.
+bool WindowAndPeaks(BufferTools* tools, const VXHistogram& a, const VXHistogram& b,
+                    uint32_t windowStart, uint32_t windowSum, bool lowFromWindow, int32_t& low,
+                    uint32_t& c, uint32_t& n, uint32_t channel)
+{
+  const uint32_t last = a.Bins() - 1;
+  if (!HistogramFindWindow(tools, &b, windowStart, windowSum, last - windowStart, &c, channel) ||
+      !HistogramCountNonZero(tools, &a, 0, last, &n, channel)) {
+    return false;
+  }
+  if (lowFromWindow) {
+    low = static_cast<int32_t>(c);
+  }
+  return true;
+}
+
+// The first peak of a above the upper search start, bins when none; anyBelow tells whether a
+// peak lies at or below the start.
+bool UpperPeak(BufferTools* tools, const VXHistogram& a, uint32_t c, uint32_t channel, uint32_t& j,
+               bool& anyBelow)
+{
+  const int64_t g = UpperSearchStart(a.Bins() - 1, c);
+  bool ok = false;
+  anyBelow = OccupiedUpTo(tools, a, g, channel, ok) != 0;
+  j = anyBelow ? FirstOccupiedAbove(a, g, channel) : a.Bins();
+  return ok;
+}
+
+// high := k unless the tail of b above k is too heavy.
+bool SetUpperEnd(const VXHistogram& b, uint32_t k, bool checkRatio, float ratio, int32_t& high,
+                 uint32_t channel)
+{
+  bool allows = false;
+  if (!TailAllows(b, k, checkRatio, ratio, channel, allows)) {
+    return false;
+  }
+  if (allows) {
+    high = static_cast<int32_t>(k);
+  }
+  return true;
+}
+
 } // namespace
 
 bool FullRange(BufferTools*, const VXBuffer2D* buffer, VXBuffer2D*, int32_t& low, int32_t& high,
@@ -392,13 +443,9 @@ bool DynamicRangeA(BufferTools* tools, const VXHistogram* histogram, int32_t& lo
     return false;
   }
   VXHistogram a(*histogram);
-  if (!ThresholdRange(tools, &a, low, high, channel, thresholdLow, thresholdHigh)) {
-    return false;
-  }
-  const uint32_t last = a.Bins() - 1;
-  VXHistogram b(a);
-  if (!b.MedianSmooth(smoothingWindow, channel) || !EmptyEndBins(b, channel) ||
-      !HistogramPeakProminence(tools, &b, &a, channel)) {
+  VXHistogram b;
+  if (!ThresholdRange(tools, &a, low, high, channel, thresholdLow, thresholdHigh) ||
+      !SmoothedPeaks(tools, a, b, smoothingWindow, channel)) {
     return false;
   }
   uint32_t total = 0;
@@ -408,37 +455,21 @@ bool DynamicRangeA(BufferTools* tools, const VXHistogram* histogram, int32_t& lo
   }
   const auto t1 = static_cast<uint32_t>(total * 0.0001 + 0.5);
   const auto t2 = static_cast<uint32_t>(maxCount * 0.1 + 0.5);
-  if (!HistogramZeroBelow(tools, std::max(t1, t2), &a, channel)) {
-    return false;
-  }
   uint32_t c = 0;
-  if (!HistogramFindWindow(tools, &b, windowStart, windowSum, last - windowStart, &c, channel)) {
-    return false;
-  }
-  if (lowFromWindow) {
-    low = static_cast<int32_t>(c);
-  }
   uint32_t n = 0;
-  if (!HistogramCountNonZero(tools, &a, 0, last, &n, channel)) {
+  if (!HistogramZeroBelow(tools, std::max(t1, t2), &a, channel) ||
+      !WindowAndPeaks(tools, a, b, windowStart, windowSum, lowFromWindow, low, c, n, channel)) {
     return false;
   }
   if (n > 1) {
-    const int64_t g = UpperSearchStart(last, c);
-    bool ok = false;
-    const uint32_t below = OccupiedUpTo(tools, a, g, channel, ok);
-    if (!ok) {
+    uint32_t j = 0;
+    bool anyBelow = false;
+    if (!UpperPeak(tools, a, c, channel, j, anyBelow)) {
       return false;
     }
-    const uint32_t j = below != 0 ? FirstOccupiedAbove(a, g, channel) : a.Bins();
-    if (j < a.Bins()) {
-      const uint32_t k = SmallestBelow(a, b, j, channel);
-      bool allows = false;
-      if (!TailAllows(b, k, checkRatio, ratio, channel, allows)) {
-        return false;
-      }
-      if (allows) {
-        high = static_cast<int32_t>(k);
-      }
+    if (j < a.Bins() &&
+        !SetUpperEnd(b, SmallestBelow(a, b, j, channel), checkRatio, ratio, high, channel)) {
+      return false;
     }
   }
   return true;
@@ -495,9 +526,8 @@ bool DynamicRangeWithMedian(BufferTools* tools, const VXHistogram* histogram, in
   }
   const uint32_t bins = a.Bins();
   const uint32_t last = bins - 1;
-  VXHistogram b(a);
-  if (!b.MedianSmooth(smoothingWindow, channel) || !EmptyEndBins(b, channel) ||
-      !HistogramPeakProminence(tools, &b, &a, channel)) {
+  VXHistogram b;
+  if (!SmoothedPeaks(tools, a, b, smoothingWindow, channel)) {
     return false;
   }
   const uint32_t zero = 0;
@@ -512,31 +542,21 @@ bool DynamicRangeWithMedian(BufferTools* tools, const VXHistogram* histogram, in
   }
   const auto t1 = static_cast<uint32_t>(static_cast<double>(width) * height * 0.0001 + 0.5);
   const auto t2 = static_cast<uint32_t>(CountAt(a, top, channel) * 0.1 + 0.5);
-  if (!HistogramZeroBelow(tools, std::max(t1, t2), &a, channel)) {
-    return false;
-  }
   uint32_t c = 0;
-  if (!HistogramFindWindow(tools, &b, windowStart, windowSum, last - windowStart, &c, channel)) {
-    return false;
-  }
-  if (lowFromWindow) {
-    low = static_cast<int32_t>(c);
-  }
   uint32_t n = 0;
-  if (!HistogramCountNonZero(tools, &a, 0, last, &n, channel)) {
+  if (!HistogramZeroBelow(tools, std::max(t1, t2), &a, channel) ||
+      !WindowAndPeaks(tools, a, b, windowStart, windowSum, lowFromWindow, low, c, n, channel)) {
     return false;
   }
   if (n > 1) {
-    const int64_t g = UpperSearchStart(last, c);
-    bool ok = false;
-    const uint32_t below = OccupiedUpTo(tools, a, g, channel, ok);
-    if (!ok) {
+    uint32_t j = 0;
+    bool anyBelow = false;
+    if (!UpperPeak(tools, a, c, channel, j, anyBelow)) {
       return false;
     }
-    if (below == 0) {
+    if (!anyBelow) {
       return true;
     }
-    const uint32_t j = FirstOccupiedAbove(a, g, channel);
     if (median != nullptr) {
       velor::processing::DumpHistogramForDebug(b, velor::processing::kMedianDumpPath);
       velor::processing::DumpHistogramForDebug(a, velor::processing::kDynamicDumpPath);
@@ -547,12 +567,8 @@ bool DynamicRangeWithMedian(BufferTools* tools, const VXHistogram* histogram, in
     if (j < bins) {
       const uint32_t k =
           j > 0 && CountAt(a, j - 1, channel) == 0 ? SmallestBelow(a, b, j, channel) : j;
-      bool allows = false;
-      if (!TailAllows(b, k, checkRatio, ratio, channel, allows)) {
+      if (!SetUpperEnd(b, k, checkRatio, ratio, high, channel)) {
         return false;
-      }
-      if (allows) {
-        high = static_cast<int32_t>(k);
       }
     }
   } else if (n == 1 && median != nullptr) {

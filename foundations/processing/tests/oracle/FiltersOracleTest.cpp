@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -23,29 +24,56 @@ namespace {
 
 using testimages::Tools;
 
-// Runs the OpenCV script on a packed plane and returns its packed answer.
-template <class T>
-std::vector<T> Oracle(const std::string& op, const std::vector<T>& input, int32_t width,
-                      int32_t height, uint32_t bits, const std::string& argument)
+// Jobs for the OpenCV script, run in one interpreter: each packed plane goes in as a file and
+// its answer comes back as one.
+class OracleBatch
 {
-  testimages::TempDir dir;
-  const auto in = dir.Path() / "in.raw";
-  const auto out = dir.Path() / "out.raw";
-  std::ofstream(in, std::ios::binary)
-      .write(reinterpret_cast<const char*>(input.data()),
-             static_cast<std::streamsize>(input.size() * sizeof(T)));
-  const std::string command =
-      std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracle/filters_oracle.py " + op + " " +
-      in.string() + " " + out.string() + " " + std::to_string(width) + " " +
-      std::to_string(height) + " " + std::to_string(bits) + " '" + argument + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::ifstream file(out, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<T> result(bytes.size() / sizeof(T));
-  std::copy(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(result.size() * sizeof(T)),
-            reinterpret_cast<char*>(result.data()));
-  return result;
-}
+public:
+  template <class T>
+  size_t Add(const std::string& op, const std::vector<T>& input, int32_t width, int32_t height,
+             uint32_t bits, const std::string& argument)
+  {
+    const size_t index = count_++;
+    const auto in = dir_.Path() / ("in" + std::to_string(index) + ".raw");
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(input.data()),
+               static_cast<std::streamsize>(input.size() * sizeof(T)));
+    jobs_ += op + " " + in.string() + " " + Output(index).string() + " " + std::to_string(width) +
+             " " + std::to_string(height) + " " + std::to_string(bits) + " " + argument + "\n";
+    return index;
+  }
+
+  void Run()
+  {
+    const auto list = dir_.Path() / "jobs.txt";
+    std::ofstream(list) << jobs_;
+    const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
+                                "/oracle/filters_oracle.py " + list.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  template <class T>
+  std::vector<T> Result(size_t index) const
+  {
+    std::ifstream file(Output(index), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    std::vector<T> result(bytes.size() / sizeof(T));
+    std::copy(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(result.size() * sizeof(T)),
+              reinterpret_cast<char*>(result.data()));
+    return result;
+  }
+
+private:
+  std::filesystem::path Output(size_t index) const
+  {
+    return dir_.Path() / ("out" + std::to_string(index) + ".raw");
+  }
+
+  testimages::TempDir dir_;
+  std::string jobs_;
+  size_t count_ = 0;
+};
 
 template <class T>
 std::vector<T> Packed(const VXBuffer2D& b)
@@ -72,6 +100,55 @@ std::unique_ptr<VXImage> Noise(int32_t width, int32_t height, uint32_t bits, uin
   return image;
 }
 
+// Our packed result beside the batch job that must reproduce it.
+class Comparisons
+{
+public:
+  // The job for the input plane; ours is compared with its answer after the run.
+  void Add(const std::string& label, const std::string& op, const VXBuffer2D& input,
+           const VXBuffer2D& ours, const std::string& argument)
+  {
+    const int32_t w = input.GetWidth();
+    const int32_t h = input.GetHeight();
+    const uint32_t bits = input.GetBits();
+    if (input.GetContainerBits() == 8) {
+      checks_.push_back({label, batch_.Add(op, Packed<uint8_t>(input), w, h, bits, argument),
+                         Widen(Packed<uint8_t>(ours)), true});
+    } else {
+      checks_.push_back({label, batch_.Add(op, Packed<uint16_t>(input), w, h, bits, argument),
+                         Widen(Packed<uint16_t>(ours)), false});
+    }
+  }
+
+  void RunAndCompare()
+  {
+    batch_.Run();
+    for (const Check& c : checks_) {
+      const auto expected = c.narrow ? Widen(batch_.Result<uint8_t>(c.index))
+                                     : Widen(batch_.Result<uint16_t>(c.index));
+      EXPECT_EQ(c.ours, expected) << c.label;
+    }
+  }
+
+private:
+  struct Check
+  {
+    std::string label;
+    size_t index;
+    std::vector<uint32_t> ours;
+    bool narrow;
+  };
+
+  template <class T>
+  static std::vector<uint32_t> Widen(const std::vector<T>& values)
+  {
+    return std::vector<uint32_t>(values.begin(), values.end());
+  }
+
+  OracleBatch batch_;
+  std::vector<Check> checks_;
+};
+
 struct GaussianCase
 {
   uint32_t bits;
@@ -84,12 +161,14 @@ TEST(GaussianFilter, EqualsTwoRoundedOpenCvPasses)
 {
   const GaussianCase cases[] = {{8, 100},  {8, 200},  {8, 300},  {12, 100},
                                 {12, 300}, {16, 200}, {16, 300}, {10, 150}};
+  Comparisons comparisons;
   for (const GaussianCase& c : cases) {
-    SCOPED_TRACE("bits " + std::to_string(c.bits) + " spread " + std::to_string(c.spread));
+    const std::string label =
+        "bits " + std::to_string(c.bits) + " spread " + std::to_string(c.spread);
     auto input = Noise(53, 41, c.bits, c.bits * 1000u + static_cast<uint32_t>(c.spread));
     auto output = testimages::Make(53, 41, 1, c.bits);
     Algorithm_Gaussian filter(Tools(), c.spread);
-    ASSERT_TRUE(filter.Apply(input.get(), output.get()));
+    ASSERT_TRUE(filter.Apply(input.get(), output.get())) << label;
 
     VXConvolutionKernel kernel;
     ASSERT_TRUE(kernel.CreateGaussian(c.spread, input->GetMaxValue(true)));
@@ -98,50 +177,39 @@ TEST(GaussianFilter, EqualsTwoRoundedOpenCvPasses)
     for (int32_t i = 0; i < kernel.GetWidth(); ++i) {
       taps += (i ? "," : "") + std::to_string(kernel.GetTaps()[i]);
     }
-    if (c.bits <= 8) {
-      EXPECT_EQ(Packed<uint8_t>(*output),
-                Oracle("gauss", Packed<uint8_t>(*input), 53, 41, c.bits, taps));
-    } else {
-      EXPECT_EQ(Packed<uint16_t>(*output),
-                Oracle("gauss", Packed<uint16_t>(*input), 53, 41, c.bits, taps));
-    }
+    comparisons.Add(label, "gauss", *input, *output, taps);
   }
+  comparisons.RunAndCompare();
 }
 
 TEST(FlipAndRotateFilters, EqualOpenCvFlipAndRotate)
 {
+  Comparisons comparisons;
   for (const uint32_t bits : {8u, 12u}) {
     auto input = Noise(37, 23, bits, 7 + bits);
     for (const int32_t code : {1, 2, 3}) {
-      SCOPED_TRACE("bits " + std::to_string(bits) + " code " + std::to_string(code));
+      const std::string label = "bits " + std::to_string(bits) + " code " + std::to_string(code);
       auto flipped = testimages::Make(37, 23, 1, bits);
       Algorithm_FlipFilter flip(Tools(), code);
-      ASSERT_TRUE(flip.Apply(input.get(), flipped.get()));
+      ASSERT_TRUE(flip.Apply(input.get(), flipped.get())) << label;
       const bool quarter = code != 2;
       auto turned = testimages::Make(quarter ? 23 : 37, quarter ? 37 : 23, 1, bits);
       Algorithm_RotateFilter rotate(Tools(), code);
-      ASSERT_TRUE(rotate.Apply(input.get(), turned.get()));
-      if (bits == 8) {
-        EXPECT_EQ(Packed<uint8_t>(*flipped),
-                  Oracle("flip", Packed<uint8_t>(*input), 37, 23, bits, std::to_string(code)));
-        EXPECT_EQ(Packed<uint8_t>(*turned),
-                  Oracle("rotate", Packed<uint8_t>(*input), 37, 23, bits, std::to_string(code)));
-      } else {
-        EXPECT_EQ(Packed<uint16_t>(*flipped),
-                  Oracle("flip", Packed<uint16_t>(*input), 37, 23, bits, std::to_string(code)));
-        EXPECT_EQ(Packed<uint16_t>(*turned),
-                  Oracle("rotate", Packed<uint16_t>(*input), 37, 23, bits, std::to_string(code)));
-      }
+      ASSERT_TRUE(rotate.Apply(input.get(), turned.get())) << label;
+      comparisons.Add("flip " + label, "flip", *input, *flipped, std::to_string(code));
+      comparisons.Add("rotate " + label, "rotate", *input, *turned, std::to_string(code));
     }
   }
+  comparisons.RunAndCompare();
 }
 
 // Odd factors have no ties, so the rounded block mean is OpenCV's area resize of the whole
 // blocks.
 TEST(BlockMeanReduce, EqualsOpenCvAreaResizeForOddFactors)
 {
+  Comparisons comparisons;
   for (const int32_t factor : {1, 3, 5, 7}) {
-    SCOPED_TRACE("factor " + std::to_string(factor));
+    const std::string label = "factor " + std::to_string(factor);
     auto input8 = Noise(50, 38, 8, 31u + static_cast<uint32_t>(factor));
     auto input16 = Noise(50, 38, 16, 71u + static_cast<uint32_t>(factor));
     const int32_t w = 50 / factor;
@@ -154,11 +222,10 @@ TEST(BlockMeanReduce, EqualsOpenCvAreaResizeForOddFactors)
     ASSERT_TRUE(BlockMeanReduce(50, 38, input16->GetPlaneAs<const uint16_t>(0),
                                 out16->GetPlaneAs<uint16_t>(0), input16->GetStride(),
                                 out16->GetStride(), factor));
-    EXPECT_EQ(Packed<uint8_t>(*out8),
-              Oracle("area", Packed<uint8_t>(*input8), 50, 38, 8, std::to_string(factor)));
-    EXPECT_EQ(Packed<uint16_t>(*out16),
-              Oracle("area", Packed<uint16_t>(*input16), 50, 38, 16, std::to_string(factor)));
+    comparisons.Add(label, "area", *input8, *out8, std::to_string(factor));
+    comparisons.Add(label, "area", *input16, *out16, std::to_string(factor));
   }
+  comparisons.RunAndCompare();
 }
 
 TEST(Dilate3x3, EqualsOpenCvDilateOnTheInterior)
@@ -167,7 +234,10 @@ TEST(Dilate3x3, EqualsOpenCvDilateOnTheInterior)
   auto output = testimages::Make(41, 29, 1, 12);
   ASSERT_TRUE(Dilate3x3(output->GetPlaneAs<uint16_t>(0), input->GetPlaneAs<const uint16_t>(0), 41,
                         29, input->GetStride(), output->GetStride()));
-  const auto expected = Oracle("dilate", Packed<uint16_t>(*input), 41, 29, 12, "");
+  OracleBatch batch;
+  const size_t job = batch.Add("dilate", Packed<uint16_t>(*input), 41, 29, 12, "");
+  batch.Run();
+  const auto expected = batch.Result<uint16_t>(job);
   ASSERT_EQ(expected.size(), size_t{41 * 29});
   for (int32_t y = 1; y < 28; ++y) {
     for (int32_t x = 1; x < 40; ++x) {
@@ -181,8 +251,10 @@ TEST(Dilate3x3, EqualsOpenCvDilateOnTheInterior)
 // reflect-101 borders), up to float rounding.
 TEST(PyramidReduce, EqualsOpenCvPyrDown)
 {
+  OracleBatch batch;
+  std::vector<std::unique_ptr<CPyramid>> levels;
+  std::vector<size_t> jobs;
   for (const auto& [w, h] : {std::pair{67, 45}, std::pair{64, 50}, std::pair{9, 6}}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     std::mt19937 random(static_cast<uint32_t>(w * h));
     std::vector<float> values(static_cast<size_t>(w * h));
     for (float& v : values) {
@@ -193,12 +265,17 @@ TEST(PyramidReduce, EqualsOpenCvPyrDown)
     for (int32_t y = 0; y < h; ++y) {
       std::copy_n(values.begin() + y * w, w, array.Row(y));
     }
-    CPyramid level;
-    ASSERT_TRUE(level.LoadFromArray(array));
-    level.SetFilterIndex(1);
-    ASSERT_TRUE(level.Decompose());
-    const C2DArr<float>& child = *level.GetChild()->GetData();
-    const auto expected = Oracle("pyrdown", values, w, h, 32, "");
+    auto level = std::make_unique<CPyramid>();
+    ASSERT_TRUE(level->LoadFromArray(array));
+    level->SetFilterIndex(1);
+    ASSERT_TRUE(level->Decompose());
+    jobs.push_back(batch.Add("pyrdown", values, w, h, 32, ""));
+    levels.push_back(std::move(level));
+  }
+  batch.Run();
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const C2DArr<float>& child = *levels[i]->GetChild()->GetData();
+    const auto expected = batch.Result<float>(jobs[i]);
     ASSERT_EQ(expected.size(), static_cast<size_t>(child.Width() * child.Height()));
     for (int32_t y = 0; y < child.Height(); ++y) {
       for (int32_t x = 0; x < child.Width(); ++x) {

@@ -1,15 +1,16 @@
 # Reference results of the spatial filters, computed with OpenCV.
-# Usage: filters_oracle.py <operation> <input.raw> <output.raw> <width> <height> <bits> [argument]
+# Usage: filters_oracle.py <jobs.txt>, one job a line:
+#   <operation> <input.raw> <output.raw> <width> <height> <bits> [argument]
 import sys
 
 import cv2
 import numpy as np
 
 
-def main():
-    op, source, target = sys.argv[1], sys.argv[2], sys.argv[3]
-    width, height, bits = int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
-    argument = sys.argv[7] if len(sys.argv) > 7 else ""
+def run(job):
+    op, source, target = job[0], job[1], job[2]
+    width, height, bits = int(job[3]), int(job[4]), int(job[5])
+    argument = job[6] if len(job) > 6 else ""
     dtype = np.float32 if bits == 32 else (np.uint8 if bits <= 8 else np.uint16)
     image = np.fromfile(source, dtype=dtype).reshape(height, width)
 
@@ -43,6 +44,13 @@ def main():
     else:
         raise SystemExit("unknown operation " + op)
     np.ascontiguousarray(result).astype(dtype).tofile(target)
+
+
+def main():
+    with open(sys.argv[1]) as jobs:
+        for line in jobs:
+            if line.strip():
+                run(line.split())
 
 
 main()

@@ -90,7 +90,10 @@ bool WriteBelowRoot(const std::filesystem::path& relative, const std::string& te
 
 void DumpHistogramForDebug(const VXHistogram& histogram, const std::string& windowsPath)
 {
-  if (!TraceLog::IsEnabled(static_cast<int32_t>(TraceLog::Id::NONE), TraceLog::DEBUG)) {
+  // The masks start at ALL and stay there unless a trace level is set: only a level that was set
+  // and includes DEBUG turns the dumps on, so a data source that never sets one writes none.
+  const auto id = static_cast<int32_t>(TraceLog::Id::NONE);
+  if (!TraceLog::IsEnabled(id, TraceLog::DEBUG) || TraceLog::IsEnabled(id, TraceLog::ALL)) {
     return;
   }
   std::string text;

@@ -34,8 +34,8 @@ struct CornerCuts
 extern const char* const kMedianDumpPath;
 extern const char* const kDynamicDumpPath;
 
-// Writes the histogram's text dump to the mapped path, only while DEBUG tracing is on, never
-// through a symbolic link; a failure is ignored.
+// Writes the histogram's text dump to the mapped path, only while a trace level including DEBUG
+// is set (not under the untouched ALL masks), never through a symbolic link; a failure is ignored.
 void DumpHistogramForDebug(const VXHistogram& histogram, const std::string& windowsPath);
 
 } // namespace velor::processing

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "foundations/core/TraceLog.h"
-#include "foundations/processing/filters/InfosBCG.h"
-#include "foundations/processing/histogram/VXHistogram.h"
-#include "foundations/processing/lut/VXLut.h"
-#include "foundations/processing/lut/VXLutGammaFiller.h"
 #include "foundations/processing/filters/Algorithm_Gaussian.h"
 #include "foundations/processing/filters/Algorithm_IOFilter.h"
+#include "foundations/processing/filters/InfosBCG.h"
 #include "foundations/processing/filters/InfosZep.h"
 #include "foundations/processing/filters/IntraoralEnhancement.h"
 #include "foundations/processing/filters/IntraoralToneCurves.h"
+#include "foundations/processing/histogram/VXHistogram.h"
+#include "foundations/processing/lut/VXLut.h"
+#include "foundations/processing/lut/VXLutGammaFiller.h"
 #include "foundations/processing/tests/TestImages.h"
 
 namespace {
@@ -65,7 +65,8 @@ std::unique_ptr<Algorithm_IOFilter> IntraoralFilter(int32_t id)
   return std::make_unique<Algorithm_IOFilter>(Tools(), type, -1, -1);
 }
 
-// Points VELOR_SYSTEM_ROOT at a fresh folder and turns DEBUG tracing off for the test.
+// Points VELOR_SYSTEM_ROOT at a fresh folder; the trace masks are the untouched ALL of a module
+// that never sets a trace level.
 class SystemRootFixture : public ::testing::Test
 {
 protected:
@@ -74,11 +75,11 @@ protected:
     const char* old = std::getenv("VELOR_SYSTEM_ROOT");
     saved_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
     setenv("VELOR_SYSTEM_ROOT", root_.Path().c_str(), 1);
-    TraceLog::DisableLevels(static_cast<int32_t>(TraceLog::Id::NONE), TraceLog::DEBUG);
+    TraceLog::ResetLevelMasks();
   }
   void TearDown() override
   {
-    TraceLog::DisableLevels(static_cast<int32_t>(TraceLog::Id::NONE), TraceLog::DEBUG);
+    TraceLog::ResetLevelMasks();
     if (saved_) {
       setenv("VELOR_SYSTEM_ROOT", saved_->c_str(), 1);
     } else {
@@ -186,8 +187,9 @@ TEST_F(IntraoralFilters, FirstGenerationCurvesFallBackToTheLinearWindowWithoutTu
   }
 }
 
-// "ZEP8ENDO" with a cut of 0 runs the median analysis, which dumps its two histograms only while
-// DEBUG tracing is on, below the drive folder of the system root, never through a link.
+// "ZEP8ENDO" with a cut of 0 runs the median analysis, which dumps its two histograms only under
+// a trace level that includes DEBUG (not the untouched ALL masks), below the drive folder of the
+// system root, never through a link.
 TEST_F(IntraoralFilters, DebugDumpsOnlyUnderDebugTracingAndNeverThroughLinks)
 {
   auto input = SensorImage(360, 280, 12, 9);
@@ -199,7 +201,13 @@ TEST_F(IntraoralFilters, DebugDumpsOnlyUnderDebugTracingAndNeverThroughLinks)
   ASSERT_TRUE(run());
   EXPECT_EQ(FilesUnderRoot(), 0u);
 
-  TraceLog::EnableLevels(static_cast<int32_t>(TraceLog::Id::NONE), TraceLog::DEBUG);
+  // A trace level without DEBUG writes nothing either; one with DEBUG writes both dumps.
+  const auto none = static_cast<int32_t>(TraceLog::Id::NONE);
+  TraceLog::DisableLevels(none, TraceLog::ALL);
+  TraceLog::EnableLevels(none, TraceLog::USER | TraceLog::ERROR | TraceLog::WARNING);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(FilesUnderRoot(), 0u);
+  TraceLog::EnableLevels(none, TraceLog::INFORMATION | TraceLog::DEBUG);
   ASSERT_TRUE(run());
   const fs::path median = root_.Path() / "c" / "IV_histoMedian.txt";
   const fs::path dynamic = root_.Path() / "c" / "IV_histoDyn.txt";

@@ -21,7 +21,8 @@ WStringDataType::WStringDataType(const std::string& utf8) : WStringDataType()
 }
 
 WStringDataType::WStringDataType(const WStringDataType& other)
-    : StringDataType(other), segments_(other.segments_), characterSets_(other.characterSets_)
+    : StringDataType(other), segments_(other.segments_), characterSets_(other.characterSets_),
+      received_(other.received_)
 {
 }
 
@@ -31,6 +32,7 @@ WStringDataType& WStringDataType::operator=(const WStringDataType& other)
     return *this;
   StringDataType::operator=(other);
   characterSets_ = other.characterSets_;
+  received_ = other.received_;
   segments_.clear();
   segments_.Append(other.segments_);
   return *this;
@@ -45,6 +47,7 @@ void WStringDataType::SetTextInEncoding(const std::string& text, TextEncoding en
 {
   value_ = text;
   null_ = false;
+  received_ = false;
   segments_.clear();
   segments_.emplace_back(text, encoding);
 }
@@ -54,6 +57,7 @@ void WStringDataType::SetEncodedValue(const MultiCharSetDataType& characterSets,
 {
   value_ = bytes;
   null_ = false;
+  received_ = true;
   characterSets_ = characterSets;
   segments_ = velor::datamodule::DecodeIso2022(characterSets.ToList(), bytes);
 }
@@ -96,6 +100,9 @@ std::string WStringDataType::GetEncodedValue(const MultiCharSetDataType& charact
       return ascii;
     return GetText(Charset::Utf8);
   }
+  // Bytes read under the same list go back exactly as they came, whatever escapes they used.
+  if (received_ && !null_ && characterSets == characterSets_)
+    return value_;
   std::string output;
   WStringDataTypeCallbackHandler handler(output, characterSets);
   segments_.ForEach(handler);
@@ -122,6 +129,7 @@ void WStringDataType::OnClear()
   StringDataType::OnClear();
   characterSets_.Clear();
   segments_.clear();
+  received_ = false;
 }
 
 WStringDataTypeCallbackHandler::WStringDataTypeCallbackHandler(

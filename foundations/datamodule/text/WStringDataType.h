@@ -46,6 +46,8 @@ protected:
 private:
   EncodedStringList segments_;
   MultiCharSetDataType characterSets_;
+  // The value text holds the bytes exactly as received under the character sets.
+  bool received_ = false;
 };
 
 // Writes the segments of a value under several character sets.

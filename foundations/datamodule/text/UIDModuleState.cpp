@@ -35,6 +35,9 @@ uint32_t DrawModuleComponent()
 date_time ReadClock()
 {
   date_time now = g_clock != nullptr ? g_clock() : date_time::Now();
+  // Whole seconds only: a fraction would add a component with leading zeros.
+  now.fraction = 0;
+  now.offset = 0;
   if (now.IsValid())
     return now;
   const std::time_t seconds = std::time(nullptr);

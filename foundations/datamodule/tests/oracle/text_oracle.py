@@ -125,8 +125,8 @@ def uidfile(path, out):
     ds.file_meta = meta
     ds.SOPClassUID = meta.MediaStorageSOPClassUID
     ds.SOPInstanceUID = values[0]
-    ds.StudyInstanceUID = values[1]
-    ds.SeriesInstanceUID = values[2]
+    ds.StudyInstanceUID = values[1 % len(values)]
+    ds.SeriesInstanceUID = values[2 % len(values)]
     ds.RelatedGeneralSOPClassUID = values
     ds.is_little_endian = True
     ds.is_implicit_VR = True

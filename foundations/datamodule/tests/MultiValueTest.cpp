@@ -68,6 +68,8 @@ TEST(MultiValue, NullElementsAndGaps)
   EXPECT_EQ(tail.ToDescription(bs), "1\\");
 
   IntList empty;
+  EXPECT_TRUE(empty.GetValueAt(3).IsNull());
+  EXPECT_EQ(empty.GetCount(), 0u);
   empty[3];
   EXPECT_TRUE(empty.IsNull());
   EXPECT_EQ(empty.ToDescription(","), ",,,");

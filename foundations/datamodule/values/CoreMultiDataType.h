@@ -56,6 +56,15 @@ public:
   // Reading or writing a position: an absent index gets a null element first.
   T& operator[](const I& index) { return InsertNullElement(index); }
   T& InsertNullElement(const I& index) { return elements_.try_emplace(index).first->second; }
+  // Reading without inserting: an absent index gives one shared null element.
+  const T& GetValueAt(const I& index) const
+  {
+    const auto found = elements_.find(index);
+    if (found != elements_.end())
+      return found->second;
+    static const T nullElement;
+    return nullElement;
+  }
 
   bool IsNull() const
   {

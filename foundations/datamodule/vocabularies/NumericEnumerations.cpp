@@ -2,125 +2,74 @@
 
 #include "foundations/core/StringUtils.h"
 
+namespace velor::datamodule {
+
+int32_t NumericVocabulary::Parse(int32_t number) const
+{
+  for (const CodedRow& row : rows)
+    if (row.value == number && number != unknown)
+      return number;
+  return unknown;
+}
+
+std::string NumericVocabulary::CodeText(int32_t value, int32_t raw) const
+{
+  bool known = false;
+  for (const CodedRow& row : rows)
+    known = known || (row.value == value && value != unknown);
+  const bool printsRaw = value == unknown || (!known && outsidePrintsRaw);
+  const int32_t n = printsRaw ? raw : value;
+  // A negative number prints in hexadecimal as its 32-bit two's complement.
+  return hexadecimal ? FormatIntWidth(n, 4, true, false) : FormatInt(n, false, false);
+}
+
+std::string NumericVocabulary::Name(int32_t value) const
+{
+  for (const CodedRow& row : rows)
+    if (row.value == value)
+      return row.name;
+  for (const CodedRow& row : rows)
+    if (row.value == unknown)
+      return row.name;
+  return std::string();
+}
+
+} // namespace velor::datamodule
+
 namespace VemraDental::DataModule {
 
-namespace {
-
 #define VELOR_NUMERIC_ROW(name, value, text) {value, "", text},
-
-std::string HexCode(int32_t n)
-{
-  return FormatIntWidth(n, 4, true, false);
-}
-
-std::string DecimalCode(int32_t n)
-{
-  return FormatInt(n, false, false);
-}
-
-// The unknown value prints the number as read.
-int32_t NumberOf(int32_t value, int32_t unknown, int32_t raw)
-{
-  return value == unknown ? raw : value;
-}
-
-// Values outside a table take the unknown value's name.
-velor::datamodule::CodedVocabulary NameTable(std::span<const velor::datamodule::CodedRow> rows,
-                                             int32_t unknown)
-{
-  return {rows, unknown, false, {}, velor::datamodule::OutsideCode::Raw, "", "Unknown", false};
-}
-
-} // namespace
 
 namespace PixelRepresentation {
 namespace {
 const velor::datamodule::CodedRow Rows[] = {VELOR_PIXEL_REPRESENTATION_ROWS(VELOR_NUMERIC_ROW)};
-const velor::datamodule::CodedVocabulary Names = NameTable(Rows, Unknown);
 } // namespace
-
-Enum Parse(int32_t number)
-{
-  return number == 0 || number == 1 ? static_cast<Enum>(number) : Unknown;
-}
-
-std::string CodeText(Enum value, int32_t raw)
-{
-  return HexCode(NumberOf(value, Unknown, raw));
-}
-
-std::string Name(Enum value)
-{
-  return Names.Name(value);
-}
+const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, true, false};
 } // namespace PixelRepresentation
 
+// Shares the pixel representation's parse (0 and 1) but writes decimal.
 namespace PlanarConfiguration {
 namespace {
 const velor::datamodule::CodedRow Rows[] = {VELOR_PLANAR_CONFIGURATION_ROWS(VELOR_NUMERIC_ROW)};
-const velor::datamodule::CodedVocabulary Names = NameTable(Rows, Unknown);
 } // namespace
-
-// Shares the pixel representation's parse.
-Enum Parse(int32_t number)
-{
-  return static_cast<Enum>(PixelRepresentation::Parse(number));
-}
-
-std::string CodeText(Enum value, int32_t raw)
-{
-  return DecimalCode(NumberOf(value, Unknown, raw));
-}
-
-std::string Name(Enum value)
-{
-  return Names.Name(value);
-}
+const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, false, false};
 } // namespace PlanarConfiguration
 
+// Written as a pixel representation is.
 namespace PregnancyStatus {
 namespace {
 const velor::datamodule::CodedRow Rows[] = {VELOR_PREGNANCY_STATUS_ROWS(VELOR_NUMERIC_ROW)};
-const velor::datamodule::CodedVocabulary Names = NameTable(Rows, Unknown);
 } // namespace
-
-Enum Parse(int32_t number)
-{
-  return number >= NotPregnant && number <= NotKnown ? static_cast<Enum>(number) : Unknown;
-}
-
-std::string CodeText(Enum value, int32_t raw)
-{
-  return HexCode(NumberOf(value, Unknown, raw));
-}
-
-std::string Name(Enum value)
-{
-  return Names.Name(value);
-}
+const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, true, false};
 } // namespace PregnancyStatus
 
+// Only -1 and 1 print themselves; anything else prints the number as read.
 namespace PixelIntensityRelationshipSign {
 namespace {
 const velor::datamodule::CodedRow Rows[] = {
     VELOR_PIXEL_INTENSITY_RELATIONSHIP_SIGN_ROWS(VELOR_NUMERIC_ROW)};
-const velor::datamodule::CodedVocabulary Names = NameTable(Rows, Unknown);
 } // namespace
-
-Enum Parse(int32_t number)
-{
-  return number == Normal || number == Reverse ? static_cast<Enum>(number) : Unknown;
-}
-
-std::string CodeText(Enum value, int32_t raw)
-{
-  return DecimalCode(value == Normal || value == Reverse ? static_cast<int32_t>(value) : raw);
-}
-
-std::string Name(Enum value)
-{
-  return Names.Name(value);
-}
+const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, false, true};
 } // namespace PixelIntensityRelationshipSign
 
 #undef VELOR_NUMERIC_ROW

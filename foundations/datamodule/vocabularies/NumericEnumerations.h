@@ -32,6 +32,41 @@
 
 #define VELOR_NUMERIC_ENUMERATOR(name, value, text) name = value,
 
+namespace velor::datamodule {
+
+// A numeric vocabulary: the value is the number itself when the table knows it.
+struct NumericVocabulary
+{
+  // In table order, the unknown value's row included; codes unused.
+  std::span<const CodedRow> rows;
+  int32_t unknown;
+  // Four lower-case hexadecimal digits at least, or decimal.
+  bool hexadecimal;
+  // Whether a value outside the table prints the raw number instead of itself.
+  bool outsidePrintsRaw;
+
+  int32_t Parse(int32_t number) const;
+  // The unknown value prints the number as read.
+  std::string CodeText(int32_t value, int32_t raw) const;
+  // Values outside the table take the unknown value's name.
+  std::string Name(int32_t value) const;
+};
+
+template <typename E, const NumericVocabulary& V, E D>
+struct NumericVocabularyHolder
+{
+  static constexpr E Default = D;
+  static constexpr E Unknown = D;
+  static E Parse(int32_t number) { return static_cast<E>(V.Parse(number)); }
+  static std::string CodeText(E value, int32_t raw)
+  {
+    return V.CodeText(static_cast<int32_t>(value), raw);
+  }
+  static std::string Name(E value) { return V.Name(static_cast<int32_t>(value)); }
+};
+
+} // namespace velor::datamodule
+
 namespace VemraDental::DataModule {
 
 namespace PixelRepresentation {
@@ -39,11 +74,7 @@ enum Enum : int32_t
 {
   VELOR_PIXEL_REPRESENTATION_ROWS(VELOR_NUMERIC_ENUMERATOR)
 };
-// 0 and 1 are known, anything else is unknown.
-Enum Parse(int32_t number);
-// Four lower-case hexadecimal digits at least; the raw number for the unknown value.
-std::string CodeText(Enum value, int32_t raw);
-std::string Name(Enum value);
+extern const velor::datamodule::NumericVocabulary Vocabulary;
 } // namespace PixelRepresentation
 
 namespace PlanarConfiguration {
@@ -51,10 +82,7 @@ enum Enum : int32_t
 {
   VELOR_PLANAR_CONFIGURATION_ROWS(VELOR_NUMERIC_ENUMERATOR)
 };
-Enum Parse(int32_t number);
-// Decimal; the raw number for the unknown value.
-std::string CodeText(Enum value, int32_t raw);
-std::string Name(Enum value);
+extern const velor::datamodule::NumericVocabulary Vocabulary;
 } // namespace PlanarConfiguration
 
 namespace PregnancyStatus {
@@ -62,38 +90,43 @@ enum Enum : int32_t
 {
   VELOR_PREGNANCY_STATUS_ROWS(VELOR_NUMERIC_ENUMERATOR)
 };
-Enum Parse(int32_t number);
-// Written as a pixel representation is.
-std::string CodeText(Enum value, int32_t raw);
-std::string Name(Enum value);
+extern const velor::datamodule::NumericVocabulary Vocabulary;
 } // namespace PregnancyStatus
 
+// -1 is a valid value here; 0 is the unknown one.
 namespace PixelIntensityRelationshipSign {
 enum Enum : int32_t
 {
   VELOR_PIXEL_INTENSITY_RELATIONSHIP_SIGN_ROWS(VELOR_NUMERIC_ENUMERATOR)
 };
-// -1 is a valid value here; 0 is the unknown one.
-Enum Parse(int32_t number);
-std::string CodeText(Enum value, int32_t raw);
-std::string Name(Enum value);
+extern const velor::datamodule::NumericVocabulary Vocabulary;
 } // namespace PixelIntensityRelationshipSign
 
-// The CodedHolder of a numeric vocabulary: its namespace's Parse, CodeText and Name.
-#define VELOR_NUMERIC_HOLDER(H, D)                                                                 \
-  template <>                                                                                      \
-  struct CodedHolder<H::Enum>                                                                      \
-  {                                                                                                \
-    static constexpr H::Enum Default = H::D;                                                       \
-    static constexpr H::Enum Unknown = H::Unknown;                                                 \
-    static H::Enum Parse(int32_t number) { return H::Parse(number); }                              \
-    static std::string CodeText(H::Enum value, int32_t raw) { return H::CodeText(value, raw); }    \
-    static std::string Name(H::Enum value) { return H::Name(value); }                              \
-  };
-VELOR_NUMERIC_HOLDER(PixelRepresentation, Unknown)
-VELOR_NUMERIC_HOLDER(PlanarConfiguration, Unknown)
-VELOR_NUMERIC_HOLDER(PregnancyStatus, Unknown)
-VELOR_NUMERIC_HOLDER(PixelIntensityRelationshipSign, Unknown)
-#undef VELOR_NUMERIC_HOLDER
+// The default of each is its unknown value.
+template <>
+struct CodedHolder<PixelRepresentation::Enum>
+    : velor::datamodule::NumericVocabularyHolder<
+          PixelRepresentation::Enum, PixelRepresentation::Vocabulary, PixelRepresentation::Unknown>
+{
+};
+template <>
+struct CodedHolder<PlanarConfiguration::Enum>
+    : velor::datamodule::NumericVocabularyHolder<
+          PlanarConfiguration::Enum, PlanarConfiguration::Vocabulary, PlanarConfiguration::Unknown>
+{
+};
+template <>
+struct CodedHolder<PregnancyStatus::Enum>
+    : velor::datamodule::NumericVocabularyHolder<PregnancyStatus::Enum, PregnancyStatus::Vocabulary,
+                                                 PregnancyStatus::Unknown>
+{
+};
+template <>
+struct CodedHolder<PixelIntensityRelationshipSign::Enum>
+    : velor::datamodule::NumericVocabularyHolder<PixelIntensityRelationshipSign::Enum,
+                                                 PixelIntensityRelationshipSign::Vocabulary,
+                                                 PixelIntensityRelationshipSign::Unknown>
+{
+};
 
 } // namespace VemraDental::DataModule

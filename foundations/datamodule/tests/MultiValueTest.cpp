@@ -144,6 +144,16 @@ TEST(MultiValue, IndexEnumerationsAreDicomPositions)
   EXPECT_EQ(spacing.ToString(bs), "\\3.00000000E+00");
 }
 
+// Maps keyed by text list their items in key order, one position each.
+TEST(MultiValue, TextKeyedMaps)
+{
+  CoreMultiDataType<StringDataType, std::string> custom;
+  custom["b"].SetValue("2");
+  custom["a"].SetValue("1");
+  custom["c"];
+  EXPECT_EQ(custom.ToDescription(","), "'1','2',");
+}
+
 TEST(MultiValue, MatricesCarryTheirShape)
 {
   MatrixDataType<double, 3, 3> a;

@@ -6,9 +6,9 @@ namespace AlgorithmId {
 
 namespace {
 
-const velor::datamodule::CodedRow Rows[] = {VELOR_ALGORITHM_ID_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_ALGORITHM_ID_ROWS(VELOR_CODED_TABLE_ROW)};
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, Unknown, false, {}, velor::datamodule::OutsideCode::Raw, "", "Invalid AlgorithmId",
     false};
 

@@ -4,10 +4,10 @@ namespace VemraDental::DataModule {
 
 namespace CollimatorShape {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_COLLIMATOR_SHAPE_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_COLLIMATOR_SHAPE_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, false, {}, velor::datamodule::OutsideCode::Empty, "", "", false};
 } // namespace CollimatorShape
 

@@ -26,8 +26,7 @@ extern const velor::datamodule::CodedVocabulary Vocabulary;
 template <>
 struct CodedHolder<CollimatorShape::Enum>
     : velor::datamodule::VocabularyHolder<CollimatorShape::Enum, CollimatorShape::Vocabulary,
-                                          static_cast<CollimatorShape::Enum>(0),
-                                          static_cast<CollimatorShape::Enum>(0)>
+                                          CollimatorShape::Unknown, CollimatorShape::Unknown>
 {
 };
 

@@ -4,46 +4,48 @@ namespace VemraDental::DataModule {
 
 namespace LossyCompressionMethod {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
     VELOR_LOSSY_COMPRESSION_METHOD_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Empty, "", "Unknown", false};
 } // namespace LossyCompressionMethod
 
 namespace PatientOrientation {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_PATIENT_ORIENTATION_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {
+    VELOR_PATIENT_ORIENTATION_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Empty, "", "Unknown", false};
 } // namespace PatientOrientation
 
 namespace PhotometricInterpretation {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
     VELOR_PHOTOMETRIC_INTERPRETATION_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Empty, "", "", false};
 } // namespace PhotometricInterpretation
 
 namespace Sex {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_SEX_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_SEX_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, false, {}, velor::datamodule::OutsideCode::Raw, "", "Unknown", false};
 } // namespace Sex
 
 namespace PanoramicImageType {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_PANORAMIC_IMAGE_TYPE_ROWS(VELOR_CODED_TABLE_ROW)};
-const velor::datamodule::CodedRow Alternatives[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
+    VELOR_PANORAMIC_IMAGE_TYPE_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Alternatives[] = {
     {1, "FP", "Full Panoramic"},
     {2, "RP", "Reduced Panoramic"},
     {3, "MLB", "Left Molar Region"},
@@ -60,15 +62,15 @@ const velor::datamodule::CodedRow Alternatives[] = {
 };
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, Alternatives, velor::datamodule::OutsideCode::Raw, "", "", false};
 } // namespace PanoramicImageType
 
 namespace PanoramicAcquisitionMode {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
     VELOR_PANORAMIC_ACQUISITION_MODE_ROWS(VELOR_CODED_TABLE_ROW)};
-const velor::datamodule::CodedRow Alternatives[] = {
+constexpr velor::datamodule::CodedRow Alternatives[] = {
     {1, "OA", "Optimized Contiguous Surface Angulation"},
     {2, "CM", "Constant Magnification"},
     {3, "WIL", "Wide Image Layer"},
@@ -77,28 +79,29 @@ const velor::datamodule::CodedRow Alternatives[] = {
 };
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, Alternatives, velor::datamodule::OutsideCode::Raw, "", "", false};
 } // namespace PanoramicAcquisitionMode
 
 namespace ImageLayerPosition {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_IMAGE_LAYER_POSITION_ROWS(VELOR_CODED_TABLE_ROW)};
-const velor::datamodule::CodedRow Alternatives[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
+    VELOR_IMAGE_LAYER_POSITION_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Alternatives[] = {
     {1, "L", "Lingual Image Layer"},
     {2, "A", "Axial Image Layer"},
     {3, "V", "Vestibular Image Layer"},
 };
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, Alternatives, velor::datamodule::OutsideCode::Raw, "", "", false};
 } // namespace ImageLayerPosition
 
 namespace DentalArchType {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_DENTAL_ARCH_TYPE_ROWS(VELOR_CODED_TABLE_ROW)};
-const velor::datamodule::CodedRow Alternatives[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_DENTAL_ARCH_TYPE_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Alternatives[] = {
     {1, "XS", "Extra-small Dental Arch"},
     {2, "S", "Small Dental Arch"},
     {3, "M", "Medium Dental Arch"},
@@ -107,69 +110,70 @@ const velor::datamodule::CodedRow Alternatives[] = {
 };
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, Alternatives, velor::datamodule::OutsideCode::Raw, "", "", false};
 } // namespace DentalArchType
 
 namespace DentalArchShape {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_DENTAL_ARCH_SHAPE_ROWS(VELOR_CODED_TABLE_ROW)};
-const velor::datamodule::CodedRow Alternatives[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
+    VELOR_DENTAL_ARCH_SHAPE_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Alternatives[] = {
     {1, "E", "Elliptical Dental Arch"},
     {2, "P", "Parabolic Dental Arch"},
     {3, "U", "Upsiloid Dental Arch"},
 };
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, Alternatives, velor::datamodule::OutsideCode::Raw, "", "", false};
 } // namespace DentalArchShape
 
 namespace EquipmentCoordinateSystemIdentification {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
     VELOR_EQUIPMENT_COORDINATE_SYSTEM_IDENTIFICATION_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Empty, "", "", false};
 } // namespace EquipmentCoordinateSystemIdentification
 
 namespace DetectorActiveShape {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
     VELOR_DETECTOR_ACTIVE_SHAPE_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Fixed, "Unknown", "Unknown", false};
 } // namespace DetectorActiveShape
 
 namespace ConversionType {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_CONVERSION_TYPE_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_CONVERSION_TYPE_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Empty, "", "", false};
 } // namespace ConversionType
 
 namespace ContentQualification {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
     VELOR_CONTENT_QUALIFICATION_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Empty, "", "", false};
 } // namespace ContentQualification
 
 namespace BodyPart {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_BODY_PART_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_BODY_PART_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Empty, "", "", false};
 } // namespace BodyPart
 

@@ -260,101 +260,90 @@ extern const velor::datamodule::CodedVocabulary Vocabulary;
 
 template <>
 struct CodedHolder<LossyCompressionMethod::Enum>
-    : velor::datamodule::VocabularyHolder<LossyCompressionMethod::Enum,
-                                          LossyCompressionMethod::Vocabulary,
-                                          static_cast<LossyCompressionMethod::Enum>(0),
-                                          static_cast<LossyCompressionMethod::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<
+          LossyCompressionMethod::Enum, LossyCompressionMethod::Vocabulary,
+          LossyCompressionMethod::Unknown, LossyCompressionMethod::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PatientOrientation::Enum>
     : velor::datamodule::VocabularyHolder<PatientOrientation::Enum, PatientOrientation::Vocabulary,
-                                          static_cast<PatientOrientation::Enum>(0),
-                                          static_cast<PatientOrientation::Enum>(0)>
+                                          PatientOrientation::Unknown, PatientOrientation::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PhotometricInterpretation::Enum>
-    : velor::datamodule::VocabularyHolder<PhotometricInterpretation::Enum,
-                                          PhotometricInterpretation::Vocabulary,
-                                          static_cast<PhotometricInterpretation::Enum>(0),
-                                          static_cast<PhotometricInterpretation::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<
+          PhotometricInterpretation::Enum, PhotometricInterpretation::Vocabulary,
+          PhotometricInterpretation::Unknown, PhotometricInterpretation::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<Sex::Enum>
-    : velor::datamodule::VocabularyHolder<Sex::Enum, Sex::Vocabulary, static_cast<Sex::Enum>(3),
-                                          static_cast<Sex::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<Sex::Enum, Sex::Vocabulary, Sex::O, Sex::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PanoramicImageType::Enum>
     : velor::datamodule::VocabularyHolder<PanoramicImageType::Enum, PanoramicImageType::Vocabulary,
-                                          static_cast<PanoramicImageType::Enum>(0),
-                                          static_cast<PanoramicImageType::Enum>(0)>
+                                          PanoramicImageType::Unknown, PanoramicImageType::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PanoramicAcquisitionMode::Enum>
-    : velor::datamodule::VocabularyHolder<PanoramicAcquisitionMode::Enum,
-                                          PanoramicAcquisitionMode::Vocabulary,
-                                          static_cast<PanoramicAcquisitionMode::Enum>(0),
-                                          static_cast<PanoramicAcquisitionMode::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<
+          PanoramicAcquisitionMode::Enum, PanoramicAcquisitionMode::Vocabulary,
+          PanoramicAcquisitionMode::Unknown, PanoramicAcquisitionMode::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<ImageLayerPosition::Enum>
     : velor::datamodule::VocabularyHolder<ImageLayerPosition::Enum, ImageLayerPosition::Vocabulary,
-                                          static_cast<ImageLayerPosition::Enum>(0),
-                                          static_cast<ImageLayerPosition::Enum>(0)>
+                                          ImageLayerPosition::Unknown, ImageLayerPosition::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<DentalArchType::Enum>
     : velor::datamodule::VocabularyHolder<DentalArchType::Enum, DentalArchType::Vocabulary,
-                                          static_cast<DentalArchType::Enum>(0),
-                                          static_cast<DentalArchType::Enum>(0)>
+                                          DentalArchType::Unknown, DentalArchType::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<DentalArchShape::Enum>
     : velor::datamodule::VocabularyHolder<DentalArchShape::Enum, DentalArchShape::Vocabulary,
-                                          static_cast<DentalArchShape::Enum>(0),
-                                          static_cast<DentalArchShape::Enum>(0)>
+                                          DentalArchShape::Unknown, DentalArchShape::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<EquipmentCoordinateSystemIdentification::Enum>
-    : velor::datamodule::VocabularyHolder<
-          EquipmentCoordinateSystemIdentification::Enum,
-          EquipmentCoordinateSystemIdentification::Vocabulary,
-          static_cast<EquipmentCoordinateSystemIdentification::Enum>(0),
-          static_cast<EquipmentCoordinateSystemIdentification::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<EquipmentCoordinateSystemIdentification::Enum,
+                                          EquipmentCoordinateSystemIdentification::Vocabulary,
+                                          EquipmentCoordinateSystemIdentification::Unknown,
+                                          EquipmentCoordinateSystemIdentification::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<DetectorActiveShape::Enum>
     : velor::datamodule::VocabularyHolder<
-          DetectorActiveShape::Enum, DetectorActiveShape::Vocabulary,
-          static_cast<DetectorActiveShape::Enum>(0), static_cast<DetectorActiveShape::Enum>(0)>
+          DetectorActiveShape::Enum, DetectorActiveShape::Vocabulary, DetectorActiveShape::Unknown,
+          DetectorActiveShape::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<ConversionType::Enum>
     : velor::datamodule::VocabularyHolder<ConversionType::Enum, ConversionType::Vocabulary,
-                                          static_cast<ConversionType::Enum>(0),
-                                          static_cast<ConversionType::Enum>(0)>
+                                          ConversionType::Unknown, ConversionType::Unknown>
 {
 };
 
@@ -362,15 +351,14 @@ template <>
 struct CodedHolder<ContentQualification::Enum>
     : velor::datamodule::VocabularyHolder<
           ContentQualification::Enum, ContentQualification::Vocabulary,
-          static_cast<ContentQualification::Enum>(0), static_cast<ContentQualification::Enum>(0)>
+          ContentQualification::Unknown, ContentQualification::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<BodyPart::Enum>
-    : velor::datamodule::VocabularyHolder<BodyPart::Enum, BodyPart::Vocabulary,
-                                          static_cast<BodyPart::Enum>(0),
-                                          static_cast<BodyPart::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<BodyPart::Enum, BodyPart::Vocabulary, BodyPart::Unknown,
+                                          BodyPart::Unknown>
 {
 };
 

@@ -15,7 +15,7 @@ struct FilterName
 };
 
 #define VELOR_FILTER_NAME(enumerator, id, code, text) {id, code},
-const FilterName Names[] = {VELOR_ALGORITHM_ID_ROWS(VELOR_FILTER_NAME)};
+constexpr FilterName Names[] = {VELOR_ALGORITHM_ID_ROWS(VELOR_FILTER_NAME)};
 #undef VELOR_FILTER_NAME
 
 constexpr int32_t GenericFirst = 10001;

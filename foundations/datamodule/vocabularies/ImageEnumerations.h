@@ -239,40 +239,35 @@ extern const velor::datamodule::CodedVocabulary Vocabulary;
 template <>
 struct CodedHolder<Laterality::Enum>
     : velor::datamodule::VocabularyHolder<Laterality::Enum, Laterality::Vocabulary,
-                                          static_cast<Laterality::Enum>(0),
-                                          static_cast<Laterality::Enum>(0)>
+                                          Laterality::Unknown, Laterality::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<VOILUTFunction::Enum>
     : velor::datamodule::VocabularyHolder<VOILUTFunction::Enum, VOILUTFunction::Vocabulary,
-                                          static_cast<VOILUTFunction::Enum>(0),
-                                          static_cast<VOILUTFunction::Enum>(0)>
+                                          VOILUTFunction::Unknown, VOILUTFunction::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<ModalityLUTType::Enum>
     : velor::datamodule::VocabularyHolder<ModalityLUTType::Enum, ModalityLUTType::Vocabulary,
-                                          static_cast<ModalityLUTType::Enum>(0),
-                                          static_cast<ModalityLUTType::Enum>(0)>
+                                          ModalityLUTType::Unknown, ModalityLUTType::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<DetectorType::Enum>
     : velor::datamodule::VocabularyHolder<DetectorType::Enum, DetectorType::Vocabulary,
-                                          static_cast<DetectorType::Enum>(0),
-                                          static_cast<DetectorType::Enum>(0)>
+                                          DetectorType::Unknown, DetectorType::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PixelPresentation::Enum>
     : velor::datamodule::VocabularyHolder<PixelPresentation::Enum, PixelPresentation::Vocabulary,
-                                          static_cast<PixelPresentation::Enum>(0),
-                                          static_cast<PixelPresentation::Enum>(0)>
+                                          PixelPresentation::Unknown, PixelPresentation::Unknown>
 {
 };
 
@@ -280,32 +275,29 @@ template <>
 struct CodedHolder<VolumetricProperties::Enum>
     : velor::datamodule::VocabularyHolder<
           VolumetricProperties::Enum, VolumetricProperties::Vocabulary,
-          static_cast<VolumetricProperties::Enum>(0), static_cast<VolumetricProperties::Enum>(0)>
+          VolumetricProperties::Unknown, VolumetricProperties::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<VolumeBasedCalculationTechnique::Enum>
-    : velor::datamodule::VocabularyHolder<VolumeBasedCalculationTechnique::Enum,
-                                          VolumeBasedCalculationTechnique::Vocabulary,
-                                          static_cast<VolumeBasedCalculationTechnique::Enum>(0),
-                                          static_cast<VolumeBasedCalculationTechnique::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<
+          VolumeBasedCalculationTechnique::Enum, VolumeBasedCalculationTechnique::Vocabulary,
+          VolumeBasedCalculationTechnique::Unknown, VolumeBasedCalculationTechnique::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<AlgorithmType::Enum>
     : velor::datamodule::VocabularyHolder<AlgorithmType::Enum, AlgorithmType::Vocabulary,
-                                          static_cast<AlgorithmType::Enum>(0),
-                                          static_cast<AlgorithmType::Enum>(0)>
+                                          AlgorithmType::Unknown, AlgorithmType::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<ViewPosition::Enum>
     : velor::datamodule::VocabularyHolder<ViewPosition::Enum, ViewPosition::Vocabulary,
-                                          static_cast<ViewPosition::Enum>(0),
-                                          static_cast<ViewPosition::Enum>(0)>
+                                          ViewPosition::Unknown, ViewPosition::Unknown>
 {
 };
 
@@ -313,50 +305,45 @@ template <>
 struct CodedHolder<PresentationLUTShape::Enum>
     : velor::datamodule::VocabularyHolder<
           PresentationLUTShape::Enum, PresentationLUTShape::Vocabulary,
-          static_cast<PresentationLUTShape::Enum>(0), static_cast<PresentationLUTShape::Enum>(0)>
+          PresentationLUTShape::Unknown, PresentationLUTShape::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PresentationIntentType::Enum>
-    : velor::datamodule::VocabularyHolder<PresentationIntentType::Enum,
-                                          PresentationIntentType::Vocabulary,
-                                          static_cast<PresentationIntentType::Enum>(0),
-                                          static_cast<PresentationIntentType::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<
+          PresentationIntentType::Enum, PresentationIntentType::Vocabulary,
+          PresentationIntentType::Unknown, PresentationIntentType::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PositionerType::Enum>
     : velor::datamodule::VocabularyHolder<PositionerType::Enum, PositionerType::Vocabulary,
-                                          static_cast<PositionerType::Enum>(0),
-                                          static_cast<PositionerType::Enum>(0)>
+                                          PositionerType::Unknown, PositionerType::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PixelSpacingCalibrationType::Enum>
-    : velor::datamodule::VocabularyHolder<PixelSpacingCalibrationType::Enum,
-                                          PixelSpacingCalibrationType::Vocabulary,
-                                          static_cast<PixelSpacingCalibrationType::Enum>(0),
-                                          static_cast<PixelSpacingCalibrationType::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<
+          PixelSpacingCalibrationType::Enum, PixelSpacingCalibrationType::Vocabulary,
+          PixelSpacingCalibrationType::Unknown, PixelSpacingCalibrationType::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PixelIntensityRelationship::Enum>
-    : velor::datamodule::VocabularyHolder<PixelIntensityRelationship::Enum,
-                                          PixelIntensityRelationship::Vocabulary,
-                                          static_cast<PixelIntensityRelationship::Enum>(0),
-                                          static_cast<PixelIntensityRelationship::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<
+          PixelIntensityRelationship::Enum, PixelIntensityRelationship::Vocabulary,
+          PixelIntensityRelationship::Unknown, PixelIntensityRelationship::Unknown>
 {
 };
 
 template <>
 struct CodedHolder<PatientPosition::Enum>
     : velor::datamodule::VocabularyHolder<PatientPosition::Enum, PatientPosition::Vocabulary,
-                                          static_cast<PatientPosition::Enum>(0),
-                                          static_cast<PatientPosition::Enum>(0)>
+                                          PatientPosition::Unknown, PatientPosition::Unknown>
 {
 };
 

@@ -4,10 +4,10 @@ namespace VemraDental::DataModule {
 
 namespace ImageType {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_IMAGE_TYPE_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_IMAGE_TYPE_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Empty, "", "", false};
 } // namespace ImageType
 

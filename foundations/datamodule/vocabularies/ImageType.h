@@ -22,8 +22,7 @@ extern const velor::datamodule::CodedVocabulary Vocabulary;
 template <>
 struct CodedHolder<ImageType::Enum>
     : velor::datamodule::VocabularyHolder<ImageType::Enum, ImageType::Vocabulary,
-                                          static_cast<ImageType::Enum>(0),
-                                          static_cast<ImageType::Enum>(0)>
+                                          ImageType::Unknown, ImageType::Unknown>
 {
 };
 

@@ -4,10 +4,10 @@ namespace VemraDental::DataModule {
 
 namespace Modality {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_MODALITY_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_MODALITY_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, 0, true, {}, velor::datamodule::OutsideCode::Raw, "", "Unknown Modality", false};
 } // namespace Modality
 

@@ -21,9 +21,8 @@ extern const velor::datamodule::CodedVocabulary Vocabulary;
 
 template <>
 struct CodedHolder<Modality::Enum>
-    : velor::datamodule::VocabularyHolder<Modality::Enum, Modality::Vocabulary,
-                                          static_cast<Modality::Enum>(0),
-                                          static_cast<Modality::Enum>(0)>
+    : velor::datamodule::VocabularyHolder<Modality::Enum, Modality::Vocabulary, Modality::Unknown,
+                                          Modality::Unknown>
 {
 };
 

@@ -42,34 +42,34 @@ namespace VemraDental::DataModule {
 
 namespace PixelRepresentation {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_PIXEL_REPRESENTATION_ROWS(VELOR_NUMERIC_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_PIXEL_REPRESENTATION_ROWS(VELOR_NUMERIC_ROW)};
 } // namespace
-const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, true, false};
+constinit const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, true, false};
 } // namespace PixelRepresentation
 
 // Shares the pixel representation's parse (0 and 1) but writes decimal.
 namespace PlanarConfiguration {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_PLANAR_CONFIGURATION_ROWS(VELOR_NUMERIC_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_PLANAR_CONFIGURATION_ROWS(VELOR_NUMERIC_ROW)};
 } // namespace
-const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, false, false};
+constinit const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, false, false};
 } // namespace PlanarConfiguration
 
 // Written as a pixel representation is.
 namespace PregnancyStatus {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_PREGNANCY_STATUS_ROWS(VELOR_NUMERIC_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {VELOR_PREGNANCY_STATUS_ROWS(VELOR_NUMERIC_ROW)};
 } // namespace
-const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, true, false};
+constinit const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, true, false};
 } // namespace PregnancyStatus
 
 // Only -1 and 1 print themselves; anything else prints the number as read.
 namespace PixelIntensityRelationshipSign {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {
+constexpr velor::datamodule::CodedRow Rows[] = {
     VELOR_PIXEL_INTENSITY_RELATIONSHIP_SIGN_ROWS(VELOR_NUMERIC_ROW)};
 } // namespace
-const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, false, true};
+constinit const velor::datamodule::NumericVocabulary Vocabulary{Rows, Unknown, false, true};
 } // namespace PixelIntensityRelationshipSign
 
 #undef VELOR_NUMERIC_ROW

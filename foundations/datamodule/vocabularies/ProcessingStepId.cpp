@@ -2,10 +2,11 @@
 
 namespace ProcessingStepId {
 namespace {
-const velor::datamodule::CodedRow Rows[] = {VELOR_PROCESSING_STEP_ID_ROWS(VELOR_CODED_TABLE_ROW)};
+constexpr velor::datamodule::CodedRow Rows[] = {
+    VELOR_PROCESSING_STEP_ID_ROWS(VELOR_CODED_TABLE_ROW)};
 } // namespace
 
-const velor::datamodule::CodedVocabulary Vocabulary{
+constinit const velor::datamodule::CodedVocabulary Vocabulary{
     Rows, -1, false, {}, velor::datamodule::OutsideCode::Raw, "", "Invalid ProcessingStepId",
     false};
 } // namespace ProcessingStepId

@@ -30,8 +30,7 @@ namespace VemraDental::DataModule {
 template <>
 struct CodedHolder<::ProcessingStepId::Enum>
     : velor::datamodule::VocabularyHolder<::ProcessingStepId::Enum, ::ProcessingStepId::Vocabulary,
-                                          static_cast<::ProcessingStepId::Enum>(-1),
-                                          static_cast<::ProcessingStepId::Enum>(-1)>
+                                          ::ProcessingStepId::Unknown, ::ProcessingStepId::Unknown>
 {
 };
 

@@ -10,7 +10,7 @@ namespace VemraDental::DataModule {
 namespace {
 
 #define VELOR_SOP_CLASS_TABLE_ROW(name, value, uid, text, image) {SOPClass::name, uid, text, image},
-const SOPClassRow Rows[] = {VELOR_SOP_CLASS_ROWS(VELOR_SOP_CLASS_TABLE_ROW)};
+constexpr SOPClassRow Rows[] = {VELOR_SOP_CLASS_ROWS(VELOR_SOP_CLASS_TABLE_ROW)};
 #undef VELOR_SOP_CLASS_TABLE_ROW
 
 constexpr int32_t RowCount = static_cast<int32_t>(std::size(Rows));

@@ -30,8 +30,7 @@ extern const velor::datamodule::CodedVocabulary Vocabulary;
 template <>
 struct CodedHolder<TransferStatus::Enum>
     : velor::datamodule::VocabularyHolder<TransferStatus::Enum, TransferStatus::Vocabulary,
-                                          static_cast<TransferStatus::Enum>(1),
-                                          static_cast<TransferStatus::Enum>(0)>
+                                          TransferStatus::New, TransferStatus::Unknown>
 {
 };
 

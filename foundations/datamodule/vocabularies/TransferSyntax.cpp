@@ -10,7 +10,7 @@ namespace VemraDental::DataModule {
 namespace {
 
 #define VELOR_TRANSFER_SYNTAX_TABLE_ROW(name, value, uid, text) {TransferSyntax::name, uid, text},
-const TransferSyntaxRow Rows[] = {VELOR_TRANSFER_SYNTAX_ROWS(VELOR_TRANSFER_SYNTAX_TABLE_ROW)};
+constexpr TransferSyntaxRow Rows[] = {VELOR_TRANSFER_SYNTAX_ROWS(VELOR_TRANSFER_SYNTAX_TABLE_ROW)};
 #undef VELOR_TRANSFER_SYNTAX_TABLE_ROW
 
 constexpr int32_t RowCount = static_cast<int32_t>(std::size(Rows));

@@ -99,7 +99,9 @@ public:
   const Map& GetElements() const { return elements_; }
 
 protected:
-  // The position in the DICOM value; maps keyed by text (custom data) have no gaps.
+  // The position in the DICOM value of an unsigned or enumerated index.
+  static uint32_t Position(const I& index) { return static_cast<uint32_t>(index); }
+  // The same for any index; maps keyed by text (custom data) have no gaps.
   static uint32_t Position(const I& index, uint32_t ordinal)
   {
     if constexpr (std::is_integral_v<I> || std::is_enum_v<I>)

@@ -68,6 +68,8 @@ TEST(MultiValue, NullElementsAndGaps)
   EXPECT_EQ(tail.ToDescription(bs), "1\\");
 
   IntList empty;
+  EXPECT_TRUE(empty.GetValueAt(3).IsNull());
+  EXPECT_EQ(empty.GetCount(), 0u);
   empty[3];
   EXPECT_TRUE(empty.IsNull());
   EXPECT_EQ(empty.ToDescription(","), ",,,");
@@ -140,6 +142,16 @@ TEST(MultiValue, IndexEnumerationsAreDicomPositions)
   spacing.Clear();
   spacing[Axis::Column].SetValue(3);
   EXPECT_EQ(spacing.ToString(bs), "\\3.00000000E+00");
+}
+
+// Maps keyed by text list their items in key order, one position each.
+TEST(MultiValue, TextKeyedMaps)
+{
+  CoreMultiDataType<StringDataType, std::string> custom;
+  custom["b"].SetValue("2");
+  custom["a"].SetValue("1");
+  custom["c"];
+  EXPECT_EQ(custom.ToDescription(","), "'1','2',");
 }
 
 TEST(MultiValue, MatricesCarryTheirShape)

@@ -16,10 +16,11 @@ public:
   {
     std::string result;
     uint32_t previous = 0;
+    uint32_t ordinal = 0;
     for (const auto& [index, element] : this->elements_) {
+      const uint32_t k = this->Position(index, ordinal++);
       if (element.IsNull())
         continue;
-      const uint32_t k = this->Position(index);
       this->AppendSeparators(result, separator, previous, k);
       result += MultiValueElementText(element);
       previous = k;

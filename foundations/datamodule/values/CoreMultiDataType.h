@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 
 namespace VemraDental::DataModule {
 
@@ -43,8 +44,9 @@ public:
   {
     std::string result;
     uint32_t previous = 0;
+    uint32_t ordinal = 0;
     for (const auto& [index, element] : elements_) {
-      const uint32_t k = Position(index);
+      const uint32_t k = Position(index, ordinal++);
       AppendSeparators(result, separator, previous, k);
       if (!element.IsNull())
         result += MultiValueElementDescription(element);
@@ -56,6 +58,15 @@ public:
   // Reading or writing a position: an absent index gets a null element first.
   T& operator[](const I& index) { return InsertNullElement(index); }
   T& InsertNullElement(const I& index) { return elements_.try_emplace(index).first->second; }
+  // Reading without inserting: an absent index gives one shared null element.
+  const T& GetValueAt(const I& index) const
+  {
+    const auto found = elements_.find(index);
+    if (found != elements_.end())
+      return found->second;
+    static const T nullElement;
+    return nullElement;
+  }
 
   bool IsNull() const
   {
@@ -88,7 +99,16 @@ public:
   const Map& GetElements() const { return elements_; }
 
 protected:
+  // The position in the DICOM value of an unsigned or enumerated index.
   static uint32_t Position(const I& index) { return static_cast<uint32_t>(index); }
+  // The same for any index; maps keyed by text (custom data) have no gaps.
+  static uint32_t Position(const I& index, uint32_t ordinal)
+  {
+    if constexpr (std::is_integral_v<I> || std::is_enum_v<I>)
+      return static_cast<uint32_t>(index);
+    else
+      return ordinal;
+  }
 
   // The separators that bring the text from position previous to position k.
   static void AppendSeparators(std::string& text, const std::string& separator, uint32_t previous,

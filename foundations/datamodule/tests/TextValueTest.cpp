@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "foundations/datamodule/text/MultiCodedWStringDataType.h"
+#include "foundations/datamodule/text/PersonNameDataType.h"
 
 namespace VemraDental::DataModule {
 namespace {
@@ -217,6 +218,39 @@ TEST(MultiValuedText, PositionsAndDelimitersInsideCharacters)
   MultiCodedWStringDataType<unsigned> copy;
   copy = values;
   EXPECT_EQ(copy.ToText("/", Charset::Utf8), "a//" + kMuellerUtf8);
+}
+TEST(TextValue, MalformedBytesNeverBreakReadingOrWriting)
+{
+  const char* lists[] = {"",
+                         "ISO_IR 100",
+                         "ISO_IR 192",
+                         "GB18030",
+                         "\\ISO 2022 IR 87",
+                         "ISO 2022 IR 13\\ISO 2022 IR 87\\ISO 2022 IR 159",
+                         "\\ISO 2022 IR 149",
+                         "ISO 2022 IR 100",
+                         "FOO\\ISO 2022 IR 87"};
+  const std::string alphabet = "\x1b()$-BJIDC^=\\ AZaz\x80\xa1\xfe\xff\x81";
+  uint32_t state = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(state % 24);
+    for (int i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      bytes.push_back(alphabet[(state >> 16) % alphabet.size()]);
+    }
+    MultiCharSetDataType list;
+    list.FromString(lists[round % (sizeof(lists) / sizeof(lists[0]))]);
+    PersonNameDataType name;
+    name.SetEncodedValue(list, bytes);
+    name.ToText("^", "=", Charset::Utf8);
+    MultiCodedWStringDataType<unsigned> values;
+    values.FromEncodedString(list, bytes, "\\");
+    // Written from its decoded text under another list.
+    WStringDataType text(values.ToText("\\", Charset::Utf8));
+    text.GetEncodedValue(List("\\ISO 2022 IR 87\\ISO 2022 IR 149"));
+    name.GetEncodedValue(List("ISO 2022 IR 13\\ISO 2022 IR 87"));
+  }
 }
 } // namespace
 } // namespace VemraDental::DataModule

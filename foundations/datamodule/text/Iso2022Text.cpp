@@ -193,6 +193,8 @@ std::vector<std::string> SplitEncoded(const CharSetList& given, const std::strin
                                       const std::string& separator)
 {
   std::vector<std::string> pieces;
+  if (separator.empty())
+    return {bytes};
   const CharSetList sets = CodeExtensionList(given);
   const bool extensions = UsesCodeExtensions(sets);
   const bool gb18030 = !sets.empty() && sets.front() == CharSet::Gb18030;

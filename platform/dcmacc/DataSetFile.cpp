@@ -4,6 +4,7 @@
 #include <dcmtk/dcmdata/dctk.h>
 #include <dcmtk/dcmdata/dcostrmf.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -390,6 +391,9 @@ bool SaveDataSetFile(const DCT_Node& root, const std::string& path)
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0)
     return false;
+  // The new file keeps the old one's permissions; a new one gets the usual ones.
+  struct stat existing = {};
+  fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);
   close(descriptor);
   const E_EncodingType lengths = root.UndefinedLengths() ? EET_UndefinedLength : EET_ExplicitLength;
   if (!WriteFile(meta, dataset, temporary, transferSyntax, lengths) ||

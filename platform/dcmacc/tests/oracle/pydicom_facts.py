@@ -36,7 +36,7 @@ def frames(path, prefix):
 
 def fragments(path):
     ds = pydicom.dcmread(path)
-    for fragment in encaps.generate_pixel_data_fragment(pydicom.filebase.DicomBytesIO(ds.PixelData)):
+    for fragment in encaps.decode_data_sequence(ds.PixelData):
         print(len(fragment), fragment[-1])
 
 

@@ -82,7 +82,8 @@ public:
 
   // Encapsulated pixel data: the offset table and the fragments as stored.
   bool IsEncapsulated() const { return encapsulated_; }
-  void MakeEncapsulated(std::vector<uint8_t> offsetTable, std::vector<velor::dcmacc::Fragment> fragments);
+  void MakeEncapsulated(std::vector<uint8_t> offsetTable,
+                        std::vector<velor::dcmacc::Fragment> fragments);
   // Encapsulated pixel data made in memory: one empty fragment per frame.
   void MakeFrameSlots(int32_t frameCount);
   const std::vector<uint8_t>& OffsetTable() const { return offsetTable_; }

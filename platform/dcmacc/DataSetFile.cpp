@@ -1,9 +1,9 @@
 #include "platform/dcmacc/DataSetFile.h"
 
 #include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dctk.h>
 #include <dcmtk/dcmdata/dcostrmf.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dctk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +17,8 @@
 namespace velor::dcmacc {
 
 // Values are kept little-endian and handed to the toolkit as native arrays.
-static_assert(std::endian::native == std::endian::little, "the library runs on little-endian hosts");
+static_assert(std::endian::native == std::endian::little,
+              "the library runs on little-endian hosts");
 
 namespace {
 
@@ -36,10 +37,10 @@ void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context);
 std::vector<uint8_t> LittleEndianValue(DcmElement& element)
 {
   std::vector<uint8_t> value(element.getLength());
-  if (!value.empty() &&
-      element.getPartialValue(value.data(), 0, static_cast<Uint32>(value.size()), nullptr,
-                              EBO_LittleEndian)
-          .bad())
+  if (!value.empty() && element
+                            .getPartialValue(value.data(), 0, static_cast<Uint32>(value.size()),
+                                             nullptr, EBO_LittleEndian)
+                            .bad())
     value.clear();
   return value;
 }

@@ -274,7 +274,8 @@ std::string ReadMeta(const std::vector<uint8_t>& bytes, size_t& pos)
     pos += header.size;
     if (header.element == kTransferSyntaxElement) {
       transferSyntax.assign(reinterpret_cast<const char*>(bytes.data() + pos), header.length);
-      while (!transferSyntax.empty() && (transferSyntax.back() == 0 || transferSyntax.back() == ' '))
+      while (!transferSyntax.empty() &&
+             (transferSyntax.back() == 0 || transferSyntax.back() == ' '))
         transferSyntax.pop_back();
     }
     pos += header.length;
@@ -330,7 +331,8 @@ FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
 
   if (transferSyntax == kDeflated) {
     std::vector<uint8_t> inflated;
-    if (!Inflate(bytes.data() + pos, bytes.size() - pos, inflated) || inflated.size() > kMaxInflated) {
+    if (!Inflate(bytes.data() + pos, bytes.size() - pos, inflated) ||
+        inflated.size() > kMaxInflated) {
       layout.tooDeep = true; // refuse what cannot be walked
       return layout;
     }

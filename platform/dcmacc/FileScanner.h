@@ -19,7 +19,7 @@ struct ValueSpan
 // file offsets of the DICOMDIR's directory record items.
 struct FileLayout
 {
-  bool readable = false;      // the walk reached the end of the data set
+  bool readable = false; // the walk reached the end of the data set
   bool tooDeep = false;
   int32_t maxNesting = 0;
   bool undefinedLengths = false; // the first sequence or item was written with undefined length

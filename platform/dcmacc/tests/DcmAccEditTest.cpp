@@ -27,7 +27,8 @@ std::multiset<std::string> DumpLines(const std::string& path)
   return lines;
 }
 
-std::vector<std::string> Minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b)
+std::vector<std::string> Minus(const std::multiset<std::string>& a,
+                               const std::multiset<std::string>& b)
 {
   std::vector<std::string> out;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
@@ -65,8 +66,9 @@ TEST(EditTest, InsertKeepsTagOrderAndTheDictionaryVr)
   EXPECT_EQ(Insert(root.get(), 0x0010, 0x0020, "OTHER"), id);
   EXPECT_EQ(Text(id), "ID42");
   // A private tag the dictionary does not know starts as UN.
-  EXPECT_EQ(dcAccGetValueRep(dcAccInsertNodeWithGroupElement(root.get(), 0x0009, 0x1121, nullptr, 0)),
-            kVrUN);
+  EXPECT_EQ(
+      dcAccGetValueRep(dcAccInsertNodeWithGroupElement(root.get(), 0x0009, 0x1121, nullptr, 0)),
+      kVrUN);
   // Elements go into containers only.
   EXPECT_EQ(dcAccInsertNodeWithGroupElement(id, 0x0010, 0x0030, nullptr, 0), nullptr);
   EXPECT_EQ(dcAccInsertNodeWithGroupElement(nullptr, 0x0010, 0x0030, nullptr, 0), nullptr);
@@ -136,7 +138,8 @@ TEST(SaveTest, DumpShowsExactlyTheChange)
                           static_cast<uint32_t>(name.size())),
             1);
   ASSERT_NE(Insert(root.get(), 0x0018, 0x1000, "SN0001"), nullptr);
-  ASSERT_EQ(dcAccRemoveNode(root.get(), dcAccFindNodeWithGroupElement(root.get(), 0x0008, 0x0012)), 1);
+  ASSERT_EQ(dcAccRemoveNode(root.get(), dcAccFindNodeWithGroupElement(root.get(), 0x0008, 0x0012)),
+            1);
   const std::string saved = folder.File("saved.dcm");
   ASSERT_EQ(dcAccSaveDataSetAs(root.get(), saved.c_str(), 4), 1);
 
@@ -173,7 +176,8 @@ TEST(SaveTest, GroupLengthsRecomputedMetaKept)
   auto keep = [](const std::multiset<std::string>& lines) {
     std::vector<std::string> out;
     for (const std::string& line : lines) {
-      if (line.find(",0000) UL") == std::string::npos && line.find("(0010,0010)") == std::string::npos)
+      if (line.find(",0000) UL") == std::string::npos &&
+          line.find("(0010,0010)") == std::string::npos)
         out.push_back(line);
     }
     return out;

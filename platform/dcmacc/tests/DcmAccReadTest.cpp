@@ -81,8 +81,8 @@ TEST(ValueTest, SameBytesInEveryEncoding)
       // The meta groups differ, and only one file has trailing padding.
       if (dcAccGetGroup(node) == 0x0002 || dcAccGetGroup(node) == 0xFFFC)
         continue;
-      DCT_Node* same = dcAccFindNodeWithGroupElement(root.get(), dcAccGetGroup(node),
-                                                     dcAccGetElement(node));
+      DCT_Node* same =
+          dcAccFindNodeWithGroupElement(root.get(), dcAccGetGroup(node), dcAccGetElement(node));
       ASSERT_NE(same, nullptr) << TagText(node);
       EXPECT_EQ(Value(same), Value(node)) << TagText(node);
       ++compared;

@@ -30,8 +30,8 @@ inline std::string RunCommand(const std::string& command)
 
 inline std::string Oracle(const std::string& arguments)
 {
-  return RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                    "/oracle/pydicom_facts.py " + arguments + " 2>/dev/null");
+  return RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracle/pydicom_facts.py " +
+                    arguments + " 2>/dev/null");
 }
 
 // pydicom's bundled test files.
@@ -58,7 +58,8 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
   std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // A folder of its own, removed at the end of the test.

@@ -123,7 +123,7 @@ TEST(SaveTest, NewEncapsulatedDataSetPadsOddFragments)
   Insert(root.get(), 0x0008, 0x0016, std::string("1.2.840.10008.5.1.4.1.1.7", 26));
   Insert(root.get(), 0x0008, 0x0018, "1.2.3.4");
   Insert(root.get(), 0x0028, 0x0008, "2 ");
-  Insert(root.get(), 0x0009, 0x0010, "SOLVEX");
+  Insert(root.get(), 0x0009, 0x0010, "VELOR TEST");
   DCT_Node* program = dcAccInsertNodeWithGroupElement(root.get(), 0x0009, 0x1121, nullptr, 0);
   const uint8_t number[] = {7, 0};
   dcAccSetValue(program, number, 2);

@@ -151,6 +151,24 @@ TEST(FrameContainer, AFrameWithoutContainerReadsSharedNullValues)
   EXPECT_TRUE(frame.IsNull());
 }
 
+TEST(FrameContainer, PlanesHandedOverAreNotFreedByTheFrames)
+{
+  std::vector<uint8_t> red(4, 1);
+  std::vector<uint8_t> green(4, 2);
+  {
+    FrameContainerDataType container;
+    SetAttributes(container, Interlacing::Planar, 2);
+    Frame* frame = container.AddFrame(0);
+    frame->SetPlane(red.data(), 4, 0, true);
+    frame->SetPlane(green.data(), 4, 1, false);
+    frame->SetOwnsPlaneData(false);
+    FrameContainerDataType copy(container);
+    EXPECT_FALSE(copy.IsNull());
+  }
+  EXPECT_EQ(red[3], 1);
+  EXPECT_EQ(green[3], 2);
+}
+
 TEST(FrameContainer, LoadedFlagSurvivesClearAndIsNotAssigned)
 {
   FrameContainerDataType container;

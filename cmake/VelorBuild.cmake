@@ -76,7 +76,8 @@ function(velor_add_module target)
 endfunction()
 
 # velor_add_tests(<target> [DEPS <libs...>] [LABEL <label>] [SOURCES <files...>]):
-# one GoogleTest program per folder, from tests/*.cpp unless SOURCES are given.
+# one GoogleTest program per folder, from tests/*.cpp unless SOURCES are given, linked with the
+# shared test library velor_testing (testing/).
 function(velor_add_tests target)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS;SOURCES" ${ARGN})
   if(NOT ARG_LABEL)
@@ -93,7 +94,8 @@ function(velor_add_tests target)
   endif()
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} velor_testing GTest::gtest GTest::gmock
+                                          GTest::gtest_main)
   # g++ 12's flow analysis at -O2 reports impossible sizes in inlined standard-library code of the
   # test fixtures (GCC bugs 105329, 105651); the libraries themselves stay free of these warnings.
   set(optimised $<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>)

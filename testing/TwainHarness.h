@@ -16,8 +16,14 @@
 class TwainHarness
 {
 public:
-  // modulePath: the source module to install in the manager's folder.
-  explicit TwainHarness(const std::filesystem::path& modulePath);
+  // modulePath: the source module to install in the manager's folder; managerPath: the manager
+  // library (the one of the build by default).
+#ifdef VELOR_TWAIN_DSM
+  explicit TwainHarness(const std::filesystem::path& modulePath,
+                        const std::filesystem::path& managerPath = VELOR_TWAIN_DSM);
+#else
+  TwainHarness(const std::filesystem::path& modulePath, const std::filesystem::path& managerPath);
+#endif
   ~TwainHarness();
   TwainHarness(const TwainHarness&) = delete;
   TwainHarness& operator=(const TwainHarness&) = delete;
@@ -65,7 +71,10 @@ public:
   void StageImage(int width, int height, int planes, int maxValue,
                   const std::vector<uint16_t>& samples, float spacing = 0.25f);
 
-  const std::filesystem::path& Folder() const { return folder_; }
+  const std::filesystem::path& Folder() const
+  {
+    return folder_;
+  }
   void FreeHandle(TW_HANDLE handle);
   TW_MEMREF LockHandle(TW_HANDLE handle);
 
@@ -83,7 +92,6 @@ private:
   int staged_ = 0;
 };
 
-// Builds a fresh temporary folder for one test.
-std::filesystem::path MakeTestFolder(const std::string& tag);
-// Runs a command line and returns its exit status; output goes to outputPath when given.
-int RunCommand(const std::string& command, std::string* output = nullptr);
+// Runs a program without a shell and gives its exit code (-1 when it could not be started or
+// ran past the time-out); its output, standard error included, goes to output when given.
+int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr);

@@ -1,4 +1,5 @@
-#include "twain/tests/TwainHarness.h"
+#include "testing/TwainHarness.h"
+#include "testing/RunProgram.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -31,8 +32,7 @@ void SetText(TW_STR32& field, const char* text)
   std::strncpy(field, text, sizeof field - 1);
 }
 
-} // namespace
-
+// A fresh temporary folder for one harness.
 std::filesystem::path MakeTestFolder(const std::string& tag)
 {
   static std::atomic<int> counter{0};
@@ -44,26 +44,19 @@ std::filesystem::path MakeTestFolder(const std::string& tag)
   return folder;
 }
 
-int RunCommand(const std::string& command, std::string* output)
+} // namespace
+
+int RunCommand(const std::vector<std::string>& argv, std::string* output)
 {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    return -1;
-  }
-  std::array<char, 4096> buffer{};
-  std::string text;
-  size_t read = 0;
-  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-    text.append(buffer.data(), read);
-  }
-  const int status = pclose(pipe);
+  const velor::testing::ProgramResult result = velor::testing::RunProgram(argv);
   if (output != nullptr) {
-    *output = text;
+    *output = result.output;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result.started && !result.timedOut ? result.exitCode : -1;
 }
 
-TwainHarness::TwainHarness(const std::filesystem::path& modulePath)
+TwainHarness::TwainHarness(const std::filesystem::path& modulePath,
+                           const std::filesystem::path& managerPath)
 {
   folder_ = MakeTestFolder("harness");
   sourceFolder_ = folder_ / "sources";
@@ -79,7 +72,7 @@ TwainHarness::TwainHarness(const std::filesystem::path& modulePath)
   setenv("VELOR_TEST_ACQUIRE_DIR", acquireFolder_.c_str(), 1);
   setenv("VELOR_SYSTEM_ROOT", (folder_ / "root").c_str(), 1);
 
-  manager_ = dlopen(VELOR_TWAIN_DSM, RTLD_NOW | RTLD_LOCAL);
+  manager_ = dlopen(managerPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (manager_ == nullptr) {
     throw std::runtime_error(std::string("cannot load the manager: ") + dlerror());
   }

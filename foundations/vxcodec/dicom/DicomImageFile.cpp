@@ -560,6 +560,22 @@ void MapRowInPlace(T* row, size_t count, const SampleMap& map)
     row[x] = static_cast<T>((row[x] & mask) ^ flip);
 }
 
+// Every step-th stored sample from source into a plane row, one at a time.
+void CopySamples(const uint8_t* source, size_t step, int sourceBytes, Endian order, uint8_t* target,
+                 uint32_t container, size_t count, const SampleMap& map)
+{
+  for (size_t x = 0; x < count; ++x) {
+    const size_t index = x * step;
+    const uint32_t v =
+        sourceBytes == 1 ? source[index] : velor::core::Load<uint16_t>(source + 2 * index, order);
+    const int32_t mapped = map(v);
+    if (container == 8)
+      target[x] = static_cast<uint8_t>(mapped);
+    else
+      reinterpret_cast<uint16_t*>(target)[x] = static_cast<uint16_t>(mapped);
+  }
+}
+
 // One row of `count` consecutive stored samples into a plane row.
 void CopyRow(const uint8_t* source, int sourceBytes, Endian order, uint8_t* target,
              uint32_t container, size_t count, const SampleMap& map)
@@ -576,15 +592,7 @@ void CopyRow(const uint8_t* source, int sourceBytes, Endian order, uint8_t* targ
     }
     return;
   }
-  for (size_t x = 0; x < count; ++x) {
-    const uint32_t v =
-        sourceBytes == 1 ? source[x] : velor::core::Load<uint16_t>(source + 2 * x, order);
-    const int32_t mapped = map(v);
-    if (container == 8)
-      target[x] = static_cast<uint8_t>(mapped);
-    else
-      reinterpret_cast<uint16_t*>(target)[x] = static_cast<uint16_t>(mapped);
-  }
+  CopySamples(source, 1, sourceBytes, order, target, container, count, map);
 }
 
 int SourceBytesOf(const DicomImageRecord& record)
@@ -732,19 +740,10 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
     if (callback != nullptr && !callback(&image, y, user))
       return false;
     const uint8_t* from = source + static_cast<size_t>(y) * sourceRow * channels;
-    for (int c = 0; c < channels; ++c) {
-      uint8_t* row = image.GetPlanePtr(static_cast<uint32_t>(c)) + y * stride;
-      for (int x = 0; x < width; ++x) {
-        const size_t index = static_cast<size_t>(x) * channels + c;
-        const uint32_t v =
-            sourceBytes == 1 ? from[index] : velor::core::Load<uint16_t>(from + 2 * index, order);
-        const int32_t mapped = map(v);
-        if (container == 8)
-          row[x] = static_cast<uint8_t>(mapped);
-        else
-          reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(mapped);
-      }
-    }
+    for (int c = 0; c < channels; ++c)
+      CopySamples(from + static_cast<size_t>(c) * sourceBytes, static_cast<size_t>(channels),
+                  sourceBytes, order, image.GetPlanePtr(static_cast<uint32_t>(c)) + y * stride,
+                  container, static_cast<size_t>(width), map);
   }
   return true;
 }

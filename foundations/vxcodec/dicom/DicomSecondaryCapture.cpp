@@ -11,7 +11,7 @@
 #include "foundations/dicom/wire/DicomTag.h"
 #include "foundations/dicom/wire/SopClass.h"
 #include "foundations/dicom/wire/TransferSyntax.h"
-#include "foundations/imaging/VXInterlacer.h"
+#include "foundations/vxcodec/dicom/VXImageInterlacerDICOM.h"
 
 namespace {
 
@@ -320,16 +320,12 @@ bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
   if (blockBytes > 0xFFFFFFF0u)
     return false;
   std::vector<uint8_t> block(blockBytes);
-  std::unique_ptr<VXInterlacer> interlacer = CreateImageInterlacer(*buffer, 0);
-  if (!interlacer)
+  const bool filled =
+      container == 8
+          ? VXImageInterlacerDICOM<uint8_t>(buffer, block.data(), rowBytes).Run(callback, user)
+          : VXImageInterlacerDICOM<uint16_t>(buffer, block.data(), rowBytes).Run(callback, user);
+  if (!filled)
     return false;
-  for (int y = 0; y < height; ++y) {
-    if (!interlacer->WriteRows(y, block.data() + rowBytes * static_cast<size_t>(y),
-                               static_cast<int32_t>(rowBytes), 1))
-      return false;
-    if (callback != nullptr && !callback(buffer, y, user))
-      return false;
-  }
 
   values.pixels = &block;
   return WriteElements(file, values, true);

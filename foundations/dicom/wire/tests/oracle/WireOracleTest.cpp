@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundations/core/tests/TestFolder.h"
+
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -15,17 +17,7 @@ namespace wire = velor::dicom;
 
 std::string OracleOutput()
 {
-  const std::string command = std::string(VELOR_PYTHON) + " " + WIRE_ORACLE_SCRIPT;
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  pclose(pipe);
-  return output;
+  return RunCommand(std::string(VELOR_PYTHON) + " " + WIRE_ORACLE_SCRIPT);
 }
 
 class WireOracleTest : public ::testing::Test

@@ -414,8 +414,9 @@ bool BmpWriteFile(VXBuffer2D* buffer, const std::string& path, VXImageProgressCa
     ok = ok && std::fwrite(palette, 1, sizeof palette, file.get()) == sizeof palette;
   }
 
-  const int shift =
-      (flags & 2) != 0 ? static_cast<int>(buffer->GetBits()) - 8 : static_cast<int>(container) - 8;
+  const int shift = (flags & velor::vxcodec::kScaleBySignificantBits) != 0
+                        ? static_cast<int>(buffer->GetBits()) - 8
+                        : static_cast<int>(container) - 8;
   std::vector<uint8_t> row(static_cast<size_t>(pixelBytes + pad), 0);
   for (int32_t m = 0; m < height && ok; ++m) {
     if (callback != nullptr && !callback(buffer, m, user))
@@ -460,7 +461,7 @@ const VXImageCodecSignature* const* VXImageCodec_BMP::Signatures() const
 bool VXImageCodec_BMP::Load(VXImage* image, const std::string& path,
                             VXImageProgressCallback callback, void* user, int flags)
 {
-  if ((flags & 1) != 0)
+  if ((flags & velor::vxcodec::kLoadThumbnail) != 0)
     return LoadThumbnail(image, path);
   return BmpReadFile(image, path, callback, user);
 }

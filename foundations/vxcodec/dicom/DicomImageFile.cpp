@@ -458,13 +458,13 @@ bool DicomValidateImage(const DicomFileImage& parsed)
   return image.pixelData != nullptr || image.pixelOffset >= 0;
 }
 
-bool DicomDecompressFrame(DicomImageRecord& record, DicomFrameKind kind)
+bool DicomDecompressFrame(DicomImageRecord& record, velor::vxcodec::DicomFrameKind kind)
 {
   std::vector<uint8_t> stream;
   if (!ExtractCodeStream(record, stream))
     return false;
   std::unique_ptr<uint8_t[]> block;
-  if (kind == DicomFrameKind::Jpeg) {
+  if (kind == velor::vxcodec::DicomFrameKind::Jpeg) {
     VXDICOMDecoderJpeg decoder(nullptr, &block, record.bitsStored);
     return DicomDecodeFrameInto(record, stream, decoder, block);
   }
@@ -487,10 +487,10 @@ bool DicomDecompressIfNeeded(DicomFileImage& parsed)
   case TransferSyntaxId::JPEGExtended12Bit:
   case TransferSyntaxId::JPEGLossless:
   case TransferSyntaxId::JPEGLosslessSV1:
-    return DicomDecompressFrame(parsed.image, DicomFrameKind::Jpeg);
+    return DicomDecompressFrame(parsed.image, velor::vxcodec::DicomFrameKind::Jpeg);
   case TransferSyntaxId::JPEG2000Lossless:
   case TransferSyntaxId::JPEG2000:
-    return DicomDecompressFrame(parsed.image, DicomFrameKind::Jpeg2000);
+    return DicomDecompressFrame(parsed.image, velor::vxcodec::DicomFrameKind::Jpeg2000);
   default:
     // Baseline JPEG and every other encapsulated form are not read.
     return false;
@@ -748,8 +748,8 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
   return true;
 }
 
-bool DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
-                     VXImageProgressCallback callback, void* user)
+bool velor::vxcodec::DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
+                                     VXImageProgressCallback callback, void* user)
 {
   if (!AllocateFor(record, image))
     return false;
@@ -760,7 +760,7 @@ bool DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& im
   return true;
 }
 
-bool DicomIconIsUsable(const DicomImageRecord& icon)
+bool velor::vxcodec::DicomIconIsUsable(const DicomImageRecord& icon)
 {
   return icon.pixelData != nullptr && icon.columns != 0 && icon.rows != 0 &&
          icon.bitsAllocated != 0 && icon.bitsStored != 0 && icon.samplesPerPixel != 0;
@@ -787,5 +787,5 @@ bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCall
     return false;
   if (record.pixelData == nullptr)
     return LoadLocated(file.get(), record, parsed.bigEndian, *image, callback, user);
-  return DicomLoadRecord(record, parsed.bigEndian, *image, callback, user);
+  return velor::vxcodec::DicomLoadRecord(record, parsed.bigEndian, *image, callback, user);
 }

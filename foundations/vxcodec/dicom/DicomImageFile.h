@@ -67,12 +67,14 @@ inline uint32_t ReadUInt32(const uint8_t* bytes, bool littleEndian)
                                                          : velor::core::Endian::Big);
 }
 
+namespace velor::vxcodec {
 // Which compressed frames the codec decodes.
 enum class DicomFrameKind
 {
   Jpeg,
   Jpeg2000,
 };
+} // namespace velor::vxcodec
 
 // Parses the file from its start. True when (needPixels is false or pixel data was read) and the
 // main image's columns, rows, bits allocated, bits stored and samples per pixel are all set.
@@ -83,15 +85,19 @@ bool DicomValidateImage(const DicomFileImage& parsed);
 bool DicomDecompressIfNeeded(DicomFileImage& parsed);
 // Decodes the record's single encapsulated frame in place of its pixel data; false (the record
 // unchanged) when the frame does not decode to the record's geometry.
-bool DicomDecompressFrame(DicomImageRecord& record, DicomFrameKind kind);
+bool DicomDecompressFrame(DicomImageRecord& record, velor::vxcodec::DicomFrameKind kind);
 // Copies the record's samples into an image already allocated from it.
 bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& image,
                      VXImageProgressCallback callback, void* user);
 bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCallback callback,
                     void* user);
+namespace velor::vxcodec {
+
 // Allocates the image for the record (columns, rows, samples, bits stored) and copies its pixels
 // in; a failed copy releases the image again.
 bool DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
                      VXImageProgressCallback callback, void* user);
 // True when the icon has pixel data and a complete description.
 bool DicomIconIsUsable(const DicomImageRecord& icon);
+
+} // namespace velor::vxcodec

@@ -95,11 +95,11 @@ bool DicomWriteGroup(FILE* file, uint16_t groupNumber, const std::string& group)
          std::fwrite(group.data(), 1, group.size(), file) == group.size();
 }
 
-DicomSecondaryCaptureUids DicomMakeSecondaryCaptureUids()
+velor::vxcodec::DicomSecondaryCaptureUids velor::vxcodec::DicomMakeSecondaryCaptureUids()
 {
   // Same shape under the root as before, with a component of its own for every file.
   const std::string base = std::string(kRoot) + "." + UniqueComponent() + ".1";
-  DicomSecondaryCaptureUids uids;
+  velor::vxcodec::DicomSecondaryCaptureUids uids;
   uids.study = base;
   uids.series = base + ".17";
   uids.instance = base + ".17.1.17";
@@ -193,7 +193,7 @@ struct FileValues
 {
   std::string date;
   std::string time;
-  DicomSecondaryCaptureUids uids;
+  velor::vxcodec::DicomSecondaryCaptureUids uids;
   uint32_t channels = 0;
   uint32_t width = 0;
   uint32_t height = 0;
@@ -305,7 +305,7 @@ bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
   FileValues values;
   values.date = date;
   values.time = time;
-  values.uids = DicomMakeSecondaryCaptureUids();
+  values.uids = velor::vxcodec::DicomMakeSecondaryCaptureUids();
   values.channels = channels;
   values.width = static_cast<uint32_t>(width);
   values.height = static_cast<uint32_t>(height);

@@ -23,6 +23,7 @@ bool DicomAppendBinary(std::string& group, uint16_t groupNumber, uint16_t elemen
 // The group length element, then the collected elements; false on a short write.
 bool DicomWriteGroup(FILE* file, uint16_t groupNumber, const std::string& group);
 
+namespace velor::vxcodec {
 // Study, series and instance UIDs of one new file, unique under the writer's root.
 struct DicomSecondaryCaptureUids
 {
@@ -31,6 +32,7 @@ struct DicomSecondaryCaptureUids
   std::string instance;
 };
 DicomSecondaryCaptureUids DicomMakeSecondaryCaptureUids();
+} // namespace velor::vxcodec
 
 bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
                                 VXImageProgressCallback callback);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "foundations/core/ByteOrder.h"
 #include "foundations/core/JisCharset.h"
 #include "foundations/core/StringUtils.h"
 #include "foundations/core/VXDebuggerString.h"
@@ -109,9 +110,7 @@ std::u32string CodePointsFromBytes(const std::string& bytes)
 {
   std::u32string cps(bytes.size() / 4, U'\0');
   for (size_t i = 0; i < cps.size(); ++i) {
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + i * 4);
-    cps[i] = static_cast<char32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                   (static_cast<uint32_t>(p[3]) << 24));
+    cps[i] = velor::core::LoadLittle<char32_t>(bytes.data() + i * 4);
   }
   return cps;
 }
@@ -121,8 +120,7 @@ std::string BytesFromCodePoints(const std::u32string& cps)
   std::string bytes;
   bytes.reserve(cps.size() * 4);
   for (char32_t cp : cps)
-    for (int shift = 0; shift < 32; shift += 8)
-      bytes.push_back(static_cast<char>((cp >> shift) & 0xFF));
+    velor::core::AppendLittle<char32_t>(bytes, cp);
   return bytes;
 }
 
@@ -347,7 +345,6 @@ std::u16string EncodedString::BytesAsWide() const
 {
   std::u16string wide(text_.size() / 2, u'\0');
   for (size_t i = 0; i < wide.size(); ++i)
-    wide[i] = static_cast<char16_t>(static_cast<uint8_t>(text_[2 * i]) |
-                                    (static_cast<uint8_t>(text_[2 * i + 1]) << 8));
+    wide[i] = velor::core::LoadLittle<char16_t>(text_.data() + 2 * i);
   return wide;
 }

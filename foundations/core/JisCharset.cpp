@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundations/core/ByteOrder.h"
+
 namespace {
 constexpr int kCells = 94;
 constexpr char32_t kNone = 0;
@@ -45,9 +47,7 @@ PairTable BuildPairTable(bool supplementary)
       // Only cells that stand for exactly one character belong to the repertoire.
       if (sizeof(out) - outLeft != 4)
         continue;
-      const char32_t cp = static_cast<char32_t>(out[0]) | (static_cast<char32_t>(out[1]) << 8) |
-                          (static_cast<char32_t>(out[2]) << 16) |
-                          (static_cast<char32_t>(out[3]) << 24);
+      const char32_t cp = velor::core::LoadLittle<char32_t>(out);
       const uint16_t pair = static_cast<uint16_t>(((0x21 + row) << 8) | (0x21 + cell));
       table.toUnicode[static_cast<size_t>(row * kCells + cell)] = cp;
       table.fromUnicode.emplace(cp, pair);
@@ -146,8 +146,7 @@ bool EncodePairs(const PairTable& table, const std::u32string& text, std::string
         return false;
       continue;
     }
-    out.push_back(static_cast<char>(found->second >> 8));
-    out.push_back(static_cast<char>(found->second & 0xFF));
+    velor::core::AppendBig<uint16_t>(out, found->second);
   }
   return true;
 }

@@ -7,6 +7,17 @@
 
 class VXImage;
 
+namespace velor::vxcodec {
+
+// Load and save flags: one int, passed unchanged from the file functions to the codec.
+inline constexpr int kLoadThumbnail = 0x1;          // Load gives the file's thumbnail
+inline constexpr int kScaleBySignificantBits = 0x2; // Save scales by the bits, not the container
+inline constexpr int kChooseCodecByContent = 0x4;   // the codec follows the content, not the name
+inline constexpr int kSaveEightBit = 0x8;           // Save through the 8-bit encoder
+inline constexpr int kAllowSigned = 0x10;           // Save accepts a buffer that is not unsigned
+
+} // namespace velor::vxcodec
+
 // One file signature: `length` bytes at byte `offset` of the file.
 struct VXImageCodecSignature
 {

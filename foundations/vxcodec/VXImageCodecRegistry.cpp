@@ -82,7 +82,7 @@ bool SaveImageFile(VXBuffer2D* buffer, const std::string& path, VXImageProgressC
   VXImageCodec* codec = FindImageCodecForSaving(path);
   if (codec == nullptr)
     return false;
-  if (buffer != nullptr && !buffer->IsUnsigned() && (flags & 0x10) == 0)
+  if (buffer != nullptr && !buffer->IsUnsigned() && (flags & velor::vxcodec::kAllowSigned) == 0)
     return false;
   return codec->Save(buffer, path, callback, user, flags);
 }
@@ -95,8 +95,9 @@ bool ReadImageFileInfo(VXBuffer2DInfo* description, const std::string& path, int
 
 VXImageCodec* FindImageCodecForLoading(const std::string& path, int flags)
 {
-  VXImageCodec* codec = (flags & 4) != 0 ? FindImageCodecById(GetImageFormatIdByContent(path))
-                                         : FindImageCodecForFile(path, false);
+  VXImageCodec* codec = (flags & velor::vxcodec::kChooseCodecByContent) != 0
+                            ? FindImageCodecById(GetImageFormatIdByContent(path))
+                            : FindImageCodecForFile(path, false);
   return codec != nullptr && codec->CanLoad() ? codec : nullptr;
 }
 

@@ -14,7 +14,7 @@ template <class ImageDecoder>
 bool LoadThroughDecoder(VXImageCodec& codec, VXImage* image, const std::string& path,
                         VXImageProgressCallback callback, void* user, int flags)
 {
-  if ((flags & 1) != 0)
+  if ((flags & velor::vxcodec::kLoadThumbnail) != 0)
     return codec.LoadThumbnail(image, path);
   if (image == nullptr || path.empty())
     return false;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "foundations/core/ByteOrder.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
@@ -15,28 +16,9 @@ namespace {
 const uint32_t kFileHeaderSize = 14;
 const uint32_t kInfoHeaderSize = 40;
 
-uint16_t Le16(const uint8_t* p)
-{
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Le32(const uint8_t* p)
-{
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutLe16(uint8_t* p, uint32_t v)
-{
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLe32(uint8_t* p, uint32_t v)
-{
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// Every number of a bitmap file is little-endian.
+using velor::core::LoadLittle;
+using velor::core::StoreLittle;
 
 struct BmpHeader
 {
@@ -62,25 +44,25 @@ bool ReadHeaders(FILE* file, BmpHeader& header)
     return false;
   if (bytes[0] != 'B' || bytes[1] != 'M')
     return false;
-  header.dataOffset = Le32(bytes + 10);
+  header.dataOffset = LoadLittle<uint32_t>(bytes + 10);
   if (header.dataOffset == 0)
     return false;
   uint8_t* info = bytes + kFileHeaderSize;
   if (!ReadBytes(file, info, kInfoHeaderSize))
     return false;
-  if (Le32(info) != kInfoHeaderSize)
+  if (LoadLittle<uint32_t>(info) != kInfoHeaderSize)
     return false;
-  const auto width = static_cast<int32_t>(Le32(info + 4));
-  const auto height = static_cast<int32_t>(Le32(info + 8));
+  const auto width = static_cast<int32_t>(LoadLittle<uint32_t>(info + 4));
+  const auto height = static_cast<int32_t>(LoadLittle<uint32_t>(info + 8));
   // The most negative height has no positive twin.
-  if (width <= 0 || height == 0 || height == INT32_MIN || Le16(info + 12) != 1)
+  if (width <= 0 || height == 0 || height == INT32_MIN || LoadLittle<uint16_t>(info + 12) != 1)
     return false;
   header.width = width;
   header.topDown = height < 0;
   header.height = height < 0 ? -height : height;
-  header.bitCount = Le16(info + 14);
-  header.compression = Le32(info + 16);
-  header.colorsUsed = Le32(info + 32);
+  header.bitCount = LoadLittle<uint16_t>(info + 14);
+  header.compression = LoadLittle<uint32_t>(info + 16);
+  header.colorsUsed = LoadLittle<uint32_t>(info + 32);
   return true;
 }
 
@@ -156,7 +138,7 @@ private:
       return false;
     // The fourth byte of an entry is reserved; writers do not all leave it zero.
     for (uint32_t i = 0; i < count; ++i)
-      palette_[i] = Le32(bytes.data() + 4 * i) & 0xFFFFFFu;
+      palette_[i] = LoadLittle<uint32_t>(bytes.data() + 4 * i) & 0xFFFFFFu;
     return true;
   }
 
@@ -271,9 +253,9 @@ private:
       uint8_t masks[12];
       if (!ReadBytes(file_, masks, sizeof masks))
         return false;
-      red = Le32(masks);
-      green = Le32(masks + 4);
-      blue = Le32(masks + 8);
+      red = LoadLittle<uint32_t>(masks);
+      green = LoadLittle<uint32_t>(masks + 4);
+      blue = LoadLittle<uint32_t>(masks + 8);
     }
     const int64_t stride = image_->GetStride();
     uint8_t* planes[3] = {image_->GetPlanePtr(0), image_->GetPlanePtr(1), image_->GetPlanePtr(2)};
@@ -287,7 +269,7 @@ private:
           planes[2][row + x] = p[0];
           continue;
         }
-        const uint32_t v = pixelBytes == 2 ? Le16(p) : Le32(p);
+        const uint32_t v = pixelBytes == 2 ? LoadLittle<uint16_t>(p) : LoadLittle<uint32_t>(p);
         planes[0][row + x] = MaskedChannel(v, red);
         planes[1][row + x] = MaskedChannel(v, green);
         planes[2][row + x] = MaskedChannel(v, blue);
@@ -413,15 +395,15 @@ bool BmpWriteFile(VXBuffer2D* buffer, const std::string& path, VXImageProgressCa
   uint8_t header[54] = {};
   header[0] = 'B';
   header[1] = 'M';
-  PutLe32(header + 2, static_cast<uint32_t>(fileSize));
-  PutLe32(header + 10, channels == 1 ? 1078 : 54);
-  PutLe32(header + 14, kInfoHeaderSize);
-  PutLe32(header + 18, static_cast<uint32_t>(width));
-  PutLe32(header + 22, static_cast<uint32_t>(height));
-  PutLe16(header + 26, 1);
-  PutLe16(header + 28, 8 * channels);
-  PutLe32(header + 38, 9200);
-  PutLe32(header + 42, 9200);
+  StoreLittle<uint32_t>(header + 2, static_cast<uint32_t>(fileSize));
+  StoreLittle<uint32_t>(header + 10, channels == 1 ? 1078 : 54);
+  StoreLittle<uint32_t>(header + 14, kInfoHeaderSize);
+  StoreLittle<uint32_t>(header + 18, static_cast<uint32_t>(width));
+  StoreLittle<uint32_t>(header + 22, static_cast<uint32_t>(height));
+  StoreLittle<uint16_t>(header + 26, 1);
+  StoreLittle<uint16_t>(header + 28, static_cast<uint16_t>(8 * channels));
+  StoreLittle<uint32_t>(header + 38, 9200);
+  StoreLittle<uint32_t>(header + 42, 9200);
   bool ok = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
   if (channels == 1) {
     uint8_t palette[1024];
@@ -432,8 +414,9 @@ bool BmpWriteFile(VXBuffer2D* buffer, const std::string& path, VXImageProgressCa
     ok = ok && std::fwrite(palette, 1, sizeof palette, file.get()) == sizeof palette;
   }
 
-  const int shift =
-      (flags & 2) != 0 ? static_cast<int>(buffer->GetBits()) - 8 : static_cast<int>(container) - 8;
+  const int shift = (flags & velor::vxcodec::kScaleBySignificantBits) != 0
+                        ? static_cast<int>(buffer->GetBits()) - 8
+                        : static_cast<int>(container) - 8;
   std::vector<uint8_t> row(static_cast<size_t>(pixelBytes + pad), 0);
   for (int32_t m = 0; m < height && ok; ++m) {
     if (callback != nullptr && !callback(buffer, m, user))
@@ -478,7 +461,7 @@ const VXImageCodecSignature* const* VXImageCodec_BMP::Signatures() const
 bool VXImageCodec_BMP::Load(VXImage* image, const std::string& path,
                             VXImageProgressCallback callback, void* user, int flags)
 {
-  if ((flags & 1) != 0)
+  if ((flags & velor::vxcodec::kLoadThumbnail) != 0)
     return LoadThumbnail(image, path);
   return BmpReadFile(image, path, callback, user);
 }

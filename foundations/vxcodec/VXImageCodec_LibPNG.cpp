@@ -318,8 +318,9 @@ bool PngWriteFile(VXBuffer2D* buffer, FILE* file, VXImageProgressCallback callba
   default:
     return false;
   }
-  const int shift = (flags & 2) != 0 ? static_cast<int>(buffer->GetBits()) - 8
-                                     : static_cast<int>(buffer->GetContainerBits()) - 8;
+  const int shift = (flags & velor::vxcodec::kScaleBySignificantBits) != 0
+                        ? static_cast<int>(buffer->GetBits()) - 8
+                        : static_cast<int>(buffer->GetContainerBits()) - 8;
   PngWriteState state = {nullptr, false};
   return PngWriteRows(buffer, file, colorType, buffer->GetChannels(), shift, callback, user,
                       &state);
@@ -363,7 +364,7 @@ const VXImageCodecSignature* const* VXImageCodec_LibPNG::Signatures() const
 bool VXImageCodec_LibPNG::Load(VXImage* image, const std::string& path,
                                VXImageProgressCallback callback, void* user, int flags)
 {
-  if ((flags & 1) != 0)
+  if ((flags & velor::vxcodec::kLoadThumbnail) != 0)
     return LoadThumbnail(image, path);
   if (image == nullptr || path.empty())
     return false;

@@ -19,9 +19,8 @@ uint32_t AnsiCodePage()
   if (RegistryQueryValue(RegistryRoot::LocalMachine, kCodePageKey, kAnsiValue, value) !=
       RegistryStatus::Ok)
     return kDefaultAnsiCodePage;
-  if (value.type == REG_DWORD && value.data.size() == 4) {
-    const uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
-                            (static_cast<uint32_t>(value.data[3]) << 24);
+  if (value.IsDword()) {
+    const uint32_t number = value.Dword();
     return number != 0 ? number : kDefaultAnsiCodePage;
   }
   if (value.type != REG_SZ || value.data.empty() || value.data.size() > 9)

@@ -351,9 +351,7 @@ RegistryStatus RegistrySetDword(RegistryRoot root, std::string_view subKey,
                                 std::string_view valueName, uint32_t number)
 {
   RegistryValue value;
-  value.type = REG_DWORD;
-  value.data = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
-                static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+  value.SetDword(number);
   return RegistrySetValue(root, subKey, valueName, value);
 }
 

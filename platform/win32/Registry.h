@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -45,10 +46,26 @@ enum class RegistryStatus
   Malformed,       // the hive file is not a registry file we can read; it is left untouched
 };
 
+// A REG_DWORD's data is the machine's own 32-bit number, as RegQueryValueEx hands it out (and
+// as RegistryQueryValue copies it into a caller's uint32_t).
 struct RegistryValue
 {
   uint32_t type = REG_NONE;
   std::vector<uint8_t> data;
+
+  bool IsDword() const { return type == REG_DWORD && data.size() == sizeof(uint32_t); }
+  uint32_t Dword() const
+  {
+    uint32_t number = 0;
+    std::memcpy(&number, data.data(), sizeof number);
+    return number;
+  }
+  void SetDword(uint32_t number)
+  {
+    type = REG_DWORD;
+    data.resize(sizeof number);
+    std::memcpy(data.data(), &number, sizeof number);
+  }
 };
 
 // "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS".

@@ -1,5 +1,7 @@
 #include "platform/win32/RegistryHive.h"
 
+#include <iconv.h>
+
 #include <cstdio>
 
 namespace win32 {
@@ -33,46 +35,27 @@ int HexDigit(char c)
   return -1;
 }
 
-void AppendUtf8(std::string& out, uint32_t code)
-{
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Registry files exported by Windows are UTF-16 little-endian with a byte-order mark.
+// Registry files exported by Windows are UTF-16 little-endian with a byte-order mark; glibc's
+// converter turns them into UTF-8 and refuses odd lengths and unpaired surrogates.
 bool Utf16LeToUtf8(std::string_view bytes, std::string& out)
 {
   if (bytes.size() % 2 != 0)
     return false;
-  for (size_t i = 0; i < bytes.size(); i += 2) {
-    uint32_t unit = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
-    if (unit >= 0xD800 && unit < 0xDC00) {
-      if (i + 3 >= bytes.size())
-        return false;
-      const uint32_t low =
-          static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint8_t>(bytes[i + 3]) << 8);
-      if (low < 0xDC00 || low >= 0xE000)
-        return false;
-      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-      i += 2;
-    } else if (unit >= 0xDC00 && unit < 0xE000) {
-      return false;
-    }
-    AppendUtf8(out, unit);
-  }
+  const iconv_t cd = iconv_open("UTF-8", "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    return false;
+  std::string input(bytes);
+  char* in = input.data();
+  size_t inLeft = input.size();
+  // Each 2-byte unit becomes at most 3 bytes, each 4-byte pair 4.
+  std::string converted(inLeft / 2 * 3, '\0');
+  char* outPtr = converted.data();
+  size_t outLeft = converted.size();
+  const bool ok = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (!ok)
+    return false;
+  out.append(converted.data(), converted.size() - outLeft);
   return true;
 }
 
@@ -164,9 +147,7 @@ bool ParseData(std::string_view data, RegistryValue& value, std::string& error)
       }
       number = number * 16 + static_cast<uint32_t>(digit);
     }
-    value.type = REG_DWORD;
-    value.data = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
-                  static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+    value.SetDword(number);
     return true;
   }
   if (data.substr(0, 3) == "hex") {
@@ -518,12 +499,9 @@ std::string RegistryHive::Serialize(std::string_view rootName) const
       const std::vector<uint8_t>& data = value.value.data;
       if (value.value.type == REG_SZ && !NeedsHexForm(data)) {
         out += Quote(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-      } else if (value.value.type == REG_DWORD && data.size() == 4) {
+      } else if (value.value.IsDword()) {
         char number[16];
-        std::snprintf(number, sizeof number, "dword:%08x",
-                      static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-                          (static_cast<uint32_t>(data[2]) << 16) |
-                          (static_cast<uint32_t>(data[3]) << 24));
+        std::snprintf(number, sizeof number, "dword:%08x", value.value.Dword());
         out += number;
       } else if (value.value.type == REG_BINARY) {
         out += HexData("hex:", data, name.size() + 1);

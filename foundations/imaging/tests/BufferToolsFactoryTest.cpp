@@ -177,16 +177,16 @@ TEST_F(BufferToolsFactoryTest, BindingVersionCheckAndText)
     record.minor = c.minor;
     IppVersion version;
     version.Set(&record);
-    EXPECT_EQ(version.AtLeast(6, 1), c.atLeast61) << c.major << "." << c.minor;
+    EXPECT_EQ(version.IppVersionAtLeast(6, 1), c.atLeast61) << c.major << "." << c.minor;
   }
   IppVersion none;
-  EXPECT_FALSE(none.AtLeast(6, 1));
-  EXPECT_EQ(none.Text(), "");
+  EXPECT_FALSE(none.IppVersionAtLeast(6, 1));
+  EXPECT_EQ(none.IppVersionText(), "");
   record.major = 6;
   record.minor = 1;
   IppVersion version;
   version.Set(&record);
-  EXPECT_EQ(version.Text(), "name ver date 6.1.137.809");
+  EXPECT_EQ(version.IppVersionText(), "name ver date 6.1.137.809");
 
   API_IPPI* first = API_Singleton<API_IPPI>::Instance();
   ASSERT_NE(first, nullptr);

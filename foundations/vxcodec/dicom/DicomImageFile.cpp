@@ -5,6 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicom/wire/DicomVr.h"
+#include "foundations/dicom/wire/TransferSyntax.h"
 #include "foundations/imaging/VXPixelType.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 #include "foundations/vxcodec/dicom/VXDICOMDecoderTemplate.h"
@@ -15,8 +22,11 @@
 
 namespace {
 
-constexpr uint32_t kUndefinedLength = 0xFFFFFFFFu;
-const char kBigEndianSyntax[] = "1.2.840.10008.1.2.2";
+namespace wire = velor::dicom;
+namespace tags = velor::dicom::tags;
+using velor::core::Endian;
+using wire::kUndefinedLength;
+using wire::TagKey;
 
 bool ReadExact(FILE* file, void* buffer, size_t count)
 {
@@ -28,15 +38,29 @@ bool StartsWith(const std::string& text, const char* prefix)
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// Value representations whose explicit form has 2 reserved bytes and a 4-byte length.
-bool HasLongLength(const uint8_t* vr)
+// Explicit VR letters whose element has 2 reserved bytes and a 4-byte length; letters of no VR
+// of the standard take the short form.
+bool HasLongLength(const uint8_t* letters)
 {
-  static const char* const kLong[] = {"OB", "OW", "SQ", "UN", "UT", "UC", "UR",
-                                      "OF", "OD", "OL", "OV", "SV", "UV"};
-  for (const char* name : kLong)
-    if (vr[0] == name[0] && vr[1] == name[1])
-      return true;
-  return false;
+  const auto vr = wire::FindVr(letters);
+  return vr.has_value() && wire::HasLongLength(*vr);
+}
+
+// The file's transfer syntax, when the table knows it.
+const wire::TransferSyntax* SyntaxOf(const std::string& uid)
+{
+  return wire::FindTransferSyntax(uid);
+}
+
+bool IsBigEndianSyntax(const std::string& uid)
+{
+  const wire::TransferSyntax* syntax = SyntaxOf(uid);
+  return syntax != nullptr && syntax->BigEndian();
+}
+
+bool IsItemTag(uint16_t group, uint16_t element, wire::Tag item)
+{
+  return TagKey(group, element) == item.Key();
 }
 
 bool IsUpper(uint8_t c)
@@ -61,30 +85,32 @@ uint32_t DicomSequenceLength(bool littleEndian, FILE* file, int64_t fileSize)
   uint32_t result = kUndefinedLength;
   for (;;) {
     uint8_t tag[8];
-    if (!ReadExact(file, tag, 4) || ReadUInt16(tag, littleEndian) != 0xFFFE)
+    if (!ReadExact(file, tag, 4))
       break;
+    const uint16_t group = ReadUInt16(tag, littleEndian);
     const uint16_t element = ReadUInt16(tag + 2, littleEndian);
-    if (element != 0xE000 && element != 0xE0DD)
+    const bool delimiter = IsItemTag(group, element, tags::SequenceDelimitationItem);
+    if (!delimiter && !IsItemTag(group, element, tags::Item))
       break;
     if (!ReadExact(file, tag + 4, 4))
       break;
     const uint32_t length = ReadUInt32(tag + 4, littleEndian);
-    if (element == 0xE0DD) {
+    if (delimiter) {
       const long end = std::ftell(file);
       if (end >= start && end - start < static_cast<long>(kUndefinedLength))
         result = static_cast<uint32_t>(end - start);
       break;
     }
     if (length == kUndefinedLength) {
-      // Scan for the item delimiter FFFE,E00D and its length.
+      // Scan for the item delimiter and its length.
       bool found = false;
       uint8_t word[2];
       while (ReadExact(file, word, 2)) {
-        if (ReadUInt16(word, littleEndian) != 0xFFFE)
+        if (ReadUInt16(word, littleEndian) != tags::ItemDelimitationItem.group)
           continue;
         if (!ReadExact(file, word, 2))
           break;
-        if (ReadUInt16(word, littleEndian) == 0xE00D) {
+        if (ReadUInt16(word, littleEndian) == tags::ItemDelimitationItem.element) {
           found = ReadExact(file, word, 2) && ReadExact(file, word, 2);
           break;
         }
@@ -107,61 +133,65 @@ double ParseDecimal(const uint8_t* value, uint32_t length)
   return std::strtod(text.c_str(), nullptr);
 }
 
+// The image pixel module's elements (group 0028), by tag.
 void DicomSetImageAttribute(uint16_t element, bool littleEndian, const uint8_t* value,
                             uint32_t length, DicomImageRecord& record)
 {
   const uint16_t number = length >= 2 ? ReadUInt16(value, littleEndian) : 0;
-  switch (element) {
-  case 0x0002:
+  const uint32_t key = TagKey(tags::SamplesPerPixel.group, element);
+  switch (key) {
+  case tags::SamplesPerPixel.Key():
     record.samplesPerPixel = number;
     break;
-  case 0x0004:
+  case tags::PhotometricInterpretation.Key():
     record.photometric.assign(reinterpret_cast<const char*>(value), std::min<uint32_t>(length, 15));
     break;
-  case 0x0006:
+  case tags::PlanarConfiguration.Key():
     record.planarConfiguration = number;
     break;
-  case 0x0010:
+  case tags::Rows.Key():
     record.rows = number;
     break;
-  case 0x0011:
+  case tags::Columns.Key():
     record.columns = number;
     break;
-  case 0x0100:
+  case tags::BitsAllocated.Key():
     record.bitsAllocated = number;
     break;
-  case 0x0101:
+  case tags::BitsStored.Key():
     record.bitsStored = number;
     break;
-  case 0x0102:
+  case tags::HighBit.Key():
     record.highBit = number;
     break;
-  case 0x0103:
+  case tags::PixelRepresentation.Key():
     record.pixelRepresentation = number;
     break;
-  case 0x1050:
+  case tags::WindowCenter.Key():
     record.windowCenter = ParseDecimal(value, length);
     break;
-  case 0x1051:
+  case tags::WindowWidth.Key():
     record.windowWidth = ParseDecimal(value, length);
     break;
-  case 0x1052:
+  case tags::RescaleIntercept.Key():
     record.rescaleIntercept = ParseDecimal(value, length);
     break;
-  case 0x1053:
+  case tags::RescaleSlope.Key():
     record.rescaleSlope = ParseDecimal(value, length);
     break;
-  case 0x1101:
-  case 0x1102:
-  case 0x1103:
+  case tags::RedPaletteColorLookupTableDescriptor.Key():
+  case tags::GreenPaletteColorLookupTableDescriptor.Key():
+  case tags::BluePaletteColorLookupTableDescriptor.Key():
     if (length >= 6)
       for (int i = 0; i < 3; ++i)
-        record.palettes[element - 0x1101].descriptor[i] = ReadUInt16(value + 2 * i, littleEndian);
+        record.palettes[element - tags::RedPaletteColorLookupTableDescriptor.element]
+            .descriptor[i] = ReadUInt16(value + 2 * i, littleEndian);
     break;
-  case 0x1201:
-  case 0x1202:
-  case 0x1203: {
-    DicomImagePalette& palette = record.palettes[element - 0x1201];
+  case tags::RedPaletteColorLookupTableData.Key():
+  case tags::GreenPaletteColorLookupTableData.Key():
+  case tags::BluePaletteColorLookupTableData.Key(): {
+    DicomImagePalette& palette =
+        record.palettes[element - tags::RedPaletteColorLookupTableData.element];
     palette.data.reset(new uint8_t[length]);
     std::memcpy(palette.data.get(), value, length);
     palette.size = length;
@@ -176,8 +206,8 @@ void DicomSetImageAttribute(uint16_t element, bool littleEndian, const uint8_t* 
 void DicomReadIconSequence(const std::vector<uint8_t>& value, bool littleEndian,
                            DicomImageRecord& icon, bool keepIcon)
 {
-  if (value.size() < 8 || ReadUInt16(value.data(), littleEndian) != 0xFFFE ||
-      ReadUInt16(value.data() + 2, littleEndian) != 0xE000)
+  if (value.size() < 8 || !IsItemTag(ReadUInt16(value.data(), littleEndian),
+                                     ReadUInt16(value.data() + 2, littleEndian), tags::Item))
     return;
   const uint32_t itemLength = ReadUInt32(value.data() + 4, littleEndian);
   if (itemLength == kUndefinedLength)
@@ -206,9 +236,9 @@ void DicomReadIconSequence(const std::vector<uint8_t>& value, bool littleEndian,
     if (length == kUndefinedLength || length > end - position)
       return;
     const uint8_t* data = value.data() + position;
-    if (group == 0x0028) {
+    if (group == tags::SamplesPerPixel.group) {
       DicomSetImageAttribute(element, littleEndian, data, length, icon);
-    } else if (group == 0x7FE0 && element == 0x0010 && keepIcon && length != 0) {
+    } else if (TagKey(group, element) == tags::PixelData.Key() && keepIcon && length != 0) {
       icon.pixelData.reset(new uint8_t[length]);
       std::memcpy(icon.pixelData.get(), data, length);
       icon.pixelLength = length;
@@ -217,8 +247,8 @@ void DicomReadIconSequence(const std::vector<uint8_t>& value, bool littleEndian,
   }
 }
 
-// The data set must follow "DICM" after the preamble, or start the file with group 0002 or 0008
-// in either byte order.
+// The data set must follow "DICM" after the preamble, or start the file with the group of the
+// file meta information or of the identifying attributes, in either byte order.
 bool SkipToDataSet(FILE* file)
 {
   uint8_t magic[4];
@@ -229,9 +259,13 @@ bool SkipToDataSet(FILE* file)
   uint8_t first[2];
   if (!ReadExact(file, first, 2))
     return false;
-  const uint16_t group = ReadUInt16(first, true);
+  const uint16_t little = ReadUInt16(first, true);
+  const uint16_t big = ReadUInt16(first, false);
   std::fseek(file, 0, SEEK_SET);
-  return group == 0x0002 || group == 0x0008 || group == 0x0200 || group == 0x0800;
+  for (uint16_t group : {tags::TransferSyntaxUID.group, tags::SOPClassUID.group})
+    if (little == group || big == group)
+      return true;
+  return false;
 }
 
 std::string TrimValue(const std::vector<uint8_t>& value, size_t limit)
@@ -255,11 +289,9 @@ bool ExtractCodeStream(const DicomImageRecord& record, std::vector<uint8_t>& str
     const uint16_t element = ReadUInt16(data + position + 2, true);
     const uint32_t length = ReadUInt32(data + position + 4, true);
     position += 8;
-    if (group != 0xFFFE)
-      return false;
-    if (element == 0xE0DD)
+    if (IsItemTag(group, element, tags::SequenceDelimitationItem))
       break;
-    if (element != 0xE000 || length > size - position)
+    if (!IsItemTag(group, element, tags::Item) || length > size - position)
       return false;
     if (!offsetTable)
       stream.insert(stream.end(), data + position, data + position + length);
@@ -291,52 +323,21 @@ bool DicomDecodeFrameInto(DicomImageRecord& record, const std::vector<uint8_t>& 
   return true;
 }
 
-bool DicomDecompressJpegFrame(DicomImageRecord& record)
+// What the parse does with the main image's pixel data.
+enum class PixelMode
 {
-  std::vector<uint8_t> stream;
-  if (!ExtractCodeStream(record, stream))
-    return false;
-  std::unique_ptr<uint8_t[]> block;
-  VXDICOMDecoderJpeg decoder(nullptr, &block, record.bitsStored);
-  return DicomDecodeFrameInto(record, stream, decoder, block);
+  Skip,   // drop it
+  Read,   // read it into the record
+  Locate, // note where native samples start; encapsulated data is read
+};
+
+// A block for bytes about to be read over completely: not cleared first.
+std::unique_ptr<uint8_t[]> UninitialisedBlock(size_t size)
+{
+  return std::unique_ptr<uint8_t[]>(new uint8_t[size]);
 }
 
-bool DicomDecompressJpeg2000Frame(DicomImageRecord& record)
-{
-#ifdef VXCODEC_WITHOUT_JPEG2000
-  // Builds without JPEG 2000 refuse these frames.
-  (void)record;
-  return false;
-#else
-  std::vector<uint8_t> stream;
-  if (!ExtractCodeStream(record, stream))
-    return false;
-  std::unique_ptr<uint8_t[]> block;
-  VXDICOMDecoderTemplate<VXDecoderJpeg2000> decoder(nullptr, &block);
-  return DicomDecodeFrameInto(record, stream, decoder, block);
-#endif
-}
-
-} // namespace
-
-DicomImagePalette::~DicomImagePalette() = default;
-
-uint16_t ReadUInt16(const uint8_t* bytes, bool littleEndian)
-{
-  return littleEndian ? static_cast<uint16_t>(bytes[0] | (bytes[1] << 8))
-                      : static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-}
-
-uint32_t ReadUInt32(const uint8_t* bytes, bool littleEndian)
-{
-  if (littleEndian)
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-         (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
-}
-
-bool DicomReadImageFile(FILE* file, DicomFileImage& parsed, bool needPixels, bool keepIcon)
+bool ParseImageFile(FILE* file, DicomFileImage& parsed, PixelMode pixelMode, bool keepIcon)
 {
   if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0)
     return false;
@@ -378,7 +379,8 @@ bool DicomReadImageFile(FILE* file, DicomFileImage& parsed, bool needPixels, boo
         break;
       length = ReadUInt32(head + 4, littleEndian);
     }
-    if (length == kUndefinedLength) {
+    const bool undefinedLength = length == kUndefinedLength;
+    if (undefinedLength) {
       length = DicomSequenceLength(littleEndian, file, fileSize);
       if (length == kUndefinedLength)
         break;
@@ -388,29 +390,57 @@ bool DicomReadImageFile(FILE* file, DicomFileImage& parsed, bool needPixels, boo
     // A length beyond the end of the file ends the parse before anything is allocated for it.
     if (length > Remaining(file, fileSize))
       break;
+    const uint32_t key = TagKey(group, element);
+    if (key == tags::PixelData.Key()) {
+      // The samples go straight from the file into their block (or, located, into the image).
+      DicomImageRecord& image = parsed.image;
+      if (pixelMode == PixelMode::Skip) {
+        if (std::fseek(file, static_cast<long>(length), SEEK_CUR) != 0)
+          break;
+        continue;
+      }
+      image.pixelData.reset();
+      image.pixelLength = length;
+      image.pixelOffset = -1;
+      if (pixelMode == PixelMode::Locate && !undefinedLength) {
+        image.pixelOffset = std::ftell(file);
+        if (image.pixelOffset < 0 || std::fseek(file, static_cast<long>(length), SEEK_CUR) != 0)
+          break;
+      } else {
+        image.pixelData = UninitialisedBlock(length);
+        if (!ReadExact(file, image.pixelData.get(), length)) {
+          image.pixelData.reset();
+          break;
+        }
+      }
+      havePixels = true;
+      continue;
+    }
     value.resize(length);
     if (!ReadExact(file, value.data(), length))
       break;
-    if (group == 0x0002 && element == 0x0010) {
+    if (key == tags::TransferSyntaxUID.Key()) {
       parsed.transferSyntax = TrimValue(value, 63);
-      if (StartsWith(parsed.transferSyntax, kBigEndianSyntax))
+      if (IsBigEndianSyntax(parsed.transferSyntax))
         switchPending = true;
-    } else if (group == 0x0028) {
+    } else if (group == tags::SamplesPerPixel.group) {
       DicomSetImageAttribute(element, littleEndian, value.data(), length, parsed.image);
-    } else if (group == 0x7FE0 && element == 0x0010) {
-      if (needPixels) {
-        parsed.image.pixelData.reset(new uint8_t[length]);
-        std::memcpy(parsed.image.pixelData.get(), value.data(), length);
-        parsed.image.pixelLength = length;
-        havePixels = true;
-      }
-    } else if (group == 0x0088 && element == 0x0200) {
+    } else if (key == tags::IconImageSequence.Key()) {
       DicomReadIconSequence(value, littleEndian, parsed.icon, keepIcon);
     }
   }
   const DicomImageRecord& image = parsed.image;
-  return (!needPixels || havePixels) && image.columns != 0 && image.rows != 0 &&
+  return (pixelMode == PixelMode::Skip || havePixels) && image.columns != 0 && image.rows != 0 &&
          image.bitsAllocated != 0 && image.bitsStored != 0 && image.samplesPerPixel != 0;
+}
+
+} // namespace
+
+DicomImagePalette::~DicomImagePalette() = default;
+
+bool DicomReadImageFile(FILE* file, DicomFileImage& parsed, bool needPixels, bool keepIcon)
+{
+  return ParseImageFile(file, parsed, needPixels ? PixelMode::Read : PixelMode::Skip, keepIcon);
 }
 
 bool DicomValidateImage(const DicomFileImage& parsed)
@@ -421,28 +451,251 @@ bool DicomValidateImage(const DicomFileImage& parsed)
     return false;
   if (image.highBit + 1 != image.bitsStored)
     return false;
-  if (StartsWith(parsed.transferSyntax, kBigEndianSyntax) && image.bitsStored > 8)
+  if (IsBigEndianSyntax(parsed.transferSyntax) && image.bitsStored > 8)
     return false;
   if (image.samplesPerPixel != 1 && image.samplesPerPixel != 3)
     return false;
-  return image.pixelData != nullptr;
+  return image.pixelData != nullptr || image.pixelOffset >= 0;
+}
+
+bool DicomDecompressFrame(DicomImageRecord& record, velor::vxcodec::DicomFrameKind kind)
+{
+  std::vector<uint8_t> stream;
+  if (!ExtractCodeStream(record, stream))
+    return false;
+  std::unique_ptr<uint8_t[]> block;
+  if (kind == velor::vxcodec::DicomFrameKind::Jpeg) {
+    VXDICOMDecoderJpeg decoder(nullptr, &block, record.bitsStored);
+    return DicomDecodeFrameInto(record, stream, decoder, block);
+  }
+#ifdef VXCODEC_WITHOUT_JPEG2000
+  // Builds without JPEG 2000 refuse these frames.
+  return false;
+#else
+  VXDICOMDecoderTemplate<VXDecoderJpeg2000> decoder(nullptr, &block);
+  return DicomDecodeFrameInto(record, stream, decoder, block);
+#endif
 }
 
 bool DicomDecompressIfNeeded(DicomFileImage& parsed)
 {
-  const std::string& syntax = parsed.transferSyntax;
-  if (StartsWith(syntax, "1.2.840.10008.1.2.4")) {
-    if (syntax == "1.2.840.10008.1.2.4.51" || syntax == "1.2.840.10008.1.2.4.57" ||
-        syntax == "1.2.840.10008.1.2.4.70")
-      return DicomDecompressJpegFrame(parsed.image);
-    if (syntax == "1.2.840.10008.1.2.4.90" || syntax == "1.2.840.10008.1.2.4.91")
-      return DicomDecompressJpeg2000Frame(parsed.image);
+  using wire::TransferSyntaxId;
+  const wire::TransferSyntax* syntax = SyntaxOf(parsed.transferSyntax);
+  if (syntax == nullptr || !syntax->Encapsulated())
+    return true;
+  switch (syntax->id) {
+  case TransferSyntaxId::JPEGExtended12Bit:
+  case TransferSyntaxId::JPEGLossless:
+  case TransferSyntaxId::JPEGLosslessSV1:
+    return DicomDecompressFrame(parsed.image, velor::vxcodec::DicomFrameKind::Jpeg);
+  case TransferSyntaxId::JPEG2000Lossless:
+  case TransferSyntaxId::JPEG2000:
+    return DicomDecompressFrame(parsed.image, velor::vxcodec::DicomFrameKind::Jpeg2000);
+  default:
+    // Baseline JPEG and every other encapsulated form are not read.
     return false;
   }
-  if (StartsWith(syntax, "1.2.840.10008.1.2.5"))
+}
+
+namespace {
+
+// How a stored sample becomes an image sample: v -> (v & mask) ^ flip, limited to the image's
+// range. The flip inverts MONOCHROME1 (mask - v is mask ^ v for v <= mask) and moves signed
+// samples by half the range.
+struct SampleMap
+{
+  uint32_t mask = 0;
+  uint32_t flip = 0;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  // Every mapped value already lies in the image's range: rows need no clamp.
+  bool clampFree = false;
+
+  int32_t operator()(uint32_t v) const
+  {
+    const int32_t mapped = static_cast<int32_t>((v & mask) ^ flip);
+    return mapped > maximum ? maximum : mapped < minimum ? minimum : mapped;
+  }
+};
+
+SampleMap MapFor(const DicomImageRecord& record, const VXImage& image)
+{
+  SampleMap map;
+  map.mask = (1u << record.bitsStored) - 1u;
+  const bool invert = StartsWith(record.photometric, "MONOCHROME1");
+  // Signed samples become unsigned values offset by half the range; 8-bit containers keep them.
+  const uint32_t offset = (record.pixelRepresentation == 1 && image.GetContainerBits() == 16)
+                              ? 1u << (record.bitsStored - 1)
+                              : 0u;
+  map.flip = (invert ? map.mask : 0u) ^ offset;
+  const VXPixelType& type = image;
+  map.minimum = type.GetMinValue();
+  map.maximum = type.GetMaxValue(true);
+  map.clampFree = map.minimum <= 0 && static_cast<int64_t>(map.maximum) >= map.mask &&
+                  static_cast<int64_t>(map.maximum) >= (map.mask | map.flip);
+  return map;
+}
+
+// The clamp-free map over a row in place.
+template <typename T>
+void MapRowInPlace(T* row, size_t count, const SampleMap& map)
+{
+  const T mask = static_cast<T>(map.mask);
+  const T flip = static_cast<T>(map.flip);
+  if (mask == static_cast<T>(~T{0}) && flip == 0)
+    return;
+  size_t x = 0;
+#if defined(__SSE2__)
+  const __m128i vmask = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(mask))
+                                       : _mm_set1_epi16(static_cast<short>(mask));
+  const __m128i vflip = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(flip))
+                                       : _mm_set1_epi16(static_cast<short>(flip));
+  constexpr size_t kLanes = 16 / sizeof(T);
+  for (; x + kLanes <= count; x += kLanes) {
+    auto* at = reinterpret_cast<__m128i*>(row + x);
+    _mm_storeu_si128(at, _mm_xor_si128(_mm_and_si128(_mm_loadu_si128(at), vmask), vflip));
+  }
+#endif
+  for (; x < count; ++x)
+    row[x] = static_cast<T>((row[x] & mask) ^ flip);
+}
+
+// Every step-th stored sample from source into a plane row, one at a time.
+void CopySamples(const uint8_t* source, size_t step, int sourceBytes, Endian order, uint8_t* target,
+                 uint32_t container, size_t count, const SampleMap& map)
+{
+  for (size_t x = 0; x < count; ++x) {
+    const size_t index = x * step;
+    const uint32_t v =
+        sourceBytes == 1 ? source[index] : velor::core::Load<uint16_t>(source + 2 * index, order);
+    const int32_t mapped = map(v);
+    if (container == 8)
+      target[x] = static_cast<uint8_t>(mapped);
+    else
+      reinterpret_cast<uint16_t*>(target)[x] = static_cast<uint16_t>(mapped);
+  }
+}
+
+// One row of `count` consecutive stored samples into a plane row.
+void CopyRow(const uint8_t* source, int sourceBytes, Endian order, uint8_t* target,
+             uint32_t container, size_t count, const SampleMap& map)
+{
+  const bool sameWidth = static_cast<uint32_t>(sourceBytes) * 8 == container;
+  if (sameWidth && map.clampFree) {
+    if (container == 16) {
+      auto* row = reinterpret_cast<uint16_t*>(target);
+      velor::core::LoadRow16(source, row, count, order);
+      MapRowInPlace(row, count, map);
+    } else {
+      std::memcpy(target, source, count);
+      MapRowInPlace(target, count, map);
+    }
+    return;
+  }
+  CopySamples(source, 1, sourceBytes, order, target, container, count, map);
+}
+
+int SourceBytesOf(const DicomImageRecord& record)
+{
+  // Samples are read with the width Bits Allocated gives them, whatever Bits Stored says.
+  return record.bitsAllocated == 8 ? 1 : record.bitsAllocated == 16 ? 2 : 0;
+}
+
+bool AllocateFor(const DicomImageRecord& record, VXImage& image)
+{
+  if (record.bitsStored > 16 ||
+      !ImageFitsOneBlock(record.columns, record.rows, record.samplesPerPixel,
+                         record.bitsStored > 8 ? 2 : 1))
     return false;
+  return image.Allocate(record.columns, record.rows, record.samplesPerPixel, record.bitsStored, 0);
+}
+
+// Reads located pixel data into the record's block.
+bool ReadLocatedBlock(FILE* file, DicomImageRecord& record)
+{
+  if (record.pixelOffset < 0 ||
+      std::fseek(file, static_cast<long>(record.pixelOffset), SEEK_SET) != 0)
+    return false;
+  record.pixelData = UninitialisedBlock(record.pixelLength);
+  if (!ReadExact(file, record.pixelData.get(), record.pixelLength)) {
+    record.pixelData.reset();
+    return false;
+  }
+  record.pixelOffset = -1;
   return true;
 }
+
+// Native samples of one plane after another (one channel, or planar configuration 1) whose
+// stored width is the image's container: read from the file straight into the planes, a band of
+// rows per read, and mapped in place while the band is still in the cache.
+bool ReadLocatedIntoPlanes(FILE* file, const DicomImageRecord& record, VXImage& image,
+                           const SampleMap& map, VXImageProgressCallback callback, void* user)
+{
+  const int width = record.columns;
+  const int height = record.rows;
+  const int channels = record.samplesPerPixel;
+  const size_t rowBytes = static_cast<size_t>(width) * (image.GetContainerBits() / 8);
+  const size_t stride = static_cast<size_t>(image.GetStride());
+  constexpr size_t kBandBytes = size_t{1} << 18;
+  const int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / stride));
+  if (std::fseek(file, static_cast<long>(record.pixelOffset), SEEK_SET) != 0)
+    return false;
+  for (int c = 0; c < channels; ++c) {
+    uint8_t* plane = image.GetPlanePtr(static_cast<uint32_t>(c));
+    for (int first = 0; first < height; first += bandRows) {
+      const int rows = std::min(bandRows, height - first);
+      uint8_t* band = plane + static_cast<size_t>(first) * stride;
+      if (!ReadExact(file, band, rowBytes * static_cast<size_t>(rows)))
+        return false;
+      // Rows padded to the stride move into place from the last one down.
+      if (stride != rowBytes)
+        for (int r = rows - 1; r > 0; --r)
+          std::memmove(band + static_cast<size_t>(r) * stride,
+                       band + static_cast<size_t>(r) * rowBytes, rowBytes);
+      for (int y = first; y < first + rows; ++y) {
+        if (callback != nullptr && !callback(&image, (c * height + y) / channels, user))
+          return false;
+        uint8_t* row = plane + static_cast<size_t>(y) * stride;
+        if (rowBytes / static_cast<size_t>(width) == 2)
+          MapRowInPlace(reinterpret_cast<uint16_t*>(row), static_cast<size_t>(width), map);
+        else
+          MapRowInPlace(row, static_cast<size_t>(width), map);
+      }
+    }
+  }
+  return true;
+}
+
+// Loads located native pixel data: straight into the planes when the layout allows it, else
+// through a block and the general copy.
+bool LoadLocated(FILE* file, DicomImageRecord& record, bool bigEndian, VXImage& image,
+                 VXImageProgressCallback callback, void* user)
+{
+  const int sourceBytes = SourceBytesOf(record);
+  if (sourceBytes == 0 || record.bitsStored == 0 || record.bitsStored > record.bitsAllocated)
+    return false;
+  if (!AllocateFor(record, image))
+    return false;
+  const uint64_t needed = static_cast<uint64_t>(record.columns) * record.rows *
+                          record.samplesPerPixel * static_cast<uint64_t>(sourceBytes);
+  const uint32_t container = image.GetContainerBits();
+  const SampleMap map = MapFor(record, image);
+  const bool direct = static_cast<uint32_t>(sourceBytes) * 8 == container && map.clampFree &&
+                      (sourceBytes == 1 || !bigEndian) &&
+                      (record.samplesPerPixel == 1 || record.planarConfiguration != 0) &&
+                      record.pixelLength >= needed;
+  bool loaded = false;
+  if (direct)
+    loaded = ReadLocatedIntoPlanes(file, record, image, map, callback, user);
+  else
+    loaded =
+        ReadLocatedBlock(file, record) && DicomCopyPixels(record, bigEndian, image, callback, user);
+  if (!loaded)
+    image.Release();
+  return loaded;
+}
+
+} // namespace
 
 bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& image,
                      VXImageProgressCallback callback, void* user)
@@ -450,8 +703,7 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
   const int width = record.columns;
   const int height = record.rows;
   const int channels = record.samplesPerPixel;
-  // Samples are read with the width Bits Allocated gives them, whatever Bits Stored says.
-  const int sourceBytes = record.bitsAllocated == 8 ? 1 : record.bitsAllocated == 16 ? 2 : 0;
+  const int sourceBytes = SourceBytesOf(record);
   if (sourceBytes == 0 || record.bitsStored == 0 || record.bitsStored > record.bitsAllocated)
     return false;
   if (static_cast<int>(image.GetChannels()) != channels || image.GetWidth() != width ||
@@ -465,62 +717,41 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
   if (container != 8 && container != 16)
     return true;
 
-  const uint32_t mask = (1u << record.bitsStored) - 1u;
-  const bool invert = record.photometric.compare(0, 11, "MONOCHROME1") == 0;
-  // Signed samples become unsigned values offset by half the range; 8-bit containers keep them.
-  const uint32_t offset =
-      (record.pixelRepresentation == 1 && container == 16) ? 1u << (record.bitsStored - 1) : 0u;
+  const SampleMap map = MapFor(record, image);
+  const Endian order = bigEndian ? Endian::Big : Endian::Little;
   const uint8_t* source = record.pixelData.get();
-  const bool littleEndian = !bigEndian;
-  auto sampleAt = [&](size_t index) -> uint32_t {
-    uint32_t v = sourceBytes == 1 ? source[index] : ReadUInt16(source + 2 * index, littleEndian);
-    v &= mask;
-    if (invert)
-      v = mask - v;
-    return v ^ offset;
-  };
-  const VXPixelType& type = image;
-  auto store = [&](int plane, int y, int x, uint32_t v) {
-    uint8_t* row = image.GetPlanePtr(static_cast<uint32_t>(plane)) +
-                   static_cast<int64_t>(y) * image.GetStride();
-    const int32_t clamped = type.Clamp(static_cast<int32_t>(v));
-    if (container == 8)
-      row[x] = static_cast<uint8_t>(clamped);
-    else
-      reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(clamped);
-  };
+  const size_t sourceRow = static_cast<size_t>(width) * static_cast<size_t>(sourceBytes);
+  const int64_t stride = image.GetStride();
 
-  const size_t planeSize = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (record.planarConfiguration != 0) {
+  // One plane after another (or a single plane): whole rows at a time.
+  if (record.planarConfiguration != 0 || channels == 1) {
     for (int c = 0; c < channels; ++c)
       for (int y = 0; y < height; ++y) {
         if (callback != nullptr && !callback(&image, (c * height + y) / channels, user))
           return false;
-        const size_t rowStart = c * planeSize + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-          store(c, y, x, sampleAt(rowStart + x));
+        const uint8_t* from = source + (static_cast<size_t>(c) * height + y) * sourceRow;
+        CopyRow(from, sourceBytes, order, image.GetPlanePtr(static_cast<uint32_t>(c)) + y * stride,
+                container, static_cast<size_t>(width), map);
       }
     return true;
   }
+  // Interleaved samples: split into the planes.
   for (int y = 0; y < height; ++y) {
     if (callback != nullptr && !callback(&image, y, user))
       return false;
-    const size_t rowStart = static_cast<size_t>(y) * width * channels;
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < channels; ++c)
-        store(c, y, x, sampleAt(rowStart + static_cast<size_t>(x) * channels + c));
+    const uint8_t* from = source + static_cast<size_t>(y) * sourceRow * channels;
+    for (int c = 0; c < channels; ++c)
+      CopySamples(from + static_cast<size_t>(c) * sourceBytes, static_cast<size_t>(channels),
+                  sourceBytes, order, image.GetPlanePtr(static_cast<uint32_t>(c)) + y * stride,
+                  container, static_cast<size_t>(width), map);
   }
   return true;
 }
 
-bool DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
-                     VXImageProgressCallback callback, void* user)
+bool velor::vxcodec::DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
+                                     VXImageProgressCallback callback, void* user)
 {
-  if (record.bitsStored > 16 ||
-      !ImageFitsOneBlock(record.columns, record.rows, record.samplesPerPixel,
-                         record.bitsStored > 8 ? 2 : 1))
-    return false;
-  if (!image.Allocate(record.columns, record.rows, record.samplesPerPixel, record.bitsStored, 0))
+  if (!AllocateFor(record, image))
     return false;
   if (!DicomCopyPixels(record, bigEndian, image, callback, user)) {
     image.Release();
@@ -529,7 +760,7 @@ bool DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& im
   return true;
 }
 
-bool DicomIconIsUsable(const DicomImageRecord& icon)
+bool velor::vxcodec::DicomIconIsUsable(const DicomImageRecord& icon)
 {
   return icon.pixelData != nullptr && icon.columns != 0 && icon.rows != 0 &&
          icon.bitsAllocated != 0 && icon.bitsStored != 0 && icon.samplesPerPixel != 0;
@@ -544,8 +775,17 @@ bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCall
   if (!file)
     return false;
   DicomFileImage parsed;
-  if (!DicomReadImageFile(file.get(), parsed, true, false) || !DicomValidateImage(parsed) ||
-      !DicomDecompressIfNeeded(parsed))
+  if (!ParseImageFile(file.get(), parsed, PixelMode::Locate, false) || !DicomValidateImage(parsed))
     return false;
-  return DicomLoadRecord(parsed.image, parsed.bigEndian, *image, callback, user);
+  DicomImageRecord& record = parsed.image;
+  // Encapsulated data is decoded from its block, whatever length the file gave it.
+  const wire::TransferSyntax* syntax = SyntaxOf(parsed.transferSyntax);
+  if (record.pixelData == nullptr && syntax != nullptr && syntax->Encapsulated() &&
+      !ReadLocatedBlock(file.get(), record))
+    return false;
+  if (!DicomDecompressIfNeeded(parsed))
+    return false;
+  if (record.pixelData == nullptr)
+    return LoadLocated(file.get(), record, parsed.bigEndian, *image, callback, user);
+  return velor::vxcodec::DicomLoadRecord(record, parsed.bigEndian, *image, callback, user);
 }

@@ -7,40 +7,19 @@
 #include <random>
 #include <vector>
 
-#include "foundations/imaging/VXInterlacer.h"
+#include "foundations/core/ByteOrder.h"
+#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicom/wire/SopClass.h"
+#include "foundations/dicom/wire/TransferSyntax.h"
+#include "foundations/vxcodec/dicom/VXImageInterlacerDICOM.h"
 
 namespace {
 
+namespace wire = velor::dicom;
+namespace tags = velor::dicom::tags;
+using wire::Vr;
+
 const char kRoot[] = "2.25.71395028461730592846";
-const char kSecondaryCaptureClass[] = "1.2.840.10008.5.1.4.1.1.7";
-
-bool HasLongLength(const char* vr, uint32_t paddedLength)
-{
-  return std::strcmp(vr, "OB") == 0 || std::strcmp(vr, "OW") == 0 || std::strcmp(vr, "SQ") == 0 ||
-         std::strcmp(vr, "UN") == 0 || paddedLength >= 65536;
-}
-
-bool IsTextVr(const char* vr)
-{
-  static const char* const kText[] = {"AE", "AS", "CS", "DA", "DS", "DT", "IS", "LO",
-                                      "LT", "PN", "SH", "ST", "TM", "UC", "UT"};
-  for (const char* name : kText)
-    if (vr[0] == name[0] && vr[1] == name[1])
-      return true;
-  return false;
-}
-
-void AppendUInt16(std::string& out, uint16_t value)
-{
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8));
-}
-
-void AppendUInt32(std::string& out, uint32_t value)
-{
-  AppendUInt16(out, static_cast<uint16_t>(value & 0xFFFF));
-  AppendUInt16(out, static_cast<uint16_t>(value >> 16));
-}
 
 // A number unique to this file: the clock, the process's random source and a counter mixed
 // together, kept below 10^18 and without a leading zero so the UID component is valid.
@@ -64,64 +43,234 @@ std::string UniqueComponent()
 
 } // namespace
 
-void DicomAppendElement(std::string& group, uint16_t groupNumber, uint16_t element, const char* vr,
+bool DicomAppendElement(std::string& group, uint16_t groupNumber, uint16_t element, Vr vr,
                         const void* value, uint32_t length)
 {
+  if (!wire::LengthFits(vr, length))
+    return false;
   const uint32_t padded = length + (length & 1u);
-  AppendUInt16(group, groupNumber);
-  AppendUInt16(group, element);
-  group.append(vr, 2);
-  if (HasLongLength(vr, padded)) {
-    AppendUInt16(group, 0);
-    AppendUInt32(group, padded);
+  velor::core::AppendLittle<uint16_t>(group, groupNumber);
+  velor::core::AppendLittle<uint16_t>(group, element);
+  group.append(wire::VrLetters(vr), 2);
+  if (wire::HasLongLength(vr)) {
+    velor::core::AppendLittle<uint16_t>(group, 0);
+    velor::core::AppendLittle<uint32_t>(group, padded);
   } else {
-    AppendUInt16(group, static_cast<uint16_t>(padded));
+    velor::core::AppendLittle<uint16_t>(group, static_cast<uint16_t>(padded));
   }
   if (length != 0)
     group.append(static_cast<const char*>(value), length);
-  // Odd values are padded to even length: text with a space, as the standard wants for
-  // character strings, UIDs and binary values with a zero byte.
+  // Odd values are padded to even length: text with a space, UIDs and binary values with a
+  // zero byte.
   if ((length & 1u) != 0)
-    group.push_back(IsTextVr(vr) ? ' ' : '\0');
+    group.push_back(wire::Traits(vr).padding);
+  return true;
 }
 
-void DicomAppendText(std::string& group, uint16_t groupNumber, uint16_t element, const char* vr,
+bool DicomAppendText(std::string& group, uint16_t groupNumber, uint16_t element, Vr vr,
                      const std::string& text)
 {
-  DicomAppendElement(group, groupNumber, element, vr, text.data(),
-                     static_cast<uint32_t>(text.size()));
+  return DicomAppendElement(group, groupNumber, element, vr, text.data(),
+                            static_cast<uint32_t>(text.size()));
 }
 
-void DicomAppendBinary(std::string& group, uint16_t groupNumber, uint16_t element, const char* vr,
+bool DicomAppendBinary(std::string& group, uint16_t groupNumber, uint16_t element, Vr vr,
                        uint32_t value)
 {
   std::string bytes;
-  if (std::strcmp(vr, "US") == 0)
-    AppendUInt16(bytes, static_cast<uint16_t>(value));
+  if (vr == Vr::US)
+    velor::core::AppendLittle<uint16_t>(bytes, static_cast<uint16_t>(value));
   else
-    AppendUInt32(bytes, value);
-  DicomAppendElement(group, groupNumber, element, vr, bytes.data(),
-                     static_cast<uint32_t>(bytes.size()));
+    velor::core::AppendLittle<uint32_t>(bytes, value);
+  return DicomAppendElement(group, groupNumber, element, vr, bytes.data(),
+                            static_cast<uint32_t>(bytes.size()));
 }
 
 bool DicomWriteGroup(FILE* file, uint16_t groupNumber, const std::string& group)
 {
   std::string header;
-  DicomAppendBinary(header, groupNumber, 0x0000, "UL", static_cast<uint32_t>(group.size()));
+  DicomAppendBinary(header, groupNumber, tags::GroupLength_0000.element, Vr::UL,
+                    static_cast<uint32_t>(group.size()));
   return std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
          std::fwrite(group.data(), 1, group.size(), file) == group.size();
 }
 
-DicomSecondaryCaptureUids DicomMakeSecondaryCaptureUids()
+velor::vxcodec::DicomSecondaryCaptureUids velor::vxcodec::DicomMakeSecondaryCaptureUids()
 {
   // Same shape under the root as before, with a component of its own for every file.
   const std::string base = std::string(kRoot) + "." + UniqueComponent() + ".1";
-  DicomSecondaryCaptureUids uids;
+  velor::vxcodec::DicomSecondaryCaptureUids uids;
   uids.study = base;
   uids.series = base + ".17";
   uids.instance = base + ".17.1.17";
   return uids;
 }
+
+namespace {
+
+// Where the value of a written element comes from.
+enum class ValueFrom
+{
+  Text,     // the row's fixed text
+  Version,  // the file meta information version, bytes 00 01
+  Date,     // today
+  Time,     // now
+  StudyUid, // the file's study, series and instance UIDs
+  SeriesUid,
+  InstanceUid,
+  Samples, // the buffer's geometry
+  Photometric,
+  PlanarConfiguration, // written for colour buffers only
+  Rows,
+  Columns,
+  ContainerBits,
+  Bits,
+  HighBit,
+  Zero,
+  Pixels, // the interleaved pixel block
+};
+
+struct ElementRow
+{
+  wire::Tag tag;
+  Vr vr;
+  ValueFrom from;
+  const char* text = nullptr;
+};
+
+// Every element of the file in order; a group's length element is written before its first
+// element. Besides the fixed values, the attributes a Secondary Capture image must carry even
+// when unknown (accession number, manufacturer, study id, patient orientation, laterality) are
+// written empty, so that DICOM validators accept the file.
+const ElementRow kElements[] = {
+    {tags::FileMetaInformationVersion, Vr::OB, ValueFrom::Version},
+    {tags::MediaStorageSOPClassUID, Vr::UI, ValueFrom::Text,
+     wire::kSecondaryCaptureImageStorage.data()},
+    {tags::MediaStorageSOPInstanceUID, Vr::UI, ValueFrom::InstanceUid},
+    {tags::TransferSyntaxUID, Vr::UI, ValueFrom::Text,
+     wire::Syntax(wire::TransferSyntaxId::ExplicitVRLittleEndian).uid.data()},
+    {tags::ImplementationClassUID, Vr::UI, ValueFrom::Text, kRoot},
+    {tags::ImplementationVersionName, Vr::SH, ValueFrom::Text, "VXImage DICOM"},
+    {tags::ImageType, Vr::CS, ValueFrom::Text, "DERIVED\\PRIMARY"},
+    {tags::InstanceCreationDate, Vr::DA, ValueFrom::Date},
+    {tags::InstanceCreationTime, Vr::TM, ValueFrom::Time},
+    {tags::SOPClassUID, Vr::UI, ValueFrom::Text, wire::kSecondaryCaptureImageStorage.data()},
+    {tags::SOPInstanceUID, Vr::UI, ValueFrom::InstanceUid},
+    {tags::StudyDate, Vr::DA, ValueFrom::Date},
+    {tags::ContentDate, Vr::DA, ValueFrom::Date},
+    {tags::StudyTime, Vr::TM, ValueFrom::Time},
+    {tags::ContentTime, Vr::TM, ValueFrom::Time},
+    {tags::AccessionNumber, Vr::SH, ValueFrom::Text, ""},
+    {tags::Modality, Vr::CS, ValueFrom::Text, "OT"},
+    {tags::ConversionType, Vr::CS, ValueFrom::Text, "SI"},
+    {tags::Manufacturer, Vr::LO, ValueFrom::Text, ""},
+    {tags::ReferringPhysiciansName, Vr::PN, ValueFrom::Text, "Anonymized"},
+    {tags::PatientsName, Vr::PN, ValueFrom::Text, "Anonymized"},
+    {tags::PatientID, Vr::LO, ValueFrom::Text, "314159265"},
+    {tags::PatientsBirthDate, Vr::DA, ValueFrom::Date},
+    {tags::PatientsSex, Vr::CS, ValueFrom::Text, "M"},
+    {tags::StudyInstanceUID, Vr::UI, ValueFrom::StudyUid},
+    {tags::SeriesInstanceUID, Vr::UI, ValueFrom::SeriesUid},
+    {tags::StudyID, Vr::SH, ValueFrom::Text, ""},
+    {tags::SeriesNumber, Vr::IS, ValueFrom::Text, "1"},
+    {tags::InstanceNumber, Vr::IS, ValueFrom::Text, "1"},
+    {tags::PatientOrientation, Vr::CS, ValueFrom::Text, ""},
+    {tags::Laterality, Vr::CS, ValueFrom::Text, ""},
+    {tags::SamplesPerPixel, Vr::US, ValueFrom::Samples},
+    {tags::PhotometricInterpretation, Vr::CS, ValueFrom::Photometric},
+    {tags::PlanarConfiguration, Vr::US, ValueFrom::PlanarConfiguration},
+    {tags::Rows, Vr::US, ValueFrom::Rows},
+    {tags::Columns, Vr::US, ValueFrom::Columns},
+    {tags::BitsAllocated, Vr::US, ValueFrom::ContainerBits},
+    {tags::BitsStored, Vr::US, ValueFrom::Bits},
+    {tags::HighBit, Vr::US, ValueFrom::HighBit},
+    {tags::PixelRepresentation, Vr::US, ValueFrom::Zero},
+    {tags::PixelData, Vr::OW, ValueFrom::Pixels},
+};
+
+// What the rows' values are made of for one file.
+struct FileValues
+{
+  std::string date;
+  std::string time;
+  velor::vxcodec::DicomSecondaryCaptureUids uids;
+  uint32_t channels = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t container = 0;
+  uint32_t bits = 0;
+  const std::vector<uint8_t>* pixels = nullptr;
+};
+
+// Appends the row's element; false when it cannot be encoded.
+bool AppendRow(std::string& group, const ElementRow& row, const FileValues& values)
+{
+  const uint16_t g = row.tag.group;
+  const uint16_t e = row.tag.element;
+  switch (row.from) {
+  case ValueFrom::Text:
+    return DicomAppendText(group, g, e, row.vr, row.text);
+  case ValueFrom::Version: {
+    const uint8_t version[2] = {0x00, 0x01};
+    return DicomAppendElement(group, g, e, row.vr, version, sizeof version);
+  }
+  case ValueFrom::Date:
+    return DicomAppendText(group, g, e, row.vr, values.date);
+  case ValueFrom::Time:
+    return DicomAppendText(group, g, e, row.vr, values.time);
+  case ValueFrom::StudyUid:
+    return DicomAppendText(group, g, e, row.vr, values.uids.study);
+  case ValueFrom::SeriesUid:
+    return DicomAppendText(group, g, e, row.vr, values.uids.series);
+  case ValueFrom::InstanceUid:
+    return DicomAppendText(group, g, e, row.vr, values.uids.instance);
+  case ValueFrom::Samples:
+    return DicomAppendBinary(group, g, e, row.vr, values.channels);
+  case ValueFrom::Photometric:
+    return DicomAppendText(group, g, e, row.vr, values.channels == 1 ? "MONOCHROME2" : "RGB");
+  case ValueFrom::PlanarConfiguration:
+    return values.channels == 1 || DicomAppendBinary(group, g, e, row.vr, 0);
+  case ValueFrom::Rows:
+    return DicomAppendBinary(group, g, e, row.vr, values.height);
+  case ValueFrom::Columns:
+    return DicomAppendBinary(group, g, e, row.vr, values.width);
+  case ValueFrom::ContainerBits:
+    return DicomAppendBinary(group, g, e, row.vr, values.container);
+  case ValueFrom::Bits:
+    return DicomAppendBinary(group, g, e, row.vr, values.bits);
+  case ValueFrom::HighBit:
+    return DicomAppendBinary(group, g, e, row.vr, values.bits - 1);
+  case ValueFrom::Zero:
+    return DicomAppendBinary(group, g, e, row.vr, 0);
+  case ValueFrom::Pixels:
+    return DicomAppendElement(group, g, e, row.vr, values.pixels->data(),
+                              static_cast<uint32_t>(values.pixels->size()));
+  }
+  return false;
+}
+
+// The rows of one group at a time, each group after its length element: the pixel group or
+// every other group.
+bool WriteElements(FILE* file, const FileValues& values, bool pixelGroup)
+{
+  std::string group;
+  const size_t count = std::size(kElements);
+  for (size_t i = 0; i < count; ++i) {
+    if ((kElements[i].tag.group == tags::PixelData.group) != pixelGroup)
+      continue;
+    if (!AppendRow(group, kElements[i], values))
+      return false;
+    const uint16_t number = kElements[i].tag.group;
+    if (i + 1 == count || kElements[i + 1].tag.group != number) {
+      if (!DicomWriteGroup(file, number, group))
+        return false;
+      group.clear();
+    }
+  }
+  return true;
+}
+
+} // namespace
 
 bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
                                 VXImageProgressCallback callback)
@@ -138,8 +287,6 @@ bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
   const int height = buffer->GetHeight();
   if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || !buffer->IsValid())
     return false;
-  const uint32_t bits = buffer->GetBits();
-  const std::string photometric = channels == 1 ? "MONOCHROME2" : "RGB";
 
   char date[40];
   char time[40];
@@ -149,76 +296,22 @@ bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
   std::snprintf(date, sizeof date, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday);
   std::snprintf(time, sizeof time, "%02d%02d%02d.000", local.tm_hour, local.tm_min, local.tm_sec);
-  const DicomSecondaryCaptureUids uids = DicomMakeSecondaryCaptureUids();
 
   char preamble[128] = {};
   if (std::fwrite(preamble, 1, sizeof preamble, file) != sizeof preamble ||
       std::fwrite("DICM", 1, 4, file) != 4)
     return false;
 
-  std::string group;
-  const uint8_t version[2] = {0x00, 0x01};
-  DicomAppendElement(group, 0x0002, 0x0001, "OB", version, 2);
-  DicomAppendText(group, 0x0002, 0x0002, "UI", kSecondaryCaptureClass);
-  DicomAppendText(group, 0x0002, 0x0003, "UI", uids.instance);
-  DicomAppendText(group, 0x0002, 0x0010, "UI", "1.2.840.10008.1.2.1");
-  DicomAppendText(group, 0x0002, 0x0012, "UI", kRoot);
-  DicomAppendText(group, 0x0002, 0x0013, "SH", "VXImage DICOM");
-  if (!DicomWriteGroup(file, 0x0002, group))
-    return false;
-
-  // Besides the fixed values, the attributes a Secondary Capture image must carry even when
-  // unknown (accession number, manufacturer, study id, patient orientation, laterality) are
-  // written empty, so that DICOM validators accept the file.
-  group.clear();
-  DicomAppendText(group, 0x0008, 0x0008, "CS", "DERIVED\\PRIMARY");
-  DicomAppendText(group, 0x0008, 0x0012, "DA", date);
-  DicomAppendText(group, 0x0008, 0x0013, "TM", time);
-  DicomAppendText(group, 0x0008, 0x0016, "UI", kSecondaryCaptureClass);
-  DicomAppendText(group, 0x0008, 0x0018, "UI", uids.instance);
-  DicomAppendText(group, 0x0008, 0x0020, "DA", date);
-  DicomAppendText(group, 0x0008, 0x0023, "DA", date);
-  DicomAppendText(group, 0x0008, 0x0030, "TM", time);
-  DicomAppendText(group, 0x0008, 0x0033, "TM", time);
-  DicomAppendText(group, 0x0008, 0x0050, "SH", "");
-  DicomAppendText(group, 0x0008, 0x0060, "CS", "OT");
-  DicomAppendText(group, 0x0008, 0x0064, "CS", "SI");
-  DicomAppendText(group, 0x0008, 0x0070, "LO", "");
-  DicomAppendText(group, 0x0008, 0x0090, "PN", "Anonymized");
-  if (!DicomWriteGroup(file, 0x0008, group))
-    return false;
-
-  group.clear();
-  DicomAppendText(group, 0x0010, 0x0010, "PN", "Anonymized");
-  DicomAppendText(group, 0x0010, 0x0020, "LO", "314159265");
-  DicomAppendText(group, 0x0010, 0x0030, "DA", date);
-  DicomAppendText(group, 0x0010, 0x0040, "CS", "M");
-  if (!DicomWriteGroup(file, 0x0010, group))
-    return false;
-
-  group.clear();
-  DicomAppendText(group, 0x0020, 0x000D, "UI", uids.study);
-  DicomAppendText(group, 0x0020, 0x000E, "UI", uids.series);
-  DicomAppendText(group, 0x0020, 0x0010, "SH", "");
-  DicomAppendText(group, 0x0020, 0x0011, "IS", "1");
-  DicomAppendText(group, 0x0020, 0x0013, "IS", "1");
-  DicomAppendText(group, 0x0020, 0x0020, "CS", "");
-  DicomAppendText(group, 0x0020, 0x0060, "CS", "");
-  if (!DicomWriteGroup(file, 0x0020, group))
-    return false;
-
-  group.clear();
-  DicomAppendBinary(group, 0x0028, 0x0002, "US", channels);
-  DicomAppendText(group, 0x0028, 0x0004, "CS", photometric);
-  if (channels > 1)
-    DicomAppendBinary(group, 0x0028, 0x0006, "US", 0);
-  DicomAppendBinary(group, 0x0028, 0x0010, "US", static_cast<uint32_t>(height));
-  DicomAppendBinary(group, 0x0028, 0x0011, "US", static_cast<uint32_t>(width));
-  DicomAppendBinary(group, 0x0028, 0x0100, "US", container);
-  DicomAppendBinary(group, 0x0028, 0x0101, "US", bits);
-  DicomAppendBinary(group, 0x0028, 0x0102, "US", bits - 1);
-  DicomAppendBinary(group, 0x0028, 0x0103, "US", 0);
-  if (!DicomWriteGroup(file, 0x0028, group))
+  FileValues values;
+  values.date = date;
+  values.time = time;
+  values.uids = velor::vxcodec::DicomMakeSecondaryCaptureUids();
+  values.channels = channels;
+  values.width = static_cast<uint32_t>(width);
+  values.height = static_cast<uint32_t>(height);
+  values.container = container;
+  values.bits = buffer->GetBits();
+  if (!WriteElements(file, values, false))
     return false;
 
   // Pixel block: rows of interleaved samples, 16-bit samples as little-endian words.
@@ -227,18 +320,13 @@ bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
   if (blockBytes > 0xFFFFFFF0u)
     return false;
   std::vector<uint8_t> block(blockBytes);
-  std::unique_ptr<VXInterlacer> interlacer = CreateImageInterlacer(*buffer, 0);
-  if (!interlacer)
+  const bool filled =
+      container == 8
+          ? VXImageInterlacerDICOM<uint8_t>(buffer, block.data(), rowBytes).Run(callback, user)
+          : VXImageInterlacerDICOM<uint16_t>(buffer, block.data(), rowBytes).Run(callback, user);
+  if (!filled)
     return false;
-  for (int y = 0; y < height; ++y) {
-    if (!interlacer->WriteRows(y, block.data() + rowBytes * static_cast<size_t>(y),
-                               static_cast<int32_t>(rowBytes), 1))
-      return false;
-    if (callback != nullptr && !callback(buffer, y, user))
-      return false;
-  }
-  group.clear();
-  DicomAppendElement(group, 0x7FE0, 0x0010, "OW", block.data(),
-                     static_cast<uint32_t>(block.size()));
-  return DicomWriteGroup(file, 0x7FE0, group);
+
+  values.pixels = &block;
+  return WriteElements(file, values, true);
 }

@@ -23,7 +23,7 @@ const VXImageCodecSignature* const* VXImageCodec_Dicom::Signatures() const
 bool VXImageCodec_Dicom::Load(VXImage* image, const std::string& path,
                               VXImageProgressCallback callback, void* user, int flags)
 {
-  if ((flags & 1) != 0)
+  if ((flags & velor::vxcodec::kLoadThumbnail) != 0)
     return LoadThumbnail(image, path);
   return DicomLoadImage(path, image, callback, user);
 }
@@ -66,7 +66,7 @@ bool VXImageCodec_Dicom::HasThumbnail(const std::string& path)
     return false;
   DicomFileImage parsed;
   DicomReadImageFile(file.get(), parsed, false, true);
-  return DicomIconIsUsable(parsed.icon);
+  return velor::vxcodec::DicomIconIsUsable(parsed.icon);
 }
 
 bool VXImageCodec_Dicom::LoadThumbnail(VXImage* image, const std::string& path)
@@ -79,7 +79,8 @@ bool VXImageCodec_Dicom::LoadThumbnail(VXImage* image, const std::string& path)
   DicomFileImage parsed;
   DicomReadImageFile(file.get(), parsed, false, true);
   const DicomImageRecord& icon = parsed.icon;
-  if (!DicomIconIsUsable(icon) || icon.photometric.compare(0, 13, "PALETTE COLOR") == 0)
+  if (!velor::vxcodec::DicomIconIsUsable(icon) ||
+      icon.photometric.compare(0, 13, "PALETTE COLOR") == 0)
     return false;
-  return DicomLoadRecord(icon, parsed.bigEndian, *image, nullptr, nullptr);
+  return velor::vxcodec::DicomLoadRecord(icon, parsed.bigEndian, *image, nullptr, nullptr);
 }

@@ -3,4 +3,8 @@
 #include "foundations/vxcodec/jpeg/VXJpegBuildClasses.h"
 
 // Decoder of the 16-bit libjpeg build: accepts exactly 16-bit samples (any coding process).
-VX_DECLARE_JPEG_DECODER(16)
+struct VXJpeg16DecodeState;
+class VXDecoderJpeg16 : public VXDecoder
+{
+  VX_JPEG_DECODER_MEMBERS(16)
+};

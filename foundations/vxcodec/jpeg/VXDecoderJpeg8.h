@@ -3,4 +3,8 @@
 #include "foundations/vxcodec/jpeg/VXJpegBuildClasses.h"
 
 // Decoder of the 8-bit libjpeg build: accepts exactly 8-bit samples (any coding process).
-VX_DECLARE_JPEG_DECODER(8)
+struct VXJpeg8DecodeState;
+class VXDecoderJpeg8 : public VXDecoder
+{
+  VX_JPEG_DECODER_MEMBERS(8)
+};

@@ -4,4 +4,8 @@
 
 // Encoder of the 12-bit libjpeg build: writes 12-bit samples, quality-driven or lossless
 // depending on the process-wide encoding mode (always lossless above 12 bits).
-VX_DECLARE_JPEG_ENCODER(12)
+struct VXJpeg12EncodeState;
+class VXEncoderJpeg12 : public VXEncoder
+{
+  VX_JPEG_ENCODER_MEMBERS(12)
+};

@@ -8,13 +8,11 @@
 #include "foundations/vxcodec/VXEncoder.h"
 
 // The decoder and encoder of one libjpeg build (8, 12 or 16 bits per sample, each with lossless
-// coding). The three builds are the same source compiled three times, so their classes are
-// declared from one pattern. The library state lives only during one Decode*/Encode* call.
+// coding). The three builds are the same source compiled three times, so each build's class
+// lists its members from one pattern (declarations only). The library state lives only during
+// one Decode*/Encode* call.
 
-#define VX_DECLARE_JPEG_DECODER(BITS)                                                              \
-  struct VXJpeg##BITS##DecodeState;                                                                \
-  class VXDecoderJpeg##BITS : public VXDecoder                                                     \
-  {                                                                                                \
+#define VX_JPEG_DECODER_MEMBERS(BITS)                                                              \
   public:                                                                                          \
     static constexpr int kPrecision = BITS;                                                        \
     explicit VXDecoderJpeg##BITS(VXCodecProgress* progress);                                       \
@@ -27,13 +25,9 @@
     bool FinishDecode() override;                                                                  \
                                                                                                    \
   protected:                                                                                       \
-    VXJpeg##BITS##DecodeState* state_ = nullptr;                                                   \
-  };
+    VXJpeg##BITS##DecodeState* state_ = nullptr;
 
-#define VX_DECLARE_JPEG_ENCODER(BITS)                                                              \
-  struct VXJpeg##BITS##EncodeState;                                                                \
-  class VXEncoderJpeg##BITS : public VXEncoder                                                     \
-  {                                                                                                \
+#define VX_JPEG_ENCODER_MEMBERS(BITS)                                                              \
   public:                                                                                          \
     static constexpr int kPrecision = BITS;                                                        \
     explicit VXEncoderJpeg##BITS(VXCodecProgress* progress);                                       \
@@ -50,8 +44,7 @@
     int GetShift() override;                                                                       \
                                                                                                    \
   protected:                                                                                       \
-    VXJpeg##BITS##EncodeState* state_ = nullptr;                                                   \
-  };
+    VXJpeg##BITS##EncodeState* state_ = nullptr;
 
 // True when data starts with FF D8; with scan, data and size move forward to the first FF D8.
 bool FindJpegStart(const uint8_t*& data, size_t& size, bool scan);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundations/core/ByteOrder.h"
 #include "foundations/core/VXDebuggerString.h"
 #include "foundations/vxcodec/VXCodecUtils.h"
 
@@ -144,28 +145,20 @@ struct StreamCloser
 using CodecHandle = std::unique_ptr<opj_codec_t, CodecCloser>;
 using StreamHandle = std::unique_ptr<opj_stream_t, StreamCloser>;
 
-uint32_t Big16(const uint8_t* p)
-{
-  return (static_cast<uint32_t>(p[0]) << 8) | p[1];
-}
-
-uint32_t Big32(const uint8_t* p)
-{
-  return (Big16(p) << 16) | Big16(p + 2);
-}
+using velor::core::LoadBig;
 
 // The code stream inside a JP2 file: the contents of its top-level "jp2c" box.
 bool FindCodeStream(const uint8_t*& data, size_t& size)
 {
   size_t position = 0;
   while (position + 8 <= size) {
-    uint64_t length = Big32(data + position);
+    uint64_t length = LoadBig<uint32_t>(data + position);
     size_t header = 8;
     if (length == 1) {
       if (position + 16 > size)
         return false;
-      length =
-          (static_cast<uint64_t>(Big32(data + position + 8)) << 32) | Big32(data + position + 12);
+      length = (static_cast<uint64_t>(LoadBig<uint32_t>(data + position + 8)) << 32) |
+               LoadBig<uint32_t>(data + position + 12);
       header = 16;
     } else if (length == 0) {
       length = size - position;
@@ -190,12 +183,12 @@ bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format)
 {
   if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
     return false;
-  if (size < 4 + 38 || Big16(data) != 0xFF4F || Big16(data + 2) != 0xFF51)
+  if (size < 4 + 38 || LoadBig<uint16_t>(data) != 0xFF4F || LoadBig<uint16_t>(data + 2) != 0xFF51)
     return false;
   const uint8_t* siz = data + 4;
-  const uint64_t xsiz = Big32(siz + 4), ysiz = Big32(siz + 8);
-  const uint64_t xtsiz = Big32(siz + 20), ytsiz = Big32(siz + 24);
-  const uint64_t xtosiz = Big32(siz + 28), ytosiz = Big32(siz + 32);
+  const uint64_t xsiz = LoadBig<uint32_t>(siz + 4), ysiz = LoadBig<uint32_t>(siz + 8);
+  const uint64_t xtsiz = LoadBig<uint32_t>(siz + 20), ytsiz = LoadBig<uint32_t>(siz + 24);
+  const uint64_t xtosiz = LoadBig<uint32_t>(siz + 28), ytosiz = LoadBig<uint32_t>(siz + 32);
   if (xtsiz == 0 || ytsiz == 0 || xtosiz >= xsiz || ytosiz >= ysiz)
     return false;
   const uint64_t tiles =
@@ -205,15 +198,15 @@ bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format)
   std::vector<bool> seen(static_cast<size_t>(tiles), false);
   // Main header markers up to the first tile-part.
   size_t position = 2;
-  while (position + 4 <= size && Big16(data + position) != 0xFF90) {
-    if ((Big16(data + position) & 0xFF00) != 0xFF00)
+  while (position + 4 <= size && LoadBig<uint16_t>(data + position) != 0xFF90) {
+    if ((LoadBig<uint16_t>(data + position) & 0xFF00) != 0xFF00)
       return false;
-    position += 2 + Big16(data + position + 2);
+    position += 2 + LoadBig<uint16_t>(data + position + 2);
   }
   // Tile-parts: SOT, Lsot, Isot, Psot (0: up to the end of the stream), TPsot, TNsot.
-  while (position + 12 <= size && Big16(data + position) == 0xFF90) {
-    const uint32_t index = Big16(data + position + 4);
-    const uint32_t length = Big32(data + position + 6);
+  while (position + 12 <= size && LoadBig<uint16_t>(data + position) == 0xFF90) {
+    const uint32_t index = LoadBig<uint16_t>(data + position + 4);
+    const uint32_t length = LoadBig<uint32_t>(data + position + 6);
     if (index >= tiles)
       return false;
     seen[index] = true;

@@ -10,6 +10,7 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/dicom/DicomImageFile.h"
+#include "foundations/vxcodec/dicom/DicomSecondaryCapture.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 #include "testing/DicomByteBuilder.h"
 
@@ -335,4 +336,39 @@ TEST(DicomCodec, SecondaryCaptureRoundTripAndUids)
   const std::string refused = folder / "two.dcm";
   EXPECT_FALSE(SaveImageFile(&twoChannels, refused, nullptr, nullptr, 0));
   EXPECT_TRUE(ReadBytes(refused).empty());
+}
+
+// The length field follows the VR, never the value's size: a value too long for a short-form VR
+// is refused instead of being framed with a long length that readers would take for the value.
+TEST(DicomCodec, ElementLengthFormFollowsTheVr)
+{
+  using velor::dicom::Vr;
+  struct Case
+  {
+    Vr vr;
+    uint32_t length;
+    bool written;
+    size_t headerBytes;
+  };
+  const Case cases[] = {
+      {Vr::LO, 65534, true, 8},  {Vr::LO, 65535, false, 0}, {Vr::UI, 70000, false, 0},
+      {Vr::OW, 70000, true, 12}, {Vr::UT, 70001, true, 12}, {Vr::US, 2, true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << velor::dicom::VrLetters(c.vr) << " " << c.length);
+    const std::string value(c.length, 'A');
+    std::string group = "x";
+    EXPECT_EQ(DicomAppendElement(group, 0x0009, 0x1000, c.vr, value.data(), c.length), c.written);
+    if (!c.written) {
+      EXPECT_EQ(group, "x") << "a refused element leaves the group as it was";
+      continue;
+    }
+    const uint32_t padded = c.length + (c.length & 1u);
+    ASSERT_EQ(group.size(), 1 + c.headerBytes + padded);
+    const auto* header = reinterpret_cast<const uint8_t*>(group.data() + 1);
+    const uint32_t stored =
+        c.headerBytes == 8 ? ReadUInt16(header + 6, true)
+                           : (ReadUInt16(header + 6, true) == 0 ? ReadUInt32(header + 8, true) : 0);
+    EXPECT_EQ(stored, padded);
+  }
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "foundations/core/ByteOrder.h"
 #include "foundations/core/VXDebuggerString.h"
 
 namespace {
@@ -64,16 +65,7 @@ void TiffWarning(const char* module, const char* format, va_list args)
   TiffMessage(module, format, args);
 }
 
-uint16_t Le16(const uint8_t* p)
-{
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Le32(const uint8_t* p)
-{
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using velor::core::LoadLittle;
 
 // Reads and records the first ImageDescription entry of at least two bytes stored outside its
 // directory entry. libtiff's own parse stops at the first zero byte, and the pixel-data records
@@ -116,9 +108,9 @@ private:
     if (!ReadAt(0, header, sizeof header))
       return;
     // Entries are compared in the machine's (little-endian) order, so only "II" files qualify.
-    if (header[0] != 'I' || header[1] != 'I' || Le16(header + 2) != 42)
+    if (header[0] != 'I' || header[1] != 'I' || LoadLittle<uint16_t>(header + 2) != 42)
       return;
-    uint64_t offset = Le32(header + 4);
+    uint64_t offset = LoadLittle<uint32_t>(header + 4);
     uint64_t visited[kMaxDirectories];
     for (int d = 0; d < kMaxDirectories && offset != 0; ++d) {
       for (int v = 0; v < d; ++v) {
@@ -140,7 +132,7 @@ private:
     uint8_t countBytes[2];
     if (!ReadAt(offset, countBytes, sizeof countBytes))
       return false;
-    const uint16_t entries = Le16(countBytes);
+    const uint16_t entries = LoadLittle<uint16_t>(countBytes);
     bool seen = false;
     uint32_t count = 0;
     uint32_t valueOffset = 0;
@@ -148,14 +140,14 @@ private:
       uint8_t entry[12];
       if (!Read(entry, sizeof entry))
         return false;
-      if (!seen && Le16(entry) == TIFFTAG_IMAGEDESCRIPTION) {
+      if (!seen && LoadLittle<uint16_t>(entry) == TIFFTAG_IMAGEDESCRIPTION) {
         seen = true;
-        count = Le32(entry + 4);
-        valueOffset = Le32(entry + 8);
+        count = LoadLittle<uint32_t>(entry + 4);
+        valueOffset = LoadLittle<uint32_t>(entry + 8);
       }
     }
     uint8_t nextBytes[4];
-    next = Read(nextBytes, sizeof nextBytes) ? Le32(nextBytes) : 0;
+    next = Read(nextBytes, sizeof nextBytes) ? LoadLittle<uint32_t>(nextBytes) : 0;
     // Values of four bytes or fewer live inside the entry and are not taken.
     if (!seen || count <= 4)
       return true;

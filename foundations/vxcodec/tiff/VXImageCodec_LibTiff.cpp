@@ -37,11 +37,12 @@ bool VXImageCodec_LibTiff::Save(VXBuffer2D* buffer, const std::string& path,
   const int fileCompression = GetTiffFileCompression();
   const int compression = fileCompression == 0 ? 0 : fileCompression == 2 ? 2 : 1;
   SetTiffCompression(&compression);
-  if ((flags & 8) != 0)
+  if ((flags & velor::vxcodec::kSaveEightBit) != 0)
     return SaveThroughEncoder<VXImageEncoderTiff8>(buffer, path, callback, user);
   return SaveThroughEncoder<VXImageEncoderTiff>(
-      buffer, path, callback, user,
-      [flags](VXImageEncoderTiff& encoder) { encoder.SetExpandToContainer((flags & 2) != 0); });
+      buffer, path, callback, user, [flags](VXImageEncoderTiff& encoder) {
+        encoder.SetExpandToContainer((flags & velor::vxcodec::kScaleBySignificantBits) != 0);
+      });
 }
 
 bool VXImageCodec_LibTiff::ReadInfo(VXBuffer2DInfo* description, const std::string& path,

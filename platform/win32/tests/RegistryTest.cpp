@@ -28,10 +28,9 @@ protected:
   {
     win32::RegistryValue value;
     if (win32::RegistryQueryValue(root, key, name, value) != RegistryStatus::Ok ||
-        value.type != win32::REG_DWORD || value.data.size() != 4)
+        !value.IsDword())
       return 0xDEADBEEF;
-    return value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
-           static_cast<uint32_t>(value.data[3]) << 24;
+    return value.Dword();
   }
 
   std::string Text(RegistryRoot root, const char* key, const char* name)

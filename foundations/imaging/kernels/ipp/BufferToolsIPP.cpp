@@ -164,85 +164,208 @@ bool WindowCall(const T* src, T* dst, int32_t w, int32_t h, int32_t n, int32_t s
 
 } // namespace
 
-#define VX_IPP_WINDOW(name, T, fn, copyOp, borderOp)                                               \
-  bool BufferToolsIPP::name(const T* src, T* dst, const int32_t& w, const int32_t& h,              \
-                            const int32_t& n, const int32_t& ss, const int32_t& ds)                \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr) {                                                                            \
-      return false;                                                                                \
-    }                                                                                              \
-    return WindowCall(                                                                             \
-        src, dst, w, h, n, ss, ds, i->fn, [&] { return copyOp(src, dst, w, h, ss, ds); },          \
-        [&](int32_t l, int32_t r) { return borderOp(src, dst, w, h, l, r, l, r, ss, ds); });       \
-  }
+namespace {
 
-VX_IPP_WINDOW(FilterBox8u, uint8_t, ippiFilterBox_8u_C1R, Copy8u, CopyBorder8u)
-VX_IPP_WINDOW(FilterBox16u, uint16_t, ippiFilterBox_16u_C1R, Copy16u, CopyBorder16u)
-VX_IPP_WINDOW(FilterMin8u, uint8_t, ippiFilterMin_8u_C1R, Copy8u, CopyBorder8u)
-VX_IPP_WINDOW(FilterMin16u, uint16_t, ippiFilterMin_16u_C1R, Copy16u, CopyBorder16u)
-VX_IPP_WINDOW(FilterMax8u, uint8_t, ippiFilterMax_8u_C1R, Copy8u, CopyBorder8u)
-VX_IPP_WINDOW(FilterMax16u, uint16_t, ippiFilterMax_16u_C1R, Copy16u, CopyBorder16u)
-VX_IPP_WINDOW(FilterMedian8u, uint8_t, ippiFilterMedian_8u_C1R, Copy8u, CopyBorder8u)
-VX_IPP_WINDOW(FilterMedian16u, uint16_t, ippiFilterMedian_16u_C1R, Copy16u, CopyBorder16u)
-#undef VX_IPP_WINDOW
+// The copy and frame operations of one sample type.
+bool CopyPlane(BufferToolsIPP& tools, const uint8_t* src, uint8_t* dst, int32_t w, int32_t h,
+               int32_t ss, int32_t ds)
+{
+  return tools.Copy8u(src, dst, w, h, ss, ds);
+}
+
+bool CopyPlane(BufferToolsIPP& tools, const uint16_t* src, uint16_t* dst, int32_t w, int32_t h,
+               int32_t ss, int32_t ds)
+{
+  return tools.Copy16u(src, dst, w, h, ss, ds);
+}
+
+bool CopyFrame(BufferToolsIPP& tools, const uint8_t* src, uint8_t* dst, int32_t w, int32_t h,
+               int32_t l, int32_t r, int32_t t, int32_t b, int32_t ss, int32_t ds)
+{
+  return tools.CopyBorder8u(src, dst, w, h, l, r, t, b, ss, ds);
+}
+
+bool CopyFrame(BufferToolsIPP& tools, const uint16_t* src, uint16_t* dst, int32_t w, int32_t h,
+               int32_t l, int32_t r, int32_t t, int32_t b, int32_t ss, int32_t ds)
+{
+  return tools.CopyBorder16u(src, dst, w, h, l, r, t, b, ss, ds);
+}
+
+// A square-window filter: the interior by the library entry, the frame copied.
+template <class T, class Entry>
+bool WindowFilter(BufferToolsIPP& tools, Entry entry, const T* src, T* dst, int32_t w, int32_t h,
+                  int32_t n, int32_t ss, int32_t ds)
+{
+  API_IPPI* i = Ippi();
+  if (i == nullptr) {
+    return false;
+  }
+  return WindowCall(
+      src, dst, w, h, n, ss, ds, i->*entry,
+      [&] { return CopyPlane(tools, src, dst, w, h, ss, ds); },
+      [&](int32_t l, int32_t r) { return CopyFrame(tools, src, dst, w, h, l, r, l, r, ss, ds); });
+}
+
+} // namespace
+
+bool BufferToolsIPP::FilterBox8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
+                                 const int32_t& h, const int32_t& n, const int32_t& ss,
+                                 const int32_t& ds)
+{
+  return WindowFilter(*this, &API_IPPI::ippiFilterBox_8u_C1R, src, dst, w, h, n, ss, ds);
+}
+
+bool BufferToolsIPP::FilterBox16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                                  const int32_t& h, const int32_t& n, const int32_t& ss,
+                                  const int32_t& ds)
+{
+  return WindowFilter(*this, &API_IPPI::ippiFilterBox_16u_C1R, src, dst, w, h, n, ss, ds);
+}
+
+bool BufferToolsIPP::FilterMin8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
+                                 const int32_t& h, const int32_t& n, const int32_t& ss,
+                                 const int32_t& ds)
+{
+  return WindowFilter(*this, &API_IPPI::ippiFilterMin_8u_C1R, src, dst, w, h, n, ss, ds);
+}
+
+bool BufferToolsIPP::FilterMin16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                                  const int32_t& h, const int32_t& n, const int32_t& ss,
+                                  const int32_t& ds)
+{
+  return WindowFilter(*this, &API_IPPI::ippiFilterMin_16u_C1R, src, dst, w, h, n, ss, ds);
+}
+
+bool BufferToolsIPP::FilterMax8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
+                                 const int32_t& h, const int32_t& n, const int32_t& ss,
+                                 const int32_t& ds)
+{
+  return WindowFilter(*this, &API_IPPI::ippiFilterMax_8u_C1R, src, dst, w, h, n, ss, ds);
+}
+
+bool BufferToolsIPP::FilterMax16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                                  const int32_t& h, const int32_t& n, const int32_t& ss,
+                                  const int32_t& ds)
+{
+  return WindowFilter(*this, &API_IPPI::ippiFilterMax_16u_C1R, src, dst, w, h, n, ss, ds);
+}
+
+bool BufferToolsIPP::FilterMedian8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
+                                    const int32_t& h, const int32_t& n, const int32_t& ss,
+                                    const int32_t& ds)
+{
+  return WindowFilter(*this, &API_IPPI::ippiFilterMedian_8u_C1R, src, dst, w, h, n, ss, ds);
+}
+
+bool BufferToolsIPP::FilterMedian16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                                     const int32_t& h, const int32_t& n, const int32_t& ss,
+                                     const int32_t& ds)
+{
+  return WindowFilter(*this, &API_IPPI::ippiFilterMedian_16u_C1R, src, dst, w, h, n, ss, ds);
+}
+
+namespace {
 
 // Range: maximum into dst, minimum into a packed temporary plane, then dst - temporary.
-#define VX_IPP_RANGE(name, T, maxOp, minOp, subFn)                                                 \
-  bool BufferToolsIPP::name(const T* src, T* dst, const int32_t& w, const int32_t& h,              \
-                            const int32_t& n, const int32_t& ss, const int32_t& ds)                \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == dst || w <= 0 || h <= 0) {                                          \
-      return false;                                                                                \
-    }                                                                                              \
-    std::unique_ptr<T[]> temporary(new (std::nothrow)                                              \
-                                       T[static_cast<size_t>(w) * static_cast<size_t>(h)]);        \
-    if (!temporary) {                                                                              \
-      return false;                                                                                \
-    }                                                                                              \
-    const int32_t step = w * static_cast<int32_t>(sizeof(T));                                      \
-    if (!maxOp(src, dst, w, h, n, ss, ds) || !minOp(src, temporary.get(), w, h, n, ss, step)) {    \
-      return false;                                                                                \
-    }                                                                                              \
-    return Ok(i->subFn(temporary.get(), step, dst, ds, Size(w, h), 0));                            \
+template <class T, class Sub, class MaxFilter, class MinFilter>
+bool RangeFilter(Sub sub, const T* src, T* dst, int32_t w, int32_t h, int32_t ds,
+                 MaxFilter maxFilter, MinFilter minFilter)
+{
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == dst || w <= 0 || h <= 0) {
+    return false;
   }
-
-VX_IPP_RANGE(FilterRange8u, uint8_t, FilterMax8u, FilterMin8u, ippiSub_8u_C1IRSfs)
-VX_IPP_RANGE(FilterRange16u, uint16_t, FilterMax16u, FilterMin16u, ippiSub_16u_C1IRSfs)
-#undef VX_IPP_RANGE
-
-// Convolution: the interior by the library, the frame copied by the instance.
-#define VX_IPP_CONVOLVE(name, T, fn, copyOp, borderOp, U)                                          \
-  bool BufferToolsIPP::name(const T* src, T* dst, const int32_t& w, const int32_t& h,              \
-                            const int32_t* kernel, const int32_t& kw, const int32_t& kh,           \
-                            const int32_t& divisor, const int32_t& ax, const int32_t& ay,          \
-                            const int32_t& ss, const int32_t& ds)                                  \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr || dst == nullptr || kernel == nullptr || divisor == 0 ||   \
-        src == dst) {                                                                              \
-      return false;                                                                                \
-    }                                                                                              \
-    if (kw > w || kh > h || kw < 1 || kh < 1) {                                                    \
-      return copyOp(reinterpret_cast<const U*>(src), reinterpret_cast<U*>(dst), w, h, ss, ds);     \
-    }                                                                                              \
-    const FrameMargins m = KernelMargins(kw, kh, ax, ay);                                          \
-    const IppStatus status =                                                                       \
-        i->fn(Offset(src, ss, m.top, m.left), ss, Offset(dst, ds, m.top, m.left), ds,              \
-              Size(w - kw + 1, h - kh + 1), kernel, Size(kw, kh), IppiPoint{m.right, m.bottom},    \
-              divisor);                                                                            \
-    if (!Ok(status)) {                                                                             \
-      return false;                                                                                \
-    }                                                                                              \
-    return borderOp(reinterpret_cast<const U*>(src), reinterpret_cast<U*>(dst), w, h, m.left,      \
-                    m.right, m.top, m.bottom, ss, ds);                                             \
+  std::unique_ptr<T[]> temporary(new (std::nothrow)
+                                     T[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+  if (!temporary) {
+    return false;
   }
+  const int32_t step = w * static_cast<int32_t>(sizeof(T));
+  if (!maxFilter(dst) || !minFilter(temporary.get(), step)) {
+    return false;
+  }
+  return Ok((i->*sub)(temporary.get(), step, dst, ds, Size(w, h), 0));
+}
 
-VX_IPP_CONVOLVE(Convolve8u, uint8_t, ippiFilter_8u_C1R, Copy8u, CopyBorder8u, uint8_t)
-VX_IPP_CONVOLVE(Convolve16u, uint16_t, ippiFilter_16u_C1R, Copy16u, CopyBorder16u, uint16_t)
-VX_IPP_CONVOLVE(Convolve16s, int16_t, ippiFilter_16s_C1R, Copy16u, CopyBorder16u, uint16_t)
-#undef VX_IPP_CONVOLVE
+} // namespace
+
+bool BufferToolsIPP::FilterRange8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
+                                   const int32_t& h, const int32_t& n, const int32_t& ss,
+                                   const int32_t& ds)
+{
+  return RangeFilter(
+      &API_IPPI::ippiSub_8u_C1IRSfs, src, dst, w, h, ds,
+      [&](uint8_t* out) { return FilterMax8u(src, out, w, h, n, ss, ds); },
+      [&](uint8_t* out, int32_t step) { return FilterMin8u(src, out, w, h, n, ss, step); });
+}
+
+bool BufferToolsIPP::FilterRange16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                                    const int32_t& h, const int32_t& n, const int32_t& ss,
+                                    const int32_t& ds)
+{
+  return RangeFilter(
+      &API_IPPI::ippiSub_16u_C1IRSfs, src, dst, w, h, ds,
+      [&](uint16_t* out) { return FilterMax16u(src, out, w, h, n, ss, ds); },
+      [&](uint16_t* out, int32_t step) { return FilterMin16u(src, out, w, h, n, ss, step); });
+}
+
+namespace {
+
+// Convolution: the interior by the library, the frame copied by the instance. U is the sample
+// type the frame is copied as (signed planes move as unsigned words).
+template <class U, class T, class Entry>
+bool ConvolvePlane(BufferToolsIPP& tools, Entry entry, const T* src, T* dst, int32_t w, int32_t h,
+                   const int32_t* kernel, int32_t kw, int32_t kh, int32_t divisor, int32_t ax,
+                   int32_t ay, int32_t ss, int32_t ds)
+{
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr || dst == nullptr || kernel == nullptr || divisor == 0 ||
+      src == dst) {
+    return false;
+  }
+  const auto* from = reinterpret_cast<const U*>(src);
+  auto* to = reinterpret_cast<U*>(dst);
+  if (kw > w || kh > h || kw < 1 || kh < 1) {
+    return CopyPlane(tools, from, to, w, h, ss, ds);
+  }
+  const FrameMargins m = KernelMargins(kw, kh, ax, ay);
+  const IppStatus status = (i->*entry)(
+      Offset(src, ss, m.top, m.left), ss, Offset(dst, ds, m.top, m.left), ds,
+      Size(w - kw + 1, h - kh + 1), kernel, Size(kw, kh), IppiPoint{m.right, m.bottom}, divisor);
+  if (!Ok(status)) {
+    return false;
+  }
+  return CopyFrame(tools, from, to, w, h, m.left, m.right, m.top, m.bottom, ss, ds);
+}
+
+} // namespace
+
+bool BufferToolsIPP::Convolve8u(const uint8_t* src, uint8_t* dst, const int32_t& w,
+                                const int32_t& h, const int32_t* kernel, const int32_t& kw,
+                                const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                                const int32_t& ay, const int32_t& ss, const int32_t& ds)
+{
+  return ConvolvePlane<uint8_t>(*this, &API_IPPI::ippiFilter_8u_C1R, src, dst, w, h, kernel, kw, kh,
+                                divisor, ax, ay, ss, ds);
+}
+
+bool BufferToolsIPP::Convolve16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                                 const int32_t& h, const int32_t* kernel, const int32_t& kw,
+                                 const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                                 const int32_t& ay, const int32_t& ss, const int32_t& ds)
+{
+  return ConvolvePlane<uint16_t>(*this, &API_IPPI::ippiFilter_16u_C1R, src, dst, w, h, kernel, kw,
+                                 kh, divisor, ax, ay, ss, ds);
+}
+
+bool BufferToolsIPP::Convolve16s(const int16_t* src, int16_t* dst, const int32_t& w,
+                                 const int32_t& h, const int32_t* kernel, const int32_t& kw,
+                                 const int32_t& kh, const int32_t& divisor, const int32_t& ax,
+                                 const int32_t& ay, const int32_t& ss, const int32_t& ds)
+{
+  return ConvolvePlane<uint16_t>(*this, &API_IPPI::ippiFilter_16s_C1R, src, dst, w, h, kernel, kw,
+                                 kh, divisor, ax, ay, ss, ds);
+}
 
 bool BufferToolsIPP::Convolve32f(const float* src, float* dst, const int32_t& w, const int32_t& h,
                                  const float* kernel, const int32_t& kw, const int32_t& kh,
@@ -278,24 +401,61 @@ std::array<P, 3> Reversed(const P* planes)
 }
 } // namespace
 
-#define VX_IPP_COLOUR(name, call)                                                                  \
-  bool BufferToolsIPP::name(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,      \
-                            const int32_t& h, const int32_t& ss, const int32_t& ds)                \
-  {                                                                                                \
-    API_IPPCC* c = Ippcc();                                                                        \
-    if (c == nullptr) {                                                                            \
-      return BufferToolsGeneric::name(src, dst, w, h, ss, ds);                                     \
-    }                                                                                              \
-    if (src == nullptr || dst == nullptr) {                                                        \
-      return false;                                                                                \
-    }                                                                                              \
-    return Ok(call);                                                                               \
+namespace {
+
+// The colour domain's call, or the portable body when the domain is missing.
+template <class Call, class Generic>
+bool ColourPlanes(const void* src, const void* dst, Call call, Generic generic)
+{
+  API_IPPCC* c = Ippcc();
+  if (c == nullptr) {
+    return generic();
   }
-VX_IPP_COLOUR(RgbToYuv, c->ippiRGBToYUV_8u_P3R(src, ss, dst, ds, Size(w, h)))
-VX_IPP_COLOUR(YuvToRgb, c->ippiYUVToRGB_8u_P3R(src, ss, dst, ds, Size(w, h)))
-VX_IPP_COLOUR(RgbToHls, c->ippiBGRToHLS_8u_P3R(Reversed(src).data(), ss, dst, ds, Size(w, h)))
-VX_IPP_COLOUR(HlsToRgb, c->ippiHLSToBGR_8u_P3R(src, ss, Reversed(dst).data(), ds, Size(w, h)))
-#undef VX_IPP_COLOUR
+  if (src == nullptr || dst == nullptr) {
+    return false;
+  }
+  return Ok(call(*c));
+}
+
+} // namespace
+
+bool BufferToolsIPP::RgbToYuv(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
+                              const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ColourPlanes(
+      src, dst, [&](API_IPPCC& c) { return c.ippiRGBToYUV_8u_P3R(src, ss, dst, ds, Size(w, h)); },
+      [&] { return BufferToolsGeneric::RgbToYuv(src, dst, w, h, ss, ds); });
+}
+
+bool BufferToolsIPP::YuvToRgb(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
+                              const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ColourPlanes(
+      src, dst, [&](API_IPPCC& c) { return c.ippiYUVToRGB_8u_P3R(src, ss, dst, ds, Size(w, h)); },
+      [&] { return BufferToolsGeneric::YuvToRgb(src, dst, w, h, ss, ds); });
+}
+
+bool BufferToolsIPP::RgbToHls(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
+                              const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ColourPlanes(
+      src, dst,
+      [&](API_IPPCC& c) {
+        return c.ippiBGRToHLS_8u_P3R(Reversed(src).data(), ss, dst, ds, Size(w, h));
+      },
+      [&] { return BufferToolsGeneric::RgbToHls(src, dst, w, h, ss, ds); });
+}
+
+bool BufferToolsIPP::HlsToRgb(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
+                              const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ColourPlanes(
+      src, dst,
+      [&](API_IPPCC& c) {
+        return c.ippiHLSToBGR_8u_P3R(src, ss, Reversed(dst).data(), ds, Size(w, h));
+      },
+      [&] { return BufferToolsGeneric::HlsToRgb(src, dst, w, h, ss, ds); });
+}
 
 bool BufferToolsIPP::RgbToGrey(const uint8_t* const* src, uint8_t* dst, const int32_t& w,
                                const int32_t& h, const int32_t& ss, const int32_t& ds)
@@ -333,101 +493,167 @@ int32_t BufferToolsIPP::CountInRange8u(const uint8_t* src, const int32_t& w, con
   return count;
 }
 
-#define VX_IPP_MEAN(name, T, fn)                                                                   \
-  float BufferToolsIPP::name(const T* src, const int32_t& w, const int32_t& h,                     \
-                             const int32_t& stride)                                                \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr) {                                                          \
-      return 0.0f;                                                                                 \
-    }                                                                                              \
-    double mean = 0.0;                                                                             \
-    if (!Ok(i->fn(src, stride, Size(w, h), &mean))) {                                              \
-      return 0.0f;                                                                                 \
-    }                                                                                              \
-    return static_cast<float>(mean);                                                               \
-  }
-VX_IPP_MEAN(Mean8u, uint8_t, ippiMean_8u_C1R)
-VX_IPP_MEAN(Mean16u, uint16_t, ippiMean_16u_C1R)
-#undef VX_IPP_MEAN
+namespace {
 
-#define VX_IPP_MEAN_STDDEV(name, T, fn)                                                            \
-  bool BufferToolsIPP::name(const T* src, const int32_t& w, const int32_t& h, float& mean,         \
-                            float& stdDev, const int32_t& stride)                                  \
-  {                                                                                                \
-    API_IPPCV* c = Ippcv();                                                                        \
-    if (c == nullptr) {                                                                            \
-      return BufferToolsGeneric::name(src, w, h, mean, stdDev, stride);                            \
-    }                                                                                              \
-    mean = 0.0f;                                                                                   \
-    stdDev = 0.0f;                                                                                 \
-    if (src == nullptr) {                                                                          \
-      return false;                                                                                \
-    }                                                                                              \
-    double m = 0.0;                                                                                \
-    double s = 0.0;                                                                                \
-    if (!Ok(c->fn(src, stride, Size(w, h), &m, &s))) {                                             \
-      return false;                                                                                \
-    }                                                                                              \
-    mean = static_cast<float>(m);                                                                  \
-    stdDev = static_cast<float>(s);                                                                \
-    return true;                                                                                   \
+template <class T, class Entry>
+float MeanOf(Entry entry, const T* src, int32_t w, int32_t h, int32_t stride)
+{
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr) {
+    return 0.0f;
   }
-VX_IPP_MEAN_STDDEV(MeanStdDev8u, uint8_t, ippiMean_StdDev_8u_C1R)
-VX_IPP_MEAN_STDDEV(MeanStdDev16u, uint16_t, ippiMean_StdDev_16u_C1R)
-#undef VX_IPP_MEAN_STDDEV
+  double mean = 0.0;
+  if (!Ok((i->*entry)(src, stride, Size(w, h), &mean))) {
+    return 0.0f;
+  }
+  return static_cast<float>(mean);
+}
 
-#define VX_IPP_EXTREME(name, T, fn)                                                                \
-  bool BufferToolsIPP::name(const T* src, const int32_t& w, const int32_t& h, T& out,              \
-                            const int32_t& stride)                                                 \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr) {                                                          \
-      return false;                                                                                \
-    }                                                                                              \
-    return Ok(i->fn(src, stride, Size(w, h), &out));                                               \
+template <class T, class Entry, class Generic>
+bool MeanStdDevOf(Entry entry, const T* src, int32_t w, int32_t h, float& mean, float& stdDev,
+                  int32_t stride, Generic generic)
+{
+  API_IPPCV* c = Ippcv();
+  if (c == nullptr) {
+    return generic();
   }
-VX_IPP_EXTREME(Min8u, uint8_t, ippiMin_8u_C1R)
-VX_IPP_EXTREME(Min16u, uint16_t, ippiMin_16u_C1R)
-VX_IPP_EXTREME(Min32f, float, ippiMin_32f_C1R)
-VX_IPP_EXTREME(Max8u, uint8_t, ippiMax_8u_C1R)
-VX_IPP_EXTREME(Max16u, uint16_t, ippiMax_16u_C1R)
-VX_IPP_EXTREME(Max32f, float, ippiMax_32f_C1R)
-#undef VX_IPP_EXTREME
+  mean = 0.0f;
+  stdDev = 0.0f;
+  if (src == nullptr) {
+    return false;
+  }
+  double m = 0.0;
+  double s = 0.0;
+  if (!Ok((c->*entry)(src, stride, Size(w, h), &m, &s))) {
+    return false;
+  }
+  mean = static_cast<float>(m);
+  stdDev = static_cast<float>(s);
+  return true;
+}
 
-#define VX_IPP_MINMAX(name, T, fn)                                                                 \
-  bool BufferToolsIPP::name(const T* src, const int32_t& w, const int32_t& h, T& min, T& max,      \
-                            const int32_t& stride)                                                 \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr) {                                                          \
-      return false;                                                                                \
-    }                                                                                              \
-    return Ok(i->fn(src, stride, Size(w, h), &min, &max));                                         \
+// One library statistic written through its output pointers.
+template <class T, class Entry, class... Out>
+bool StatisticOf(Entry entry, const T* src, int32_t w, int32_t h, int32_t stride, Out*... out)
+{
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr) {
+    return false;
   }
-VX_IPP_MINMAX(MinMax8u, uint8_t, ippiMinMax_8u_C1R)
-VX_IPP_MINMAX(MinMax16u, uint16_t, ippiMinMax_16u_C1R)
-VX_IPP_MINMAX(MinMax32f, float, ippiMinMax_32f_C1R)
-#undef VX_IPP_MINMAX
+  return Ok((i->*entry)(src, stride, Size(w, h), out...));
+}
 
-#define VX_IPP_HISTOGRAM(name, T, fn, cap)                                                         \
-  bool BufferToolsIPP::name(const T* src, const int32_t& w, const int32_t& h,                      \
-                            const int32_t& stride, int32_t* hist, int32_t bins)                    \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr || hist == nullptr) {                                       \
-      return false;                                                                                \
-    }                                                                                              \
-    uint32_t levels = static_cast<uint32_t>(bins) + 1u;                                            \
-    if (levels > (cap) || levels == 0u) {                                                          \
-      levels = (cap);                                                                              \
-    }                                                                                              \
-    return Ok(                                                                                     \
-        i->fn(src, stride, Size(w, h), hist, IppSharedLevels(), static_cast<int32_t>(levels)));    \
+template <class T, class Entry>
+bool HistogramOf(Entry entry, uint32_t cap, const T* src, int32_t w, int32_t h, int32_t stride,
+                 int32_t* hist, int32_t bins)
+{
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr || hist == nullptr) {
+    return false;
   }
-VX_IPP_HISTOGRAM(Histogram8u, uint8_t, ippiHistogramRange_8u_C1R, 257u)
-VX_IPP_HISTOGRAM(Histogram16u, uint16_t, ippiHistogramRange_16u_C1R, 65537u)
-#undef VX_IPP_HISTOGRAM
+  uint32_t levels = static_cast<uint32_t>(bins) + 1u;
+  if (levels > cap || levels == 0u) {
+    levels = cap;
+  }
+  return Ok(
+      (i->*entry)(src, stride, Size(w, h), hist, IppSharedLevels(), static_cast<int32_t>(levels)));
+}
+
+} // namespace
+
+float BufferToolsIPP::Mean8u(const uint8_t* src, const int32_t& w, const int32_t& h,
+                             const int32_t& stride)
+{
+  return MeanOf(&API_IPPI::ippiMean_8u_C1R, src, w, h, stride);
+}
+
+float BufferToolsIPP::Mean16u(const uint16_t* src, const int32_t& w, const int32_t& h,
+                              const int32_t& stride)
+{
+  return MeanOf(&API_IPPI::ippiMean_16u_C1R, src, w, h, stride);
+}
+
+bool BufferToolsIPP::MeanStdDev8u(const uint8_t* src, const int32_t& w, const int32_t& h,
+                                  float& mean, float& stdDev, const int32_t& stride)
+{
+  return MeanStdDevOf(&API_IPPCV::ippiMean_StdDev_8u_C1R, src, w, h, mean, stdDev, stride, [&] {
+    return BufferToolsGeneric::MeanStdDev8u(src, w, h, mean, stdDev, stride);
+  });
+}
+
+bool BufferToolsIPP::MeanStdDev16u(const uint16_t* src, const int32_t& w, const int32_t& h,
+                                   float& mean, float& stdDev, const int32_t& stride)
+{
+  return MeanStdDevOf(&API_IPPCV::ippiMean_StdDev_16u_C1R, src, w, h, mean, stdDev, stride, [&] {
+    return BufferToolsGeneric::MeanStdDev16u(src, w, h, mean, stdDev, stride);
+  });
+}
+
+bool BufferToolsIPP::Min8u(const uint8_t* src, const int32_t& w, const int32_t& h, uint8_t& out,
+                           const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMin_8u_C1R, src, w, h, stride, &out);
+}
+
+bool BufferToolsIPP::Min16u(const uint16_t* src, const int32_t& w, const int32_t& h, uint16_t& out,
+                            const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMin_16u_C1R, src, w, h, stride, &out);
+}
+
+bool BufferToolsIPP::Min32f(const float* src, const int32_t& w, const int32_t& h, float& out,
+                            const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMin_32f_C1R, src, w, h, stride, &out);
+}
+
+bool BufferToolsIPP::Max8u(const uint8_t* src, const int32_t& w, const int32_t& h, uint8_t& out,
+                           const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMax_8u_C1R, src, w, h, stride, &out);
+}
+
+bool BufferToolsIPP::Max16u(const uint16_t* src, const int32_t& w, const int32_t& h, uint16_t& out,
+                            const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMax_16u_C1R, src, w, h, stride, &out);
+}
+
+bool BufferToolsIPP::Max32f(const float* src, const int32_t& w, const int32_t& h, float& out,
+                            const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMax_32f_C1R, src, w, h, stride, &out);
+}
+
+bool BufferToolsIPP::MinMax8u(const uint8_t* src, const int32_t& w, const int32_t& h, uint8_t& min,
+                              uint8_t& max, const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMinMax_8u_C1R, src, w, h, stride, &min, &max);
+}
+
+bool BufferToolsIPP::MinMax16u(const uint16_t* src, const int32_t& w, const int32_t& h,
+                               uint16_t& min, uint16_t& max, const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMinMax_16u_C1R, src, w, h, stride, &min, &max);
+}
+
+bool BufferToolsIPP::MinMax32f(const float* src, const int32_t& w, const int32_t& h, float& min,
+                               float& max, const int32_t& stride)
+{
+  return StatisticOf(&API_IPPI::ippiMinMax_32f_C1R, src, w, h, stride, &min, &max);
+}
+
+bool BufferToolsIPP::Histogram8u(const uint8_t* src, const int32_t& w, const int32_t& h,
+                                 const int32_t& stride, int32_t* hist, int32_t bins)
+{
+  return HistogramOf(&API_IPPI::ippiHistogramRange_8u_C1R, 257u, src, w, h, stride, hist, bins);
+}
+
+bool BufferToolsIPP::Histogram16u(const uint16_t* src, const int32_t& w, const int32_t& h,
+                                  const int32_t& stride, int32_t* hist, int32_t bins)
+{
+  return HistogramOf(&API_IPPI::ippiHistogramRange_16u_C1R, 65537u, src, w, h, stride, hist, bins);
+}
 
 // Blends and the combined minimum and maximum: the packed kernels on an MMX processor, the
 // portable ones otherwise.

@@ -29,6 +29,74 @@ bool ClampFrame(int32_t w, int32_t h, int32_t& l, int32_t& r, int32_t& t, int32_
 
 } // namespace
 
+namespace {
+
+// The library's entries of one sample type, as members of the bound domain, so that one body
+// serves every type: (i->*IppPlane<T>::Copy)(...).
+template <class T>
+struct IppPlane;
+
+template <>
+struct IppPlane<Ipp8u>
+{
+  static constexpr int32_t kMax = 255;
+  static constexpr auto Set = &API_IPPI::ippiSet_8u_C1R;
+  static constexpr auto Copy = &API_IPPI::ippiCopy_8u_C1R;
+  static constexpr auto Threshold = &API_IPPI::ippiThreshold_LTValGTVal_8u_C1R;
+  static constexpr auto ThresholdInPlace = &API_IPPI::ippiThreshold_LTValGTVal_8u_C1IR;
+  static constexpr auto MaxEvery = &API_IPPI::ippiMaxEvery_8u_C1IR;
+  static constexpr auto MinEvery = &API_IPPI::ippiMinEvery_8u_C1IR;
+  static constexpr auto Mirror = &API_IPPI::ippiMirror_8u_C1R;
+  static constexpr auto MirrorInPlace = &API_IPPI::ippiMirror_8u_C1IR;
+  static constexpr auto Rotate = &API_IPPI::ippiRotate_8u_C1R;
+  static constexpr auto AddC = &API_IPPI::ippiAddC_8u_C1RSfs;
+  static constexpr auto AddCInPlace = &API_IPPI::ippiAddC_8u_C1IRSfs;
+  static constexpr auto SubC = &API_IPPI::ippiSubC_8u_C1RSfs;
+  static constexpr auto SubCInPlace = &API_IPPI::ippiSubC_8u_C1IRSfs;
+  static constexpr auto MulC = &API_IPPI::ippiMulC_8u_C1RSfs;
+  static constexpr auto MulCInPlace = &API_IPPI::ippiMulC_8u_C1IRSfs;
+  static constexpr auto Mul = &API_IPPI::ippiMul_8u_C1RSfs;
+  static constexpr auto MulInPlace = &API_IPPI::ippiMul_8u_C1IRSfs;
+  static constexpr auto XorC = &API_IPPI::ippiXorC_8u_C1R;
+  static constexpr auto XorCInPlace = &API_IPPI::ippiXorC_8u_C1IR;
+  static constexpr auto AbsDiff = &API_IPPCV::ippiAbsDiff_8u_C1R;
+};
+
+template <>
+struct IppPlane<Ipp16u>
+{
+  static constexpr int32_t kMax = 65535;
+  static constexpr auto Set = &API_IPPI::ippiSet_16u_C1R;
+  static constexpr auto Copy = &API_IPPI::ippiCopy_16u_C1R;
+  static constexpr auto Threshold = &API_IPPI::ippiThreshold_LTValGTVal_16u_C1R;
+  static constexpr auto ThresholdInPlace = &API_IPPI::ippiThreshold_LTValGTVal_16u_C1IR;
+  static constexpr auto MaxEvery = &API_IPPI::ippiMaxEvery_16u_C1IR;
+  static constexpr auto MinEvery = &API_IPPI::ippiMinEvery_16u_C1IR;
+  static constexpr auto Mirror = &API_IPPI::ippiMirror_16u_C1R;
+  static constexpr auto MirrorInPlace = &API_IPPI::ippiMirror_16u_C1IR;
+  static constexpr auto Rotate = &API_IPPI::ippiRotate_16u_C1R;
+  static constexpr auto AddC = &API_IPPI::ippiAddC_16u_C1RSfs;
+  static constexpr auto AddCInPlace = &API_IPPI::ippiAddC_16u_C1IRSfs;
+  static constexpr auto SubC = &API_IPPI::ippiSubC_16u_C1RSfs;
+  static constexpr auto SubCInPlace = &API_IPPI::ippiSubC_16u_C1IRSfs;
+  static constexpr auto MulC = &API_IPPI::ippiMulC_16u_C1RSfs;
+  static constexpr auto MulCInPlace = &API_IPPI::ippiMulC_16u_C1IRSfs;
+  static constexpr auto Mul = &API_IPPI::ippiMul_16u_C1RSfs;
+  static constexpr auto MulInPlace = &API_IPPI::ippiMul_16u_C1IRSfs;
+  static constexpr auto XorC = &API_IPPI::ippiXorC_16u_C1R;
+  static constexpr auto XorCInPlace = &API_IPPI::ippiXorC_16u_C1IR;
+  static constexpr auto AbsDiff = &API_IPPCV::ippiAbsDiff_16u_C1R;
+};
+
+template <>
+struct IppPlane<Ipp16s>
+{
+  static constexpr auto Mul = &API_IPPI::ippiMul_16s_C1RSfs;
+  static constexpr auto MulInPlace = &API_IPPI::ippiMul_16s_C1IRSfs;
+};
+
+} // namespace
+
 bool BufferToolsIPP::Set8u(uint8_t* dst, const int32_t& w, const int32_t& h, const uint8_t& value,
                            const int32_t& stride)
 {
@@ -232,39 +300,68 @@ bool BufferToolsIPP::Resize16u(const uint16_t* src, uint16_t* dst, const int32_t
 
 // Thresholds.
 // Integer thresholds: the full range keeps every sample; in place when the planes coincide.
-#define VX_IPP_THRESHOLD(suffix, T, maxValue)                                                      \
-  bool BufferToolsIPP::Threshold##suffix(const T* src, T* dst, const int32_t& w, const int32_t& h, \
-                                         int32_t low, int32_t high, int32_t lowValue,              \
-                                         int32_t highValue, const int32_t& ss, const int32_t& ds)  \
-  {                                                                                                \
-    if (src == dst && ss == ds) {                                                                  \
-      return ThresholdInPlace##suffix(dst, w, h, low, high, lowValue, highValue, ds);              \
-    }                                                                                              \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr) {                                                                            \
-      return false;                                                                                \
-    }                                                                                              \
-    if (low == 0 && high == (maxValue)) {                                                          \
-      return Ok(i->ippiCopy_##suffix##_C1R(src, ss, dst, ds, Size(w, h)));                         \
-    }                                                                                              \
-    return Ok(i->ippiThreshold_LTValGTVal_##suffix##_C1R(src, ss, dst, ds, Size(w, h), T(low),     \
-                                                         T(lowValue), T(high), T(highValue)));     \
-  }                                                                                                \
-  bool BufferToolsIPP::ThresholdInPlace##suffix(T* srcDst, const int32_t& w, const int32_t& h,     \
-                                                int32_t low, int32_t high, int32_t lowValue,       \
-                                                int32_t highValue, const int32_t& stride)          \
-  {                                                                                                \
-    if (low == 0 && high == (maxValue)) {                                                          \
-      return srcDst != nullptr;                                                                    \
-    }                                                                                              \
-    API_IPPI* i = Ippi();                                                                          \
-    return i != nullptr &&                                                                         \
-           Ok(i->ippiThreshold_LTValGTVal_##suffix##_C1IR(srcDst, stride, Size(w, h), T(low),      \
-                                                          T(lowValue), T(high), T(highValue)));    \
+namespace {
+
+template <class T>
+bool ThresholdPlaneInPlace(T* srcDst, int32_t w, int32_t h, int32_t low, int32_t high,
+                           int32_t lowValue, int32_t highValue, int32_t stride)
+{
+  if (low == 0 && high == IppPlane<T>::kMax) {
+    return srcDst != nullptr;
   }
-VX_IPP_THRESHOLD(8u, Ipp8u, 255)
-VX_IPP_THRESHOLD(16u, Ipp16u, 65535)
-#undef VX_IPP_THRESHOLD
+  API_IPPI* i = Ippi();
+  return i != nullptr &&
+         Ok((i->*IppPlane<T>::ThresholdInPlace)(srcDst, stride, Size(w, h), T(low), T(lowValue),
+                                                T(high), T(highValue)));
+}
+
+template <class T>
+bool ThresholdPlane(const T* src, T* dst, int32_t w, int32_t h, int32_t low, int32_t high,
+                    int32_t lowValue, int32_t highValue, int32_t ss, int32_t ds)
+{
+  if (src == dst && ss == ds) {
+    return ThresholdPlaneInPlace(dst, w, h, low, high, lowValue, highValue, ds);
+  }
+  API_IPPI* i = Ippi();
+  if (i == nullptr) {
+    return false;
+  }
+  if (low == 0 && high == IppPlane<T>::kMax) {
+    return Ok((i->*IppPlane<T>::Copy)(src, ss, dst, ds, Size(w, h)));
+  }
+  return Ok((i->*IppPlane<T>::Threshold)(src, ss, dst, ds, Size(w, h), T(low), T(lowValue), T(high),
+                                         T(highValue)));
+}
+
+} // namespace
+
+bool BufferToolsIPP::Threshold8u(const Ipp8u* src, Ipp8u* dst, const int32_t& w, const int32_t& h,
+                                 int32_t low, int32_t high, int32_t lowValue, int32_t highValue,
+                                 const int32_t& ss, const int32_t& ds)
+{
+  return ThresholdPlane(src, dst, w, h, low, high, lowValue, highValue, ss, ds);
+}
+
+bool BufferToolsIPP::ThresholdInPlace8u(Ipp8u* srcDst, const int32_t& w, const int32_t& h,
+                                        int32_t low, int32_t high, int32_t lowValue,
+                                        int32_t highValue, const int32_t& stride)
+{
+  return ThresholdPlaneInPlace(srcDst, w, h, low, high, lowValue, highValue, stride);
+}
+
+bool BufferToolsIPP::Threshold16u(const Ipp16u* src, Ipp16u* dst, const int32_t& w,
+                                  const int32_t& h, int32_t low, int32_t high, int32_t lowValue,
+                                  int32_t highValue, const int32_t& ss, const int32_t& ds)
+{
+  return ThresholdPlane(src, dst, w, h, low, high, lowValue, highValue, ss, ds);
+}
+
+bool BufferToolsIPP::ThresholdInPlace16u(Ipp16u* srcDst, const int32_t& w, const int32_t& h,
+                                         int32_t low, int32_t high, int32_t lowValue,
+                                         int32_t highValue, const int32_t& stride)
+{
+  return ThresholdPlaneInPlace(srcDst, w, h, low, high, lowValue, highValue, stride);
+}
 
 bool BufferToolsIPP::Threshold32f(const float* src, float* dst, const int32_t& w, const int32_t& h,
                                   float low, float high, float lowValue, float highValue,
@@ -292,137 +389,264 @@ bool BufferToolsIPP::ThresholdInPlace32f(float* srcDst, const int32_t& w, const 
 }
 
 // Sample type conversions.
-#define VX_IPP_CONVERT(name, S, D, call)                                                           \
-  bool BufferToolsIPP::name(const S* src, D* dst, const int32_t& w, const int32_t& h,              \
-                            const int32_t& ss, const int32_t& ds)                                  \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr || dst == nullptr) {                                        \
-      return false;                                                                                \
-    }                                                                                              \
-    return Ok(call);                                                                               \
+namespace {
+
+// One library call over a plane pair, after the binding and the planes are checked.
+template <class S, class D, class Call>
+bool ConvertPlane(const S* src, D* dst, Call call)
+{
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr || dst == nullptr) {
+    return false;
   }
-VX_IPP_CONVERT(Convert8u16u, uint8_t, uint16_t,
-               i->ippiConvert_8u16u_C1R(src, ss, dst, ds, Size(w, h)))
-VX_IPP_CONVERT(Convert16u8u, uint16_t, uint8_t,
-               i->ippiConvert_16u8u_C1R(src, ss, dst, ds, Size(w, h)))
-VX_IPP_CONVERT(Convert8u8s, uint8_t, int8_t,
-               i->ippiXorC_8u_C1R(src, ss, 128, reinterpret_cast<uint8_t*>(dst), ds, Size(w, h)))
-VX_IPP_CONVERT(Convert8s8u, int8_t, uint8_t,
-               i->ippiXorC_8u_C1R(reinterpret_cast<const uint8_t*>(src), ss, 128, dst, ds,
-                                  Size(w, h)))
-VX_IPP_CONVERT(Convert16u16s, uint16_t, int16_t,
-               i->ippiXorC_16u_C1R(src, ss, 32768, reinterpret_cast<uint16_t*>(dst), ds,
-                                   Size(w, h)))
-VX_IPP_CONVERT(Convert16s16u, int16_t, uint16_t,
-               i->ippiXorC_16u_C1R(reinterpret_cast<const uint16_t*>(src), ss, 32768, dst, ds,
-                                   Size(w, h)))
-VX_IPP_CONVERT(Convert8u32f, uint8_t, float, i->ippiConvert_8u32f_C1R(src, ss, dst, ds, Size(w, h)))
-VX_IPP_CONVERT(Convert16u32f, uint16_t, float,
-               i->ippiConvert_16u32f_C1R(src, ss, dst, ds, Size(w, h)))
-VX_IPP_CONVERT(Convert16s32f, int16_t, float,
-               i->ippiConvert_16s32f_C1R(src, ss, dst, ds, Size(w, h)))
-VX_IPP_CONVERT(Convert32f8u, float, uint8_t,
-               i->ippiConvert_32f8u_C1R(src, ss, dst, ds, Size(w, h), ippRndNear))
-VX_IPP_CONVERT(Convert32f16u, float, uint16_t,
-               i->ippiConvert_32f16u_C1R(src, ss, dst, ds, Size(w, h), ippRndNear))
-VX_IPP_CONVERT(Convert32f16s, float, int16_t,
-               i->ippiConvert_32f16s_C1R(src, ss, dst, ds, Size(w, h), ippRndNear))
-#undef VX_IPP_CONVERT
+  return Ok(call(*i));
+}
+
+} // namespace
+
+bool BufferToolsIPP::Convert8u16u(const uint8_t* src, uint16_t* dst, const int32_t& w,
+                                  const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(
+      src, dst, [&](API_IPPI& i) { return i.ippiConvert_8u16u_C1R(src, ss, dst, ds, Size(w, h)); });
+}
+
+bool BufferToolsIPP::Convert16u8u(const uint16_t* src, uint8_t* dst, const int32_t& w,
+                                  const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(
+      src, dst, [&](API_IPPI& i) { return i.ippiConvert_16u8u_C1R(src, ss, dst, ds, Size(w, h)); });
+}
+
+bool BufferToolsIPP::Convert8u8s(const uint8_t* src, int8_t* dst, const int32_t& w,
+                                 const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiXorC_8u_C1R(src, ss, 128, reinterpret_cast<uint8_t*>(dst), ds, Size(w, h));
+  });
+}
+
+bool BufferToolsIPP::Convert8s8u(const int8_t* src, uint8_t* dst, const int32_t& w,
+                                 const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiXorC_8u_C1R(reinterpret_cast<const uint8_t*>(src), ss, 128, dst, ds, Size(w, h));
+  });
+}
+
+bool BufferToolsIPP::Convert16u16s(const uint16_t* src, int16_t* dst, const int32_t& w,
+                                   const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiXorC_16u_C1R(src, ss, 32768, reinterpret_cast<uint16_t*>(dst), ds, Size(w, h));
+  });
+}
+
+bool BufferToolsIPP::Convert16s16u(const int16_t* src, uint16_t* dst, const int32_t& w,
+                                   const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiXorC_16u_C1R(reinterpret_cast<const uint16_t*>(src), ss, 32768, dst, ds,
+                              Size(w, h));
+  });
+}
+
+bool BufferToolsIPP::Convert8u32f(const uint8_t* src, float* dst, const int32_t& w,
+                                  const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(
+      src, dst, [&](API_IPPI& i) { return i.ippiConvert_8u32f_C1R(src, ss, dst, ds, Size(w, h)); });
+}
+
+bool BufferToolsIPP::Convert16u32f(const uint16_t* src, float* dst, const int32_t& w,
+                                   const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiConvert_16u32f_C1R(src, ss, dst, ds, Size(w, h));
+  });
+}
+
+bool BufferToolsIPP::Convert16s32f(const int16_t* src, float* dst, const int32_t& w,
+                                   const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiConvert_16s32f_C1R(src, ss, dst, ds, Size(w, h));
+  });
+}
+
+bool BufferToolsIPP::Convert32f8u(const float* src, uint8_t* dst, const int32_t& w,
+                                  const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiConvert_32f8u_C1R(src, ss, dst, ds, Size(w, h), ippRndNear);
+  });
+}
+
+bool BufferToolsIPP::Convert32f16u(const float* src, uint16_t* dst, const int32_t& w,
+                                   const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiConvert_32f16u_C1R(src, ss, dst, ds, Size(w, h), ippRndNear);
+  });
+}
+
+bool BufferToolsIPP::Convert32f16s(const float* src, int16_t* dst, const int32_t& w,
+                                   const int32_t& h, const int32_t& ss, const int32_t& ds)
+{
+  return ConvertPlane(src, dst, [&](API_IPPI& i) {
+    return i.ippiConvert_32f16s_C1R(src, ss, dst, ds, Size(w, h), ippRndNear);
+  });
+}
 
 // Two-plane minimum and maximum: the library only when the result replaces an input.
-#define VX_IPP_EVERY(name, T, fn)                                                                  \
-  bool BufferToolsIPP::name(const T* a, const T* b, T* dst, const int32_t& w, const int32_t& h,    \
-                            const int32_t& as, const int32_t& bs, const int32_t& ds)               \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || a == nullptr || b == nullptr || dst == nullptr) {                          \
-      return false;                                                                                \
-    }                                                                                              \
-    if (dst == a && ds == as) {                                                                    \
-      return Ok(i->fn(b, bs, dst, ds, Size(w, h)));                                                \
-    }                                                                                              \
-    if (dst == b && ds == bs) {                                                                    \
-      return Ok(i->fn(a, as, dst, ds, Size(w, h)));                                                \
-    }                                                                                              \
-    return BufferToolsGeneric::name(a, b, dst, w, h, as, bs, ds);                                  \
+namespace {
+
+// The library form replaces one input; otherwise the generic body runs.
+template <class T, class Entry, class Generic>
+bool EveryPlane(Entry every, const T* a, const T* b, T* dst, int32_t w, int32_t h, int32_t as,
+                int32_t bs, int32_t ds, Generic generic)
+{
+  API_IPPI* i = Ippi();
+  if (i == nullptr || a == nullptr || b == nullptr || dst == nullptr) {
+    return false;
   }
-VX_IPP_EVERY(Max2Buffers8u, uint8_t, ippiMaxEvery_8u_C1IR)
-VX_IPP_EVERY(Max2Buffers16u, uint16_t, ippiMaxEvery_16u_C1IR)
-VX_IPP_EVERY(Min2Buffers8u, uint8_t, ippiMinEvery_8u_C1IR)
-VX_IPP_EVERY(Min2Buffers16u, uint16_t, ippiMinEvery_16u_C1IR)
-#undef VX_IPP_EVERY
+  if (dst == a && ds == as) {
+    return Ok((i->*every)(b, bs, dst, ds, Size(w, h)));
+  }
+  if (dst == b && ds == bs) {
+    return Ok((i->*every)(a, as, dst, ds, Size(w, h)));
+  }
+  return generic();
+}
+
+} // namespace
+
+bool BufferToolsIPP::Max2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
+                                   const int32_t& w, const int32_t& h, const int32_t& as,
+                                   const int32_t& bs, const int32_t& ds)
+{
+  return EveryPlane(IppPlane<uint8_t>::MaxEvery, a, b, dst, w, h, as, bs, ds,
+                    [&] { return BufferToolsGeneric::Max2Buffers8u(a, b, dst, w, h, as, bs, ds); });
+}
+
+bool BufferToolsIPP::Max2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                    const int32_t& w, const int32_t& h, const int32_t& as,
+                                    const int32_t& bs, const int32_t& ds)
+{
+  return EveryPlane(IppPlane<uint16_t>::MaxEvery, a, b, dst, w, h, as, bs, ds, [&] {
+    return BufferToolsGeneric::Max2Buffers16u(a, b, dst, w, h, as, bs, ds);
+  });
+}
+
+bool BufferToolsIPP::Min2Buffers8u(const uint8_t* a, const uint8_t* b, uint8_t* dst,
+                                   const int32_t& w, const int32_t& h, const int32_t& as,
+                                   const int32_t& bs, const int32_t& ds)
+{
+  return EveryPlane(IppPlane<uint8_t>::MinEvery, a, b, dst, w, h, as, bs, ds,
+                    [&] { return BufferToolsGeneric::Min2Buffers8u(a, b, dst, w, h, as, bs, ds); });
+}
+
+bool BufferToolsIPP::Min2Buffers16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                    const int32_t& w, const int32_t& h, const int32_t& as,
+                                    const int32_t& bs, const int32_t& ds)
+{
+  return EveryPlane(IppPlane<uint16_t>::MinEvery, a, b, dst, w, h, as, bs, ds, [&] {
+    return BufferToolsGeneric::Min2Buffers16u(a, b, dst, w, h, as, bs, ds);
+  });
+}
 
 // Quarter turns: the rotation about the centre, moved so that its bounding box starts at the
 // origin.
-#define VX_IPP_ROTATE(name, T, copyFn, mirrorFn, mirrorInPlaceFn, rotateFn)                        \
-  bool BufferToolsIPP::name(const T* src, T* dst, const int32_t& w, const int32_t& h,              \
-                            const int32_t& turns, const int32_t& ss, const int32_t& ds)            \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr || dst == nullptr || turns < 0 || turns > 3) {              \
-      return false;                                                                                \
-    }                                                                                              \
-    if (turns == 0) {                                                                              \
-      return Ok(i->copyFn(src, ss, dst, ds, Size(w, h)));                                          \
-    }                                                                                              \
-    if (turns == 2) {                                                                              \
-      return src == dst ? Ok(i->mirrorInPlaceFn(dst, ds, Size(w, h), ippAxsBoth))                  \
-                        : Ok(i->mirrorFn(src, ss, dst, ds, Size(w, h), ippAxsBoth));               \
-    }                                                                                              \
-    if (src == dst) {                                                                              \
-      return false;                                                                                \
-    }                                                                                              \
-    const double angle = turns == 1 ? 90.0 : 270.0;                                                \
-    double xShift = 0.0;                                                                           \
-    double yShift = 0.0;                                                                           \
-    double bound[2][2];                                                                            \
-    if (!Ok(i->ippiGetRotateShift(w >> 1, h >> 1, angle, &xShift, &yShift)) ||                     \
-        !Ok(i->ippiGetRotateBound(IppiRect{0, 0, w, h}, bound, angle, xShift, yShift))) {          \
-      return false;                                                                                \
-    }                                                                                              \
-    xShift -= bound[0][0];                                                                         \
-    yShift -= bound[0][1];                                                                         \
-    return Ok(i->rotateFn(src, Size(w, h), ss, IppiRect{0, 0, w, h}, dst, ds,                      \
-                          IppiRect{0, 0, h, w}, angle, xShift, yShift, IPPI_INTER_NN));            \
-  }
-VX_IPP_ROTATE(Rotate8u, uint8_t, ippiCopy_8u_C1R, ippiMirror_8u_C1R, ippiMirror_8u_C1IR,
-              ippiRotate_8u_C1R)
-VX_IPP_ROTATE(Rotate16u, uint16_t, ippiCopy_16u_C1R, ippiMirror_16u_C1R, ippiMirror_16u_C1IR,
-              ippiRotate_16u_C1R)
-#undef VX_IPP_ROTATE
+namespace {
 
-#define VX_IPP_MIRROR(name, T, copyFn, mirrorFn, mirrorInPlaceFn)                                  \
-  bool BufferToolsIPP::name(const T* src, T* dst, const int32_t& w, const int32_t& h,              \
-                            const int32_t& axis, const int32_t& ss, const int32_t& ds)             \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr || dst == nullptr) {                                        \
-      return false;                                                                                \
-    }                                                                                              \
-    if (axis == 0) {                                                                               \
-      return Ok(i->copyFn(src, ss, dst, ds, Size(w, h)));                                          \
-    }                                                                                              \
-    IppiAxis flip;                                                                                 \
-    switch (axis) {                                                                                \
-    case 1:                                                                                        \
-      flip = ippAxsVertical;                                                                       \
-      break;                                                                                       \
-    case 2:                                                                                        \
-      flip = ippAxsHorizontal;                                                                     \
-      break;                                                                                       \
-    case 3:                                                                                        \
-      flip = ippAxsBoth;                                                                           \
-      break;                                                                                       \
-    default:                                                                                       \
-      return false;                                                                                \
-    }                                                                                              \
-    return src == dst ? Ok(i->mirrorInPlaceFn(dst, ds, Size(w, h), flip))                          \
-                      : Ok(i->mirrorFn(src, ss, dst, ds, Size(w, h), flip));                       \
+template <class T>
+bool RotatePlane(const T* src, T* dst, int32_t w, int32_t h, int32_t turns, int32_t ss, int32_t ds)
+{
+  using F = IppPlane<T>;
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr || dst == nullptr || turns < 0 || turns > 3) {
+    return false;
   }
-VX_IPP_MIRROR(Mirror8u, uint8_t, ippiCopy_8u_C1R, ippiMirror_8u_C1R, ippiMirror_8u_C1IR)
-VX_IPP_MIRROR(Mirror16u, uint16_t, ippiCopy_16u_C1R, ippiMirror_16u_C1R, ippiMirror_16u_C1IR)
-#undef VX_IPP_MIRROR
+  if (turns == 0) {
+    return Ok((i->*F::Copy)(src, ss, dst, ds, Size(w, h)));
+  }
+  if (turns == 2) {
+    return src == dst ? Ok((i->*F::MirrorInPlace)(dst, ds, Size(w, h), ippAxsBoth))
+                      : Ok((i->*F::Mirror)(src, ss, dst, ds, Size(w, h), ippAxsBoth));
+  }
+  if (src == dst) {
+    return false;
+  }
+  const double angle = turns == 1 ? 90.0 : 270.0;
+  double xShift = 0.0;
+  double yShift = 0.0;
+  double bound[2][2];
+  if (!Ok(i->ippiGetRotateShift(w >> 1, h >> 1, angle, &xShift, &yShift)) ||
+      !Ok(i->ippiGetRotateBound(IppiRect{0, 0, w, h}, bound, angle, xShift, yShift))) {
+    return false;
+  }
+  xShift -= bound[0][0];
+  yShift -= bound[0][1];
+  return Ok((i->*F::Rotate)(src, Size(w, h), ss, IppiRect{0, 0, w, h}, dst, ds,
+                            IppiRect{0, 0, h, w}, angle, xShift, yShift, IPPI_INTER_NN));
+}
+
+template <class T>
+bool MirrorPlane(const T* src, T* dst, int32_t w, int32_t h, int32_t axis, int32_t ss, int32_t ds)
+{
+  using F = IppPlane<T>;
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr || dst == nullptr) {
+    return false;
+  }
+  if (axis == 0) {
+    return Ok((i->*F::Copy)(src, ss, dst, ds, Size(w, h)));
+  }
+  IppiAxis flip;
+  switch (axis) {
+  case 1:
+    flip = ippAxsVertical;
+    break;
+  case 2:
+    flip = ippAxsHorizontal;
+    break;
+  case 3:
+    flip = ippAxsBoth;
+    break;
+  default:
+    return false;
+  }
+  return src == dst ? Ok((i->*F::MirrorInPlace)(dst, ds, Size(w, h), flip))
+                    : Ok((i->*F::Mirror)(src, ss, dst, ds, Size(w, h), flip));
+}
+
+} // namespace
+
+bool BufferToolsIPP::Rotate8u(const uint8_t* src, uint8_t* dst, const int32_t& w, const int32_t& h,
+                              const int32_t& turns, const int32_t& ss, const int32_t& ds)
+{
+  return RotatePlane(src, dst, w, h, turns, ss, ds);
+}
+
+bool BufferToolsIPP::Rotate16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                               const int32_t& h, const int32_t& turns, const int32_t& ss,
+                               const int32_t& ds)
+{
+  return RotatePlane(src, dst, w, h, turns, ss, ds);
+}
+
+bool BufferToolsIPP::Mirror8u(const uint8_t* src, uint8_t* dst, const int32_t& w, const int32_t& h,
+                              const int32_t& axis, const int32_t& ss, const int32_t& ds)
+{
+  return MirrorPlane(src, dst, w, h, axis, ss, ds);
+}
+
+bool BufferToolsIPP::Mirror16u(const uint16_t* src, uint16_t* dst, const int32_t& w,
+                               const int32_t& h, const int32_t& axis, const int32_t& ss,
+                               const int32_t& ds)
+{
+  return MirrorPlane(src, dst, w, h, axis, ss, ds);
+}
 
 // Arithmetic.
 bool BufferToolsIPP::Add32f(const float* a, const float* b, float* dst, const int32_t& w,
@@ -442,31 +666,46 @@ bool BufferToolsIPP::Add32f(const float* a, const float* b, float* dst, const in
   return Ok(i->ippiAdd_32f_C1R(a, as, b, bs, dst, ds, Size(w, h)));
 }
 
-#define VX_IPP_ADD_CONST(name, T, maxValue, copyFn, addFn, addInPlaceFn, subFn, subInPlaceFn)      \
-  bool BufferToolsIPP::name(const T* src, T* dst, const int32_t& value, const int32_t& w,          \
-                            const int32_t& h, const int32_t& ss, const int32_t& ds)                \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr || dst == nullptr) {                                        \
-      return false;                                                                                \
-    }                                                                                              \
-    const T v = static_cast<T>(std::min<int64_t>(std::llabs(int64_t(value)), (maxValue)));         \
-    const bool inPlace = src == dst;                                                               \
-    if (value > 0) {                                                                               \
-      return inPlace ? Ok(i->addInPlaceFn(v, dst, ds, Size(w, h), 0))                              \
-                     : Ok(i->addFn(src, ss, v, dst, ds, Size(w, h), 0));                           \
-    }                                                                                              \
-    if (value < 0) {                                                                               \
-      return inPlace ? Ok(i->subInPlaceFn(v, dst, ds, Size(w, h), 0))                              \
-                     : Ok(i->subFn(src, ss, v, dst, ds, Size(w, h), 0));                           \
-    }                                                                                              \
-    return inPlace || Ok(i->copyFn(src, ss, dst, ds, Size(w, h)));                                 \
+namespace {
+
+// A positive value adds, a negative one subtracts its magnitude (saturated), zero copies.
+template <class T>
+bool AddConstPlane(const T* src, T* dst, int32_t value, int32_t w, int32_t h, int32_t ss,
+                   int32_t ds)
+{
+  using F = IppPlane<T>;
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr || dst == nullptr) {
+    return false;
   }
-VX_IPP_ADD_CONST(AddConst8u, uint8_t, 255, ippiCopy_8u_C1R, ippiAddC_8u_C1RSfs, ippiAddC_8u_C1IRSfs,
-                 ippiSubC_8u_C1RSfs, ippiSubC_8u_C1IRSfs)
-VX_IPP_ADD_CONST(AddConst16u, uint16_t, 65535, ippiCopy_16u_C1R, ippiAddC_16u_C1RSfs,
-                 ippiAddC_16u_C1IRSfs, ippiSubC_16u_C1RSfs, ippiSubC_16u_C1IRSfs)
-#undef VX_IPP_ADD_CONST
+  const T v = static_cast<T>(std::min<int64_t>(std::llabs(int64_t(value)), F::kMax));
+  const bool inPlace = src == dst;
+  if (value > 0) {
+    return inPlace ? Ok((i->*F::AddCInPlace)(v, dst, ds, Size(w, h), 0))
+                   : Ok((i->*F::AddC)(src, ss, v, dst, ds, Size(w, h), 0));
+  }
+  if (value < 0) {
+    return inPlace ? Ok((i->*F::SubCInPlace)(v, dst, ds, Size(w, h), 0))
+                   : Ok((i->*F::SubC)(src, ss, v, dst, ds, Size(w, h), 0));
+  }
+  return inPlace || Ok((i->*F::Copy)(src, ss, dst, ds, Size(w, h)));
+}
+
+} // namespace
+
+bool BufferToolsIPP::AddConst8u(const uint8_t* src, uint8_t* dst, const int32_t& value,
+                                const int32_t& w, const int32_t& h, const int32_t& ss,
+                                const int32_t& ds)
+{
+  return AddConstPlane(src, dst, value, w, h, ss, ds);
+}
+
+bool BufferToolsIPP::AddConst16u(const uint16_t* src, uint16_t* dst, const int32_t& value,
+                                 const int32_t& w, const int32_t& h, const int32_t& ss,
+                                 const int32_t& ds)
+{
+  return AddConstPlane(src, dst, value, w, h, ss, ds);
+}
 
 bool BufferToolsIPP::AddConst32f(const float* src, float* dst, const float& value, const int32_t& w,
                                  const int32_t& h, const int32_t& ss, const int32_t& ds)
@@ -482,67 +721,125 @@ bool BufferToolsIPP::AddConst32f(const float* src, float* dst, const float& valu
                        : Ok(i->ippiAddC_32f_C1R(src, ss, value, dst, ds, Size(w, h)));
 }
 
-#define VX_IPP_ABS_DIFF(name, T, setFn, diffFn)                                                    \
-  bool BufferToolsIPP::name(const T* a, const T* b, T* dst, const int32_t& w, const int32_t& h,    \
-                            const int32_t& as, const int32_t& bs, const int32_t& ds)               \
-  {                                                                                                \
-    API_IPPCV* c = ippkind::Ippcv();                                                               \
-    API_IPPI* i = Ippi();                                                                          \
-    if (c == nullptr || i == nullptr) {                                                            \
-      return BufferToolsGeneric::name(a, b, dst, w, h, as, bs, ds);                                \
-    }                                                                                              \
-    if (a == nullptr || b == nullptr || dst == nullptr) {                                          \
-      return false;                                                                                \
-    }                                                                                              \
-    if (a == b) {                                                                                  \
-      return Ok(i->setFn(0, dst, ds, Size(w, h)));                                                 \
-    }                                                                                              \
-    return Ok(c->diffFn(a, as, b, bs, dst, ds, Size(w, h)));                                       \
-  }
-VX_IPP_ABS_DIFF(AbsDiff8u, uint8_t, ippiSet_8u_C1R, ippiAbsDiff_8u_C1R)
-VX_IPP_ABS_DIFF(AbsDiff16u, uint16_t, ippiSet_16u_C1R, ippiAbsDiff_16u_C1R)
-#undef VX_IPP_ABS_DIFF
+namespace {
 
-#define VX_IPP_MUL_CONST(name, T, copyFn, mulFn, mulInPlaceFn)                                     \
-  bool BufferToolsIPP::name(const T* src, T* dst, int32_t value, int32_t shift, const int32_t& w,  \
-                            const int32_t& h, const int32_t& ss, const int32_t& ds)                \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr || dst == nullptr) {                                        \
-      return false;                                                                                \
-    }                                                                                              \
-    const T c = static_cast<T>(value);                                                             \
-    if (c == static_cast<T>(uint32_t(1) << (static_cast<uint32_t>(shift) & 31u))) {                \
-      return src == dst || Ok(i->copyFn(src, ss, dst, ds, Size(w, h)));                            \
-    }                                                                                              \
-    return src == dst ? Ok(i->mulInPlaceFn(c, dst, ds, Size(w, h), shift))                         \
-                      : Ok(i->mulFn(src, ss, c, dst, ds, Size(w, h), shift));                      \
+// Without the computer-vision domain the generic body runs.
+template <class T, class Generic>
+bool AbsDiffPlane(const T* a, const T* b, T* dst, int32_t w, int32_t h, int32_t as, int32_t bs,
+                  int32_t ds, Generic generic)
+{
+  using F = IppPlane<T>;
+  API_IPPCV* c = ippkind::Ippcv();
+  API_IPPI* i = Ippi();
+  if (c == nullptr || i == nullptr) {
+    return generic();
   }
-VX_IPP_MUL_CONST(MulConst8u, uint8_t, ippiCopy_8u_C1R, ippiMulC_8u_C1RSfs, ippiMulC_8u_C1IRSfs)
-VX_IPP_MUL_CONST(MulConst16u, uint16_t, ippiCopy_16u_C1R, ippiMulC_16u_C1RSfs, ippiMulC_16u_C1IRSfs)
-#undef VX_IPP_MUL_CONST
+  if (a == nullptr || b == nullptr || dst == nullptr) {
+    return false;
+  }
+  if (a == b) {
+    return Ok((i->*F::Set)(0, dst, ds, Size(w, h)));
+  }
+  return Ok((c->*F::AbsDiff)(a, as, b, bs, dst, ds, Size(w, h)));
+}
 
-#define VX_IPP_MUL(name, T, mulFn, mulInPlaceFn)                                                   \
-  bool BufferToolsIPP::name(const T* a, const T* b, T* dst, int32_t shift, const int32_t& w,       \
-                            const int32_t& h, const int32_t& as, const int32_t& bs,                \
-                            const int32_t& ds)                                                     \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || a == nullptr || b == nullptr || dst == nullptr) {                          \
-      return false;                                                                                \
-    }                                                                                              \
-    if (dst == b) {                                                                                \
-      return Ok(i->mulInPlaceFn(a, as, dst, ds, Size(w, h), shift));                               \
-    }                                                                                              \
-    if (dst == a) {                                                                                \
-      return Ok(i->mulInPlaceFn(b, bs, dst, ds, Size(w, h), shift));                               \
-    }                                                                                              \
-    return Ok(i->mulFn(a, as, b, bs, dst, ds, Size(w, h), shift));                                 \
+} // namespace
+
+bool BufferToolsIPP::AbsDiff8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, const int32_t& w,
+                               const int32_t& h, const int32_t& as, const int32_t& bs,
+                               const int32_t& ds)
+{
+  return AbsDiffPlane(a, b, dst, w, h, as, bs, ds,
+                      [&] { return BufferToolsGeneric::AbsDiff8u(a, b, dst, w, h, as, bs, ds); });
+}
+
+bool BufferToolsIPP::AbsDiff16u(const uint16_t* a, const uint16_t* b, uint16_t* dst,
+                                const int32_t& w, const int32_t& h, const int32_t& as,
+                                const int32_t& bs, const int32_t& ds)
+{
+  return AbsDiffPlane(a, b, dst, w, h, as, bs, ds,
+                      [&] { return BufferToolsGeneric::AbsDiff16u(a, b, dst, w, h, as, bs, ds); });
+}
+
+namespace {
+
+// A factor of exactly 2^shift leaves the samples as they are.
+template <class T>
+bool MulConstPlane(const T* src, T* dst, int32_t value, int32_t shift, int32_t w, int32_t h,
+                   int32_t ss, int32_t ds)
+{
+  using F = IppPlane<T>;
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr || dst == nullptr) {
+    return false;
   }
-VX_IPP_MUL(Mul8u, uint8_t, ippiMul_8u_C1RSfs, ippiMul_8u_C1IRSfs)
-VX_IPP_MUL(Mul16u, uint16_t, ippiMul_16u_C1RSfs, ippiMul_16u_C1IRSfs)
-VX_IPP_MUL(Mul16s, int16_t, ippiMul_16s_C1RSfs, ippiMul_16s_C1IRSfs)
-#undef VX_IPP_MUL
+  const T c = static_cast<T>(value);
+  if (c == static_cast<T>(uint32_t(1) << (static_cast<uint32_t>(shift) & 31u))) {
+    return src == dst || Ok((i->*F::Copy)(src, ss, dst, ds, Size(w, h)));
+  }
+  return src == dst ? Ok((i->*F::MulCInPlace)(c, dst, ds, Size(w, h), shift))
+                    : Ok((i->*F::MulC)(src, ss, c, dst, ds, Size(w, h), shift));
+}
+
+} // namespace
+
+bool BufferToolsIPP::MulConst8u(const uint8_t* src, uint8_t* dst, int32_t value, int32_t shift,
+                                const int32_t& w, const int32_t& h, const int32_t& ss,
+                                const int32_t& ds)
+{
+  return MulConstPlane(src, dst, value, shift, w, h, ss, ds);
+}
+
+bool BufferToolsIPP::MulConst16u(const uint16_t* src, uint16_t* dst, int32_t value, int32_t shift,
+                                 const int32_t& w, const int32_t& h, const int32_t& ss,
+                                 const int32_t& ds)
+{
+  return MulConstPlane(src, dst, value, shift, w, h, ss, ds);
+}
+
+namespace {
+
+// The product replaces an input in place when the result is that input.
+template <class T>
+bool MulPlanes(const T* a, const T* b, T* dst, int32_t shift, int32_t w, int32_t h, int32_t as,
+               int32_t bs, int32_t ds)
+{
+  using F = IppPlane<T>;
+  API_IPPI* i = Ippi();
+  if (i == nullptr || a == nullptr || b == nullptr || dst == nullptr) {
+    return false;
+  }
+  if (dst == b) {
+    return Ok((i->*F::MulInPlace)(a, as, dst, ds, Size(w, h), shift));
+  }
+  if (dst == a) {
+    return Ok((i->*F::MulInPlace)(b, bs, dst, ds, Size(w, h), shift));
+  }
+  return Ok((i->*F::Mul)(a, as, b, bs, dst, ds, Size(w, h), shift));
+}
+
+} // namespace
+
+bool BufferToolsIPP::Mul8u(const uint8_t* a, const uint8_t* b, uint8_t* dst, int32_t shift,
+                           const int32_t& w, const int32_t& h, const int32_t& as, const int32_t& bs,
+                           const int32_t& ds)
+{
+  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
+}
+
+bool BufferToolsIPP::Mul16u(const uint16_t* a, const uint16_t* b, uint16_t* dst, int32_t shift,
+                            const int32_t& w, const int32_t& h, const int32_t& as,
+                            const int32_t& bs, const int32_t& ds)
+{
+  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
+}
+
+bool BufferToolsIPP::Mul16s(const int16_t* a, const int16_t* b, int16_t* dst, int32_t shift,
+                            const int32_t& w, const int32_t& h, const int32_t& as,
+                            const int32_t& bs, const int32_t& ds)
+{
+  return MulPlanes(a, b, dst, shift, w, h, as, bs, ds);
+}
 
 bool BufferToolsIPP::MulConst32f(const float* src, float* dst, const float& value, const int32_t& w,
                                  const int32_t& h, const int32_t& ss, const int32_t& ds)
@@ -575,23 +872,38 @@ bool BufferToolsIPP::Mul32f(const float* a, const float* b, float* dst, const in
   return Ok(i->ippiMul_32f_C1R(a, as, b, bs, dst, ds, Size(w, h)));
 }
 
-#define VX_IPP_XOR(name, T, copyFn, xorFn, xorInPlaceFn)                                           \
-  bool BufferToolsIPP::name(const T* src, T* dst, const T& value, const int32_t& w,                \
-                            const int32_t& h, const int32_t& ss, const int32_t& ds)                \
-  {                                                                                                \
-    API_IPPI* i = Ippi();                                                                          \
-    if (i == nullptr || src == nullptr || dst == nullptr) {                                        \
-      return false;                                                                                \
-    }                                                                                              \
-    if (src == dst) {                                                                              \
-      return value == 0 || Ok(i->xorInPlaceFn(value, dst, ds, Size(w, h)));                        \
-    }                                                                                              \
-    return value == 0 ? Ok(i->copyFn(src, ss, dst, ds, Size(w, h)))                                \
-                      : Ok(i->xorFn(src, ss, value, dst, ds, Size(w, h)));                         \
+namespace {
+
+template <class T>
+bool XorConstPlane(const T* src, T* dst, T value, int32_t w, int32_t h, int32_t ss, int32_t ds)
+{
+  using F = IppPlane<T>;
+  API_IPPI* i = Ippi();
+  if (i == nullptr || src == nullptr || dst == nullptr) {
+    return false;
   }
-VX_IPP_XOR(XorConst8u, uint8_t, ippiCopy_8u_C1R, ippiXorC_8u_C1R, ippiXorC_8u_C1IR)
-VX_IPP_XOR(XorConst16u, uint16_t, ippiCopy_16u_C1R, ippiXorC_16u_C1R, ippiXorC_16u_C1IR)
-#undef VX_IPP_XOR
+  if (src == dst) {
+    return value == 0 || Ok((i->*F::XorCInPlace)(value, dst, ds, Size(w, h)));
+  }
+  return value == 0 ? Ok((i->*F::Copy)(src, ss, dst, ds, Size(w, h)))
+                    : Ok((i->*F::XorC)(src, ss, value, dst, ds, Size(w, h)));
+}
+
+} // namespace
+
+bool BufferToolsIPP::XorConst8u(const uint8_t* src, uint8_t* dst, const uint8_t& value,
+                                const int32_t& w, const int32_t& h, const int32_t& ss,
+                                const int32_t& ds)
+{
+  return XorConstPlane(src, dst, value, w, h, ss, ds);
+}
+
+bool BufferToolsIPP::XorConst16u(const uint16_t* src, uint16_t* dst, const uint16_t& value,
+                                 const int32_t& w, const int32_t& h, const int32_t& ss,
+                                 const int32_t& ds)
+{
+  return XorConstPlane(src, dst, value, w, h, ss, ds);
+}
 
 // Look-up. The palette form indexes by the sample's low bits, so it is used only when the table
 // covers every sample value; a shorter table goes through the level form, which leaves samples

@@ -51,21 +51,45 @@ const std::string& API_Static::Linkage()
 }
 
 #define VX_IPP_BIND(name) this->name = &::name;
-#define VX_IPP_INIT(Class, LIST, domain)                                                           \
-  bool Class::Init()                                                                               \
-  {                                                                                                \
-    if (!DomainPresent(domain)) {                                                                  \
-      return false;                                                                                \
-    }                                                                                              \
-    LIST(VX_IPP_BIND)                                                                              \
-    return true;                                                                                   \
+namespace {
+
+// Binds a domain's entries when the domain is present.
+template <class Bind>
+bool BindDomain(bool present, Bind bind)
+{
+  if (!present) {
+    return false;
   }
-VX_IPP_INIT(API_IPPI, VX_IPPI_ENTRIES, IPP_TEST_DOMAIN_IPPI)
-VX_IPP_INIT(API_IPPJ, VX_IPPJ_ENTRIES, IPP_TEST_DOMAIN_IPPJ)
-VX_IPP_INIT(API_IPPCV, VX_IPPCV_ENTRIES, IPP_TEST_DOMAIN_IPPCV)
-VX_IPP_INIT(API_IPPCC, VX_IPPCC_ENTRIES, IPP_TEST_DOMAIN_IPPCC)
-VX_IPP_INIT(API_IPPS, VX_IPPS_ENTRIES, IPP_TEST_DOMAIN_IPPS)
-#undef VX_IPP_INIT
+  bind();
+  return true;
+}
+
+} // namespace
+
+bool API_IPPI::Init()
+{
+  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPI), [this] { VX_IPPI_ENTRIES(VX_IPP_BIND) });
+}
+
+bool API_IPPJ::Init()
+{
+  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPJ), [this] { VX_IPPJ_ENTRIES(VX_IPP_BIND) });
+}
+
+bool API_IPPCV::Init()
+{
+  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPCV), [this] { VX_IPPCV_ENTRIES(VX_IPP_BIND) });
+}
+
+bool API_IPPCC::Init()
+{
+  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPCC), [this] { VX_IPPCC_ENTRIES(VX_IPP_BIND) });
+}
+
+bool API_IPPS::Init()
+{
+  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPS), [this] { VX_IPPS_ENTRIES(VX_IPP_BIND) });
+}
 #undef VX_IPP_BIND
 
 template <class T>
@@ -141,7 +165,7 @@ void ResetIppBindingsForTest()
   API_Singleton<API_IPPI>::Reset();
 }
 
-bool IppVersion::AtLeast(int32_t major, int32_t minor) const
+bool IppVersion::IppVersionAtLeast(int32_t major, int32_t minor) const
 {
   if (record_ == nullptr) {
     return false;
@@ -149,7 +173,7 @@ bool IppVersion::AtLeast(int32_t major, int32_t minor) const
   return record_->major > major || (record_->major == major && record_->minor >= minor);
 }
 
-std::string IppVersion::Text() const
+std::string IppVersion::IppVersionText() const
 {
   if (record_ == nullptr) {
     return std::string();
@@ -208,7 +232,7 @@ bool IppDomainVersionAtLeast(T& domain, int32_t major, int32_t minor)
 {
   IppVersion version;
   version.Set(VersionRecord(domain));
-  return version.AtLeast(major, minor);
+  return version.IppVersionAtLeast(major, minor);
 }
 
 template <class T>
@@ -216,7 +240,7 @@ std::string IppDomainVersionText(T& domain)
 {
   IppVersion version;
   version.Set(VersionRecord(domain));
-  return version.Text();
+  return version.IppVersionText();
 }
 
 #define VX_IPP_VERSION_FUNCTIONS(T)                                                                \

@@ -120,9 +120,9 @@ class IppVersion
 public:
   void Set(const IppLibraryVersion* record) { record_ = record; }
   // False without a record; else the record's major.minor compared with major.minor.
-  bool AtLeast(int32_t major, int32_t minor) const;
+  bool IppVersionAtLeast(int32_t major, int32_t minor) const;
   // "<Name> <Version> <BuildDate> <major>.<minor>.<majorBuild>.<build>", empty without a record.
-  std::string Text() const;
+  std::string IppVersionText() const;
 
 private:
   const IppLibraryVersion* record_ = nullptr;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundations/core/tests/TestFolder.h"
+#include "testing/RunProgram.h"
 
 #include <cstdio>
 #include <map>
@@ -17,7 +17,7 @@ namespace wire = velor::dicom;
 
 std::string OracleOutput()
 {
-  return RunCommand(std::string(VELOR_PYTHON) + " " + WIRE_ORACLE_SCRIPT);
+  return velor::testing::RunPython(WIRE_ORACLE_SCRIPT, {}).output;
 }
 
 class WireOracleTest : public ::testing::Test

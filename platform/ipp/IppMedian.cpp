@@ -197,22 +197,6 @@ void SelectRow(const T* origin, int32_t ss, T* out, int32_t w, IppiSize mask, st
   }
 }
 
-// The 3 x 3 and 5 x 5 medians sort the window's columns into `sorted` (mask rows of
-// width + margin samples) for every destination row. On wide planes they run in vertical strips
-// whose source rows and sorted columns stay in the first-level cache from one destination row to
-// the next; the result is the same.
-template <class T, class Strip>
-void StripWise(const T* origin, T* dst, IppiSize roi, int32_t margin, Strip strip)
-{
-  constexpr int32_t kStripSamples = 2048 / static_cast<int32_t>(sizeof(T));
-  const int32_t width = std::min(roi.width, kStripSamples);
-  std::vector<T> sorted(static_cast<size_t>(width + margin) * static_cast<size_t>(margin + 1));
-  for (int32_t x = 0; x < roi.width; x += width) {
-    const IppiSize part{std::min(width, roi.width - x), roi.height};
-    strip(origin + x, dst + x, part, sorted.data());
-  }
-}
-
 template <class L>
 IppStatus Median(const typename L::T* src, int32_t ss, typename L::T* dst, int32_t ds, IppiSize roi,
                  IppiSize mask, IppiPoint anchor)
@@ -224,27 +208,24 @@ IppStatus Median(const typename L::T* src, int32_t ss, typename L::T* dst, int32
   const T* origin = ipp::MaskOrigin(src, ss, anchor);
   const int64_t count = static_cast<int64_t>(mask.width) * mask.height;
   if (mask.width == 3 && mask.height == 3) {
-    StripWise<T>(origin, dst, roi, 2, [ss, ds](const T* o, T* d, IppiSize part, T* sorted) {
-      if (ipp::UseAvx2()) {
-        ipp::Median3Avx2(o, ss, d, ds, part, sorted);
-        return;
-      }
-      for (int32_t y = 0; y < part.height; ++y) {
-        Median3Row<L>(Row(o, ss, y), ss, Row(d, ds, y), part.width, sorted);
-      }
-    });
+    // Rows in pairs and chunks: see Median3Plane.
+    std::vector<T> sorted(static_cast<size_t>(Median3Chunk<T>() + 2) * 6);
+    if (ipp::UseAvx2()) {
+      ipp::Median3Avx2(origin, ss, dst, ds, roi, sorted.data());
+      return ippStsNoErr;
+    }
+    Median3Plane<L>(origin, ss, dst, ds, roi, sorted.data());
     return ippStsNoErr;
   }
   if (mask.width == 5 && mask.height == 5) {
-    StripWise<T>(origin, dst, roi, 4, [ss, ds](const T* o, T* d, IppiSize part, T* sorted) {
-      if (ipp::UseAvx2()) {
-        ipp::Median5Avx2(o, ss, d, ds, part, sorted);
-        return;
-      }
-      for (int32_t y = 0; y < part.height; ++y) {
-        Median5Row<L>(Row(o, ss, y), ss, Row(d, ds, y), part.width, sorted);
-      }
-    });
+    std::vector<T> sorted(static_cast<size_t>(roi.width + 4) * 5);
+    if (ipp::UseAvx2()) {
+      ipp::Median5Avx2(origin, ss, dst, ds, roi, sorted.data());
+      return ippStsNoErr;
+    }
+    for (int32_t y = 0; y < roi.height; ++y) {
+      Median5Row<L>(Row(origin, ss, y), ss, Row(dst, ds, y), roi.width, sorted.data());
+    }
     return ippStsNoErr;
   }
   if (count <= 64) {

@@ -34,9 +34,7 @@ template <class L>
 void Median3Rows(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
                  IppiSize roi, typename L::T* sorted)
 {
-  for (int32_t y = 0; y < roi.height; ++y) {
-    Median3Row<L>(RankRow(origin, ss, y), ss, RankRow(dst, ds, y), roi.width, sorted);
-  }
+  Median3Plane<L>(origin, ss, dst, ds, roi, sorted);
 }
 
 template <class L>

@@ -286,13 +286,13 @@ TEST(IppLibraryTest, SeparableConvolutionMatchesDirectSums)
   CheckSeparable<int16_t>(ippiFilter_16s_C1R, rng);
 }
 
-// The median's vertical strips on a plane wider than one strip: the exact rank everywhere,
-// strip seams included, on both vector paths.
-TEST(IppLibraryTest, WideMedianStripsMatchSortedRank)
+// The 3 x 3 median's row chunks on a plane wider than one chunk: the exact rank everywhere,
+// chunk seams included, on both vector paths; the 5 x 5 likewise.
+TEST(IppLibraryTest, WideMedianMatchesSortedRank)
 {
   std::mt19937 rng(31);
   const int32_t w = 2600;
-  const int32_t h = 8;
+  const int32_t h = 9; // an odd number of destination rows: rows go in pairs, the last alone
   std::vector<uint16_t> src16(static_cast<size_t>(w * h));
   std::vector<uint8_t> src8(src16.size());
   for (size_t i = 0; i < src16.size(); ++i) {

@@ -35,8 +35,8 @@
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
-#include "foundations/vxcodec/openjpeg/VXImageDecoderJpeg2000.h"
 #include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
+#include "foundations/vxcodec/openjpeg/VXImageDecoderJpeg2000.h"
 #include "foundations/vxcodec/openjpeg/VXImageEncoderJpeg2000.h"
 
 namespace {

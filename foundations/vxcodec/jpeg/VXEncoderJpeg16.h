@@ -4,4 +4,4 @@
 
 // Encoder of the 16-bit libjpeg build: writes 16-bit samples, quality-driven or lossless
 // depending on the process-wide encoding mode (always lossless above 12 bits).
-VX_DECLARE_JPEG_ENCODER(16)
+VX_DECLARE_JPEG_ENCODER(16, 16)

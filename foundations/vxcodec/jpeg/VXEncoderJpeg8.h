@@ -4,4 +4,4 @@
 
 // Encoder of the 8-bit libjpeg build: writes 8-bit samples, quality-driven or lossless
 // depending on the process-wide encoding mode (always lossless above 12 bits).
-VX_DECLARE_JPEG_ENCODER(8)
+VX_DECLARE_JPEG_ENCODER(8, 8)

@@ -32,6 +32,8 @@ bool VXImageCodec_LibJpeg::Save(VXBuffer2D* buffer, const std::string& path,
     return false;
   // The file save always uses the file quality, and leaves it set for later encodes.
   SetJpegQuality(GetJpegFileQuality());
+  if ((flags & 8) != 0 && GetJpegEncodingMode() != 1)
+    return SaveThroughEncoder<VXImageEncoderJpegTurbo>(buffer, path, callback, user);
   if ((flags & 8) != 0)
     return SaveThroughEncoder<VXImageEncoderJpeg8>(buffer, path, callback, user);
   return SaveThroughEncoder<VXImageEncoderJpeg>(buffer, path, callback, user);

@@ -8,17 +8,19 @@
 #include "foundations/vxcodec/VXEncoder.h"
 
 // The decoder and encoder of one libjpeg build (8, 12 or 16 bits per sample, each with lossless
-// coding). The three builds are the same source compiled three times, so their classes are
-// declared from one pattern. The library state lives only during one Decode*/Encode* call.
+// coding; and libjpeg-turbo, 8 bits without lossless coding). The builds are the same source
+// compiled once each, so their classes are declared from one pattern: NAME names the classes,
+// BITS is the build's sample precision. The library state lives only during one Decode*/Encode*
+// call.
 
-#define VX_DECLARE_JPEG_DECODER(BITS)                                                              \
-  struct VXJpeg##BITS##DecodeState;                                                                \
-  class VXDecoderJpeg##BITS : public VXDecoder                                                     \
+#define VX_DECLARE_JPEG_DECODER(NAME, BITS)                                                        \
+  struct VXJpeg##NAME##DecodeState;                                                                \
+  class VXDecoderJpeg##NAME : public VXDecoder                                                     \
   {                                                                                                \
   public:                                                                                          \
     static constexpr int kPrecision = BITS;                                                        \
-    explicit VXDecoderJpeg##BITS(VXCodecProgress* progress);                                       \
-    ~VXDecoderJpeg##BITS() override;                                                               \
+    explicit VXDecoderJpeg##NAME(VXCodecProgress* progress);                                       \
+    ~VXDecoderJpeg##NAME() override;                                                               \
     bool DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) override;                 \
     bool DecodeFile(const std::string& path, bool headerOnly) override;                            \
     bool ReadHeader() override;                                                                    \
@@ -27,19 +29,19 @@
     bool FinishDecode() override;                                                                  \
                                                                                                    \
   protected:                                                                                       \
-    VXJpeg##BITS##DecodeState* state_ = nullptr;                                                   \
+    VXJpeg##NAME##DecodeState* state_ = nullptr;                                                   \
   };
 
-#define VX_DECLARE_JPEG_ENCODER(BITS)                                                              \
-  struct VXJpeg##BITS##EncodeState;                                                                \
-  class VXEncoderJpeg##BITS : public VXEncoder                                                     \
+#define VX_DECLARE_JPEG_ENCODER(NAME, BITS)                                                        \
+  struct VXJpeg##NAME##EncodeState;                                                                \
+  class VXEncoderJpeg##NAME : public VXEncoder                                                     \
   {                                                                                                \
   public:                                                                                          \
     static constexpr int kPrecision = BITS;                                                        \
-    explicit VXEncoderJpeg##BITS(VXCodecProgress* progress);                                       \
-    VXEncoderJpeg##BITS(int width, int height, int channels, int bits, int containerBits,          \
+    explicit VXEncoderJpeg##NAME(VXCodecProgress* progress);                                       \
+    VXEncoderJpeg##NAME(int width, int height, int channels, int bits, int containerBits,          \
                         VXCodecProgress* progress);                                                \
-    ~VXEncoderJpeg##BITS() override;                                                               \
+    ~VXEncoderJpeg##NAME() override;                                                               \
     bool EncodeMemory(uint8_t*& outData, size_t& outSize) override;                                \
     bool EncodeFile(const std::string& path) override;                                             \
     bool CanEncode() override;                                                                     \
@@ -50,7 +52,7 @@
     int GetShift() override;                                                                       \
                                                                                                    \
   protected:                                                                                       \
-    VXJpeg##BITS##EncodeState* state_ = nullptr;                                                   \
+    VXJpeg##NAME##EncodeState* state_ = nullptr;                                                   \
   };
 
 // True when data starts with FF D8; with scan, data and size move forward to the first FF D8.

@@ -6,39 +6,32 @@
 
 namespace ipp {
 
-void SeparableFilterAvx2(const uint8_t* src, int32_t ss, uint8_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint16_t>& job, uint16_t* ring, uint16_t* acc,
-                         const uint16_t** rows, int32_t* held)
+template <class T, class W>
+void SeparableFilterAvx2(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi,
+                         const SeparableJob<W>& job, W* ring, W* acc, const W** rows, int32_t* held)
 {
   SeparableFilter(src, ss, dst, ds, roi, job, ring, acc, rows, held);
 }
 
-void SeparableFilterAvx2(const uint16_t* src, int32_t ss, uint16_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint16_t>& job, uint16_t* ring, uint16_t* acc,
-                         const uint16_t** rows, int32_t* held)
-{
-  SeparableFilter(src, ss, dst, ds, roi, job, ring, acc, rows, held);
-}
-
-void SeparableFilterAvx2(const uint8_t* src, int32_t ss, uint8_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint32_t>& job, uint32_t* ring, uint32_t* acc,
-                         const uint32_t** rows, int32_t* held)
-{
-  SeparableFilter(src, ss, dst, ds, roi, job, ring, acc, rows, held);
-}
-
-void SeparableFilterAvx2(const uint16_t* src, int32_t ss, uint16_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint32_t>& job, uint32_t* ring, uint32_t* acc,
-                         const uint32_t** rows, int32_t* held)
-{
-  SeparableFilter(src, ss, dst, ds, roi, job, ring, acc, rows, held);
-}
-
-void SeparableFilterAvx2(const int16_t* src, int32_t ss, int16_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint32_t>& job, uint32_t* ring, uint32_t* acc,
-                         const uint32_t** rows, int32_t* held)
-{
-  SeparableFilter(src, ss, dst, ds, roi, job, ring, acc, rows, held);
-}
+template void SeparableFilterAvx2<uint8_t, uint16_t>(const uint8_t*, int32_t, uint8_t*, int32_t,
+                                                     IppiSize, const SeparableJob<uint16_t>&,
+                                                     uint16_t*, uint16_t*, const uint16_t**,
+                                                     int32_t*);
+template void SeparableFilterAvx2<uint16_t, uint16_t>(const uint16_t*, int32_t, uint16_t*, int32_t,
+                                                      IppiSize, const SeparableJob<uint16_t>&,
+                                                      uint16_t*, uint16_t*, const uint16_t**,
+                                                      int32_t*);
+template void SeparableFilterAvx2<uint8_t, uint32_t>(const uint8_t*, int32_t, uint8_t*, int32_t,
+                                                     IppiSize, const SeparableJob<uint32_t>&,
+                                                     uint32_t*, uint32_t*, const uint32_t**,
+                                                     int32_t*);
+template void SeparableFilterAvx2<uint16_t, uint32_t>(const uint16_t*, int32_t, uint16_t*, int32_t,
+                                                      IppiSize, const SeparableJob<uint32_t>&,
+                                                      uint32_t*, uint32_t*, const uint32_t**,
+                                                      int32_t*);
+template void SeparableFilterAvx2<int16_t, uint32_t>(const int16_t*, int32_t, int16_t*, int32_t,
+                                                     IppiSize, const SeparableJob<uint32_t>&,
+                                                     uint32_t*, uint32_t*, const uint32_t**,
+                                                     int32_t*);
 
 } // namespace ipp

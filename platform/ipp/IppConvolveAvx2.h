@@ -38,21 +38,11 @@ struct SeparableJob
 };
 
 // `ring` holds columnCount rows of roi.width sums, `acc` roi.width sums, `rows` columnCount
-// pointers and `held` columnCount row numbers.
-void SeparableFilterAvx2(const uint8_t* src, int32_t ss, uint8_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint16_t>& job, uint16_t* ring, uint16_t* acc,
-                         const uint16_t** rows, int32_t* held);
-void SeparableFilterAvx2(const uint16_t* src, int32_t ss, uint16_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint16_t>& job, uint16_t* ring, uint16_t* acc,
-                         const uint16_t** rows, int32_t* held);
-void SeparableFilterAvx2(const uint8_t* src, int32_t ss, uint8_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint32_t>& job, uint32_t* ring, uint32_t* acc,
-                         const uint32_t** rows, int32_t* held);
-void SeparableFilterAvx2(const uint16_t* src, int32_t ss, uint16_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint32_t>& job, uint32_t* ring, uint32_t* acc,
-                         const uint32_t** rows, int32_t* held);
-void SeparableFilterAvx2(const int16_t* src, int32_t ss, int16_t* dst, int32_t ds, IppiSize roi,
-                         const SeparableJob<uint32_t>& job, uint32_t* ring, uint32_t* acc,
-                         const uint32_t** rows, int32_t* held);
+// pointers and `held` columnCount row numbers. Instantiated in IppConvolveAvx2.cpp for 8u, 16u
+// and 16s samples with the sums each can take.
+template <class T, class W>
+void SeparableFilterAvx2(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi,
+                         const SeparableJob<W>& job, W* ring, W* acc, const W** rows,
+                         int32_t* held);
 
 } // namespace ipp

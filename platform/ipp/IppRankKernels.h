@@ -12,17 +12,10 @@
 #include <utility>
 
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppKernelRow.h"
 #include "platform/ipp/IppMedianNetworks.h"
 
 namespace {
-
-template <class T>
-inline T* RankRow(T* plane, int32_t step, int32_t row)
-{
-  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
-  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(plane) +
-                              static_cast<ptrdiff_t>(step) * static_cast<ptrdiff_t>(row));
-}
 
 // Scalar lanes, for the ends of rows.
 template <class T>
@@ -79,8 +72,8 @@ void Median3Row(const typename L::T* origin, int32_t ss, typename L::T* out, int
   using T = typename L::T;
   using V = typename L::V;
   const T* r0 = origin;
-  const T* r1 = RankRow(origin, ss, 1);
-  const T* r2 = RankRow(origin, ss, 2);
+  const T* r1 = KernelRow(origin, ss, 1);
+  const T* r2 = KernelRow(origin, ss, 2);
   const int32_t span = w + 2;
   T* lo = sorted;
   T* mid = sorted + span;
@@ -129,9 +122,9 @@ void Median3Pair(const typename L::T* origin, int32_t ss, typename L::T* out0, t
   using T = typename L::T;
   using V = typename L::V;
   const T* r0 = origin;
-  const T* r1 = RankRow(origin, ss, 1);
-  const T* r2 = RankRow(origin, ss, 2);
-  const T* r3 = RankRow(origin, ss, 3);
+  const T* r1 = KernelRow(origin, ss, 1);
+  const T* r2 = KernelRow(origin, ss, 2);
+  const T* r3 = KernelRow(origin, ss, 3);
   const int32_t span = w + 2;
   T* s[6];
   for (int32_t k = 0; k < 6; ++k) {
@@ -184,14 +177,14 @@ void Median3Plane(const typename L::T* origin, int32_t ss, typename L::T* dst, i
   for (; y + 2 <= roi.height; y += 2) {
     for (int32_t x = 0; x < roi.width; x += chunk) {
       const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
-      Median3Pair<L>(RankRow(origin, ss, y) + x, ss, RankRow(dst, ds, y) + x,
-                     RankRow(dst, ds, y + 1) + x, w, sorted);
+      Median3Pair<L>(KernelRow(origin, ss, y) + x, ss, KernelRow(dst, ds, y) + x,
+                     KernelRow(dst, ds, y + 1) + x, w, sorted);
     }
   }
   for (; y < roi.height; ++y) {
     for (int32_t x = 0; x < roi.width; x += chunk) {
       const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
-      Median3Row<L>(RankRow(origin, ss, y) + x, ss, RankRow(dst, ds, y) + x, w, sorted);
+      Median3Row<L>(KernelRow(origin, ss, y) + x, ss, KernelRow(dst, ds, y) + x, w, sorted);
     }
   }
 }
@@ -220,7 +213,7 @@ void Median5Row(const typename L::T* origin, int32_t ss, typename L::T* out, int
   const T* rows[5];
   for (int32_t r = 0; r < 5; ++r) {
     s[r] = sorted + static_cast<size_t>(r) * span;
-    rows[r] = RankRow(origin, ss, r);
+    rows[r] = KernelRow(origin, ss, r);
   }
   int32_t c = 0;
   for (; c + L::kCount <= span; c += L::kCount) {
@@ -275,8 +268,8 @@ void Extreme3Row(const typename L::T* origin, int32_t ss, typename L::T* out, in
   using T = typename L::T;
   using V = typename L::V;
   const T* r0 = origin;
-  const T* r1 = RankRow(origin, ss, 1);
-  const T* r2 = RankRow(origin, ss, 2);
+  const T* r1 = KernelRow(origin, ss, 1);
+  const T* r2 = KernelRow(origin, ss, 2);
   const int32_t span = w + 2;
   auto pick = [](V a, V b) { return Max ? L::Max(a, b) : L::Min(a, b); };
   auto pickScalar = [](T a, T b) { return Max ? (a < b ? b : a) : (b < a ? b : a); };

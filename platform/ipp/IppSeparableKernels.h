@@ -15,19 +15,12 @@
 
 #include "platform/ipp/Ipp.h"
 #include "platform/ipp/IppConvolveAvx2.h"
+#include "platform/ipp/IppKernelRow.h"
 
 namespace {
 
 using ipp::SeparableFinish;
 using ipp::SeparableJob;
-
-template <class T>
-inline T* SeparableRow(T* plane, int32_t step, int32_t row)
-{
-  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
-  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(plane) +
-                              static_cast<ptrdiff_t>(step) * static_cast<ptrdiff_t>(row));
-}
 
 // A sum read as the signed integer it stands for (uint16_t sums are never negative; a uint32_t
 // sum converts modulo 2^32).
@@ -215,12 +208,12 @@ void SeparableFilter(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi,
       const int32_t slot = ((r % n) + n) % n;
       W* h = ring + static_cast<size_t>(slot) * static_cast<size_t>(w);
       if (held[slot] != r) {
-        SeparableRowPass(SeparableRow(src, ss, r) + job.rowBase, h, w, job);
+        SeparableRowPass(KernelRow(src, ss, r) + job.rowBase, h, w, job);
         held[slot] = r;
       }
       rows[k] = h;
     }
-    T* out = SeparableRow(dst, ds, y);
+    T* out = KernelRow(dst, ds, y);
     switch (job.finish) {
     case SeparableFinish::None:
       SeparableColumnPass<T, W, SeparableFinish::None>(rows, out, w, job, acc);

@@ -5,6 +5,11 @@ add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 if(VELOR_WERROR)
   add_compile_options(-Werror)
 endif()
+option(VELOR_TSAN "Build with ThreadSanitizer" OFF)
+if(VELOR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 if(VELOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
@@ -76,7 +81,8 @@ function(velor_add_module target)
 endfunction()
 
 # velor_add_tests(<target> [DEPS <libs...>] [LABEL <label>] [SOURCES <files...>]):
-# one GoogleTest program per folder, from tests/*.cpp unless SOURCES are given.
+# one GoogleTest program per folder, from tests/*.cpp unless SOURCES are given, linked with the
+# shared test library velor_testing (testing/).
 function(velor_add_tests target)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS;SOURCES" ${ARGN})
   if(NOT ARG_LABEL)
@@ -93,7 +99,8 @@ function(velor_add_tests target)
   endif()
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} velor_testing GTest::gtest GTest::gmock
+                                          GTest::gtest_main)
   # g++ 12's flow analysis at -O2 reports impossible sizes in inlined standard-library code of the
   # test fixtures (GCC bugs 105329, 105651); the libraries themselves stay free of these warnings.
   set(optimised $<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>)

@@ -10,6 +10,7 @@
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 #include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
+#include "foundations/imaging/kernels/packed/BufferToolsMMXTestHooks.h"
 
 BufferTools::BufferTools(bool buildTables)
 {

@@ -1,8 +1,8 @@
 #include "foundations/imaging/VXBuffer2D.h"
 
+#include <cstddef>
 #include <cstring>
 
-#include "foundations/imaging/VXImageMemory.h"
 #include "foundations/imaging/VXRect.h"
 
 VXBuffer2D::VXBuffer2D() = default;
@@ -170,23 +170,6 @@ bool VXBuffer2D::Zero()
     for (int32_t r = 0; r < height_; ++r, row += stride_) {
       std::memset(row, 0, static_cast<size_t>(rowBytes));
     }
-  }
-  return true;
-}
-
-bool VXBuffer2D::DuplicateInto(VXImageMemory& destination, uint32_t alignment) const
-{
-  if (static_cast<const VXBuffer2D*>(&destination) == this) {
-    return true;
-  }
-  destination.FreePlanes();
-  destination.AssignDescription(*this);
-  if (!destination.Allocate(alignment)) {
-    return false;
-  }
-  if (!CopyTo(destination)) {
-    destination.FreePlanes();
-    return false;
   }
   return true;
 }

@@ -82,3 +82,21 @@ bool VXImageMemory::Release()
   bits_ = 0;
   return freed;
 }
+
+// Declared by VXBuffer2D; defined here, beside the class it fills.
+bool VXBuffer2D::DuplicateInto(VXImageMemory& destination, uint32_t alignment) const
+{
+  if (static_cast<const VXBuffer2D*>(&destination) == this) {
+    return true;
+  }
+  destination.FreePlanes();
+  destination.AssignDescription(*this);
+  if (!destination.Allocate(alignment)) {
+    return false;
+  }
+  if (!CopyTo(destination)) {
+    destination.FreePlanes();
+    return false;
+  }
+  return true;
+}

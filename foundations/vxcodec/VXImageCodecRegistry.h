@@ -33,3 +33,12 @@ bool MatchFileSignature(const VXImageCodecSignature* signature, FILE* file);
 
 // The codec table: codecs in lookup order, a null terminator, then the fallback.
 VXImageCodec* const* GetImageCodecTable();
+
+namespace velor::vxcodec {
+
+// Makes this codec table the file access of the buffer classes (VXImage::Load, VXBuffer2D::Save,
+// VXBuffer2DInfo::Load) for the whole module. A module's entry point calls it before any file
+// operation; calling it again changes nothing.
+void InstallImageCodecs();
+
+} // namespace velor::vxcodec

@@ -1,3 +1,4 @@
+#include "foundations/imaging/ImageFileAccess.h"
 #include "foundations/vxcodec/VXImageCodecList.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/VXImageCodec_BMP.h"
@@ -22,3 +23,37 @@ VXImageCodec* const* GetImageCodecTable()
 #undef VX_LIST_CODEC
   return table;
 }
+
+namespace velor::vxcodec {
+
+namespace {
+
+// The buffer classes' file operations through this module's codec table.
+class CodecTableFileAccess final : public imaging::ImageFileAccess
+{
+public:
+  bool Load(VXImage* image, const std::string& path, VXImageProgressCallback callback, void* user,
+            int32_t flags) const override
+  {
+    return LoadImageFile(image, path, callback, user, flags);
+  }
+  bool Save(VXBuffer2D* buffer, const std::string& path, VXImageProgressCallback callback,
+            void* user, int32_t flags) const override
+  {
+    return SaveImageFile(buffer, path, callback, user, flags);
+  }
+  bool ReadInfo(VXBuffer2DInfo* description, const std::string& path, int32_t flags) const override
+  {
+    return ReadImageFileInfo(description, path, flags);
+  }
+};
+
+} // namespace
+
+void InstallImageCodecs()
+{
+  static const CodecTableFileAccess access;
+  imaging::InstallImageFileAccess(&access);
+}
+
+} // namespace velor::vxcodec

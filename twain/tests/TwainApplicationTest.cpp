@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "twain/tests/TwainHarness.h"
+#include "testing/TwainHarness.h"
 
 namespace {
 
-std::string App(const std::filesystem::path& output, const std::string& options = "")
+std::vector<std::string> App(const std::filesystem::path& output,
+                             const std::vector<std::string>& options = {})
 {
-  return std::string(VELOR_TWAIN_APP) + " --output " + output.string() + " " + options;
+  std::vector<std::string> argv = {VELOR_TWAIN_APP, "--output", output.string()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return argv;
 }
 
 TEST(TwainApplication, ReportsWhenTheSourceAcquiresNothing)
@@ -33,20 +36,22 @@ TEST(TwainApplication, ExplainsEachFailure)
   std::filesystem::create_directories(output);
   struct Case
   {
-    std::string options;
+    std::vector<std::string> options;
     int exitCode;
     std::string message;
   };
   const Case cases[] = {
-      {"--source \"No Such Source\"", 1,
+      {{"--source", "No Such Source"},
+       1,
        "no TWAIN source named \"No Such Source\" in the manager's folder"},
-      {"--manager /nonexistent/libtwaindsm.so", 1, "cannot load the TWAIN manager"},
-      {"--transfer file", 1, "usage: twainapp"},
+      {{"--manager", "/nonexistent/libtwaindsm.so"}, 1, "cannot load the TWAIN manager"},
+      {{"--transfer", "file"}, 1, "usage: twainapp"},
   };
   for (const Case& c : cases) {
     std::string log;
-    EXPECT_EQ(RunCommand(App(output, c.options), &log), c.exitCode) << c.options << "\n" << log;
-    EXPECT_NE(log.find(c.message), std::string::npos) << c.options << "\n" << log;
+    EXPECT_EQ(RunCommand(App(output, c.options), &log), c.exitCode) << c.options.at(0) << "\n"
+                                                                    << log;
+    EXPECT_NE(log.find(c.message), std::string::npos) << c.options.at(0) << "\n" << log;
   }
   // A folder that cannot be written: the image is transferred, then the save fails.
   harness.StageImage(2, 1, 1, 255, {1, 2});
@@ -67,7 +72,7 @@ TEST(TwainApplication, SourceFindsTheManagerUnderItsInstalledVersionedName)
   const std::filesystem::path output = harness.Folder() / "out";
   std::filesystem::create_directories(output);
   std::string log;
-  EXPECT_EQ(RunCommand(App(output, "--manager " + library.string()), &log), 0) << log;
+  EXPECT_EQ(RunCommand(App(output, {"--manager", library.string()}), &log), 0) << log;
   EXPECT_NE(log.find("1 image(s) saved"), std::string::npos) << log;
 }
 

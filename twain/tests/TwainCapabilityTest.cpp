@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/twainabi/TwainFix32.h"
-#include "twain/tests/TwainHarness.h"
+#include "testing/TwainHarness.h"
 
 namespace {
 

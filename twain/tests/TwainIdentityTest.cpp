@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "twain/tests/TwainHarness.h"
+#include "testing/TwainHarness.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "twain/tests/TwainHarness.h"
+#include "testing/TwainHarness.h"
 
 namespace {
 

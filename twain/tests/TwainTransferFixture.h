@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "twain/tests/TwainHarness.h"
+#include "testing/TwainHarness.h"
 
 class TwainTransfer : public ::testing::Test
 {

@@ -9,8 +9,9 @@
 #include "foundations/core/EncodedStringList.h"
 #include "foundations/core/JisCharset.h"
 #include "foundations/core/StringUtils.h"
-#include "foundations/core/tests/TestFolder.h"
 #include "platform/win32/CodePage.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 using VemraDental::DataModule::EncodedStringList;
@@ -23,14 +24,12 @@ std::string FromHex(const std::string& hex)
   return bytes;
 }
 
-std::string Oracle(const std::string& arguments)
+std::string Oracle(const std::vector<std::string>& arguments)
 {
-  int status = -1;
-  const std::string output = RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                                            "/oracle/charset_oracle.py " + arguments,
-                                        &status);
-  EXPECT_EQ(status, 0) << arguments;
-  return output;
+  const velor::testing::ProgramResult result = velor::testing::RunPython(
+      std::string(VELOR_TEST_DIR) + "/oracle/charset_oracle.py", arguments);
+  EXPECT_TRUE(result.Succeeded()) << arguments.at(0) << ": " << result.output;
+  return result.output;
 }
 
 std::vector<std::vector<std::string>> Lines(const std::string& text)
@@ -60,15 +59,18 @@ std::u32string Utf32(const std::string& bytes)
 // What the iconv command makes of each byte: its code point, or nothing when the byte is
 // invalid. Each byte goes on a line of its own and -c drops the invalid ones, so an empty line
 // marks an invalid byte. The line feed itself stands for itself in every one of these sets.
-std::map<int, char32_t> IconvCommandTable(const std::string& set, const TestFolder& folder)
+std::map<int, char32_t> IconvCommandTable(const std::string& set,
+                                          const velor::testing::TempSystemRoot& folder)
 {
   std::string bytes;
   for (int b = 0; b < 256; ++b)
     if (b != '\n')
       bytes += std::string(1, static_cast<char>(b)) + "\n";
   const std::string input = folder.Write("bytes.bin", bytes);
-  const std::u32string cps =
-      Utf32(RunCommand("iconv -c -f " + set + " -t UTF-32LE < '" + input + "' 2>/dev/null"));
+  const std::u32string cps = Utf32(
+      velor::testing::RunProgram({"iconv", "-c", "-f", set, "-t", "UTF-32LE"},
+                                 velor::testing::ProgramOptions().SeparateErrors().Input(input))
+          .output);
   std::map<int, char32_t> table = {{'\n', U'\n'}};
   int b = 0;
   for (size_t i = 0; i < cps.size(); ++i, ++b) {
@@ -90,7 +92,7 @@ std::string Failure(const std::string& text, const std::string& from, const std:
 
 TEST(EncodingTest, SingleByteSetsMatchTheIconvCommand)
 {
-  TestFolder folder;
+  velor::testing::TempSystemRoot folder;
   const TextEncoding sets[] = {
       Charset::Ascii,    Charset::Cp1252,   Charset::IsoIr6,   Charset::IsoIr100, Charset::IsoIr101,
       Charset::IsoIr109, Charset::IsoIr110, Charset::IsoIr126, Charset::IsoIr127, Charset::IsoIr138,
@@ -120,7 +122,10 @@ TEST(EncodingTest, SingleByteSetsMatchTheIconvCommand)
     }
     // The whole repertoire at once, through the tagged text, as the command converts it.
     const std::string input = folder.Write("valid.bin", valid);
-    const std::string utf8 = RunCommand("iconv -f " + name + " -t UTF-8 < '" + input + "'");
+    const std::string utf8 =
+        velor::testing::RunProgram({"iconv", "-f", name, "-t", "UTF-8"},
+                                   velor::testing::ProgramOptions().SeparateErrors().Input(input))
+            .output;
     EncodedString converted;
     EXPECT_TRUE(EncodedString(valid, set).ConvertTo(converted, Charset::Utf8)) << name;
     EXPECT_EQ(converted, EncodedString(utf8, Charset::Utf8)) << name;
@@ -254,7 +259,7 @@ TEST(EncodingTest, JisSetsRoundTripTheirRepertoire)
     size_t size;
   } pairs[] = {{"JIS_X0208", "x0208", 6879}, {"ISO-IR-159", "x0212", 6067}};
   for (const auto& p : pairs) {
-    const auto lines = Lines(Oracle(std::string("jis ") + p.oracle));
+    const auto lines = Lines(Oracle({"jis", p.oracle}));
     EXPECT_EQ(lines.size(), p.size) << p.set;
     std::vector<std::string> codes;
     size_t agree = 0;
@@ -299,7 +304,7 @@ TEST(EncodingTest, DicomCharacterSetExamplesMatchPydicom)
       {"ISO 2022 IR 6", Charset::IsoIr6},
       {"ISO 2022 IR 13", Charset::JisX0201},
   };
-  const auto lines = Lines(Oracle("names"));
+  const auto lines = Lines(Oracle({"names"}));
   ASSERT_GE(lines.size(), 14u);
   for (const auto& fields : lines) {
     ASSERT_EQ(fields.size(), 4u);
@@ -409,7 +414,7 @@ TEST(EncodingTest, WideForms)
 
 TEST(EncodingTest, SystemCharsetFollowsTheCodePageSetting)
 {
-  TestFolder folder;
+  velor::testing::TempSystemRoot folder;
   EXPECT_EQ(GetSystemCharsetName(), "CP1252");
   ASSERT_TRUE(win32::SetAnsiCodePage(1251));
   EXPECT_EQ(GetSystemCharsetName(), "CP1251");

@@ -8,8 +8,9 @@
 #include "foundations/core/OutputterFileText.h"
 #include "foundations/core/SQLiteDatabase.h"
 #include "foundations/core/ZipMap.h"
-#include "foundations/core/tests/TestFolder.h"
-#include "foundations/core/tests/TraceCapture.h"
+#include "testing/ByteFiles.h"
+#include "testing/TempSystemRoot.h"
+#include "testing/TraceCapture.h"
 
 namespace {
 using VemraDental::DataModule::FileInputDataStream;
@@ -69,7 +70,7 @@ TEST(FileUtilsTest, PathRootsAndParents)
 
 TEST(FileUtilsTest, ExistenceAccessAndRemoval)
 {
-  TestFolder folder;
+  velor::testing::TempSystemRoot folder;
   const std::string file = folder.Write("data.bin", "1234");
   const std::string dir = folder.Path().string();
 
@@ -109,7 +110,7 @@ TEST(FileUtilsTest, ExistenceAccessAndRemoval)
 
 TEST(FileUtilsTest, DeleteFileTracesTheWindowsErrorCode)
 {
-  TestFolder folder;
+  velor::testing::TempSystemRoot folder;
   const std::string file = folder.Write("x.bin", "1");
   const std::string sub = folder.File("sub");
   std::filesystem::create_directory(sub);
@@ -125,7 +126,7 @@ TEST(FileUtilsTest, DeleteFileTracesTheWindowsErrorCode)
       // A folder is no file: Windows refuses it with access denied.
       {sub, false, "DeleteFile " + sub + " failed with last error = 5 ", TraceLog::ERROR},
   };
-  TraceCapture trace;
+  velor::testing::TraceCapture trace;
   for (const auto& c : cases) {
     trace.Clear();
     EXPECT_EQ(DeleteFile(c.path), c.deleted) << c.text;
@@ -140,7 +141,7 @@ TEST(FileUtilsTest, DeleteFileTracesTheWindowsErrorCode)
 // function of the library, so settings written on Windows keep working.
 TEST(FileUtilsTest, DrivePathsNameFilesBelowTheSystemRoot)
 {
-  TestFolder folder;
+  velor::testing::TempSystemRoot folder;
   std::filesystem::create_directories(folder.Path() / "c" / "data");
   const std::filesystem::path data = folder.Path() / "c" / "data";
   for (const char* path : {"c:\\data\\x.bin", "C:/data/x.bin", "C:\\data/x.bin"}) {
@@ -173,7 +174,7 @@ TEST(FileUtilsTest, DrivePathsNameFilesBelowTheSystemRoot)
   ASSERT_TRUE(trace.Open());
   EXPECT_TRUE(trace.WriteLine("x\n"));
   trace.Close();
-  EXPECT_EQ(TestFolder::Read((data / "trace.csv").string()), "x\r\n");
+  EXPECT_EQ(velor::testing::ReadFileBytes((data / "trace.csv").string()), "x\r\n");
 
   SQLite::Database database;
   database.setFileName("c:\\data\\patients.db");
@@ -192,7 +193,7 @@ TEST(FileUtilsTest, WidePaths)
 class FileInputDataStreamTest : public ::testing::Test
 {
 protected:
-  TestFolder folder_;
+  velor::testing::TempSystemRoot folder_;
 };
 
 TEST_F(FileInputDataStreamTest, ReadsSeeksAndSkips)

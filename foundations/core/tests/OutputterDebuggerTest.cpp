@@ -1,8 +1,7 @@
 #include "foundations/core/OutputterDebugger.h"
+#include "testing/TraceCapture.h"
 
 #include <gtest/gtest.h>
-
-#include "foundations/core/tests/TraceCapture.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ TEST(OutputterDebuggerTest, LineForm)
 
 TEST(OutputterDebuggerTest, EveryTraceCallReachesTheDebuggerSink)
 {
-  TraceCapture capture;
+  velor::testing::TraceCapture capture;
   TraceLog::DisableLevels(0, TraceLog::ALL); // filtered messages reach the debugger too
   const int line = __LINE__ + 1;
   VX_TRACE(TraceLog::INFORMATION)("read %d values", 3);

@@ -1,10 +1,11 @@
 #include "foundations/core/OutputterFileText.h"
+#include "testing/ByteFiles.h"
+#include "testing/TempSystemRoot.h"
+#include "testing/TraceCapture.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
 #include <regex>
-
-#include "foundations/core/tests/TraceCapture.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(OutputterFileTextTest, LineHoldsSevenFieldsUnquoted)
 
 TEST(OutputterFileTextTest, FileGetsCrLfLinesWithLocalDateAndTime)
 {
-  ScratchFolder folder;
+  velor::testing::TempSystemRoot folder;
   const std::string path = folder / "DuerrPlugin.csv";
   OutputterFileText outputter(path, 0x100000, 0);
   EXPECT_FALSE(outputter.IsOpen());
@@ -50,7 +51,7 @@ TEST(OutputterFileTextTest, FileGetsCrLfLinesWithLocalDateAndTime)
   EXPECT_TRUE(outputter.Close());
   EXPECT_FALSE(outputter.Close());
 
-  const std::string bytes = ReadBytes(path);
+  const std::string bytes = velor::testing::ReadFileBytes(path);
   const std::regex pattern("(\\d{4}):(\\d{2}):(\\d{2});(\\d{2}):(\\d{2}):(\\d{2});unit.cpp;282;"
                            "Level\\(8,Information\\);Id\\(0,None\\);one\\r\\n"
                            "\\d{4}:\\d{2}:\\d{2};\\d{2}:\\d{2}:\\d{2};unit.cpp;283;"
@@ -65,16 +66,16 @@ TEST(OutputterFileTextTest, FileGetsCrLfLinesWithLocalDateAndTime)
 
 TEST(OutputterFileTextTest, TruncatedMessageEndsWithTheNote)
 {
-  ScratchFolder folder;
+  velor::testing::TempSystemRoot folder;
   const std::string path = folder / "long.csv";
-  TraceCapture capture;
+  velor::testing::TraceCapture capture;
   ASSERT_TRUE(
       TraceLog::Manager::Instance()->AddOutputter(std::make_unique<OutputterFileText>(path, 0, 0)));
   const std::string text(5000, 'z');
   const int line = __LINE__ + 1;
   VX_TRACE(TraceLog::ERROR)("%s", text.c_str());
   TraceLog::Manager::Instance()->RemoveAllOutputters();
-  const std::string bytes = ReadBytes(path);
+  const std::string bytes = velor::testing::ReadFileBytes(path);
   const std::string expectedTail =
       ";" + std::string(__FILE__) + ";" + std::to_string(line) + ";Level(4,Error);Id(0,None);" +
       std::string(4095, 'z') +
@@ -99,13 +100,13 @@ TEST(OutputterFileTextTest, RotatesAtOpenOnlyPastTheLimit)
       {"one past", kLimit + 1, false, true}, {"one past with old", kLimit + 1, true, true},
   };
   for (const auto& c : cases) {
-    ScratchFolder folder;
+    velor::testing::TempSystemRoot folder;
     const std::string path = folder / "trace.csv";
     const std::string old = path + ".old";
     if (c.existing >= 0)
-      WriteBytes(path, std::string(static_cast<size_t>(c.existing), 'p'));
+      velor::testing::WriteFileBytes(path, std::string(static_cast<size_t>(c.existing), 'p'));
     if (c.oldExists)
-      WriteBytes(old, "previous generation");
+      velor::testing::WriteFileBytes(old, "previous generation");
 
     OutputterFileText outputter(path, 0, 0); // 0 means 1 MiB
     EXPECT_EQ(outputter.Limit(), static_cast<int32_t>(kLimit));
@@ -113,9 +114,11 @@ TEST(OutputterFileTextTest, RotatesAtOpenOnlyPastTheLimit)
     ASSERT_TRUE(outputter.Output(Record("f", 1, 0, TraceLog::USER, "new")));
     outputter.Close();
 
-    const std::string current = ReadBytes(path);
+    const std::string current = velor::testing::ReadFileBytes(path);
     if (c.rotated) {
-      EXPECT_EQ(ReadBytes(old), std::string(static_cast<size_t>(c.existing), 'p')) << c.name;
+      EXPECT_EQ(velor::testing::ReadFileBytes(old),
+                std::string(static_cast<size_t>(c.existing), 'p'))
+          << c.name;
       EXPECT_EQ(current.substr(0, 1), "2") << c.name; // a new file holding only the new line
     } else {
       const size_t kept = c.existing < 0 ? 0 : static_cast<size_t>(c.existing);
@@ -128,7 +131,7 @@ TEST(OutputterFileTextTest, RotatesAtOpenOnlyPastTheLimit)
 
 TEST(OutputterFileTextTest, FailuresAreReportedAndTheStreamStaysUsable)
 {
-  ScratchFolder folder;
+  velor::testing::TempSystemRoot folder;
   OutputterFileText closed(folder / "closed.csv", 0, 0);
   EXPECT_FALSE(closed.Output(Record("f", 1, 0, TraceLog::USER, "x")));
   EXPECT_FALSE(closed.WriteLine("x\n"));
@@ -143,11 +146,11 @@ TEST(OutputterFileTextTest, FailuresAreReportedAndTheStreamStaysUsable)
   // A folder under the trace file's name is refused and never rotated away, nor is the ".old"
   // copy beside it touched.
   std::filesystem::create_directories(folder / "folder.csv/inside");
-  WriteBytes(folder / "folder.csv.old", "previous generation");
+  velor::testing::WriteFileBytes(folder / "folder.csv.old", "previous generation");
   OutputterFileText onFolder(folder / "folder.csv", 0, 0);
   EXPECT_FALSE(onFolder.Open());
   EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.csv/inside"));
-  EXPECT_EQ(ReadBytes(folder / "folder.csv.old"), "previous generation");
+  EXPECT_EQ(velor::testing::ReadFileBytes(folder / "folder.csv.old"), "previous generation");
 
   // A full disk: every write answers false, the file stays open for the next line.
   OutputterFileText full("/dev/full", 0, 0);

@@ -1,9 +1,10 @@
 #include "foundations/core/RegistryReader.h"
+#include "testing/ByteFiles.h"
+#include "testing/TempSystemRoot.h"
+#include "testing/TraceCapture.h"
 
 #include <gtest/gtest.h>
 #include <optional>
-
-#include "foundations/core/tests/TraceCapture.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(RegistryReaderTest, DwordFallbackClampsAndDefaults)
       {"fallback clamped", Text("x"), Number(60), None, 1, 0, 50, true, 50},
   };
   for (const auto& c : cases) {
-    ScratchFolder root;
+    velor::testing::TempSystemRoot root;
     StoreAll(c.user, c.defaultUser, c.machine);
     int32_t out = 12345;
     EXPECT_EQ(ReadRegistryDword("Solvex\\PANO", "Value", out, c.def, c.min, c.max), c.read)
@@ -108,7 +109,7 @@ TEST(RegistryReaderTest, StringFallbackLengthsAndDefaults)
       {"only too long", Text(tooLong), None, Text(tooLong), false, "dflt"},
   };
   for (const auto& c : cases) {
-    ScratchFolder root;
+    velor::testing::TempSystemRoot root;
     StoreAll(c.user, c.defaultUser, c.machine);
     std::string out = "untouched";
     EXPECT_EQ(ReadRegistryString("Solvex\\PANO", "Value", out, "dflt"), c.read) << c.what;
@@ -118,7 +119,7 @@ TEST(RegistryReaderTest, StringFallbackLengthsAndDefaults)
 
 TEST(RegistryReaderTest, SingleRootReaders)
 {
-  ScratchFolder root;
+  velor::testing::TempSystemRoot root;
   ASSERT_EQ(win32::RegistrySetString(RegistryRoot::LocalMachine, "Solvex", "Path", "c:\\x"),
             win32::RegistryStatus::Ok);
   ASSERT_EQ(win32::RegistrySetDword(RegistryRoot::LocalMachine, "Solvex", "N", 70),
@@ -149,9 +150,9 @@ TEST(RegistryReaderTest, SingleRootReaders)
 
 TEST(RegistryReaderTest, EveryReadIsTraced)
 {
-  ScratchFolder root;
+  velor::testing::TempSystemRoot root;
   StoreAll(Text("wrong type"), Number(6), Text("machine text"));
-  TraceCapture capture;
+  velor::testing::TraceCapture capture;
   int32_t number = 0;
   ReadRegistryDword("Solvex\\PANO", "Value", number, 0, kNo, kNo);
   std::string text;
@@ -171,11 +172,11 @@ TEST(RegistryReaderTest, EveryReadIsTraced)
 
 TEST(RegistryReaderTest, MalformedHiveReadsAsMissing)
 {
-  ScratchFolder root;
+  velor::testing::TempSystemRoot root;
   ASSERT_EQ(win32::RegistrySetDword(RegistryRoot::Users, kDefaultUserKey, "Value", 6),
             win32::RegistryStatus::Ok);
   std::filesystem::create_directories(root.Path() / "registry");
-  WriteBytes(root / "registry/HKEY_CURRENT_USER.reg", "garbage\n[[[\n");
+  velor::testing::WriteFileBytes(root / "registry/HKEY_CURRENT_USER.reg", "garbage\n[[[\n");
   int32_t number = 0;
   EXPECT_TRUE(ReadRegistryDword("Solvex\\PANO", "Value", number, 1, kNo, kNo));
   EXPECT_EQ(number, 6);

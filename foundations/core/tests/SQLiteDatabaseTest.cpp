@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundations/core/tests/TestFolder.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 const char kNotOpen[] = " unable to open database due to initialization problem";
@@ -27,13 +28,13 @@ protected:
   std::string Sql(const std::string& statements)
   {
     const std::string script = folder_.Write("script.sql", statements);
-    int status = -1;
-    const std::string output = RunCommand("sqlite3 '" + path_ + "' < '" + script + "'", &status);
-    EXPECT_EQ(status, 0) << statements;
-    return output;
+    const velor::testing::ProgramResult result = velor::testing::RunProgram(
+        {"sqlite3", path_}, velor::testing::ProgramOptions().SeparateErrors().Input(script));
+    EXPECT_TRUE(result.Succeeded()) << statements << ": " << result.errors;
+    return result.output;
   }
 
-  TestFolder folder_;
+  velor::testing::TempSystemRoot folder_;
   std::string path_;
 };
 

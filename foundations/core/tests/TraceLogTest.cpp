@@ -4,7 +4,10 @@
 #include <thread>
 
 #include "foundations/core/OutputterFileText.h"
-#include "foundations/core/tests/TraceCapture.h"
+#include "platform/win32/MessageBox.h"
+#include "testing/ByteFiles.h"
+#include "testing/TempSystemRoot.h"
+#include "testing/TraceCapture.h"
 
 namespace {
 
@@ -13,7 +16,7 @@ const std::string kTruncationNote =
 
 TEST(TraceLogTest, MessagesAreCutAt4095CharactersAndMarked)
 {
-  TraceCapture capture;
+  velor::testing::TraceCapture capture;
   const struct
   {
     size_t length;
@@ -36,7 +39,7 @@ TEST(TraceLogTest, MessagesAreCutAt4095CharactersAndMarked)
 
 TEST(TraceLogTest, RecordCarriesTheCallersLocationAndLevel)
 {
-  TraceCapture capture;
+  velor::testing::TraceCapture capture;
   const int line = __LINE__ + 1;
   VX_TRACE(TraceLog::WARNING)("%s has %d entries", "list", 3);
   ASSERT_EQ(capture.Messages().size(), 1u);
@@ -74,7 +77,7 @@ TEST(TraceLogTest, MasksFilterWhatReachesTheOutputters)
       {-1, TraceLog::USER, 0, false},
   };
   for (const auto& c : cases) {
-    TraceCapture capture;
+    velor::testing::TraceCapture capture;
     if (c.id >= 0 && c.id < TraceLog::kIdCount)
       TraceLog::DisableLevels(c.id, c.disabled);
     TraceLog::Formatter("unit.cpp", 1, c.id, c.level)("message");
@@ -95,7 +98,7 @@ TEST(TraceLogTest, MasksFilterWhatReachesTheOutputters)
 
 TEST(TraceLogTest, ErrorHistoryKeepsTheLastTenErrorsNewestFirst)
 {
-  TraceCapture capture;
+  velor::testing::TraceCapture capture;
   TraceLog::DisableLevels(0, TraceLog::ERROR); // filtered errors are remembered too
   for (int i = 1; i <= 11; ++i) {
     VX_TRACE(TraceLog::ERROR)("error %d", i);
@@ -116,13 +119,13 @@ TEST(TraceLogTest, ErrorHistoryKeepsTheLastTenErrorsNewestFirst)
 
 TEST(TraceLogTest, DispatchAsksEveryOutputterAndReportsRefusals)
 {
-  TraceCapture capture;
+  velor::testing::TraceCapture capture;
   TraceLog::Manager* manager = TraceLog::Manager::Instance();
-  auto first = std::make_shared<CaptureOutputter::State>();
-  auto second = std::make_shared<CaptureOutputter::State>();
+  auto first = std::make_shared<velor::testing::CaptureOutputter::State>();
+  auto second = std::make_shared<velor::testing::CaptureOutputter::State>();
   first->outputResult = false;
-  ASSERT_TRUE(manager->AddOutputter(std::make_unique<CaptureOutputter>(first)));
-  ASSERT_TRUE(manager->AddOutputter(std::make_unique<CaptureOutputter>(second)));
+  ASSERT_TRUE(manager->AddOutputter(std::make_unique<velor::testing::CaptureOutputter>(first)));
+  ASSERT_TRUE(manager->AddOutputter(std::make_unique<velor::testing::CaptureOutputter>(second)));
   EXPECT_FALSE(manager->Dispatch(TraceLog::Message("u.cpp", 1, 0, TraceLog::USER)));
   EXPECT_EQ(first->messages.size(), 1u);
   EXPECT_EQ(second->messages.size(), 1u); // asked even after the first refused
@@ -133,9 +136,9 @@ TEST(TraceLogTest, DispatchAsksEveryOutputterAndReportsRefusals)
   EXPECT_EQ(first->messages.size(), 1u);
 
   // A refused open leaves the outputter out; removing all closes and destroys each once.
-  auto refused = std::make_shared<CaptureOutputter::State>();
+  auto refused = std::make_shared<velor::testing::CaptureOutputter::State>();
   refused->openResult = false;
-  EXPECT_FALSE(manager->AddOutputter(std::make_unique<CaptureOutputter>(refused)));
+  EXPECT_FALSE(manager->AddOutputter(std::make_unique<velor::testing::CaptureOutputter>(refused)));
   EXPECT_EQ(refused->destroyed, 1);
   EXPECT_FALSE(manager->AddOutputter(nullptr));
   EXPECT_EQ(manager->OutputterCount(), 3u);
@@ -182,7 +185,7 @@ TEST(TraceLogTest, NamesAndTexts)
 
 TEST(TraceLogTest, LinesFromSeveralThreadsNeverInterleave)
 {
-  ScratchFolder folder;
+  velor::testing::TempSystemRoot folder;
   const std::string path = folder / "threads.csv";
   TraceLog::Manager* manager = TraceLog::Manager::Instance();
   manager->RemoveAllOutputters();
@@ -199,7 +202,7 @@ TEST(TraceLogTest, LinesFromSeveralThreadsNeverInterleave)
   b.join();
   manager->RemoveAllOutputters();
 
-  std::istringstream lines(ReadBytes(path));
+  std::istringstream lines(velor::testing::ReadFileBytes(path));
   std::string line;
   int count = 0;
   while (std::getline(lines, line)) {
@@ -214,7 +217,7 @@ TEST(TraceLogTest, LinesFromSeveralThreadsNeverInterleave)
 
 TEST(TraceLogTest, UnansweredMessageBoxesLeaveATrace)
 {
-  TraceCapture capture;
+  velor::testing::TraceCapture capture;
   win32::SetMessageBoxHandler(nullptr);
   testing::internal::CaptureStderr();
   EXPECT_EQ(win32::MessageBox("Cannot create BufferTools instance", "BufferTools",
@@ -233,8 +236,9 @@ TEST(TraceLogDeathTest, AfterShutdownTracesOnlyReachTheDebugger)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        auto state = std::make_shared<CaptureOutputter::State>();
-        TraceLog::Manager::Instance()->AddOutputter(std::make_unique<CaptureOutputter>(state));
+        auto state = std::make_shared<velor::testing::CaptureOutputter::State>();
+        TraceLog::Manager::Instance()->AddOutputter(
+            std::make_unique<velor::testing::CaptureOutputter>(state));
         std::vector<std::string> lines;
         win32::SetDebugOutputHandler([&](const std::string& line) { lines.push_back(line); });
         TraceLog::Manager::DestroyInstance(); // what module exit runs

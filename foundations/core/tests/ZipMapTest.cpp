@@ -10,7 +10,9 @@
 
 #include "foundations/core/StringUtils.h"
 #include "foundations/core/ZipFile.h"
-#include "foundations/core/tests/TestFolder.h"
+#include "testing/ByteFiles.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 std::string Hex(const std::string& bytes)
@@ -24,11 +26,13 @@ std::string Hex(const std::string& bytes)
   return hex;
 }
 
-std::string Oracle(const std::string& arguments, int* status = nullptr)
+std::string Oracle(const std::vector<std::string>& arguments, int* status = nullptr)
 {
-  return RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracle/zip_oracle.py " +
-                        arguments + " 2>&1",
-                    status);
+  const velor::testing::ProgramResult result =
+      velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/zip_oracle.py", arguments);
+  if (status != nullptr)
+    *status = result.timedOut ? -1 : result.exitCode;
+  return result.output;
 }
 
 // A package with what matters: zero bytes, an empty entry, names out of order, a folder name
@@ -63,7 +67,7 @@ class ZipMapTest : public ::testing::Test
 protected:
   void TearDown() override { ZipSetWriteLimitForTesting(-1); }
 
-  TestFolder folder_;
+  velor::testing::TempSystemRoot folder_;
 };
 
 TEST(PackageMapTest, MapOperations)
@@ -119,7 +123,7 @@ TEST_F(ZipMapTest, SavedPackageReadsBackInPythonZipfile)
   ASSERT_TRUE(package.Save(path));
 
   int status = -1;
-  const std::string listing = Oracle("list '" + path + "'", &status);
+  const std::string listing = Oracle({"list", path}, &status);
   ASSERT_EQ(status, 0) << listing;
   std::vector<std::string> lines;
   StringSplit(StringTrimRight(listing, "\n"), "\n", lines);
@@ -159,7 +163,7 @@ TEST_F(ZipMapTest, ReadsPackagesOfOtherWriters)
 {
   const std::string path = folder_.File("python.zip");
   int status = -1;
-  Oracle("make '" + path + "'", &status);
+  Oracle({"make", path}, &status);
   ASSERT_EQ(status, 0);
   ZipMap package;
   ASSERT_TRUE(package.Load(path));
@@ -232,8 +236,8 @@ TEST_F(ZipMapTest, FailedSaveLeavesThePreviousPackageIntact)
   ZipMap older;
   older.Add("older", "o");
   ASSERT_TRUE(older.Save(path + ".old"));
-  const std::string previousBytes = TestFolder::Read(path);
-  const std::string olderBytes = TestFolder::Read(path + ".old");
+  const std::string previousBytes = velor::testing::ReadFileBytes(path);
+  const std::string olderBytes = velor::testing::ReadFileBytes(path + ".old");
 
   ZipMap next;
   next.Add("big", std::string(100000, 'b'));
@@ -245,8 +249,8 @@ TEST_F(ZipMapTest, FailedSaveLeavesThePreviousPackageIntact)
     ZipSetWriteLimitForTesting(limit);
     EXPECT_FALSE(next.Save(path)) << limit;
     ZipSetWriteLimitForTesting(-1);
-    EXPECT_TRUE(TestFolder::Read(path) == previousBytes) << limit;
-    EXPECT_TRUE(TestFolder::Read(path + ".old") == olderBytes) << limit;
+    EXPECT_TRUE(velor::testing::ReadFileBytes(path) == previousBytes) << limit;
+    EXPECT_TRUE(velor::testing::ReadFileBytes(path + ".old") == olderBytes) << limit;
     EXPECT_FALSE(PathExists(path + ".new")) << limit;
     ZipMap loaded;
     ASSERT_TRUE(loaded.Load(path)) << limit;
@@ -257,7 +261,7 @@ TEST_F(ZipMapTest, FailedSaveLeavesThePreviousPackageIntact)
   std::filesystem::remove(path + ".old");
   std::filesystem::create_directories(path + ".old/inside");
   EXPECT_FALSE(next.Save(path));
-  EXPECT_TRUE(TestFolder::Read(path) == previousBytes);
+  EXPECT_TRUE(velor::testing::ReadFileBytes(path) == previousBytes);
   EXPECT_FALSE(PathExists(path + ".new"));
   std::filesystem::remove_all(path + ".old");
 
@@ -266,7 +270,7 @@ TEST_F(ZipMapTest, FailedSaveLeavesThePreviousPackageIntact)
     ASSERT_EQ(chmod(folder_.Path().c_str(), 0555), 0);
     EXPECT_FALSE(next.Save(path));
     chmod(folder_.Path().c_str(), 0755);
-    EXPECT_TRUE(TestFolder::Read(path) == previousBytes);
+    EXPECT_TRUE(velor::testing::ReadFileBytes(path) == previousBytes);
   }
   ASSERT_TRUE(next.Save(path));
   ZipMap loaded;
@@ -300,7 +304,7 @@ TEST_F(ZipMapTest, TruncatedAndLyingArchivesFailCleanly)
   package.Add("b.txt", "bbbb");
   const std::string good = folder_.File("good.zip");
   ASSERT_TRUE(package.Save(good));
-  const std::string bytes = TestFolder::Read(good);
+  const std::string bytes = velor::testing::ReadFileBytes(good);
   const size_t local = bytes.find("PK\3\4");
   const size_t central = bytes.find("PK\1\2");
   const size_t end = bytes.find("PK\5\6");
@@ -378,7 +382,7 @@ TEST(ZipFileTest, PathHelpers)
   EXPECT_EQ(StripTrailingBackslashes("c:\\dir\\\\"), "c:\\dir");
   EXPECT_EQ(StripTrailingBackslashes("\\\\"), "");
   EXPECT_EQ(StripTrailingBackslashes("dir/"), "dir/");
-  TestFolder folder;
+  velor::testing::TempSystemRoot folder;
   const std::string file = folder.Write("f.txt", "x");
   EXPECT_TRUE(PathExists(file));
   EXPECT_TRUE(PathExists(folder.Path().string()));

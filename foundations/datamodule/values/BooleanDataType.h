@@ -16,7 +16,7 @@ public:
   static std::string TrueText(int32_t style);
   static std::string FalseText(int32_t style);
 
-  BooleanDataType(const int& style = 2) : style_(style) {}
+  explicit BooleanDataType(const int& style = 2) : style_(style) {}
   BooleanDataType(bool v, const int& style) : CodedStringDataType<bool>(v), style_(style) {}
   explicit BooleanDataType(const std::string& text);
   explicit BooleanDataType(const char* text) : BooleanDataType(std::string(text)) {}

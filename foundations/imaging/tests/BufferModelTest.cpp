@@ -13,7 +13,7 @@
 #include "foundations/imaging/VXImageMemory.h"
 #include "foundations/imaging/VXPixelType.h"
 #include "foundations/imaging/VXRect.h"
-#include "foundations/imaging/tests/BufferSamples.h"
+#include "testing/BufferSamples.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ void Pattern(VXImageMemory& image)
   for (uint32_t p = 0; p < image.GetChannels(); ++p) {
     for (int32_t y = 0; y < image.GetHeight(); ++y) {
       for (int32_t x = 0; x < image.GetWidth(); ++x) {
-        SetSample(image, p, x, y, p * 1000 + static_cast<uint32_t>(y * 100 + x));
+        velor::testing::SetSample(image, p, x, y, p * 1000 + static_cast<uint32_t>(y * 100 + x));
       }
     }
   }
@@ -212,7 +212,7 @@ void Pattern(VXImageMemory& image)
 
 int32_t Sample(const VXBuffer2D& buffer, uint32_t plane, int32_t x, int32_t y)
 {
-  return static_cast<int32_t>(GetSample(buffer, plane, x, y));
+  return static_cast<int32_t>(velor::testing::GetSample(buffer, plane, x, y));
 }
 
 TEST(BufferViewTest, FitsCopiesAndViews)

@@ -18,8 +18,10 @@
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 #include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
+#include "foundations/imaging/kernels/ipp/BufferToolsIPPTestHooks.h"
 #include "foundations/imaging/kernels/ipp/IppBinding.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
+#include "foundations/imaging/kernels/packed/BufferToolsMMXTestHooks.h"
 #include "platform/ipp/IppTestHooks.h"
 
 namespace {
@@ -1131,7 +1133,7 @@ protected:
   void SetUp() override
   {
     ippTestReset();
-    API_Singletons::ResetAll();
+    ResetIppBindingsForTest();
     SetProcessorFeaturesForTest(-1, -1);
     generic_ = std::make_unique<BufferToolsGeneric>(false);
     mmx_ = std::make_unique<BufferToolsMMX>(false);
@@ -1215,7 +1217,7 @@ TEST_F(Kinds, LibraryKindFallsBackWhenDomainsAreMissing)
   for (int32_t domain : {IPP_TEST_DOMAIN_IPPJ, IPP_TEST_DOMAIN_IPPCV, IPP_TEST_DOMAIN_IPPCC}) {
     ippTestSetDomainPresent(domain, 0);
   }
-  API_Singletons::ResetAll();
+  ResetIppBindingsForTest();
   BufferToolsIPP reduced(false);
   ASSERT_TRUE(reduced.IsAvailable());
   for (const Operation& op : Operations()) {
@@ -1231,7 +1233,7 @@ TEST_F(Kinds, LibraryKindFallsBackWhenDomainsAreMissing)
     }
   }
   ippTestReset();
-  API_Singletons::ResetAll();
+  ResetIppBindingsForTest();
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 #include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
+#include "foundations/imaging/kernels/ipp/BufferToolsIPPTestHooks.h"
 #include "foundations/imaging/kernels/ipp/IppBinding.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
+#include "foundations/imaging/kernels/packed/BufferToolsMMXTestHooks.h"
 #include "platform/ipp/IppTestHooks.h"
 #include "platform/win32/MessageBox.h"
 
@@ -31,14 +33,14 @@ protected:
   {
     SetProcessorFeaturesForTest(-1, -1);
     ippTestReset();
-    API_Singletons::ResetAll();
+    ResetIppBindingsForTest();
     ResetIppDescriptionForTest();
   }
   // The kind the factory settles on when asked for the library-backed one afresh.
   static int32_t KindChosen()
   {
     CreateBufferToolsInstance(BUFFERTOOLS_GENERIC, false);
-    API_Singletons::ResetAll();
+    ResetIppBindingsForTest();
     BufferTools* tools = CreateBufferToolsInstance(BUFFERTOOLS_IPP, false);
     return tools == nullptr ? -1 : tools->TypeId();
   }
@@ -150,13 +152,13 @@ TEST_F(BufferToolsFactoryTest, LibraryDescriptionSkipsMissingDomains)
 {
   ippTestSetDomainPresent(IPP_TEST_DOMAIN_IPPJ, 0);
   ippTestSetDomainPresent(IPP_TEST_DOMAIN_IPPS, 0);
-  API_Singletons::ResetAll();
+  ResetIppBindingsForTest();
   BufferToolsIPP library(false);
   const std::string one = " 6.1 build 137.20 Apr 17 2009 6.1.137.809";
   const std::string expected = "ippi" + one + ", ippcv" + one + ", ippcc" + one;
   EXPECT_EQ(std::string(library.Description()), expected);
   ippTestReset();
-  API_Singletons::ResetAll();
+  ResetIppBindingsForTest();
   EXPECT_EQ(std::string(library.Description()), expected) << "kept after its first build";
 }
 

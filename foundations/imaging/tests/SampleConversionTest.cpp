@@ -14,7 +14,7 @@
 #include "foundations/imaging/TriplerTemplate.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/imaging/VXInterlacer.h"
-#include "foundations/imaging/tests/BufferSamples.h"
+#include "testing/BufferSamples.h"
 
 namespace {
 
@@ -152,12 +152,15 @@ struct PlanarImage
     for (uint32_t p = 0; p < channels; ++p) {
       for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
-          SetSample(image, p, x, y, random() & mask);
+          velor::testing::SetSample(image, p, x, y, random() & mask);
         }
       }
     }
   }
-  uint32_t At(uint32_t p, int32_t x, int32_t y) const { return GetSample(image, p, x, y); }
+  uint32_t At(uint32_t p, int32_t x, int32_t y) const
+  {
+    return velor::testing::GetSample(image, p, x, y);
+  }
 };
 
 // The reader of rows of the given sample size into the buffer's planes (the factory picks the
@@ -252,7 +255,8 @@ TEST(InterlacerTest, RoundTrips)
         for (int32_t x = 0; x < c.width; ++x) {
           const uint32_t v = source.At(p, x, y);
           const uint32_t kept = c.shift > 0 ? (v >> c.shift) << c.shift : v;
-          ASSERT_EQ(GetSample(back, p, x, y), kept) << "x " << x << " y " << y << " plane " << p;
+          ASSERT_EQ(velor::testing::GetSample(back, p, x, y), kept)
+              << "x " << x << " y " << y << " plane " << p;
         }
       }
     }
@@ -308,7 +312,7 @@ TEST(InterlacerTest, FactoryChoicesAndUnservedPlaneCounts)
       const uint32_t sample = c.lineBytes == 1 ? line[x] : line[2 * x] | (line[2 * x + 1] << 8);
       const uint32_t expected =
           (c.shift >= 0 ? sample >> c.shift : sample << -c.shift) & containerMask;
-      EXPECT_EQ(GetSample(image, 0, x, 0), expected)
+      EXPECT_EQ(velor::testing::GetSample(image, 0, x, 0), expected)
           << c.bits << " bits, shift " << c.shift << ", x " << x;
     }
   }

@@ -283,17 +283,6 @@ bool ConvertFloatToInteger(BufferTools* tools, const VXBuffer2D* source, VXBuffe
   });
 }
 
-bool WriteTextFile(const std::string& path, const std::string& content)
-{
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
-  if (!file) {
-    return false;
-  }
-  const size_t written = std::fwrite(content.data(), 1, content.size(), file.get());
-  const bool closed = std::fclose(file.release()) == 0;
-  return written == content.size() && closed;
-}
-
 bool ReplaceInsideOutside(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t low,
                           uint32_t high, int32_t inside, int32_t outside)
 {

@@ -31,7 +31,6 @@ bool ConvertIntegerToFloat(BufferTools* tools, const VXBuffer2D* source, VXBuffe
 // Nearest integer, saturated to the container; with clamp, also to the destination's bits.
 bool ConvertFloatToInteger(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                            bool clamp);
-bool WriteTextFile(const std::string& path, const std::string& content);
 // Samples inside low..high take the inside value, the others the outside value; -1 keeps them.
 bool ReplaceInsideOutside(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t low,
                           uint32_t high, int32_t inside, int32_t outside);

@@ -482,6 +482,121 @@ bool HistogramPeakProminence(BufferTools* tools, const VXHistogram* source,
   return true;
 }
 
+namespace {
+
+// The share of the counts cut from each end of the table when the peak search measures the
+// table's span.
+constexpr float kPeakSpanTail = 0.01f;
+// The smoothing radius is the span divided by this, and at least one bin.
+constexpr uint32_t kPeakSmoothingDivisor = 90;
+// The foot of the peak: its counts fall to the mean of the three centre counts divided by this.
+constexpr uint32_t kPeakFootDivisor = 8;
+// The share of the peak's area within one standard deviation of a normal distribution.
+constexpr double kOneSigmaShare = 0.682;
+
+// The box-smoothed copy of the channel that the peak and its half-height edges are found on.
+bool SmoothForPeakSearch(BufferTools* tools, const VXHistogram* histogram, uint32_t channel,
+                         VXHistogram& smoothed)
+{
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+  if (!HistogramPercentileRange(tools, histogram, kPeakSpanTail, kPeakSpanTail, &lo, &hi,
+                                channel)) {
+    return false;
+  }
+  const int32_t radius =
+      std::max<int32_t>(1, static_cast<int32_t>((hi - lo) / kPeakSmoothingDivisor));
+  return smoothed.Create(histogram->InputBits(), histogram->Channels()) &&
+         HistogramBoxSmooth(tools, histogram, &radius, &smoothed, channel);
+}
+
+// From the start bin uphill to the right, then uphill to the left: the top of the peak.
+uint32_t ClimbToPeak(const uint32_t* t, uint32_t n, uint32_t start)
+{
+  uint32_t p = start;
+  while (p + 1 < n && t[p + 1] >= t[p]) {
+    ++p;
+  }
+  while (p > 0 && t[p - 1] >= t[p]) {
+    --p;
+  }
+  return p;
+}
+
+// The first bins at or below half the peak's height on both sides; false when the peak's lobe
+// runs off the table.
+bool FindHalfHeightEdges(const uint32_t* t, uint32_t n, uint32_t p, uint32_t& left, uint32_t& right)
+{
+  const uint32_t half = t[p] / 2;
+  right = p + 1;
+  while (right < n && t[right] > half) {
+    ++right;
+  }
+  if (right >= n || p == 0) {
+    return false;
+  }
+  left = p - 1;
+  while (left > 0 && t[left] > half) {
+    --left;
+  }
+  return t[left] <= half;
+}
+
+// Widens the edges over the raw counts while the next two bins stay above the foot level.
+void WidenToFoot(const uint32_t* s, uint32_t n, uint32_t c, uint32_t& left, uint32_t& right)
+{
+  const uint32_t foot = ((s[c - 1] + s[c] + s[c + 1]) / 3) / kPeakFootDivisor;
+  while (right < n - 2 && s[right + 1] > foot && s[right + 2] > foot) {
+    ++right;
+  }
+  while (left > 1 && s[left - 1] > foot && s[left - 2] > foot) {
+    --left;
+  }
+}
+
+// The half-width u around the centre whose counts reach the one-sigma share of the window's
+// area; false when the window leaves the table or the counts (wrapped) never reach it.
+bool OneSigmaHalfWidth(const uint32_t* s, uint32_t n, uint32_t c, uint32_t reach, uint32_t& u)
+{
+  if (reach > c || static_cast<uint64_t>(c) + reach > n - 1) {
+    return false;
+  }
+  uint32_t area = 0;
+  for (uint32_t k = c - reach; k <= c + reach; ++k) {
+    area += s[k];
+  }
+  const uint32_t target = TruncToUInt32(area * kOneSigmaShare);
+  uint32_t acc = s[c];
+  u = 0;
+  while (acc < target) {
+    if (u == reach) {
+      return false;
+    }
+    ++u;
+    acc += s[c + u] + s[c - u];
+  }
+  return true;
+}
+
+// The amplitude of the normal curve of half-width u fitted to the counts around the centre; the
+// centre count itself when u is 0.
+uint32_t GaussianAmplitude(const uint32_t* s, uint32_t c, uint32_t u)
+{
+  if (u == 0) {
+    return s[c];
+  }
+  double numerator = s[c];
+  double denominator = 0.0;
+  const double spread = 2.0 * static_cast<double>(u) * static_cast<double>(u);
+  for (uint32_t z = 1; z <= u; ++z) {
+    numerator += static_cast<double>(s[c + z]) + static_cast<double>(s[c - z]);
+    denominator += 2.0 * std::exp(-(static_cast<double>(z) * z) / spread);
+  }
+  return TruncToUInt32(numerator / denominator);
+}
+
+} // namespace
+
 bool HistogramPeakWidth(BufferTools* tools, const VXHistogram* histogram, const uint32_t* startBin,
                         uint32_t* centre, uint32_t* width, uint32_t* amplitude, uint32_t channel)
 {
@@ -494,84 +609,26 @@ bool HistogramPeakWidth(BufferTools* tools, const VXHistogram* histogram, const 
   if (*startBin >= n) {
     return false;
   }
-  uint32_t lo = 0;
-  uint32_t hi = 0;
-  if (!HistogramPercentileRange(tools, histogram, 0.01f, 0.01f, &lo, &hi, channel)) {
-    return false;
-  }
-  const int32_t radius = std::max<int32_t>(1, static_cast<int32_t>((hi - lo) / 90));
   VXHistogram smoothed;
-  if (!smoothed.Create(histogram->InputBits(), histogram->Channels()) ||
-      !HistogramBoxSmooth(tools, histogram, &radius, &smoothed, channel)) {
+  if (!SmoothForPeakSearch(tools, histogram, channel, smoothed)) {
     return false;
   }
   const uint32_t* t = smoothed.GetCountPointer(channel, 0);
-
-  uint32_t p = *startBin;
-  while (p + 1 < n && t[p + 1] >= t[p]) {
-    ++p;
-  }
-  while (p > 0 && t[p - 1] >= t[p]) {
-    --p;
-  }
-  // Half-height edges on both sides; a peak whose lobe runs off the table has none.
-  const uint32_t half = t[p] / 2;
-  uint32_t right = p + 1;
-  while (right < n && t[right] > half) {
-    ++right;
-  }
-  if (right >= n || p == 0) {
-    return false;
-  }
-  uint32_t left = p - 1;
-  while (left > 0 && t[left] > half) {
-    --left;
-  }
-  if (t[left] > half) {
+  const uint32_t peak = ClimbToPeak(t, n, *startBin);
+  uint32_t left = 0;
+  uint32_t right = 0;
+  if (!FindHalfHeightEdges(t, n, peak, left, right)) {
     return false;
   }
   const uint32_t c = (left + right) / 2;
-
-  const uint32_t m = ((s[c - 1] + s[c] + s[c + 1]) / 3) / 8;
-  while (right < n - 2 && s[right + 1] > m && s[right + 2] > m) {
-    ++right;
-  }
-  while (left > 1 && s[left - 1] > m && s[left - 2] > m) {
-    --left;
-  }
-  const uint32_t reach = std::max(right - c, c - left);
-  if (reach > c || static_cast<uint64_t>(c) + reach > n - 1) {
-    return false;
-  }
-  uint32_t area = 0;
-  for (uint32_t k = c - reach; k <= c + reach; ++k) {
-    area += s[k];
-  }
-  const uint32_t target = TruncToUInt32(area * 0.682);
-  uint32_t acc = s[c];
+  WidenToFoot(s, n, c, left, right);
   uint32_t u = 0;
-  while (acc < target) {
-    // Wrapped counts could keep the sum below the target past the window.
-    if (u == reach) {
-      return false;
-    }
-    ++u;
-    acc += s[c + u] + s[c - u];
-  }
-  uint32_t a = s[c];
-  if (u > 0) {
-    double numerator = s[c];
-    double denominator = 0.0;
-    const double spread = 2.0 * static_cast<double>(u) * static_cast<double>(u);
-    for (uint32_t z = 1; z <= u; ++z) {
-      numerator += static_cast<double>(s[c + z]) + static_cast<double>(s[c - z]);
-      denominator += 2.0 * std::exp(-(static_cast<double>(z) * z) / spread);
-    }
-    a = TruncToUInt32(numerator / denominator);
+  if (!OneSigmaHalfWidth(s, n, c, std::max(right - c, c - left), u)) {
+    return false;
   }
   *centre = c;
   *width = u;
-  *amplitude = a;
+  *amplitude = GaussianAmplitude(s, c, u);
   return true;
 }
 

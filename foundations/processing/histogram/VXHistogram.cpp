@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundations/processing/framework/FilterBufferOperations.h"
 #include "foundations/processing/framework/TableImageTools.h"
+#include "foundations/processing/framework/WriteTextFile.h"
 #include "foundations/processing/histogram/MedianFilterBuffer1D.h"
 
 VXHistogram::VXHistogram() = default;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/framework/WriteTextFile.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/TestImages.h"

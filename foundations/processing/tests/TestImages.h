@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXImage.h"
+#include "testing/TempSystemRoot.h"
 
 namespace testimages {
 
@@ -72,23 +72,7 @@ inline void FillWith(VXBuffer2D& b, const std::function<uint32_t(uint32_t, int32
 }
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir
-{
-public:
-  TempDir()
-      : path_(std::filesystem::temp_directory_path() /
-              ("processing-test-" + std::to_string(std::random_device{}())))
-  {
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+// A fresh folder per test, also the system root.
+using TempDir = velor::testing::TempSystemRoot;
 
 } // namespace testimages

@@ -1,48 +1,25 @@
 #pragma once
 
-// Helpers shared by the codec tests: a private temporary folder per test, byte files, images
-// filled with a known pattern, encoded blocks and outside commands.
+// Helpers shared by the codec tests: images filled with a known pattern, encoded blocks, and the
+// shared test library's folder, byte file and sample helpers under the names these tests use.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
+#include "testing/BufferSamples.h"
+#include "testing/ByteFiles.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace codectest {
 
-// A fresh folder for one test, also used as the system root so nothing touches the user's files.
-class TempFolder
-{
-public:
-  TempFolder()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vxcodec-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const char* made = mkdtemp(name.data());
-    EXPECT_NE(made, nullptr);
-    path_ = made != nullptr ? made : "";
-    setenv("VELOR_SYSTEM_ROOT", path_.c_str(), 1);
-  }
-  ~TempFolder()
-  {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& Path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+// A fresh folder for one test, also the system root, so nothing touches the user's files.
+using TempFolder = velor::testing::TempSystemRoot;
 
 // The block an encoder's EncodeMemory hands out, as a vector; empty when the encode fails.
 template <class Encoder>
@@ -57,38 +34,17 @@ std::vector<uint8_t> EncodedBytes(Encoder& encoder)
   return bytes;
 }
 
-// Exit status and combined output of a command run through the shell.
-struct CommandResult
-{
-  int status;
-  std::string output;
-};
-
-inline CommandResult RunCommand(const std::string& command)
-{
-  CommandResult result{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr)
-    return result;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    result.output.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
-}
+using velor::testing::SetSample;
+using velor::testing::WriteFileBytes;
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  WriteFileBytes(path, bytes);
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  return velor::testing::ReadFileVector(path);
 }
 
 // Sample value of the test pattern at (x, y) in plane p, within `bits` bits.
@@ -100,31 +56,7 @@ inline uint32_t Pattern(int x, int y, uint32_t p, uint32_t bits)
 
 inline uint32_t Sample(const VXBuffer2D& image, uint32_t p, int x, int y)
 {
-  const uint8_t* row = image.GetPlanePtr(p) + static_cast<int64_t>(y) * image.GetStride();
-  switch (image.GetContainerBits()) {
-  case 8:
-    return row[x];
-  case 16:
-    return reinterpret_cast<const uint16_t*>(row)[x];
-  default:
-    return reinterpret_cast<const uint32_t*>(row)[x];
-  }
-}
-
-inline void SetSample(VXBuffer2D& image, uint32_t p, int x, int y, uint32_t value)
-{
-  uint8_t* row = image.GetPlanePtr(p) + static_cast<int64_t>(y) * image.GetStride();
-  switch (image.GetContainerBits()) {
-  case 8:
-    row[x] = static_cast<uint8_t>(value);
-    break;
-  case 16:
-    reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(value);
-    break;
-  default:
-    reinterpret_cast<uint32_t*>(row)[x] = value;
-    break;
-  }
+  return velor::testing::GetSample(image, p, x, y);
 }
 
 inline void FillPattern(VXImage& image, int width, int height, uint32_t channels, uint32_t bits)

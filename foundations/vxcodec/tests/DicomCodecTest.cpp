@@ -11,6 +11,7 @@
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/dicom/DicomImageFile.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
+#include "testing/DicomByteBuilder.h"
 
 using namespace codectest;
 
@@ -20,65 +21,7 @@ const char kExplicitLittle[] = "1.2.840.10008.1.2.1";
 const char kImplicitLittle[] = "1.2.840.10008.1.2";
 const char kExplicitBig[] = "1.2.840.10008.1.2.2";
 
-// Builds a data set element by element in one encoding.
-class DataSet
-{
-public:
-  DataSet(bool explicitVr, bool bigEndian) : explicit_(explicitVr), big_(bigEndian) {}
-
-  DataSet& Element(uint16_t group, uint16_t element, const char* vr,
-                   const std::vector<uint8_t>& value)
-  {
-    U16(group).U16(element);
-    const std::string name(vr, 2);
-    const bool longForm = name == "OB" || name == "OW" || name == "SQ" || name == "UN";
-    if (explicit_) {
-      bytes.push_back(static_cast<uint8_t>(vr[0]));
-      bytes.push_back(static_cast<uint8_t>(vr[1]));
-      if (longForm)
-        U16(0).U32(static_cast<uint32_t>(value.size()));
-      else
-        U16(static_cast<uint16_t>(value.size()));
-    } else {
-      U32(static_cast<uint32_t>(value.size()));
-    }
-    bytes.insert(bytes.end(), value.begin(), value.end());
-    return *this;
-  }
-  DataSet& Text(uint16_t group, uint16_t element, const char* vr, std::string text)
-  {
-    if (text.size() % 2 != 0)
-      text.push_back(vr[0] == 'U' && vr[1] == 'I' ? '\0' : ' ');
-    return Element(group, element, vr, std::vector<uint8_t>(text.begin(), text.end()));
-  }
-  DataSet& Short(uint16_t group, uint16_t element, uint16_t value)
-  {
-    DataSet v(explicit_, big_);
-    v.U16(value);
-    return Element(group, element, "US", v.bytes);
-  }
-  DataSet& U16(uint32_t v)
-  {
-    if (big_) {
-      bytes.push_back(static_cast<uint8_t>(v >> 8));
-      bytes.push_back(static_cast<uint8_t>(v));
-    } else {
-      bytes.push_back(static_cast<uint8_t>(v));
-      bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    return *this;
-  }
-  DataSet& U32(uint32_t v)
-  {
-    return big_ ? U16(v >> 16).U16(v & 0xFFFF) : U16(v & 0xFFFF).U16(v >> 16);
-  }
-
-  std::vector<uint8_t> bytes;
-
-private:
-  bool explicit_;
-  bool big_;
-};
+using DataSet = velor::testing::DicomByteBuilder;
 
 struct ImageLayout
 {
@@ -106,27 +49,8 @@ void AddImage(DataSet& set, const ImageLayout& layout, const std::vector<uint8_t
       .Element(0x7FE0, 0x0010, pixelVr, pixels);
 }
 
-// Preamble, "DICM" and the meta group in explicit VR little endian, then the data set.
-std::vector<uint8_t> PartTen(const char* syntax, const std::vector<uint8_t>& dataSet)
-{
-  DataSet meta(true, false);
-  meta.Text(0x0002, 0x0010, "UI", syntax);
-  std::vector<uint8_t> file(128, 0);
-  file.insert(file.end(), {'D', 'I', 'C', 'M'});
-  file.insert(file.end(), meta.bytes.begin(), meta.bytes.end());
-  file.insert(file.end(), dataSet.begin(), dataSet.end());
-  return file;
-}
-
-std::vector<uint8_t> Words(const std::vector<uint16_t>& values, bool big = false)
-{
-  std::vector<uint8_t> bytes;
-  for (uint16_t v : values) {
-    bytes.push_back(static_cast<uint8_t>(big ? v >> 8 : v));
-    bytes.push_back(static_cast<uint8_t>(big ? v : v >> 8));
-  }
-  return bytes;
-}
+using velor::testing::DicomPartTenFile;
+using velor::testing::DicomWords;
 
 std::vector<uint32_t> LoadSamples(const std::string& path, VXImage& image)
 {
@@ -157,29 +81,29 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
   std::vector<Case> cases;
   {
     DataSet set(true, false);
-    AddImage(set, ImageLayout{}, Words(raw));
+    AddImage(set, ImageLayout{}, DicomWords(raw));
     cases.push_back({"explicit little endian",
                      {},
-                     PartTen(kExplicitLittle, set.bytes),
+                     DicomPartTenFile(kExplicitLittle, set.bytes),
                      {raw.begin(), raw.end()}});
   }
   {
     // No preamble: the file starts with group 0008 in implicit VR.
     DataSet set(false, false);
     set.Text(0x0008, 0x0060, "CS", "OT");
-    AddImage(set, ImageLayout{}, Words(raw));
+    AddImage(set, ImageLayout{}, DicomWords(raw));
     cases.push_back({"raw implicit data set", {}, set.bytes, {raw.begin(), raw.end()}});
   }
   {
     ImageLayout layout;
     layout.photometric = "MONOCHROME1";
     DataSet set(false, false);
-    AddImage(set, layout, Words(raw));
+    AddImage(set, layout, DicomWords(raw));
     std::vector<uint32_t> inverted;
     for (uint16_t v : raw)
       inverted.push_back(4095u - v);
     cases.push_back(
-        {"MONOCHROME1 inverted", layout, PartTen(kImplicitLittle, set.bytes), inverted});
+        {"MONOCHROME1 inverted", layout, DicomPartTenFile(kImplicitLittle, set.bytes), inverted});
   }
   {
     // Signed 12-bit samples, once as stored in 12 bits and once sign-extended to 16.
@@ -193,21 +117,22 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
     const std::vector<uint32_t> expected = {2047, 2048, 2049, 0,    4095, 2050,
                                             2051, 2052, 2053, 2054, 2055, 2056};
     DataSet a(true, false);
-    AddImage(a, layout, Words(plain));
-    cases.push_back({"signed", layout, PartTen(kExplicitLittle, a.bytes), expected});
+    AddImage(a, layout, DicomWords(plain));
+    cases.push_back({"signed", layout, DicomPartTenFile(kExplicitLittle, a.bytes), expected});
     DataSet b(true, false);
-    AddImage(b, layout, Words(extended));
-    cases.push_back({"signed, sign-extended", layout, PartTen(kExplicitLittle, b.bytes), expected});
+    AddImage(b, layout, DicomWords(extended));
+    cases.push_back(
+        {"signed, sign-extended", layout, DicomPartTenFile(kExplicitLittle, b.bytes), expected});
   }
   {
     // 16 bits allocated, 8 stored: words, not bytes; bits above the stored ones are dropped.
     ImageLayout layout;
     layout.stored = 8;
     DataSet set(true, false);
-    AddImage(set, layout, Words({0x12, 0xFF, 0x1FF, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    AddImage(set, layout, DicomWords({0x12, 0xFF, 0x1FF, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     cases.push_back({"16 allocated, 8 stored",
                      layout,
-                     PartTen(kExplicitLittle, set.bytes),
+                     DicomPartTenFile(kExplicitLittle, set.bytes),
                      {0x12, 0xFF, 0xFF, 3, 4, 5, 6, 7, 8, 9, 10, 11}});
   }
   {
@@ -221,7 +146,7 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
     AddImage(set, layout, bytes, "OB");
     cases.push_back({"explicit big endian, 8 bits",
                      layout,
-                     PartTen(kExplicitBig, set.bytes),
+                     DicomPartTenFile(kExplicitBig, set.bytes),
                      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
   }
   {
@@ -238,7 +163,7 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
     AddImage(set, layout, {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}, "OB");
     cases.push_back({"planar RGB",
                      layout,
-                     PartTen(kExplicitLittle, set.bytes),
+                     DicomPartTenFile(kExplicitLittle, set.bytes),
                      {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}});
   }
   for (const Case& c : cases) {
@@ -259,15 +184,15 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
 TEST(DicomCodec, RefusedAndDamagedFiles)
 {
   TempFolder folder;
-  const std::vector<uint8_t> pixels = Words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  const std::vector<uint8_t> pixels = DicomWords({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   auto build = [&](ImageLayout layout, const char* syntax, std::vector<uint8_t> data) {
     DataSet set(true, std::string(syntax) == kExplicitBig);
     set.Text(0x0008, 0x0060, "CS", "OT");
     AddImage(set, layout, data);
-    return PartTen(syntax, set.bytes);
+    return DicomPartTenFile(syntax, set.bytes);
   };
   std::vector<std::pair<const char*, std::vector<uint8_t>>> files;
-  files.push_back({"short pixel data", build({}, kExplicitLittle, Words({1, 2, 3}))});
+  files.push_back({"short pixel data", build({}, kExplicitLittle, DicomWords({1, 2, 3}))});
   files.push_back(
       {"odd pixel length",
        build({}, kExplicitLittle, std::vector<uint8_t>(pixels.begin(), pixels.end() - 1))});
@@ -283,7 +208,7 @@ TEST(DicomCodec, RefusedAndDamagedFiles)
     set.Short(0x0028, 0x0002, 1).Text(0x0028, 0x0004, "CS", "MONOCHROME2");
     set.Short(0x0028, 0x0010, 3).Short(0x0028, 0x0011, 4).Short(0x0028, 0x0100, 16);
     set.Short(0x0028, 0x0101, 12).Short(0x0028, 0x0102, 12).Element(0x7FE0, 0x0010, "OW", pixels);
-    files.push_back({"high bit mismatch", PartTen(kExplicitLittle, set.bytes)});
+    files.push_back({"high bit mismatch", DicomPartTenFile(kExplicitLittle, set.bytes)});
   }
   {
     std::vector<uint8_t> cut = build({}, kExplicitLittle, pixels);
@@ -306,7 +231,7 @@ TEST(DicomCodec, RefusedAndDamagedFiles)
     const std::vector<uint8_t> tail = {0x08, 0x00, 0x15, 0x11, 'S',  'Q', 0,
                                        0,    0xFF, 0xFF, 0xFF, 0xFF, 1,   2};
     bytes.insert(bytes.begin(), tail.begin(), tail.end());
-    files.push_back({"broken sequence", PartTen(kExplicitLittle, bytes)});
+    files.push_back({"broken sequence", DicomPartTenFile(kExplicitLittle, bytes)});
   }
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
@@ -338,8 +263,8 @@ TEST(DicomCodec, IconThumbnails)
       sequence.U16(0xFFFE).U16(0xE00D).U32(0);
     DataSet set(true, false);
     set.Element(0x0088, 0x0200, "SQ", sequence.bytes);
-    AddImage(set, {}, Words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    return PartTen(kExplicitLittle, set.bytes);
+    AddImage(set, {}, DicomWords({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    return DicomPartTenFile(kExplicitLittle, set.bytes);
   };
   VXImageCodec* codec = FindImageCodecById(5);
   const std::string path = folder / "icon.dcm";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "twain/tests/TwainHarness.h"
+#include "testing/TwainHarness.h"
 
 namespace {
 

@@ -3,21 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/Registry.h"
-#include "platform/win32/tests/TempRoot.h"
+#include "testing/ByteFiles.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 
 TEST(CodePageTest, SettingComesFromTheRegistryWith1252AsDefault)
 {
-  TempRoot root;
+  velor::testing::TempSystemRoot root;
   EXPECT_EQ(win32::AnsiCodePage(), 1252u);
   ASSERT_TRUE(win32::SetAnsiCodePage(932));
   EXPECT_EQ(win32::AnsiCodePage(), 932u);
   // Windows keeps it as text; we read it as such.
-  EXPECT_NE(ReadFileBytes(win32::RegistryHivePath(win32::RegistryRoot::LocalMachine))
-                .find("[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\n"
-                      "\"ACP\"=\"932\""),
-            std::string::npos);
+  EXPECT_NE(
+      velor::testing::ReadFileBytes(win32::RegistryHivePath(win32::RegistryRoot::LocalMachine))
+          .find("[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\n"
+                "\"ACP\"=\"932\""),
+      std::string::npos);
 
   const char* key = "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
   const struct

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/tests/TempRoot.h"
+#include "testing/ByteFiles.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 
@@ -10,12 +11,12 @@ class FileOpsTest : public ::testing::Test
 {
 protected:
   std::string Path(const char* name) { return (root_.Path() / name).string(); }
-  TempRoot root_;
+  velor::testing::TempSystemRoot root_;
 };
 
 TEST_F(FileOpsTest, DeleteFileAnswersWindowsErrors)
 {
-  WriteFileBytes(Path("a.txt"), "x");
+  velor::testing::WriteFileBytes(Path("a.txt"), "x");
   std::filesystem::create_directory(Path("dir"));
   EXPECT_TRUE(win32::DeleteFile(Path("a.txt")));
   EXPECT_EQ(win32::GetLastError(), win32::ERROR_SUCCESS);
@@ -39,7 +40,7 @@ TEST_F(FileOpsTest, DeleteFileAnswersWindowsErrors)
 
 TEST_F(FileOpsTest, DrivePathsMapBelowTheRoot)
 {
-  WriteFileBytes(root_.Path() / "c" / "IV_histoDyn.txt", "x");
+  velor::testing::WriteFileBytes(root_.Path() / "c" / "IV_histoDyn.txt", "x");
   EXPECT_EQ(win32::NativePath("C:\\IV_histoDyn.txt"), Path("c/IV_histoDyn.txt"));
   EXPECT_EQ(win32::GetFileAttributes("c:\\IV_histoDyn.txt"), win32::FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(win32::GetFileAttributes("c:\\"), win32::FILE_ATTRIBUTE_DIRECTORY);
@@ -50,22 +51,22 @@ TEST_F(FileOpsTest, DrivePathsMapBelowTheRoot)
 
 TEST_F(FileOpsTest, MoveCopyAndFolders)
 {
-  WriteFileBytes(Path("a"), "first");
-  WriteFileBytes(Path("b"), "second");
+  velor::testing::WriteFileBytes(Path("a"), "first");
+  velor::testing::WriteFileBytes(Path("b"), "second");
   EXPECT_FALSE(win32::MoveFile(Path("a"), Path("b"), false));
   EXPECT_EQ(win32::GetLastError(), win32::ERROR_ALREADY_EXISTS);
   EXPECT_TRUE(win32::MoveFile(Path("a"), Path("b"), true));
-  EXPECT_EQ(ReadFileBytes(Path("b")), "first");
+  EXPECT_EQ(velor::testing::ReadFileBytes(Path("b")), "first");
   EXPECT_FALSE(win32::CopyFile(Path("b"), Path("b"), true));
   EXPECT_TRUE(win32::CopyFile(Path("b"), Path("c"), true));
   EXPECT_FALSE(win32::CopyFile(Path("b"), Path("c"), true));
   EXPECT_EQ(win32::GetLastError(), win32::ERROR_FILE_EXISTS);
-  EXPECT_EQ(ReadFileBytes(Path("c")), "first");
+  EXPECT_EQ(velor::testing::ReadFileBytes(Path("c")), "first");
 
   EXPECT_TRUE(win32::CreateDirectory(Path("d")));
   EXPECT_FALSE(win32::CreateDirectory(Path("d")));
   EXPECT_EQ(win32::GetLastError(), win32::ERROR_ALREADY_EXISTS);
-  WriteFileBytes(Path("d/f"), "x");
+  velor::testing::WriteFileBytes(Path("d/f"), "x");
   EXPECT_FALSE(win32::RemoveDirectory(Path("d")));
   EXPECT_EQ(win32::GetLastError(), win32::ERROR_DIR_NOT_EMPTY);
   EXPECT_TRUE(win32::CanOpenPath(Path("d"), win32::GENERIC_WRITE));

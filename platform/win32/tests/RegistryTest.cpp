@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/tests/TempRoot.h"
+#include "testing/ByteFiles.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 
@@ -17,7 +19,10 @@ using win32::RegistryStatus;
 class RegistryTest : public ::testing::Test
 {
 protected:
-  std::string HiveText(RegistryRoot root) { return ReadFileBytes(win32::RegistryHivePath(root)); }
+  std::string HiveText(RegistryRoot root)
+  {
+    return velor::testing::ReadFileBytes(win32::RegistryHivePath(root));
+  }
 
   uint32_t Dword(RegistryRoot root, const char* key, const char* name)
   {
@@ -37,7 +42,7 @@ protected:
     return std::string(value.data.begin(), value.data.end());
   }
 
-  TempRoot root_;
+  velor::testing::TempSystemRoot root_;
 };
 
 // Runs body in a child process and answers its exit code.
@@ -209,16 +214,16 @@ TEST_F(RegistryTest, ValuesOfEveryFormRoundTripThroughTheFile)
 TEST_F(RegistryTest, FilesWrittenByHandAreRead)
 {
   // Comments, blank lines, CR LF, "@", continued hex lines and a REGEDIT4 header.
-  WriteFileBytes(win32::RegistryHivePath(RegistryRoot::LocalMachine),
-                 "REGEDIT4\r\n"
-                 "; settings of the machine\r\n"
-                 "\r\n"
-                 "[HKEY_LOCAL_MACHINE\\Software\\Classes\\SOLVEX]\r\n"
-                 "@=\"default\"\r\n"
-                 "\"Bin\"=hex:01,02,\\\r\n"
-                 "  03,04\r\n"
-                 "\"Count\"=dword:7fffffff\r\n"
-                 "  \"Indented\" = \"yes\"  \r\n");
+  velor::testing::WriteFileBytes(win32::RegistryHivePath(RegistryRoot::LocalMachine),
+                                 "REGEDIT4\r\n"
+                                 "; settings of the machine\r\n"
+                                 "\r\n"
+                                 "[HKEY_LOCAL_MACHINE\\Software\\Classes\\SOLVEX]\r\n"
+                                 "@=\"default\"\r\n"
+                                 "\"Bin\"=hex:01,02,\\\r\n"
+                                 "  03,04\r\n"
+                                 "\"Count\"=dword:7fffffff\r\n"
+                                 "  \"Indented\" = \"yes\"  \r\n");
   EXPECT_EQ(Text(RegistryRoot::LocalMachine, "Software\\Classes\\Solvex", ""), "default");
   EXPECT_EQ(Text(RegistryRoot::LocalMachine, "Software\\Classes\\Solvex", "Bin"),
             "\x01\x02\x03\x04");
@@ -233,13 +238,13 @@ TEST_F(RegistryTest, Utf16FilesExportedByWindowsAreRead)
                            "[HKEY_CURRENT_USER\\Software\\Solvex]\r\n"
                            "\"Name\"=\"D\xc3\xbcrr \xe6\x97\xa5 \xf0\x9f\xa6\xb7\"\r\n";
   const std::filesystem::path utf8 = root_.Path() / "export.utf8";
-  const std::filesystem::path utf16 = root_.Path() / "export.utf16";
-  WriteFileBytes(utf8, text);
-  const std::string command =
-      "iconv -f UTF-8 -t UTF-16LE '" + utf8.string() + "' > '" + utf16.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  WriteFileBytes(win32::RegistryHivePath(RegistryRoot::CurrentUser),
-                 "\xff\xfe" + ReadFileBytes(utf16));
+  velor::testing::WriteFileBytes(utf8, text);
+  const velor::testing::ProgramResult utf16 =
+      velor::testing::RunProgram({"iconv", "-f", "UTF-8", "-t", "UTF-16LE", utf8.string()},
+                                 velor::testing::ProgramOptions().SeparateErrors());
+  ASSERT_TRUE(utf16.Succeeded()) << utf16.errors;
+  velor::testing::WriteFileBytes(win32::RegistryHivePath(RegistryRoot::CurrentUser),
+                                 "\xff\xfe" + utf16.output);
   EXPECT_EQ(Text(RegistryRoot::CurrentUser, "Software\\Solvex", "Name"),
             "D\xc3\xbcrr \xe6\x97\xa5 \xf0\x9f\xa6\xb7");
 }
@@ -274,7 +279,7 @@ TEST_F(RegistryTest, MalformedFilesFailClearlyAndAreNeverOverwritten)
   const std::filesystem::path hive = win32::RegistryHivePath(RegistryRoot::CurrentUser);
   for (const auto& c : cases) {
     const std::string bytes(c.text, std::strlen(c.text) + (std::strstr(c.reason, "zero") ? 2 : 0));
-    WriteFileBytes(hive, bytes);
+    velor::testing::WriteFileBytes(hive, bytes);
     win32::RegistryValue value;
     EXPECT_EQ(win32::RegistryQueryValue(RegistryRoot::CurrentUser, "", "v", value),
               RegistryStatus::Malformed)
@@ -284,7 +289,8 @@ TEST_F(RegistryTest, MalformedFilesFailClearlyAndAreNeverOverwritten)
     EXPECT_NE(win32::RegistryLastError().find("HKEY_CURRENT_USER.reg"), std::string::npos);
     EXPECT_EQ(win32::RegistrySetDword(RegistryRoot::CurrentUser, "K", "v", 1),
               RegistryStatus::Malformed);
-    EXPECT_EQ(ReadFileBytes(hive), bytes) << "a malformed hive must be left as it is";
+    EXPECT_EQ(velor::testing::ReadFileBytes(hive), bytes)
+        << "a malformed hive must be left as it is";
   }
 }
 
@@ -352,7 +358,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoUpdate)
 TEST_F(RegistryTest, UnwritableRegistryFolderFailsWithFileError)
 {
   // A file where the registry folder should be.
-  WriteFileBytes(root_.Path() / "registry", "in the way");
+  velor::testing::WriteFileBytes(root_.Path() / "registry", "in the way");
   EXPECT_EQ(win32::RegistrySetDword(RegistryRoot::CurrentUser, "K", "v", 1),
             RegistryStatus::FileError);
   EXPECT_FALSE(win32::RegistryLastError().empty());

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "twain/tests/TwainHarness.h"
+#include "testing/TwainHarness.h"
 
 namespace {
 
-std::string App(const std::filesystem::path& output, const std::string& options = "")
+std::vector<std::string> App(const std::filesystem::path& output,
+                             const std::vector<std::string>& options = {})
 {
-  return std::string(VELOR_TWAIN_APP) + " --output " + output.string() + " " + options;
+  std::vector<std::string> argv = {VELOR_TWAIN_APP, "--output", output.string()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return argv;
 }
 
 void ExpectPng(const std::filesystem::path& png, const char* mode, int width, int height, int bits,
@@ -23,10 +26,11 @@ void ExpectPng(const std::filesystem::path& png, const char* mode, int width, in
       .write(reinterpret_cast<const char*>(expected.data()),
              static_cast<std::streamsize>(expected.size()));
   std::string output;
-  const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                              "/oracle/check_png.py " + png.string() + " " + mode + " " +
-                              std::to_string(width) + " " + std::to_string(height) + " " +
-                              std::to_string(bits) + " " + raw.string();
+  const std::vector<std::string> command = {
+      VELOR_PYTHON,          std::string(VELOR_TEST_DIR) + "/oracle/check_png.py",
+      png.string(),          mode,
+      std::to_string(width), std::to_string(height),
+      std::to_string(bits),  raw.string()};
   EXPECT_EQ(RunCommand(command, &output), 0) << png << "\n" << output;
 }
 
@@ -49,7 +53,7 @@ TEST(TwainApplication, SavesEveryImageByNativeTransfer)
   const std::filesystem::path output = harness.Folder() / "out";
   std::filesystem::create_directories(output);
   std::string log;
-  ASSERT_EQ(RunCommand(App(output, "--transfer native"), &log), 0) << log;
+  ASSERT_EQ(RunCommand(App(output, {"--transfer", "native"}), &log), 0) << log;
   EXPECT_NE(log.find("2 image(s) saved"), std::string::npos) << log;
   ExpectPng(output / "image_001.png", "L", 4, 3, 8, expectedGrey);
   ExpectPng(output / "image_002.png", "RGB", 2, 2, 8,
@@ -65,7 +69,7 @@ TEST(TwainApplication, SavesFullDepthSamplesByMemoryTransfer)
   const std::filesystem::path output = harness.Folder() / "out";
   std::filesystem::create_directories(output);
   std::string log;
-  ASSERT_EQ(RunCommand(App(output, "--transfer memory"), &log), 0) << log;
+  ASSERT_EQ(RunCommand(App(output, {"--transfer", "memory"}), &log), 0) << log;
   std::vector<uint8_t> expected;
   for (uint16_t sample : samples) {
     expected.push_back(static_cast<uint8_t>(sample & 0xff));
@@ -73,7 +77,7 @@ TEST(TwainApplication, SavesFullDepthSamplesByMemoryTransfer)
   }
   ExpectPng(output / "image_001.png", "L", 3, 2, 16, expected);
   std::string pngcheck;
-  EXPECT_EQ(RunCommand("pngcheck -v " + (output / "image_001.png").string(), &pngcheck), 0)
+  EXPECT_EQ(RunCommand({"pngcheck", "-v", (output / "image_001.png").string()}, &pngcheck), 0)
       << pngcheck;
   EXPECT_NE(pngcheck.find("sBIT"), std::string::npos) << pngcheck;
 }

@@ -35,10 +35,11 @@ protected:
         .write(reinterpret_cast<const char*>(expected.data()),
                static_cast<std::streamsize>(expected.size()));
     std::string output;
-    const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                                "/oracle/check_bitmap.py " + bitmap.string() + " " + mode + " " +
-                                std::to_string(width) + " " + std::to_string(height) + " " +
-                                raw.string();
+    const std::vector<std::string> command = {
+        VELOR_PYTHON,          std::string(VELOR_TEST_DIR) + "/oracle/check_bitmap.py",
+        bitmap.string(),       mode,
+        std::to_string(width), std::to_string(height),
+        raw.string()};
     EXPECT_EQ(RunCommand(command, &output), 0) << output;
   }
 };

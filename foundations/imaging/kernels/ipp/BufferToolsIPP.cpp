@@ -2,9 +2,11 @@
 // statistics, histograms and the blends it keeps as packed kernels.
 
 #include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
+#include "foundations/imaging/kernels/ipp/BufferToolsIPPTestHooks.h"
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -35,6 +37,13 @@ std::string& LinkageText()
   return text;
 }
 
+// Guards both texts: kinds on several threads may describe themselves at once.
+std::mutex& TextLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
 // Appends a domain's version text when the domain is bound.
 template <class T>
 void AppendVersion(std::string& text, T* domain)
@@ -59,17 +68,20 @@ bool OptionalDomainRecent(T* domain)
 
 const int32_t* IppSharedLevels()
 {
-  static int32_t levels[65537] = {-1};
-  if (levels[0] == -1) {
-    for (int32_t i = 65536; i >= 0; --i) {
-      levels[i] = i; // element 0 last: it marks the table filled
+  // Built once, by the first caller, before any thread sees it.
+  static const std::array<int32_t, 65537> levels = [] {
+    std::array<int32_t, 65537> table{};
+    for (int32_t i = 0; i <= 65536; ++i) {
+      table[static_cast<size_t>(i)] = i;
     }
-  }
-  return levels;
+    return table;
+  }();
+  return levels.data();
 }
 
 void ResetIppDescriptionForTest()
 {
+  std::lock_guard<std::mutex> guard(TextLock());
   DescriptionText().clear();
 }
 
@@ -82,6 +94,7 @@ BufferToolsIPP::~BufferToolsIPP() = default;
 
 const char* BufferToolsIPP::Description()
 {
+  std::lock_guard<std::mutex> guard(TextLock());
   std::string& text = DescriptionText();
   if (text.empty()) {
     if (API_IPPI* i = Ippi()) {
@@ -107,6 +120,7 @@ int32_t BufferToolsIPP::TypeId()
 
 const char* BufferToolsIPP::Linkage()
 {
+  std::lock_guard<std::mutex> guard(TextLock());
   std::string& text = LinkageText();
   if (API_IPPI* i = Ippi()) {
     text = i->Name();

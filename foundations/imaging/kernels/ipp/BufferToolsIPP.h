@@ -232,6 +232,3 @@ public:
 
 // The process-wide levels table: level k is sample value k, for k = 0 .. 65,536.
 const int32_t* IppSharedLevels();
-
-// Test hook: the next Description builds its text again.
-void ResetIppDescriptionForTest();

@@ -1,6 +1,8 @@
 #include "foundations/imaging/kernels/ipp/IppBinding.h"
+#include "foundations/imaging/kernels/ipp/BufferToolsIPPTestHooks.h"
 
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 #include "platform/ipp/IppTestHooks.h"
@@ -67,38 +69,56 @@ VX_IPP_INIT(API_IPPS, VX_IPPS_ENTRIES, IPP_TEST_DOMAIN_IPPS)
 #undef VX_IPP_BIND
 
 template <class T>
-uintptr_t API_Singleton<T>::instance_ = kNotCreated;
+std::atomic<uintptr_t> API_Singleton<T>::instance_{kNotCreated};
+
+namespace {
+
+// Binding a domain runs once for all threads; the lock is taken only until it is bound.
+std::mutex& BindingLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+} // namespace
 
 template <class T>
 API_Singleton<T>::~API_Singleton()
 {
-  if (instance_ != kNotCreated && instance_ != 0) {
-    delete reinterpret_cast<T*>(instance_);
+  const uintptr_t bound = instance_.exchange(0);
+  if (bound != kNotCreated && bound != 0) {
+    delete reinterpret_cast<T*>(bound);
   }
-  instance_ = 0;
 }
 
 template <class T>
 T* API_Singleton<T>::Instance()
 {
-  if (instance_ == kNotCreated) {
-    T* created = new (std::nothrow) T();
-    if (created != nullptr && !created->Init()) {
-      delete created;
-      created = nullptr;
+  uintptr_t bound = instance_.load(std::memory_order_acquire);
+  if (bound == kNotCreated) {
+    std::lock_guard<std::mutex> guard(BindingLock());
+    bound = instance_.load(std::memory_order_relaxed);
+    if (bound == kNotCreated) {
+      T* created = new (std::nothrow) T();
+      if (created != nullptr && !created->Init()) {
+        delete created;
+        created = nullptr;
+      }
+      bound = reinterpret_cast<uintptr_t>(created);
+      instance_.store(bound, std::memory_order_release);
     }
-    instance_ = reinterpret_cast<uintptr_t>(created);
   }
-  return reinterpret_cast<T*>(instance_);
+  return reinterpret_cast<T*>(bound);
 }
 
 template <class T>
 void API_Singleton<T>::Reset()
 {
-  if (instance_ != kNotCreated && instance_ != 0) {
-    delete reinterpret_cast<T*>(instance_);
+  std::lock_guard<std::mutex> guard(BindingLock());
+  const uintptr_t bound = instance_.exchange(kNotCreated);
+  if (bound != kNotCreated && bound != 0) {
+    delete reinterpret_cast<T*>(bound);
   }
-  instance_ = kNotCreated;
 }
 
 template class API_Singleton<API_IPPI>;
@@ -112,7 +132,7 @@ namespace {
 API_Singletons gSingletons;
 } // namespace
 
-void API_Singletons::ResetAll()
+void ResetIppBindingsForTest()
 {
   API_Singleton<API_IPPS>::Reset();
   API_Singleton<API_IPPCC>::Reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 // The binding of the image-primitive library's domains: one class per domain holding a table of
 // its entry points, created on first use and torn down at unload, plus the version check and
 // version text of each domain.
@@ -89,12 +90,14 @@ class API_Singleton
 public:
   virtual ~API_Singleton();
   static T* Instance();
-  // Test hook: forget the binding so that the next Instance binds the domain again.
-  static void Reset();
 
 private:
+  friend void ResetIppBindingsForTest();
+  // Forgets the binding so that the next Instance binds the domain again.
+  static void Reset();
   // All bits set until the first request (constant-initialised, so safe before any constructor).
-  static uintptr_t instance_;
+  // Bound once under a lock; read without one.
+  static std::atomic<uintptr_t> instance_;
 };
 
 // Holds the five bindings; its destruction at unload deletes them, signal processing first.
@@ -102,8 +105,6 @@ class API_Singletons
 {
 public:
   ~API_Singletons() = default;
-  // Test hook: every domain is bound again on its next use.
-  static void ResetAll();
 
 private:
   API_Singleton<API_IPPI> ippi_;

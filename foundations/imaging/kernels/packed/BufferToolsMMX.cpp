@@ -2,17 +2,6 @@
 
 #include <string>
 
-namespace {
-
-// Rebuilt on every call; the pointer handed out stays valid while the module is loaded.
-std::string& DescriptionText()
-{
-  static std::string text;
-  return text;
-}
-
-} // namespace
-
 BufferToolsMMX::BufferToolsMMX(bool buildTables) : BufferToolsGeneric(buildTables)
 {
   IsMmxPresent();
@@ -23,13 +12,11 @@ BufferToolsMMX::~BufferToolsMMX() = default;
 
 const char* BufferToolsMMX::Description()
 {
-  std::string& text = DescriptionText();
-  text = "MMX";
-  if (IsSseIntegerPresent()) {
-    text += " (with SSE extension)";
-  }
-  text += " BufferTools library 0.1";
-  return text.c_str();
+  // The two answers the processor can give, each built once; the pointer stays valid while the
+  // module is loaded.
+  static const std::string withSse = "MMX (with SSE extension) BufferTools library 0.1";
+  static const std::string withoutSse = "MMX BufferTools library 0.1";
+  return IsSseIntegerPresent() ? withSse.c_str() : withoutSse.c_str();
 }
 
 const char* BufferToolsMMX::ShortName()

@@ -115,8 +115,3 @@ bool MinMax2Buffers8u(BufferTools& tools, const uint8_t* a, const uint8_t* b, ui
                       int32_t xs);
 
 } // namespace mmx
-
-// Test hook: makes IsMmxPresent and IsSseIntegerPresent report the given answers (1 present,
-// 0 absent, -1 ask the processor again), so both vector paths and the factory's downgrades can
-// be run on one machine.
-void SetProcessorFeaturesForTest(int32_t mmx, int32_t sseInteger);

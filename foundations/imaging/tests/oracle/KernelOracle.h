@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "foundations/imaging/tests/KernelTestPlanes.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace kerneltest {
 
@@ -57,22 +58,7 @@ constexpr const char* DType<double>()
 class Oracle
 {
 public:
-  Oracle()
-  {
-    std::random_device device;
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-      folder_ = base / ("kernel-oracle-" + std::to_string(device()));
-      if (std::filesystem::create_directory(folder_)) {
-        break;
-      }
-    }
-  }
-  ~Oracle()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  Oracle() : folder_(root_.Path()) {}
   Oracle(const Oracle&) = delete;
   Oracle& operator=(const Oracle&) = delete;
 
@@ -119,19 +105,9 @@ public:
       out << "\n]\n";
     }
     const std::string script = std::string(VELOR_TEST_DIR) + "/oracle/kernel_oracle.py";
-    const std::string command =
-        std::string(VELOR_PYTHON) + " '" + script + "' '" + list.string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-      log = "cannot start " + command;
-      return false;
-    }
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-      log.append(chunk, got);
-    }
-    return pclose(pipe) == 0;
+    const velor::testing::ProgramResult result = velor::testing::RunPython(script, {list.string()});
+    log = result.output;
+    return result.Succeeded();
   }
 
   template <class T>
@@ -157,6 +133,7 @@ private:
            "\", \"shape\": " + shape + "}";
   }
 
+  velor::testing::TempSystemRoot root_;
   std::filesystem::path folder_;
   std::vector<std::string> jobs_;
   size_t inputs_ = 0;

@@ -16,7 +16,9 @@
 
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
-#include "foundations/imaging/tests/oracle/OracleSupport.h"
+#include "testing/ByteFiles.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 
@@ -215,8 +217,8 @@ TEST_F(PlaneKernelsTest, MarginRules)
 // numpy computes the reference statistics of the same seeded planes.
 TEST_F(PlaneKernelsTest, StatisticsEqualNumpy)
 {
-  oracle::TempFolder folder;
-  const auto script = oracle::WriteScript(folder, "stats.py", R"(
+  velor::testing::TempSystemRoot folder;
+  const auto script = folder.Write("stats.py", R"(
 import sys, numpy
 path, dtype, w, h, low, high = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
 a = numpy.fromfile(path, dtype=dtype).reshape(h, w).astype(numpy.float64)
@@ -253,17 +255,15 @@ print(repr(a.mean()), repr(a.std(ddof=0)), int(a.min()), int(a.max()), int(((a >
     }
     const auto data = folder.Path() / "plane.raw";
     if (c.sixteen) {
-      oracle::WriteFile(data, packed16.data(), packed16.size() * 2);
+      velor::testing::WriteFileBytes(data, packed16.data(), packed16.size() * 2);
     } else {
-      oracle::WriteFile(data, packed8.data(), packed8.size());
+      velor::testing::WriteFileBytes(data, packed8.data(), packed8.size());
     }
-    int status = 0;
-    const std::string out =
-        oracle::RunPython(script,
-                          {data.string(), c.sixteen ? "<u2" : "u1", std::to_string(c.w),
-                           std::to_string(c.h), std::to_string(c.low), std::to_string(c.high)},
-                          status);
-    ASSERT_EQ(status, 0) << out;
+    const velor::testing::ProgramResult run = velor::testing::RunPython(
+        script, {data.string(), c.sixteen ? "<u2" : "u1", std::to_string(c.w), std::to_string(c.h),
+                 std::to_string(c.low), std::to_string(c.high)});
+    const std::string& out = run.output;
+    ASSERT_TRUE(run.Succeeded()) << out;
     std::istringstream parse(out);
     double mean = 0, std = 0;
     int32_t min = 0, max = 0, count = 0;

@@ -12,10 +12,12 @@
 
 #include "foundations/imaging/VXBitmap.h"
 #include "foundations/imaging/VXImage.h"
-#include "foundations/imaging/tests/BufferSamples.h"
-#include "foundations/imaging/tests/oracle/OracleSupport.h"
 #include "platform/win32/Bitmap.h"
 #include "platform/win32/MemoryHandle.h"
+#include "testing/BufferSamples.h"
+#include "testing/ByteFiles.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ TEST(VXBitmapTest, GreyLayout)
   ASSERT_TRUE(image.Allocate(3, 2, 1, 8, 0));
   for (int32_t y = 0; y < 2; ++y) {
     for (int32_t x = 0; x < 3; ++x) {
-      SetSample(image, 0, x, y, 10 * y + x + 1);
+      velor::testing::SetSample(image, 0, x, y, 10 * y + x + 1);
     }
   }
   VXBitmap bitmap;
@@ -77,9 +79,9 @@ TEST(VXBitmapTest, ColourLayoutAndDepths)
   VXImage image;
   ASSERT_TRUE(image.Allocate(5, 1, 3, 8, 0));
   for (int32_t x = 0; x < 5; ++x) {
-    SetSample(image, 0, x, 0, 100 + x); // red
-    SetSample(image, 1, x, 0, 150 + x); // green
-    SetSample(image, 2, x, 0, 200 + x); // blue
+    velor::testing::SetSample(image, 0, x, 0, 100 + x); // red
+    velor::testing::SetSample(image, 1, x, 0, 150 + x); // green
+    velor::testing::SetSample(image, 2, x, 0, 200 + x); // blue
   }
   VXBitmap bitmap;
   ASSERT_TRUE(bitmap.SetFromBuffer(image));
@@ -99,15 +101,15 @@ TEST(VXBitmapTest, ColourLayoutAndDepths)
   // 12-bit samples keep their top 8 bits; shallow samples are raised to 8 bits.
   VXImage deep;
   ASSERT_TRUE(deep.Allocate(2, 1, 1, 12, 0));
-  SetSample(deep, 0, 0, 0, 4095);
-  SetSample(deep, 0, 1, 0, 16);
+  velor::testing::SetSample(deep, 0, 0, 0, 4095);
+  velor::testing::SetSample(deep, 0, 1, 0, 16);
   VXBitmap deepBitmap;
   ASSERT_TRUE(deepBitmap.SetFromBuffer(deep));
   EXPECT_EQ(deepBitmap.GetBits()[0], 255);
   EXPECT_EQ(deepBitmap.GetBits()[1], 1);
   VXImage shallow;
   ASSERT_TRUE(shallow.Allocate(1, 1, 1, 4, 0));
-  SetSample(shallow, 0, 0, 0, 0xF);
+  velor::testing::SetSample(shallow, 0, 0, 0, 0xF);
   VXBitmap shallowBitmap;
   ASSERT_TRUE(shallowBitmap.SetFromBuffer(shallow));
   EXPECT_EQ(shallowBitmap.GetBits()[0], 0xF0);
@@ -170,8 +172,8 @@ TEST(VXBitmapTest, SectionReuseAndRefusals)
 // The packed DIB behind a 14-byte file header is a bitmap file; Pillow reads it back.
 TEST(VXBitmapTest, PillowReadsPackedDibs)
 {
-  oracle::TempFolder folder;
-  const auto script = oracle::WriteScript(folder, "read.py", R"(
+  velor::testing::TempSystemRoot folder;
+  const auto script = folder.Write("read.py", R"(
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1])
@@ -196,7 +198,7 @@ print(' '.join(str(v) for v in im.tobytes()))
       for (int32_t y = 0; y < c.height; ++y) {
         for (int32_t x = 0; x < c.width; ++x) {
           const uint32_t v = random() & ((1u << c.bits) - 1);
-          SetSample(image, p, x, y, v);
+          velor::testing::SetSample(image, p, x, y, v);
           samples.push_back(v);
         }
       }
@@ -213,11 +215,11 @@ print(' '.join(str(v) for v in im.tobytes()))
     std::memcpy(file.data(), &fileHeader, sizeof(fileHeader));
     file.insert(file.end(), dib.Bytes(), dib.Bytes() + dib.Size());
     const auto path = folder.Path() / "image.bmp";
-    oracle::WriteFile(path, file.data(), file.size());
+    velor::testing::WriteFileBytes(path, file.data(), file.size());
 
-    int status = 0;
-    const std::string out = oracle::RunPython(script, {path.string()}, status);
-    ASSERT_EQ(status, 0) << out;
+    const velor::testing::ProgramResult run = velor::testing::RunPython(script, {path.string()});
+    const std::string& out = run.output;
+    ASSERT_TRUE(run.Succeeded()) << out;
     std::istringstream lines(out);
     std::string mode;
     int32_t width = 0, height = 0;

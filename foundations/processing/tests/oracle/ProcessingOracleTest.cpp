@@ -15,29 +15,24 @@
 #include "foundations/processing/histogram/MedianFilterBuffer1D.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/tests/TestImages.h"
+#include "testing/RunProgram.h"
 
 namespace {
 
 // Runs a Python script with the interpreter that owns numpy and scipy; every printed line is
 // one list of unsigned numbers.
 std::vector<std::vector<uint64_t>> RunPython(const testimages::TempDir& dir,
-                                             const std::string& script, const std::string& args)
+                                             const std::string& script,
+                                             const std::vector<std::string>& args)
 {
-  const auto path = dir.Path() / "oracle.py";
-  std::ofstream(path) << script;
-  const std::string command = std::string(VELOR_PYTHON) + " " + path.string() + " " + args;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+  const std::string path = dir.Write("oracle.py", script);
+  const velor::testing::ProgramResult result = velor::testing::RunPython(path, args);
   std::vector<std::vector<uint64_t>> lines;
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
+  if (!result.Succeeded()) {
+    ADD_FAILURE() << "cannot run " << path << ": " << result.output;
     return lines;
   }
-  std::string text;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe.get())) > 0) {
-    text.append(buffer, n);
-  }
+  const std::string& text = result.output;
   std::istringstream input(text);
   std::string line;
   while (std::getline(input, line)) {
@@ -122,8 +117,8 @@ TEST(ComputeHistogram, EqualsNumpyBincount)
     const int32_t shift = static_cast<int32_t>(c.imageBits) - static_cast<int32_t>(c.histogramBits);
     const auto expected =
         RunPython(dir, script,
-                  (dir.Path() / "samples.u16").string() + " " + std::to_string(c.imageChannels) +
-                      " " + std::to_string(shift) + " " + std::to_string(histogram.Bins()));
+                  {(dir.Path() / "samples.u16").string(), std::to_string(c.imageChannels),
+                   std::to_string(shift), std::to_string(histogram.Bins())});
     ASSERT_EQ(expected.size(), c.imageChannels);
     for (uint32_t ch = 0; ch < c.histogramChannels; ++ch) {
       EXPECT_EQ(Widened(histogram.GetCountPointer(ch, 0), histogram.Bins()),
@@ -161,7 +156,7 @@ TEST(MedianFilterHistogram, EqualsScipyMedianFilterWithZeroBorders)
                              "    print(*median_filter(c, size=w, mode='constant', cval=0))\n";
   const uint32_t windows[] = {1, 3, 5, 9, 31};
   const auto expected =
-      RunPython(dir, script, (dir.Path() / "counts.u32").string() + " 1 3 5 9 31");
+      RunPython(dir, script, {(dir.Path() / "counts.u32").string(), "1", "3", "5", "9", "31"});
   ASSERT_EQ(expected.size(), std::size(windows));
   for (size_t k = 0; k < std::size(windows); ++k) {
     VXHistogram smoothed;
@@ -195,7 +190,8 @@ void CheckRunningMedian(const testimages::TempDir& dir, const char* dtype)
                              "    m[h:len(c) - h] = median_filter(c, size=w)[h:len(c) - h]\n"
                              "    print(*m)\n";
   const int32_t windows[] = {3, 5, 7, 21};
-  const auto expected = RunPython(dir, script, (dir.Path() / "line.raw").string() + " 3 5 7 21");
+  const auto expected =
+      RunPython(dir, script, {(dir.Path() / "line.raw").string(), "3", "5", "7", "21"});
   ASSERT_EQ(expected.size(), std::size(windows));
   for (size_t k = 0; k < std::size(windows); ++k) {
     std::vector<T> filtered = line;

@@ -71,9 +71,8 @@ Dump PillowReads(const TempFolder& folder, const std::string& path)
 {
   Dump dump;
   const std::string out = folder / "pillow.dump";
-  const CommandResult r =
-      RunCommand(std::string(VELOR_PYTHON) + " " + kScript + " dump " + path + " " + out);
-  EXPECT_EQ(r.status, 0) << r.output;
+  const velor::testing::ProgramResult r = velor::testing::RunPython(kScript, {"dump", path, out});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(ReadDump(out, dump));
   return dump;
 }
@@ -81,9 +80,9 @@ Dump PillowReads(const TempFolder& folder, const std::string& path)
 TEST(CodecOracle, OutsideFilesDecodeToThePixelsPillowReads)
 {
   TempFolder folder;
-  const CommandResult made =
-      RunCommand(std::string(VELOR_PYTHON) + " " + kScript + " fixtures " + folder.Path().string());
-  ASSERT_EQ(made.status, 0) << made.output;
+  const velor::testing::ProgramResult made =
+      velor::testing::RunPython(kScript, {"fixtures", folder.Path().string()});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
   std::ifstream manifest(folder / "manifest.txt");
   std::string name;
   std::string expected;
@@ -122,10 +121,7 @@ TEST(CodecOracle, OutsideFilesDecodeToThePixelsPillowReads)
 TEST(CodecOracle, InterlacedPngReportsRowsOfEveryPass)
 {
   TempFolder folder;
-  ASSERT_EQ(
-      RunCommand(std::string(VELOR_PYTHON) + " " + kScript + " fixtures " + folder.Path().string())
-          .status,
-      0);
+  ASSERT_EQ(velor::testing::RunPython(kScript, {"fixtures", folder.Path().string()}).exitCode, 0);
   std::vector<int> rows;
   auto callback = [](VXBuffer2D* buffer, int32_t row, void* user) {
     EXPECT_EQ(buffer->GetHeight(), 11);
@@ -151,8 +147,8 @@ struct TiffTag
 // Tags of the first directory as tiffdump lists them.
 std::map<int, TiffTag> DumpTags(const std::string& path)
 {
-  const CommandResult r = RunCommand("tiffdump " + path);
-  EXPECT_EQ(r.status, 0) << r.output;
+  const velor::testing::ProgramResult r = velor::testing::RunProgram({"tiffdump", path});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
   std::map<int, TiffTag> tags;
   const std::regex line(R"(\S+ \((\d+)\) \S+ \((\d+)\) (\d+)<(.*)>)");
   std::istringstream lines(r.output);
@@ -207,8 +203,8 @@ TEST(CodecOracle, WrittenTiffFilesCarryExactlyTheirTags)
       ASSERT_TRUE(encoder.EncodeFile(path));
     }
 
-    const CommandResult info = RunCommand("tiffinfo " + path);
-    EXPECT_EQ(info.status, 0) << info.output;
+    const velor::testing::ProgramResult info = velor::testing::RunProgram({"tiffinfo", path});
+    EXPECT_EQ(info.exitCode, 0) << info.output;
     EXPECT_EQ(info.output.find("Warning"), std::string::npos) << info.output;
     EXPECT_EQ(info.output.find("Error"), std::string::npos) << info.output;
 
@@ -276,8 +272,8 @@ TEST(CodecOracle, WrittenPngAndBmpFilesReadBackInOutsideTools)
     const std::string path = folder / c.name;
     ASSERT_TRUE(source.Save(path, 0));
     if (std::string(c.name).find(".png") != std::string::npos) {
-      const CommandResult check = RunCommand("pngcheck " + path);
-      EXPECT_EQ(check.status, 0) << check.output;
+      const velor::testing::ProgramResult check = velor::testing::RunProgram({"pngcheck", path});
+      EXPECT_EQ(check.exitCode, 0) << check.output;
       EXPECT_NE(check.output.find("OK"), std::string::npos) << check.output;
     }
     const Dump pillow = PillowReads(folder, path);

@@ -25,8 +25,7 @@ const std::string kScript = std::string(VELOR_TEST_DIR) + "/oracle/compressed_or
 
 std::string RunOracle(const std::string& command, const std::string& folder)
 {
-  return RunCommand(std::string(VELOR_PYTHON) + " " + kScript + " " + command + " '" + folder + "'")
-      .output;
+  return velor::testing::RunPython(kScript, {command, folder}).output;
 }
 
 void ExpectOracleOk(const std::string& output)

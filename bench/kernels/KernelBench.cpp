@@ -1,6 +1,8 @@
-// The portable, packed and library-backed kernel kinds against OpenCV (one thread) on a
-// 3000 x 1500 plane at 8 and 16 bits. After the run, each kind's time is printed as a ratio to
-// OpenCV's time for the same row (below 1: faster than OpenCV).
+// The portable, packed and library-backed kernel kinds against OpenCV's closest function (one
+// thread, in-process, on the same planes) at 3000 x 1500 and 12000 x 1500, 8 and 16 bits. Each
+// row runs ours and OpenCV alternately; the table at the end gives the medians and the ratio
+// with its spread (bench/PeerTiming.h). Benchmark names are "<width>/<row>/<kind>", so
+// --benchmark_filter=/IPP/ times the product's default kind only.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PeerTiming.h"
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 #include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
@@ -22,13 +25,14 @@
 
 namespace {
 
-constexpr int32_t kWidth = 3000;
 constexpr int32_t kHeight = 1500;
+constexpr int32_t kWidths[] = {3000, 12000};
 
 // Source planes and outputs shared by every benchmark; images of smooth content with noise,
 // as a radiograph has.
 struct Planes
 {
+  int32_t width = 0;
   cv::Mat src8;
   cv::Mat src16;
   cv::Mat src32f;
@@ -45,10 +49,11 @@ struct Planes
   std::vector<int32_t> hist;
 };
 
-Planes& Shared()
+Planes MakePlanes(int32_t kWidth)
 {
-  static Planes p = [] {
+  {
     Planes q;
+    q.width = kWidth;
     q.src8.create(kHeight, kWidth, CV_8U);
     q.src16.create(kHeight, kWidth, CV_16U);
     std::mt19937 rng(7);
@@ -77,8 +82,7 @@ Planes& Shared()
     }
     q.hist.resize(65536);
     return q;
-  }();
-  return p;
+  }
 }
 
 BufferTools& Kind(int32_t type)
@@ -90,7 +94,7 @@ BufferTools& Kind(int32_t type)
   return *kinds[type];
 }
 
-const char* const kKindNames[4] = {"Generic", "MMX", "IPP", "OpenCV"};
+const char* const kKindNames[3] = {"Generic", "MMX", "IPP"};
 
 int32_t Step(const cv::Mat& m)
 {
@@ -116,8 +120,8 @@ const int32_t kGauss[25] = {1,  4, 6, 4,  1,  4,  16, 24, 16, 4, 6, 24, 36,
 struct Row
 {
   std::string name;
-  std::function<void(BufferTools&)> kind;
-  std::function<void()> opencv;
+  std::function<void(BufferTools&, Planes&)> kind;
+  std::function<void(Planes&)> opencv; // empty: OpenCV has no such function
 };
 
 template <class T>
@@ -127,14 +131,12 @@ Row Window(const std::string& name, int32_t n,
            std::function<void(const cv::Mat&, cv::Mat&)> peer)
 {
   return {name,
-          [=](BufferTools& t) {
-            Planes& p = Shared();
+          [=](BufferTools& t, Planes& p) {
             const cv::Mat& s = sizeof(T) == 1 ? p.src8 : p.src16;
             cv::Mat& d = sizeof(T) == 1 ? p.dst8 : p.dst16;
-            (t.*op)(In<T>(s), Out<T>(d), kWidth, kHeight, n, Step(s), Step(d));
+            (t.*op)(In<T>(s), Out<T>(d), p.width, kHeight, n, Step(s), Step(d));
           },
-          [=] {
-            Planes& p = Shared();
+          [=](Planes& p) {
             peer(sizeof(T) == 1 ? p.src8 : p.src16, sizeof(T) == 1 ? p.dst8 : p.dst16);
           }};
 }
@@ -143,10 +145,6 @@ std::vector<Row> Rows()
 {
   std::vector<Row> rows;
   const cv::Mat rect3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
-  cv::Mat gauss(5, 5, CV_32F);
-  for (int32_t i = 0; i < 25; ++i) {
-    gauss.at<float>(i / 5, i % 5) = static_cast<float>(kGauss[i]) / 256.0f;
-  }
   for (int32_t bits : {8, 16}) {
     const std::string b = bits == 8 ? "8u" : "16u";
     if (bits == 8) {
@@ -193,23 +191,22 @@ std::vector<Row> Rows()
                            [](const cv::Mat& s, cv::Mat& d) { cv::medianBlur(s, d, 5); }));
     }
     rows.push_back({"convolution 5x5 " + b,
-                    [bits](BufferTools& t) {
-                      Planes& p = Shared();
+                    [bits](BufferTools& t, Planes& p) {
                       if (bits == 8) {
-                        t.Convolve8u(In<uint8_t>(p.src8), Out<uint8_t>(p.dst8), kWidth, kHeight,
+                        t.Convolve8u(In<uint8_t>(p.src8), Out<uint8_t>(p.dst8), p.width, kHeight,
                                      kGauss, 5, 5, 256, -1, -1, Step(p.src8), Step(p.dst8));
                       } else {
-                        t.Convolve16u(In<uint16_t>(p.src16), Out<uint16_t>(p.dst16), kWidth,
+                        t.Convolve16u(In<uint16_t>(p.src16), Out<uint16_t>(p.dst16), p.width,
                                       kHeight, kGauss, 5, 5, 256, -1, -1, Step(p.src16),
                                       Step(p.dst16));
                       }
                     },
-                    [bits, gauss] {
-                      Planes& p = Shared();
+                    // The same kernel: OpenCV's 5-tap Gaussian at sigma 0 is 1 4 6 4 1 / 16.
+                    [bits](Planes& p) {
                       if (bits == 8) {
-                        cv::filter2D(p.src8, p.dst8, -1, gauss);
+                        cv::GaussianBlur(p.src8, p.dst8, {5, 5}, 0, 0);
                       } else {
-                        cv::filter2D(p.src16, p.dst16, -1, gauss);
+                        cv::GaussianBlur(p.src16, p.dst16, {5, 5}, 0, 0);
                       }
                     }});
     for (int32_t up : {0, 1}) {
@@ -217,20 +214,18 @@ std::vector<Row> Rows()
         const std::string name = std::string("resize ") + (up ? "x2 " : "x0.5 ") +
                                  (mode == 1 ? "linear " : "cubic ") + b;
         rows.push_back({name,
-                        [bits, up, mode](BufferTools& t) {
-                          Planes& p = Shared();
+                        [bits, up, mode](BufferTools& t, Planes& p) {
                           if (bits == 8) {
                             cv::Mat& d = up ? p.big8 : p.small8;
-                            t.Resize8u(In<uint8_t>(p.src8), Out<uint8_t>(d), kWidth, kHeight,
+                            t.Resize8u(In<uint8_t>(p.src8), Out<uint8_t>(d), p.width, kHeight,
                                        d.cols, d.rows, mode, Step(p.src8), Step(d), 0, 255);
                           } else {
                             cv::Mat& d = up ? p.big16 : p.small16;
-                            t.Resize16u(In<uint16_t>(p.src16), Out<uint16_t>(d), kWidth, kHeight,
+                            t.Resize16u(In<uint16_t>(p.src16), Out<uint16_t>(d), p.width, kHeight,
                                         d.cols, d.rows, mode, Step(p.src16), Step(d), 0, 65535);
                           }
                         },
-                        [bits, up, mode] {
-                          Planes& p = Shared();
+                        [bits, up, mode](Planes& p) {
                           const int flag = mode == 1 ? cv::INTER_LINEAR : cv::INTER_CUBIC;
                           if (bits == 8) {
                             cv::Mat& d = up ? p.big8 : p.small8;
@@ -243,18 +238,16 @@ std::vector<Row> Rows()
       }
     }
     rows.push_back({"mirror " + b,
-                    [bits](BufferTools& t) {
-                      Planes& p = Shared();
+                    [bits](BufferTools& t, Planes& p) {
                       if (bits == 8) {
-                        t.Mirror8u(In<uint8_t>(p.src8), Out<uint8_t>(p.dst8), kWidth, kHeight, 1,
+                        t.Mirror8u(In<uint8_t>(p.src8), Out<uint8_t>(p.dst8), p.width, kHeight, 1,
                                    Step(p.src8), Step(p.dst8));
                       } else {
-                        t.Mirror16u(In<uint16_t>(p.src16), Out<uint16_t>(p.dst16), kWidth, kHeight,
+                        t.Mirror16u(In<uint16_t>(p.src16), Out<uint16_t>(p.dst16), p.width, kHeight,
                                     1, Step(p.src16), Step(p.dst16));
                       }
                     },
-                    [bits] {
-                      Planes& p = Shared();
+                    [bits](Planes& p) {
                       if (bits == 8) {
                         cv::flip(p.src8, p.dst8, 1);
                       } else {
@@ -262,18 +255,16 @@ std::vector<Row> Rows()
                       }
                     }});
     rows.push_back({"quarter turn " + b,
-                    [bits](BufferTools& t) {
-                      Planes& p = Shared();
+                    [bits](BufferTools& t, Planes& p) {
                       if (bits == 8) {
-                        t.Rotate8u(In<uint8_t>(p.src8), Out<uint8_t>(p.turned8), kWidth, kHeight, 1,
-                                   Step(p.src8), Step(p.turned8));
+                        t.Rotate8u(In<uint8_t>(p.src8), Out<uint8_t>(p.turned8), p.width, kHeight,
+                                   1, Step(p.src8), Step(p.turned8));
                       } else {
-                        t.Rotate16u(In<uint16_t>(p.src16), Out<uint16_t>(p.turned16), kWidth,
+                        t.Rotate16u(In<uint16_t>(p.src16), Out<uint16_t>(p.turned16), p.width,
                                     kHeight, 1, Step(p.src16), Step(p.turned16));
                       }
                     },
-                    [bits] {
-                      Planes& p = Shared();
+                    [bits](Planes& p) {
                       if (bits == 8) {
                         cv::rotate(p.src8, p.turned8, cv::ROTATE_90_COUNTERCLOCKWISE);
                       } else {
@@ -283,31 +274,19 @@ std::vector<Row> Rows()
   }
   // 16-bit only rows.
   rows.push_back({"look-up 16u",
-                  [](BufferTools& t) {
-                    Planes& p = Shared();
+                  [](BufferTools& t, Planes& p) {
                     t.Lut16u(In<uint16_t>(p.src16), Out<uint16_t>(p.dst16), p.table16.data(), 65536,
-                             kWidth, kHeight, Step(p.src16), Step(p.dst16));
+                             p.width, kHeight, Step(p.src16), Step(p.dst16));
                   },
-                  [] {
-                    // OpenCV's look-up takes 8-bit sources only: an indexed loop over its rows.
-                    Planes& p = Shared();
-                    const uint16_t* table = p.table16.data();
-                    for (int32_t y = 0; y < kHeight; ++y) {
-                      const uint16_t* s = p.src16.ptr<uint16_t>(y);
-                      uint16_t* d = p.dst16.ptr<uint16_t>(y);
-                      for (int32_t x = 0; x < kWidth; ++x) {
-                        d[x] = table[s[x]];
-                      }
-                    }
-                  }});
+                  // OpenCV's look-up takes 8-bit sources only; none of our peers has a
+                  // 16-bit table look-up.
+                  nullptr});
   rows.push_back({"histogram 16u",
-                  [](BufferTools& t) {
-                    Planes& p = Shared();
-                    t.Histogram16u(In<uint16_t>(p.src16), kWidth, kHeight, Step(p.src16),
+                  [](BufferTools& t, Planes& p) {
+                    t.Histogram16u(In<uint16_t>(p.src16), p.width, kHeight, Step(p.src16),
                                    p.hist.data(), 65536);
                   },
-                  [] {
-                    Planes& p = Shared();
+                  [](Planes& p) {
                     cv::Mat hist;
                     const int channels[1] = {0};
                     const int bins[1] = {65536};
@@ -316,72 +295,19 @@ std::vector<Row> Rows()
                     cv::calcHist(&p.src16, 1, channels, cv::Mat(), hist, 1, bins, ranges);
                   }});
   rows.push_back({"convert 16u to 32f",
-                  [](BufferTools& t) {
-                    Planes& p = Shared();
-                    t.Convert16u32f(In<uint16_t>(p.src16), Out<float>(p.dst32f), kWidth, kHeight,
+                  [](BufferTools& t, Planes& p) {
+                    t.Convert16u32f(In<uint16_t>(p.src16), Out<float>(p.dst32f), p.width, kHeight,
                                     Step(p.src16), Step(p.dst32f));
                   },
-                  [] {
-                    Planes& p = Shared();
-                    p.src16.convertTo(p.dst32f, CV_32F);
-                  }});
+                  [](Planes& p) { p.src16.convertTo(p.dst32f, CV_32F); }});
   rows.push_back({"convert 32f to 16u",
-                  [](BufferTools& t) {
-                    Planes& p = Shared();
-                    t.Convert32f16u(In<float>(p.src32f), Out<uint16_t>(p.dst16), kWidth, kHeight,
+                  [](BufferTools& t, Planes& p) {
+                    t.Convert32f16u(In<float>(p.src32f), Out<uint16_t>(p.dst16), p.width, kHeight,
                                     Step(p.src32f), Step(p.dst16));
                   },
-                  [] {
-                    Planes& p = Shared();
-                    p.src32f.convertTo(p.dst16, CV_16U);
-                  }});
+                  [](Planes& p) { p.src32f.convertTo(p.dst16, CV_16U); }});
   return rows;
 }
-
-// Keeps every run's time per iteration, by row and kind.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.function_name;
-      const size_t slash = name.rfind('/');
-      if (slash == std::string::npos || run.iterations == 0) {
-        continue;
-      }
-      std::string kind = name.substr(slash + 1);
-      const size_t extra = kind.find('/');
-      if (extra != std::string::npos) {
-        kind = kind.substr(0, extra);
-      }
-      times_[name.substr(0, slash)][kind] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios(const std::vector<std::string>& order) const
-  {
-    std::printf("\nTime as a ratio to OpenCV's (one thread); OpenCV in milliseconds\n");
-    std::printf("%-26s %9s %9s %9s %11s\n", "row", "Generic", "MMX", "IPP", "OpenCV ms");
-    for (const std::string& row : order) {
-      const auto it = times_.find(row);
-      if (it == times_.end() || it->second.count("OpenCV") == 0) {
-        continue;
-      }
-      const double peer = it->second.at("OpenCV");
-      std::printf("%-26s", row.c_str());
-      for (const char* kind : {"Generic", "MMX", "IPP"}) {
-        const auto k = it->second.find(kind);
-        std::printf(" %9.2f", k == it->second.end() ? 0.0 : k->second / peer);
-      }
-      std::printf(" %11.2f\n", peer);
-    }
-  }
-
-private:
-  std::map<std::string, std::map<std::string, double>> times_;
-};
 
 } // namespace
 
@@ -389,41 +315,27 @@ int main(int argc, char** argv)
 {
   cv::setNumThreads(1);
   benchmark::Initialize(&argc, argv);
-  Shared();
-  std::vector<std::string> order;
-  for (const Row& row : Rows()) {
-    order.push_back(row.name);
-    for (int32_t kind = 0; kind < 4; ++kind) {
-      const std::string name = row.name + "/" + kKindNames[kind];
-      if (kind < 3) {
-        auto body = row.kind;
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [body, kind](benchmark::State& state) {
-                                       BufferTools& tools = Kind(kind);
-                                       for (auto _ : state) {
-                                         body(tools);
-                                       }
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(0.2);
-      } else {
-        auto body = row.opencv;
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [body](benchmark::State& state) {
-                                       for (auto _ : state) {
-                                         body();
-                                       }
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(0.2);
+  // Planes of both sizes live through the whole run; rows and kinds refer to them.
+  static std::vector<Planes> planes;
+  for (int32_t width : kWidths) {
+    planes.push_back(MakePlanes(width));
+  }
+  velor::bench::PeerTable table(15);
+  for (Planes& p : planes) {
+    for (const Row& row : Rows()) {
+      for (int32_t kind = 0; kind < 3; ++kind) {
+        const std::string name = std::to_string(p.width) + "/" + row.name + "/" + kKindNames[kind];
+        auto ours = [body = row.kind, kind, &p] { body(Kind(kind), p); };
+        std::function<void()> peer;
+        if (row.opencv) {
+          peer = [body = row.opencv, &p] { body(p); };
+        }
+        table.Add(name, ours, peer, row.opencv ? "OpenCV" : "none: OpenCV has no such function");
       }
     }
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios(order);
+  benchmark::RunSpecifiedBenchmarks();
+  table.Print("Kernel kinds against OpenCV (ratio above 1: ours faster)");
   benchmark::Shutdown();
   return 0;
 }

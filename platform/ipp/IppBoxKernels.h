@@ -8,16 +8,9 @@
 #include <type_traits>
 
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppKernelRow.h"
 
 namespace {
-
-template <class T>
-inline T* BoxRow(T* plane, int32_t step, int32_t row)
-{
-  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
-  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(plane) +
-                              static_cast<ptrdiff_t>(step) * static_cast<ptrdiff_t>(row));
-}
 
 // Sums of the mask's columns are kept per column and slid down one row at a time; the row sum
 // over the mask's width then gives the window sum. S is wide enough for any window sum.
@@ -46,15 +39,15 @@ void BoxRows(const T* origin, int32_t ss, T* dst, int32_t ds, IppiSize roi, Ippi
     column[c] = 0;
   }
   for (int32_t r = 0; r < mask.height; ++r) {
-    const T* row = BoxRow(origin, ss, r);
+    const T* row = KernelRow(origin, ss, r);
     for (int32_t c = 0; c < width; ++c) {
       column[c] = static_cast<S>(column[c] + row[c]);
     }
   }
   for (int32_t y = 0; y < roi.height; ++y) {
     if (y > 0) {
-      const T* leaving = BoxRow(origin, ss, y - 1);
-      const T* entering = BoxRow(origin, ss, y + mask.height - 1);
+      const T* leaving = KernelRow(origin, ss, y - 1);
+      const T* entering = KernelRow(origin, ss, y + mask.height - 1);
       for (int32_t c = 0; c < width; ++c) {
         column[c] = static_cast<S>(column[c] + entering[c] - leaving[c]);
       }
@@ -68,7 +61,7 @@ void BoxRows(const T* origin, int32_t ss, T* dst, int32_t ds, IppiSize roi, Ippi
         sums[x] = static_cast<S>(sums[x] + shifted[x]);
       }
     }
-    T* out = BoxRow(dst, ds, y);
+    T* out = KernelRow(dst, ds, y);
     switch (area) {
     case 9:
       DivideRow<T, S, 9>(sums, out, roi.width, area);

@@ -2,7 +2,9 @@
 // Integer forms accumulate a row of destination sums one kernel tap at a time (a loop the
 // compiler vectorises), then divide with truncation toward zero and saturate. While every sum
 // provably fits 32 bits the sums are 32-bit and the division runs in double precision, which is
-// exact for divisors below 2^20; otherwise 64-bit sums and integer division are used.
+// exact for divisors below 2^20; otherwise 64-bit sums and integer division are used. A kernel
+// that is the product of a column and a row runs as a row pass and a column pass, vectorised
+// (IppSeparableKernels.h), with the tap pairs of a symmetric kernel added before one multiply.
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppConvolveAvx2.h"
+#include "platform/ipp/IppSeparableKernels.h"
 #include "platform/ipp/IppSupport.h"
 
 namespace {
@@ -160,57 +164,82 @@ void Row64(const T* src, int32_t ss, int32_t y, int32_t w, const Ipp32s* kernel,
   }
 }
 
-// Acc is 32-bit, or unsigned 16-bit when no coefficient is negative and no sum can exceed 16
-// bits: then the products wrap never and the loops run eight samples per vector multiply.
-template <class T, class Acc>
-void SeparableRows(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiSize ks,
-                   IppiPoint anchor, int32_t divisor, const std::vector<int32_t>& column,
+// Taps of one pass in source order with the zero taps at either end left out (their samples
+// are never read), and where the first kept tap sits relative to the destination sample.
+template <class W>
+struct Taps
+{
+  std::vector<W> values;
+  int32_t base = 0;
+  bool symmetric = false;
+};
+
+// `kernel[i]` weighs the source sample at offset anchor - i (the kernel is applied turned a half
+// turn around its anchor).
+template <class W>
+Taps<W> SourceOrder(const std::vector<int32_t>& kernel, int32_t anchor)
+{
+  const int32_t n = static_cast<int32_t>(kernel.size());
+  int32_t first = 0;
+  while (kernel[n - 1 - first] == 0) {
+    ++first;
+  }
+  int32_t last = n - 1;
+  while (kernel[n - 1 - last] == 0) {
+    --last;
+  }
+  Taps<W> taps;
+  for (int32_t k = first; k <= last; ++k) {
+    taps.values.push_back(static_cast<W>(static_cast<uint32_t>(kernel[n - 1 - k])));
+  }
+  taps.base = anchor - (n - 1) + first;
+  taps.symmetric = true;
+  const size_t m = taps.values.size();
+  for (size_t k = 0; k < m; ++k) {
+    taps.symmetric = taps.symmetric && taps.values[k] == taps.values[m - 1 - k];
+  }
+  return taps;
+}
+
+// W is uint16_t when no coefficient is negative and no sum can exceed 16 bits (sixteen samples
+// per AVX2 register), uint32_t otherwise; both wrap, and the caller has proved the sums fit.
+template <class T, class W>
+void SeparableRows(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize roi, IppiPoint anchor,
+                   int32_t divisor, const std::vector<int32_t>& column,
                    const std::vector<int32_t>& row)
 {
-  const int32_t w = roi.width;
-  const int32_t slots = ks.height;
-  std::vector<Acc> filtered(static_cast<size_t>(w) * slots);
-  std::vector<int32_t> held(static_cast<size_t>(slots), INT32_MIN);
-  std::vector<Acc> acc(static_cast<size_t>(w));
-  // Row pass of source row r (relative to the first destination row), kept in a ring.
-  auto rowPass = [&](int32_t r) -> const Acc* {
-    const int32_t slot = ((r % slots) + slots) % slots;
-    Acc* h = filtered.data() + static_cast<size_t>(slot) * w;
-    if (held[slot] != r) {
-      const T* line = Row(src, ss, r);
-      for (int32_t x = 0; x < w; ++x) {
-        h[x] = 0;
-      }
-      for (int32_t i = 0; i < ks.width; ++i) {
-        const Acc k = static_cast<Acc>(row[i]);
-        if (k == 0) {
-          continue;
-        }
-        const T* s = line + (anchor.x - i);
-        for (int32_t x = 0; x < w; ++x) {
-          h[x] = static_cast<Acc>(h[x] + k * static_cast<Acc>(s[x]));
-        }
-      }
-      held[slot] = r;
-    }
-    return h;
-  };
-  for (int32_t y = 0; y < roi.height; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      acc[x] = 0;
-    }
-    for (int32_t j = 0; j < ks.height; ++j) {
-      const Acc k = static_cast<Acc>(column[j]);
-      if (k == 0) {
-        continue;
-      }
-      const Acc* h = rowPass(y + anchor.y - j);
-      for (int32_t x = 0; x < w; ++x) {
-        acc[x] = static_cast<Acc>(acc[x] + k * h[x]);
-      }
-    }
-    Finish32(acc.data(), Row(dst, ds, y), w, divisor);
+  const Taps<W> rowTaps = SourceOrder<W>(row, anchor.x);
+  const Taps<W> columnTaps = SourceOrder<W>(column, anchor.y);
+  ipp::SeparableJob<W> job{};
+  job.rowTaps = rowTaps.values.data();
+  job.rowCount = static_cast<int32_t>(rowTaps.values.size());
+  job.rowSymmetric = rowTaps.symmetric;
+  job.rowBase = rowTaps.base;
+  job.columnTaps = columnTaps.values.data();
+  job.columnCount = static_cast<int32_t>(columnTaps.values.size());
+  job.columnSymmetric = columnTaps.symmetric;
+  job.columnBase = columnTaps.base;
+  job.divisor = divisor;
+  if (divisor == 1) {
+    job.finish = ipp::SeparableFinish::None;
+  } else if ((divisor & (divisor - 1)) == 0) {
+    job.finish = ipp::SeparableFinish::Shift;
+    job.shift = __builtin_ctz(static_cast<uint32_t>(divisor));
+  } else {
+    job.finish = ipp::SeparableFinish::Divide;
   }
+  const size_t w = static_cast<size_t>(roi.width);
+  const size_t n = static_cast<size_t>(job.columnCount);
+  std::vector<W> ring(w * n);
+  std::vector<W> acc(w);
+  std::vector<const W*> rows(n);
+  std::vector<int32_t> held(n);
+  if (ipp::UseAvx2()) {
+    ipp::SeparableFilterAvx2(src, ss, dst, ds, roi, job, ring.data(), acc.data(), rows.data(),
+                             held.data());
+    return;
+  }
+  SeparableFilter(src, ss, dst, ds, roi, job, ring.data(), acc.data(), rows.data(), held.data());
 }
 
 template <class T>
@@ -238,11 +267,13 @@ IppStatus FilterInteger(const T* src, int32_t ss, T* dst, int32_t ds, IppiSize r
     for (int32_t t = 0; t < taps; ++t) {
       positive = positive && kernel[t] >= 0;
     }
-    if (std::is_unsigned_v<T> && positive && weight * largest <= 0xFFFFu) {
-      SeparableRows<T, uint16_t>(src, ss, dst, ds, roi, ks, anchor, divisor, column, row);
-    } else {
-      SeparableRows<T, int32_t>(src, ss, dst, ds, roi, ks, anchor, divisor, column, row);
+    if constexpr (std::is_unsigned_v<T>) {
+      if (positive && weight * largest <= 0xFFFFu) {
+        SeparableRows<T, uint16_t>(src, ss, dst, ds, roi, anchor, divisor, column, row);
+        return ippStsNoErr;
+      }
     }
+    SeparableRows<T, uint32_t>(src, ss, dst, ds, roi, anchor, divisor, column, row);
     return ippStsNoErr;
   }
   if (fits32) {

@@ -208,14 +208,13 @@ IppStatus Median(const typename L::T* src, int32_t ss, typename L::T* dst, int32
   const T* origin = ipp::MaskOrigin(src, ss, anchor);
   const int64_t count = static_cast<int64_t>(mask.width) * mask.height;
   if (mask.width == 3 && mask.height == 3) {
-    std::vector<T> sorted(static_cast<size_t>(roi.width + 2) * 3);
+    // Rows in pairs and chunks: see Median3Plane.
+    std::vector<T> sorted(static_cast<size_t>(Median3Chunk<T>() + 2) * 6);
     if (ipp::UseAvx2()) {
       ipp::Median3Avx2(origin, ss, dst, ds, roi, sorted.data());
       return ippStsNoErr;
     }
-    for (int32_t y = 0; y < roi.height; ++y) {
-      Median3Row<L>(Row(origin, ss, y), ss, Row(dst, ds, y), roi.width, sorted.data());
-    }
+    Median3Plane<L>(origin, ss, dst, ds, roi, sorted.data());
     return ippStsNoErr;
   }
   if (mask.width == 5 && mask.height == 5) {

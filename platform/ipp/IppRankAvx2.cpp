@@ -34,9 +34,7 @@ template <class L>
 void Median3Rows(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
                  IppiSize roi, typename L::T* sorted)
 {
-  for (int32_t y = 0; y < roi.height; ++y) {
-    Median3Row<L>(RankRow(origin, ss, y), ss, RankRow(dst, ds, y), roi.width, sorted);
-  }
+  Median3Plane<L>(origin, ss, dst, ds, roi, sorted);
 }
 
 template <class L>
@@ -44,7 +42,7 @@ void Median5Rows(const typename L::T* origin, int32_t ss, typename L::T* dst, in
                  IppiSize roi, typename L::T* sorted)
 {
   for (int32_t y = 0; y < roi.height; ++y) {
-    Median5Row<L>(RankRow(origin, ss, y), ss, RankRow(dst, ds, y), roi.width, sorted);
+    Median5Row<L>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, sorted);
   }
 }
 
@@ -54,9 +52,9 @@ void Extreme3Rows(const typename L::T* origin, int32_t ss, typename L::T* dst, i
 {
   for (int32_t y = 0; y < roi.height; ++y) {
     if (max) {
-      Extreme3Row<L, true>(RankRow(origin, ss, y), ss, RankRow(dst, ds, y), roi.width, column);
+      Extreme3Row<L, true>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, column);
     } else {
-      Extreme3Row<L, false>(RankRow(origin, ss, y), ss, RankRow(dst, ds, y), roi.width, column);
+      Extreme3Row<L, false>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, column);
     }
   }
 }

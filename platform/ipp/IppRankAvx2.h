@@ -2,8 +2,8 @@
 
 // The AVX2 forms of the 3 x 3 and 5 x 5 median and of the 3 x 3 minimum and maximum; callable
 // only when ipp::UseAvx2() is true. Arguments as the SSE2 forms: the mask's top-left source
-// sample, the destination, the region; `sorted` holds 3 rows of roi.width + 2 samples (3 x 3) or 5
-// rows of roi.width + 4 (5 x 5) and `column` roi.width + 2 samples.
+// sample, the destination, the region; `sorted` holds 6 rows of Median3Chunk<T>() + 2 samples (3 x
+// 3, IppRankKernels.h) or 5 rows of roi.width + 4 (5 x 5) and `column` roi.width + 2 samples.
 
 #include <cstdint>
 

@@ -11,17 +11,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppKernelRow.h"
 #include "platform/ipp/IppMedianNetworks.h"
 
 namespace {
-
-template <class T>
-inline T* RankRow(T* plane, int32_t step, int32_t row)
-{
-  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
-  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(plane) +
-                              static_cast<ptrdiff_t>(step) * static_cast<ptrdiff_t>(row));
-}
 
 // Scalar lanes, for the ends of rows.
 template <class T>
@@ -45,6 +39,30 @@ inline V Median3Of(V a, V b, V c)
   return Ops::Max(Ops::Min(a, b), Ops::Min(Ops::Max(a, b), c));
 }
 
+// The median of each window from its sorted columns (rows lo, mid, hi of w + 2 samples): the
+// largest low, the smallest high and the middle of the middles bound it.
+template <class L>
+void Median3FromColumns(const typename L::T* lo, const typename L::T* mid, const typename L::T* hi,
+                        typename L::T* out, int32_t w)
+{
+  using T = typename L::T;
+  using V = typename L::V;
+  int32_t x = 0;
+  for (; x + L::kCount <= w; x += L::kCount) {
+    const V l = L::Max(L::Max(L::Load(lo + x), L::Load(lo + x + 1)), L::Load(lo + x + 2));
+    const V h = L::Min(L::Min(L::Load(hi + x), L::Load(hi + x + 1)), L::Load(hi + x + 2));
+    const V m = Median3Of<V, L>(L::Load(mid + x), L::Load(mid + x + 1), L::Load(mid + x + 2));
+    L::Store(out + x, Median3Of<V, L>(l, m, h));
+  }
+  using S = Scalar<T>;
+  for (; x < w; ++x) {
+    const T l = S::Max(S::Max(lo[x], lo[x + 1]), lo[x + 2]);
+    const T h = S::Min(S::Min(hi[x], hi[x + 1]), hi[x + 2]);
+    const T m = Median3Of<T, S>(mid[x], mid[x + 1], mid[x + 2]);
+    out[x] = Median3Of<T, S>(l, m, h);
+  }
+}
+
 // 3 x 3 with the columns sorted once per output row into `sorted` (3 rows of w + 2 samples:
 // lows, middles, highs), each column serving three outputs.
 template <class L>
@@ -54,8 +72,8 @@ void Median3Row(const typename L::T* origin, int32_t ss, typename L::T* out, int
   using T = typename L::T;
   using V = typename L::V;
   const T* r0 = origin;
-  const T* r1 = RankRow(origin, ss, 1);
-  const T* r2 = RankRow(origin, ss, 2);
+  const T* r1 = KernelRow(origin, ss, 1);
+  const T* r2 = KernelRow(origin, ss, 2);
   const int32_t span = w + 2;
   T* lo = sorted;
   T* mid = sorted + span;
@@ -83,19 +101,91 @@ void Median3Row(const typename L::T* origin, int32_t ss, typename L::T* out, int
     mid[c] = b;
     hi[c] = d;
   }
-  int32_t x = 0;
-  for (; x + L::kCount <= w; x += L::kCount) {
-    const V l = L::Max(L::Max(L::Load(lo + x), L::Load(lo + x + 1)), L::Load(lo + x + 2));
-    const V h = L::Min(L::Min(L::Load(hi + x), L::Load(hi + x + 1)), L::Load(hi + x + 2));
-    const V m = Median3Of<V, L>(L::Load(mid + x), L::Load(mid + x + 1), L::Load(mid + x + 2));
-    L::Store(out + x, Median3Of<V, L>(l, m, h));
+  Median3FromColumns<L>(lo, mid, hi, out, w);
+}
+
+// Sorts a sample into a sorted pair: three sorted values.
+template <class V, class Ops>
+inline void Insert3(V a, V p, V q, V& lo, V& mid, V& hi)
+{
+  lo = Ops::Min(a, p);
+  hi = Ops::Max(a, q);
+  mid = Ops::Max(p, Ops::Min(a, q));
+}
+
+// Two destination rows from four source rows: the middle two rows are shared, so their sorted
+// pair is made once and each outer row is inserted into it. `sorted` holds 6 rows of w + 2.
+template <class L>
+void Median3Pair(const typename L::T* origin, int32_t ss, typename L::T* out0, typename L::T* out1,
+                 int32_t w, typename L::T* sorted)
+{
+  using T = typename L::T;
+  using V = typename L::V;
+  const T* r0 = origin;
+  const T* r1 = KernelRow(origin, ss, 1);
+  const T* r2 = KernelRow(origin, ss, 2);
+  const T* r3 = KernelRow(origin, ss, 3);
+  const int32_t span = w + 2;
+  T* s[6];
+  for (int32_t k = 0; k < 6; ++k) {
+    s[k] = sorted + static_cast<size_t>(k) * static_cast<size_t>(span);
+  }
+  int32_t c = 0;
+  for (; c + L::kCount <= span; c += L::kCount) {
+    const V b = L::Load(r1 + c);
+    const V d = L::Load(r2 + c);
+    const V p = L::Min(b, d);
+    const V q = L::Max(b, d);
+    V lo;
+    V mid;
+    V hi;
+    Insert3<V, L>(L::Load(r0 + c), p, q, lo, mid, hi);
+    L::Store(s[0] + c, lo);
+    L::Store(s[1] + c, mid);
+    L::Store(s[2] + c, hi);
+    Insert3<V, L>(L::Load(r3 + c), p, q, lo, mid, hi);
+    L::Store(s[3] + c, lo);
+    L::Store(s[4] + c, mid);
+    L::Store(s[5] + c, hi);
   }
   using S = Scalar<T>;
-  for (; x < w; ++x) {
-    const T l = S::Max(S::Max(lo[x], lo[x + 1]), lo[x + 2]);
-    const T h = S::Min(S::Min(hi[x], hi[x + 1]), hi[x + 2]);
-    const T m = Median3Of<T, S>(mid[x], mid[x + 1], mid[x + 2]);
-    out[x] = Median3Of<T, S>(l, m, h);
+  for (; c < span; ++c) {
+    const T p = S::Min(r1[c], r2[c]);
+    const T q = S::Max(r1[c], r2[c]);
+    Insert3<T, S>(r0[c], p, q, s[0][c], s[1][c], s[2][c]);
+    Insert3<T, S>(r3[c], p, q, s[3][c], s[4][c], s[5][c]);
+  }
+  Median3FromColumns<L>(s[0], s[1], s[2], out0, w);
+  Median3FromColumns<L>(s[3], s[4], s[5], out1, w);
+}
+
+// The whole 3 x 3 median: pairs of destination rows, each row taken in chunks whose sorted
+// columns stay in the first-level cache. `sorted` holds 6 rows of Median3Chunk<T>() + 2 samples.
+template <class T>
+constexpr int32_t Median3Chunk()
+{
+  return 1024 / static_cast<int32_t>(sizeof(T));
+}
+
+template <class L>
+void Median3Plane(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
+                  IppiSize roi, typename L::T* sorted)
+{
+  using T = typename L::T;
+  constexpr int32_t chunk = Median3Chunk<T>();
+  int32_t y = 0;
+  for (; y + 2 <= roi.height; y += 2) {
+    for (int32_t x = 0; x < roi.width; x += chunk) {
+      const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
+      Median3Pair<L>(KernelRow(origin, ss, y) + x, ss, KernelRow(dst, ds, y) + x,
+                     KernelRow(dst, ds, y + 1) + x, w, sorted);
+    }
+  }
+  for (; y < roi.height; ++y) {
+    for (int32_t x = 0; x < roi.width; x += chunk) {
+      const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
+      Median3Row<L>(KernelRow(origin, ss, y) + x, ss, KernelRow(dst, ds, y) + x, w, sorted);
+    }
   }
 }
 
@@ -123,7 +213,7 @@ void Median5Row(const typename L::T* origin, int32_t ss, typename L::T* out, int
   const T* rows[5];
   for (int32_t r = 0; r < 5; ++r) {
     s[r] = sorted + static_cast<size_t>(r) * span;
-    rows[r] = RankRow(origin, ss, r);
+    rows[r] = KernelRow(origin, ss, r);
   }
   int32_t c = 0;
   for (; c + L::kCount <= span; c += L::kCount) {
@@ -178,8 +268,8 @@ void Extreme3Row(const typename L::T* origin, int32_t ss, typename L::T* out, in
   using T = typename L::T;
   using V = typename L::V;
   const T* r0 = origin;
-  const T* r1 = RankRow(origin, ss, 1);
-  const T* r2 = RankRow(origin, ss, 2);
+  const T* r1 = KernelRow(origin, ss, 1);
+  const T* r2 = KernelRow(origin, ss, 2);
   const int32_t span = w + 2;
   auto pick = [](V a, V b) { return Max ? L::Max(a, b) : L::Min(a, b); };
   auto pickScalar = [](T a, T b) { return Max ? (a < b ? b : a) : (b < a ? b : a); };

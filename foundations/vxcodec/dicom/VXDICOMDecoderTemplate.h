@@ -10,6 +10,7 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg12.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpegTurbo.h"
 
 // A decoder D that writes the decoded rows, interleaved, into one block handed to the caller
 // through `output` (rowBytes x height bytes).
@@ -78,6 +79,8 @@ public:
       return std::make_unique<VXDICOMDecoderTemplate<VXDecoderJpeg12>>(progress_, output_);
     case 2:
       return std::make_unique<VXDICOMDecoderTemplate<VXDecoderJpeg16>>(progress_, output_);
+    case 3:
+      return std::make_unique<VXDICOMDecoderTemplate<VXDecoderJpegTurbo>>(progress_, output_);
     default:
       return nullptr;
     }
@@ -88,7 +91,10 @@ public:
     Reset();
     if (!FindJpegStart(data, size, true))
       return false;
-    const int kind = bitsStored_ == 8 ? 0 : bitsStored_ == 12 ? 1 : bitsStored_ == 16 ? 2 : -1;
+    int kind = bitsStored_ == 8 ? 0 : bitsStored_ == 12 ? 1 : bitsStored_ == 16 ? 2 : -1;
+    // 8-bit DCT frames go to libjpeg-turbo, lossless ones stay with the 8-bit build.
+    if (kind == 0 && JpegFrameSuitsTurbo(FindJpegFrame(data, size)))
+      kind = 3;
     if (DecodeWith(kind, data, size, headerOnly))
       return true;
     // Writers commonly code 12 stored bits at the 16-bit precision of their container.

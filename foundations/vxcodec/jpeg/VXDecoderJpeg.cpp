@@ -1,9 +1,13 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "foundations/vxcodec/Utf8FileOpen.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg12.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpegTurbo.h"
 
 bool FindJpegStart(const uint8_t*& data, size_t& size, bool scan)
 {
@@ -24,6 +28,82 @@ bool FindJpegStart(const uint8_t*& data, size_t& size, bool scan)
   return false;
 }
 
+namespace {
+
+bool IsFrameMarker(int marker)
+{
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Markers without a length: TEM, RST0-7, SOI, EOI.
+bool IsStandalone(int marker)
+{
+  return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9);
+}
+
+// Walks the markers from the start of image to the first frame header; `read` gives the bytes at
+// an offset (false past the end).
+template <class Read>
+JpegFrame WalkToFrame(Read read)
+{
+  uint8_t b[4];
+  if (!read(0, b, 2) || b[0] != 0xFF || b[1] != 0xD8)
+    return {};
+  size_t at = 2;
+  // A frame header follows a few segments; a stream that has none within the limit is left
+  // to the builds to refuse.
+  for (int segments = 0; segments < 4096; ++segments) {
+    if (!read(at, b, 2) || b[0] != 0xFF)
+      return {};
+    int marker = b[1];
+    while (marker == 0xFF) { // fill bytes
+      ++at;
+      if (!read(at, b, 2))
+        return {};
+      marker = b[1];
+    }
+    at += 2;
+    if (IsStandalone(marker))
+      continue;
+    if (!read(at, b, 3))
+      return {};
+    if (IsFrameMarker(marker))
+      return {marker, b[2]};
+    at += static_cast<size_t>((b[0] << 8) | b[1]);
+  }
+  return {};
+}
+
+} // namespace
+
+JpegFrame FindJpegFrame(const uint8_t* data, size_t size)
+{
+  if (data == nullptr)
+    return {};
+  return WalkToFrame([&](size_t at, uint8_t* out, size_t n) {
+    if (at > size || size - at < n)
+      return false;
+    std::memcpy(out, data + at, n);
+    return true;
+  });
+}
+
+JpegFrame FindJpegFrameInFile(const std::string& path)
+{
+  UniqueFile file(FileOpenUtf8(path, "rb"));
+  if (!file)
+    return {};
+  return WalkToFrame([&](size_t at, uint8_t* out, size_t n) {
+    return std::fseek(file.get(), static_cast<long>(at), SEEK_SET) == 0 &&
+           std::fread(out, 1, n, file.get()) == n;
+  });
+}
+
+bool JpegFrameSuitsTurbo(const JpegFrame& frame)
+{
+  return frame.precision == 8 && frame.marker >= 0xC0 && frame.marker <= 0xC2;
+}
+
 VXDecoderJpeg::VXDecoderJpeg(VXCodecProgress* progress) : VXDecoder(progress)
 {
 }
@@ -39,15 +119,19 @@ std::unique_ptr<VXDecoder> VXDecoderJpeg::CreateSubDecoder(int kind)
     return std::make_unique<VXDecoderJpeg12>(progress_);
   case 2:
     return std::make_unique<VXDecoderJpeg16>(progress_);
+  case 3:
+    return std::make_unique<VXDecoderJpegTurbo>(progress_);
   default:
     return nullptr;
   }
 }
 
 template <class DecodeStep>
-bool VXDecoderJpeg::DecodeWithFirstBuild(bool headerOnly, DecodeStep decode)
+bool VXDecoderJpeg::DecodeWithFirstBuild(bool headerOnly, bool turbo, DecodeStep decode)
 {
-  for (int kind = 0; kind < 3; ++kind) {
+  static constexpr int kOrder[] = {3, 0, 1, 2};
+  for (int i = turbo ? 0 : 1; i < 4; ++i) {
+    const int kind = kOrder[i];
     std::unique_ptr<VXDecoder> sub = CreateSubDecoder(kind);
     if (!sub)
       break;
@@ -70,8 +154,9 @@ bool VXDecoderJpeg::DecodeFile(const std::string& path, bool headerOnly)
   Reset();
   if (!FileIsReadable(path))
     return false;
+  const bool turbo = JpegFrameSuitsTurbo(FindJpegFrameInFile(path));
   return DecodeWithFirstBuild(
-      headerOnly, [&](VXDecoder& sub, bool header) { return sub.DecodeFile(path, header); });
+      headerOnly, turbo, [&](VXDecoder& sub, bool header) { return sub.DecodeFile(path, header); });
 }
 
 bool VXDecoderJpeg::DecodeMemory(const uint8_t* data, size_t size, bool headerOnly)
@@ -79,7 +164,8 @@ bool VXDecoderJpeg::DecodeMemory(const uint8_t* data, size_t size, bool headerOn
   Reset();
   if (!FindJpegStart(data, size, false))
     return false;
-  return DecodeWithFirstBuild(headerOnly, [&](VXDecoder& sub, bool header) {
+  const bool turbo = JpegFrameSuitsTurbo(FindJpegFrame(data, size));
+  return DecodeWithFirstBuild(headerOnly, turbo, [&](VXDecoder& sub, bool header) {
     return sub.DecodeMemory(data, size, header);
   });
 }

@@ -7,8 +7,21 @@
 
 #include "foundations/vxcodec/VXDecoder.h"
 
-// Decodes a JPEG stream of any supported precision by trying the 8-, 12- and 16-bit builds in
-// turn; the build that reads the header does the work.
+// The first start-of-frame marker of a stream (0xC0 baseline, 0xC1 extended, 0xC2 progressive,
+// 0xC3 lossless, ...) and its sample precision; marker 0 when none is found.
+struct JpegFrame
+{
+  int marker = 0;
+  int precision = 0;
+};
+JpegFrame FindJpegFrame(const uint8_t* data, size_t size);
+JpegFrame FindJpegFrameInFile(const std::string& path);
+// 8-bit samples of a Huffman-coded DCT process: the streams libjpeg-turbo decodes.
+bool JpegFrameSuitsTurbo(const JpegFrame& frame);
+
+// Decodes a JPEG stream of any supported precision: 8-bit DCT streams go to libjpeg-turbo, the
+// rest to the 8-, 12- and 16-bit builds tried in turn (the build that reads the header does the
+// work).
 class VXDecoderJpeg : public VXDecoder
 {
 public:
@@ -17,12 +30,13 @@ public:
 
   bool DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) override;
   bool DecodeFile(const std::string& path, bool headerOnly) override;
-  // kind 0, 1, 2: the 8-, 12- and 16-bit build's decoder with this decoder's progress; null
-  // for other kinds.
+  // kind 0, 1, 2: the 8-, 12- and 16-bit build's decoder, kind 3 libjpeg-turbo's, with this
+  // decoder's progress; null for other kinds.
   virtual std::unique_ptr<VXDecoder> CreateSubDecoder(int kind);
 
 private:
-  // Tries the builds in turn: the first whose header read accepts the data decodes it.
+  // Tries the builds in turn (libjpeg-turbo first when `turbo`): the first whose header read
+  // accepts the data decodes it.
   template <class DecodeStep>
-  bool DecodeWithFirstBuild(bool headerOnly, DecodeStep decode);
+  bool DecodeWithFirstBuild(bool headerOnly, bool turbo, DecodeStep decode);
 };

@@ -6,5 +6,5 @@
 struct VXJpeg12DecodeState;
 class VXDecoderJpeg12 : public VXDecoder
 {
-  VX_JPEG_DECODER_MEMBERS(12)
+  VX_JPEG_DECODER_MEMBERS(12, 12)
 };

@@ -6,5 +6,5 @@
 struct VXJpeg16DecodeState;
 class VXDecoderJpeg16 : public VXDecoder
 {
-  VX_JPEG_DECODER_MEMBERS(16)
+  VX_JPEG_DECODER_MEMBERS(16, 16)
 };

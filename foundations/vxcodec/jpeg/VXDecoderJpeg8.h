@@ -6,5 +6,5 @@
 struct VXJpeg8DecodeState;
 class VXDecoderJpeg8 : public VXDecoder
 {
-  VX_JPEG_DECODER_MEMBERS(8)
+  VX_JPEG_DECODER_MEMBERS(8, 8)
 };

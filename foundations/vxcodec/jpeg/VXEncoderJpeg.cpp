@@ -1,8 +1,10 @@
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg.h"
 
+#include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg12.h"
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg16.h"
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXEncoderJpegTurbo.h"
 
 VXEncoderJpeg::~VXEncoderJpeg() = default;
 
@@ -10,7 +12,10 @@ std::unique_ptr<VXEncoder> VXEncoderJpeg::CreateSubEncoder()
 {
   std::unique_ptr<VXEncoder> sub;
   const int container = static_cast<int>(GetContainerBits());
-  if (bits_ >= 1 && bits_ <= 8)
+  if (bits_ >= 1 && bits_ <= 8 && GetJpegEncodingMode() != 1)
+    sub = std::make_unique<VXEncoderJpegTurbo>(width_, height_, channels_, bits_, container,
+                                               progress_);
+  else if (bits_ >= 1 && bits_ <= 8)
     sub = std::make_unique<VXEncoderJpeg8>(width_, height_, channels_, bits_, container, progress_);
   else if (bits_ >= 9 && bits_ <= 12)
     sub =

@@ -7,5 +7,5 @@
 struct VXJpeg12EncodeState;
 class VXEncoderJpeg12 : public VXEncoder
 {
-  VX_JPEG_ENCODER_MEMBERS(12)
+  VX_JPEG_ENCODER_MEMBERS(12, 12)
 };

@@ -7,5 +7,5 @@
 struct VXJpeg16EncodeState;
 class VXEncoderJpeg16 : public VXEncoder
 {
-  VX_JPEG_ENCODER_MEMBERS(16)
+  VX_JPEG_ENCODER_MEMBERS(16, 16)
 };

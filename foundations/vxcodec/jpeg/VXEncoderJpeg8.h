@@ -7,5 +7,5 @@
 struct VXJpeg8EncodeState;
 class VXEncoderJpeg8 : public VXEncoder
 {
-  VX_JPEG_ENCODER_MEMBERS(8)
+  VX_JPEG_ENCODER_MEMBERS(8, 8)
 };

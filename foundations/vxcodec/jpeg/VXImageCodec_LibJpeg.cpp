@@ -32,7 +32,10 @@ bool VXImageCodec_LibJpeg::Save(VXBuffer2D* buffer, const std::string& path,
     return false;
   // The file save always uses the file quality, and leaves it set for later encodes.
   SetJpegQuality(GetJpegFileQuality());
-  if ((flags & velor::vxcodec::kSaveEightBit) != 0)
+  const bool eightBit = (flags & velor::vxcodec::kSaveEightBit) != 0;
+  if (eightBit && GetJpegEncodingMode() != 1)
+    return SaveThroughEncoder<VXImageEncoderJpegTurbo>(buffer, path, callback, user);
+  if (eightBit)
     return SaveThroughEncoder<VXImageEncoderJpeg8>(buffer, path, callback, user);
   return SaveThroughEncoder<VXImageEncoderJpeg>(buffer, path, callback, user);
 }

@@ -7,6 +7,7 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg12.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpegTurbo.h"
 
 class VXImageDecoderJpeg8 : public VXImageDecoderTemplate<VXDecoderJpeg8>
 {
@@ -26,6 +27,12 @@ public:
   using VXImageDecoderTemplate<VXDecoderJpeg16>::VXImageDecoderTemplate;
 };
 
+class VXImageDecoderJpegTurbo : public VXImageDecoderTemplate<VXDecoderJpegTurbo>
+{
+public:
+  using VXImageDecoderTemplate<VXDecoderJpegTurbo>::VXImageDecoderTemplate;
+};
+
 // The sub-decoders write straight into this decoder's target.
 class VXImageDecoderJpeg : public VXImageDecoderTemplate<VXDecoderJpeg>
 {
@@ -41,6 +48,8 @@ public:
       return WithTarget(std::make_unique<VXImageDecoderJpeg12>(progress_));
     case 2:
       return WithTarget(std::make_unique<VXImageDecoderJpeg16>(progress_));
+    case 3:
+      return WithTarget(std::make_unique<VXImageDecoderJpegTurbo>(progress_));
     default:
       return nullptr;
     }

@@ -8,15 +8,16 @@
 #include "foundations/vxcodec/VXEncoder.h"
 
 // The decoder and encoder of one libjpeg build (8, 12 or 16 bits per sample, each with lossless
-// coding). The three builds are the same source compiled three times, so each build's class
-// lists its members from one pattern (declarations only). The library state lives only during
-// one Decode*/Encode* call.
+// coding; and libjpeg-turbo, 8 bits without lossless coding). The builds are the same source
+// compiled once each, so each build's class lists its members from one pattern (declarations
+// only): NAME names the classes, BITS is the build's sample precision. The library state lives only during one Decode*/Encode*
+// call.
 
-#define VX_JPEG_DECODER_MEMBERS(BITS)                                                              \
+#define VX_JPEG_DECODER_MEMBERS(NAME, BITS)                                                        \
   public:                                                                                          \
     static constexpr int kPrecision = BITS;                                                        \
-    explicit VXDecoderJpeg##BITS(VXCodecProgress* progress);                                       \
-    ~VXDecoderJpeg##BITS() override;                                                               \
+    explicit VXDecoderJpeg##NAME(VXCodecProgress* progress);                                       \
+    ~VXDecoderJpeg##NAME() override;                                                               \
     bool DecodeMemory(const uint8_t* data, size_t size, bool headerOnly) override;                 \
     bool DecodeFile(const std::string& path, bool headerOnly) override;                            \
     bool ReadHeader() override;                                                                    \
@@ -25,15 +26,15 @@
     bool FinishDecode() override;                                                                  \
                                                                                                    \
   protected:                                                                                       \
-    VXJpeg##BITS##DecodeState* state_ = nullptr;
+    VXJpeg##NAME##DecodeState* state_ = nullptr;
 
-#define VX_JPEG_ENCODER_MEMBERS(BITS)                                                              \
+#define VX_JPEG_ENCODER_MEMBERS(NAME, BITS)                                                        \
   public:                                                                                          \
     static constexpr int kPrecision = BITS;                                                        \
-    explicit VXEncoderJpeg##BITS(VXCodecProgress* progress);                                       \
-    VXEncoderJpeg##BITS(int width, int height, int channels, int bits, int containerBits,          \
+    explicit VXEncoderJpeg##NAME(VXCodecProgress* progress);                                       \
+    VXEncoderJpeg##NAME(int width, int height, int channels, int bits, int containerBits,          \
                         VXCodecProgress* progress);                                                \
-    ~VXEncoderJpeg##BITS() override;                                                               \
+    ~VXEncoderJpeg##NAME() override;                                                               \
     bool EncodeMemory(uint8_t*& outData, size_t& outSize) override;                                \
     bool EncodeFile(const std::string& path) override;                                             \
     bool CanEncode() override;                                                                     \
@@ -44,7 +45,7 @@
     int GetShift() override;                                                                       \
                                                                                                    \
   protected:                                                                                       \
-    VXJpeg##BITS##EncodeState* state_ = nullptr;
+    VXJpeg##NAME##EncodeState* state_ = nullptr;
 
 // True when data starts with FF D8; with scan, data and size move forward to the first FF D8.
 bool FindJpegStart(const uint8_t*& data, size_t& size, bool scan);

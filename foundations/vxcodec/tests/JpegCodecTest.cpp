@@ -1,8 +1,10 @@
-// JPEG codecs of the three libjpeg builds: which build reads and writes which precision and
-// process, comments, the dispatchers, and malformed streams.
+// JPEG codecs of the three libjpeg builds and libjpeg-turbo: which build reads and writes which
+// precision and process, libjpeg-turbo against the 8-bit build, comments, the dispatchers, and
+// malformed streams.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg12.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpegTurbo.h"
 #include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
 #include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
@@ -115,6 +118,100 @@ TEST(JpegCodec, PrecisionModeAndProcessTable)
         }
     EXPECT_LE(worst, c.tolerance);
   }
+}
+
+namespace {
+
+// A noisy picture with edges, of a size that is no multiple of the coding blocks, so that every
+// coding step (colour conversion, subsampling, edge blocks, quantisation) is exercised.
+void FillNoisy(VXImage& image, int width, int height, uint32_t channels)
+{
+  ASSERT_TRUE(image.Allocate(width, height, channels, 8, 0));
+  uint32_t noise = 99;
+  for (uint32_t p = 0; p < channels; ++p)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        const uint32_t edge = ((x / 13 + y / 7 + static_cast<int>(p)) % 3) * 70;
+        SetSample(image, p, x, y, (edge + (x * 3 + y) % 60 + ((noise >> 16) & 31)) & 0xFF);
+      }
+}
+
+template <class Decoder>
+std::pair<bool, std::vector<uint32_t>> DecodedSamples(const std::vector<uint8_t>& jpeg)
+{
+  VXImage image;
+  Decoder decoder(nullptr);
+  decoder.SetTarget(&image);
+  if (!decoder.DecodeMemory(jpeg.data(), jpeg.size(), false))
+    return {false, {}};
+  std::vector<uint32_t> samples{image.GetChannels(), static_cast<uint32_t>(image.GetWidth()),
+                                static_cast<uint32_t>(image.GetHeight())};
+  for (uint32_t p = 0; p < image.GetChannels(); ++p)
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x)
+        samples.push_back(Sample(image, p, x, y));
+  return {true, samples};
+}
+
+} // namespace
+
+// libjpeg-turbo stands in for the 8-bit build on every 8-bit DCT stream: it must write the same
+// bytes at every quality, grey and colour, and read every stream (ours and the test corpus's) to
+// the same pixels. Lossless coding stays with the 8-bit build, and the dispatchers choose by the
+// frame marker.
+TEST(JpegCodec, TurboMatchesTheEightBitBuild)
+{
+  ModeScope mode(0);
+  std::vector<std::vector<uint8_t>> streams;
+  for (uint32_t channels : {1u, 3u})
+    for (int quality : {10, 50, 75, 90, 100}) {
+      SCOPED_TRACE(testing::Message() << channels << " channels, quality " << quality);
+      SetJpegQuality(quality);
+      VXImage source;
+      FillNoisy(source, 67, 45, channels);
+      VXImageEncoderJpegTurbo turbo(&source, nullptr);
+      VXImageEncoderJpeg8 ijg(&source, nullptr);
+      const std::vector<uint8_t> bytes = EncodedBytes(turbo);
+      ASSERT_FALSE(bytes.empty());
+      EXPECT_EQ(bytes, EncodedBytes(ijg));
+      EXPECT_EQ(bytes, EncodeImage(source)); // the dispatcher
+      streams.push_back(bytes);
+    }
+  SetJpegQuality(90);
+  int corpus = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(VELOR_TEST_DIR) + "/corpus/jpeg")) {
+    const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
+    if (JpegFrameSuitsTurbo(FindJpegFrame(bytes.data(), bytes.size()))) {
+      streams.push_back(bytes);
+      ++corpus;
+    }
+  }
+  EXPECT_GE(corpus, 1);
+  for (size_t i = 0; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto turbo = DecodedSamples<VXImageDecoderJpegTurbo>(streams[i]);
+    const auto ijg = DecodedSamples<VXImageDecoderJpeg8>(streams[i]);
+    EXPECT_EQ(turbo.first, ijg.first);
+    EXPECT_TRUE(turbo.second == ijg.second);
+    EXPECT_TRUE(DecodedSamples<VXImageDecoderJpeg>(streams[i]).second == ijg.second);
+  }
+
+  // Lossless: libjpeg-turbo refuses both ways; the dispatchers take the 8-bit build.
+  ModeScope lossless(1);
+  VXImage source;
+  FillNoisy(source, 20, 9, 1);
+  VXImageEncoderJpegTurbo turbo(&source, nullptr);
+  EXPECT_TRUE(EncodedBytes(turbo).empty());
+  const std::vector<uint8_t> jpeg = EncodeImage(source);
+  EXPECT_EQ(FindJpegFrame(jpeg.data(), jpeg.size()).marker, 0xC3);
+  EXPECT_FALSE(JpegFrameSuitsTurbo(FindJpegFrame(jpeg.data(), jpeg.size())));
+  VXDecoderJpegTurbo refusing(nullptr);
+  EXPECT_FALSE(refusing.DecodeMemory(jpeg.data(), jpeg.size(), true));
+  const auto decoded = DecodedSamples<VXImageDecoderJpeg>(jpeg);
+  ASSERT_TRUE(decoded.first);
+  EXPECT_EQ(decoded.second[3 + 9 * 20 - 1], Sample(source, 0, 19, 8));
 }
 
 // Only the build of the stream's precision reads it; the others refuse with a message.

@@ -1,10 +1,12 @@
 // The image-primitive library on its own: documented results on small planes, argument
-// errors, the median network against a full sort, and the version hooks.
+// errors, the median network against a full sort, the separable convolution against direct sums,
+// and the version hooks.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -192,6 +194,145 @@ TEST(IppLibraryTest, LookUpLevelsAndPalette)
 } // namespace
 
 namespace {
+
+// Direct sums of the whole kernel (turned a half turn around its anchor), truncated toward zero
+// and saturated, against the separable passes on both vector paths: symmetric and asymmetric
+// taps, zero taps at the ends, negative taps, every way of dividing, anchors off the centre.
+template <class T>
+std::vector<T> DirectFilter(const std::vector<T>& padded, int32_t stride, int32_t w, int32_t h,
+                            int32_t margin, const std::vector<int32_t>& kernel, IppiSize ks,
+                            IppiPoint anchor, int32_t divisor)
+{
+  std::vector<T> out(static_cast<size_t>(w * h));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      int64_t sum = 0;
+      for (int32_t j = 0; j < ks.height; ++j) {
+        for (int32_t i = 0; i < ks.width; ++i) {
+          const int32_t sy = y + margin + anchor.y - j;
+          const int32_t sx = x + margin + anchor.x - i;
+          sum += static_cast<int64_t>(kernel[static_cast<size_t>(j * ks.width + i)]) *
+                 padded[static_cast<size_t>(sy * stride + sx)];
+        }
+      }
+      sum /= divisor;
+      const int64_t lo = std::numeric_limits<T>::min();
+      const int64_t hi = std::numeric_limits<T>::max();
+      out[static_cast<size_t>(y * w + x)] = static_cast<T>(std::clamp(sum, lo, hi));
+    }
+  }
+  return out;
+}
+
+template <class T, class F>
+void CheckSeparable(F filter, std::mt19937& rng)
+{
+  struct Case
+  {
+    std::vector<int32_t> row;
+    std::vector<int32_t> column;
+    IppiPoint anchor;
+    int32_t divisor;
+  };
+  const Case cases[] = {
+      {{1, 4, 6, 4, 1}, {1, 4, 6, 4, 1}, {2, 2}, 256},
+      {{1, 4, 6, 4, 1}, {1, 4, 6, 4, 1}, {0, 4}, 256},
+      {{1, 2, 1}, {1, 2, 1}, {1, 1}, 16},
+      {{1, 6, 15, 20, 15, 6, 1}, {1, 6, 15, 20, 15, 6, 1}, {3, 3}, 4096},
+      {{1, 2, 3}, {2, 0, 1}, {1, 1}, 1},
+      {{-1, 0, 1}, {1, 2, 1}, {1, 1}, 3},
+      {{3, -2, 3}, {-1, 5, -1}, {2, 0}, 7},
+      {{0, 1, 2, 1, 0}, {1, 1}, {4, 1}, 5},
+      {{1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {4, 4}, 81},
+      {{2, 7, 1, 8}, {1, 3, 3, 1}, {1, 2}, 64},
+  };
+  const int32_t w = 203;
+  const int32_t h = 13;
+  const int32_t margin = 9;
+  const int32_t stride = w + 2 * margin;
+  std::vector<T> padded(static_cast<size_t>(stride * (h + 2 * margin)));
+  for (auto& v : padded) {
+    v = static_cast<T>(rng());
+  }
+  for (const Case& c : cases) {
+    const IppiSize ks{static_cast<int32_t>(c.row.size()), static_cast<int32_t>(c.column.size())};
+    std::vector<int32_t> kernel;
+    for (int32_t j : c.column) {
+      for (int32_t i : c.row) {
+        kernel.push_back(j * i);
+      }
+    }
+    const auto expected =
+        DirectFilter(padded, stride, w, h, margin, kernel, ks, c.anchor, c.divisor);
+    for (int32_t avx2 : {0, 1}) {
+      ippTestAllowAvx2(avx2);
+      std::vector<T> out(expected.size());
+      ASSERT_EQ(filter(padded.data() + margin * stride + margin, stride * int32_t(sizeof(T)),
+                       out.data(), w * int32_t(sizeof(T)), IppiSize{w, h}, kernel.data(), ks,
+                       c.anchor, c.divisor),
+                ippStsNoErr);
+      EXPECT_EQ(out, expected) << "taps " << c.row.size() << "x" << c.column.size() << " divisor "
+                               << c.divisor << " avx2 " << avx2;
+    }
+  }
+  ippTestReset();
+}
+
+TEST(IppLibraryTest, SeparableConvolutionMatchesDirectSums)
+{
+  std::mt19937 rng(23);
+  CheckSeparable<uint8_t>(ippiFilter_8u_C1R, rng);
+  CheckSeparable<uint16_t>(ippiFilter_16u_C1R, rng);
+  CheckSeparable<int16_t>(ippiFilter_16s_C1R, rng);
+}
+
+// The 3 x 3 median's row chunks on a plane wider than one chunk: the exact rank everywhere,
+// chunk seams included, on both vector paths; the 5 x 5 likewise.
+TEST(IppLibraryTest, WideMedianMatchesSortedRank)
+{
+  std::mt19937 rng(31);
+  const int32_t w = 2600;
+  const int32_t h = 9; // an odd number of destination rows: rows go in pairs, the last alone
+  std::vector<uint16_t> src16(static_cast<size_t>(w * h));
+  std::vector<uint8_t> src8(src16.size());
+  for (size_t i = 0; i < src16.size(); ++i) {
+    src16[i] = static_cast<uint16_t>(rng());
+    src8[i] = static_cast<uint8_t>(rng());
+  }
+  for (int32_t n : {3, 5}) {
+    const int32_t ow = w - n + 1;
+    const int32_t oh = h - n + 1;
+    for (int32_t avx2 : {0, 1}) {
+      ippTestAllowAvx2(avx2);
+      std::vector<uint16_t> d16(static_cast<size_t>(ow * oh));
+      std::vector<uint8_t> d8(d16.size());
+      ASSERT_EQ(ippiFilterMedian_16u_C1R(src16.data(), w * 2, d16.data(), ow * 2, {ow, oh}, {n, n},
+                                         {0, 0}),
+                ippStsNoErr);
+      ASSERT_EQ(ippiFilterMedian_8u_C1R(src8.data(), w, d8.data(), ow, {ow, oh}, {n, n}, {0, 0}),
+                ippStsNoErr);
+      for (int32_t y = 0; y < oh; ++y) {
+        for (int32_t x = 0; x < ow; ++x) {
+          std::vector<uint16_t> win16;
+          std::vector<uint8_t> win8;
+          for (int32_t j = 0; j < n; ++j) {
+            for (int32_t i = 0; i < n; ++i) {
+              win16.push_back(src16[static_cast<size_t>((y + j) * w + x + i)]);
+              win8.push_back(src8[static_cast<size_t>((y + j) * w + x + i)]);
+            }
+          }
+          std::nth_element(win16.begin(), win16.begin() + n * n / 2, win16.end());
+          std::nth_element(win8.begin(), win8.begin() + n * n / 2, win8.end());
+          ASSERT_EQ(d16[static_cast<size_t>(y * ow + x)], win16[static_cast<size_t>(n * n / 2)])
+              << n << " " << x << " " << y << " avx2 " << avx2;
+          ASSERT_EQ(d8[static_cast<size_t>(y * ow + x)], win8[static_cast<size_t>(n * n / 2)])
+              << n << " " << x << " " << y << " avx2 " << avx2;
+        }
+      }
+    }
+  }
+  ippTestReset();
+}
 
 // The AVX2 and SSE2 paths of the rank filters give the same planes (when the processor has
 // AVX2; otherwise both runs take the SSE2 path).

@@ -19,13 +19,19 @@ constexpr size_t kRecordSize = 8 + 64;
 const TW_UINT16 kTypes[] = {
     DAT_NULL,         DAT_CAPABILITY,      DAT_EVENT,         DAT_IDENTITY,  DAT_PENDINGXFERS,
     DAT_SETUPMEMXFER, DAT_STATUS,          DAT_USERINTERFACE, DAT_IMAGEINFO, DAT_IMAGELAYOUT,
-    DAT_IMAGEMEMXFER, DAT_IMAGENATIVEXFER, DAT_SETUPFILEXFER};
+    DAT_IMAGEMEMXFER, DAT_IMAGENATIVEXFER, DAT_SETUPFILEXFER, DAT_ENTRYPOINT};
 const TW_UINT16 kMessages[] = {MSG_GET,      MSG_GETCURRENT, MSG_GETDEFAULT,  MSG_SET,
                                MSG_RESET,    MSG_OPENDS,     MSG_CLOSEDS,     MSG_DISABLEDS,
                                MSG_ENABLEDS, MSG_ENDXFER,    MSG_QUERYSUPPORT};
 const TW_UINT16 kCaps[] = {CAP_SUPPORTEDCAPS,  ICAP_PIXELFLAVOR, ICAP_XFERMECH, ICAP_COMPRESSION,
                            ICAP_PHYSICALWIDTH, ICAP_UNITS,       0x9001,        ICAP_PIXELTYPE,
                            CAP_XFERCOUNT,      ICAP_BITORDER,    0x9002,        0x4242};
+
+// The manager's entry as the source sees it: messages to the application go nowhere.
+TW_UINT16 ManagerEntry(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF)
+{
+  return TWRC_SUCCESS;
+}
 
 class FuzzDispatcher : public CTwainDispatcher
 {
@@ -84,6 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       capability.Cap = kCaps[payload[0] % std::size(kCaps)];
       capability.hContainer = (flags & 8) != 0 ? nullptr : container.data();
       std::memcpy(buffer, &capability, sizeof capability);
+    } else if (type == DAT_ENTRYPOINT) {
+      // The functions are the manager's to get right; only whether they are given varies.
+      TW_ENTRYPOINT entryPoint{};
+      entryPoint.Size = sizeof entryPoint;
+      entryPoint.DSM_Entry = (flags & 8) != 0 ? nullptr : &ManagerEntry;
+      std::memcpy(buffer, &entryPoint, sizeof entryPoint);
     } else if (type == DAT_IMAGEMEMXFER) {
       TW_IMAGEMEMXFER transfer;
       std::memcpy(&transfer, buffer, sizeof transfer);

@@ -229,6 +229,37 @@ bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format)
   return true;
 }
 
+// OpenJPEG sets up every tile the SIZ segment declares while it reads the main header, before
+// any check of ours could run: a few bytes may claim tens of thousands of tiles or a gigapixel
+// image. Each tile needs a tile-part of at least 14 bytes (SOT and SOD) in the stream.
+bool Jpeg2000SizPlausible(const uint8_t* data, size_t size, int format, uint32_t maxWidth,
+                          uint32_t maxHeight)
+{
+  if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
+    return false;
+  if (size < 4 + 38 || Big16(data) != 0xFF4F || Big16(data + 2) != 0xFF51)
+    return false;
+  const uint8_t* siz = data + 4;
+  const uint64_t xsiz = Big32(siz + 4), ysiz = Big32(siz + 8);
+  const uint64_t xosiz = Big32(siz + 12), yosiz = Big32(siz + 16);
+  const uint64_t xtsiz = Big32(siz + 20), ytsiz = Big32(siz + 24);
+  const uint64_t xtosiz = Big32(siz + 28), ytosiz = Big32(siz + 32);
+  const uint64_t components = Big16(siz + 36);
+  if (xtsiz == 0 || ytsiz == 0 || xosiz >= xsiz || yosiz >= ysiz || xtosiz >= xsiz ||
+      ytosiz >= ysiz || components == 0)
+    return false;
+  const uint64_t width = xsiz - xosiz, height = ysiz - yosiz;
+  if ((maxWidth != 0 && width > maxWidth) || (maxHeight != 0 && height > maxHeight))
+    return false;
+  // Every sample is held as a 32-bit integer while decoding, in one block per component.
+  if (width * height > 0xFFFFFFFFull / 4)
+    return false;
+  constexpr uint64_t kSmallestTilePart = 14;
+  const uint64_t tiles =
+      ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
+  return tiles != 0 && tiles <= 65535 && tiles <= size / kSmallestTilePart;
+}
+
 int Jpeg2000DetectFormat(const uint8_t* data, size_t size)
 {
   if (data == nullptr)
@@ -298,6 +329,10 @@ bool openjpeg_decoder_handler::DecodeStream(bool headerOnly)
   // reports success.
   if (!opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE))
     return false;
+  if (!Jpeg2000SizPlausible(data, size, format, maxWidth, maxHeight)) {
+    DecoderMessage("[ERROR]", "the SIZ segment claims more than the code stream can hold");
+    return false;
+  }
   MemoryReader reader{data, size, 0};
   StreamHandle stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
   if (!stream)

@@ -27,12 +27,29 @@ include(GoogleTest)
 
 set(VELOR_PYTHON /usr/bin/python3)
 
-# velor_add_library(<target> [DEPS <libs...>]): a static library, compiled with -fPIC, of every
-# .cpp/.c directly in the current folder. Includes are written from the repository root.
+# velor_folder_sources(<variable> [<folder>]): every .cpp/.c of a folder (the current one by
+# default) and of all its subfolders, except those under a tests/ folder, so that a file dropped
+# into any subfolder builds without a CMake edit.
+function(velor_folder_sources variable)
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARGC GREATER 1)
+    set(folder ${ARGV1})
+  endif()
+  file(GLOB_RECURSE relative CONFIGURE_DEPENDS RELATIVE ${folder} ${folder}/*.cpp ${folder}/*.c)
+  list(FILTER relative EXCLUDE REGEX "(^|/)tests/")
+  list(TRANSFORM relative PREPEND ${folder}/)
+  set(${variable} ${relative} PARENT_SCOPE)
+endfunction()
+
+# velor_add_library(<target> [DEPS <libs...>] [SOURCES <files...>]): a static library, compiled
+# with -fPIC, of every .cpp/.c directly in the current folder, or with RECURSE of the folder and
+# all its subfolders but tests/. Includes are written from the repository root.
 function(velor_add_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
+  elseif(ARG_RECURSE)
+    velor_folder_sources(sources)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.c)

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <map>
 
+#include "platform/twainabi/TwainDefinitions.h"
 #include "twain/PendingImage.h"
 #include "twain/TwainCapabilityCore.h"
-#include "twain/TwainDefinitions.h"
 
 class VXBitmap;
 

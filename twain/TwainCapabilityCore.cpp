@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "foundations/core/TraceLog.h"
+#include "platform/twainabi/TwainFix32.h"
 #include "platform/win32/MemoryHandle.h"
-#include "twain/TwainFix32.h"
 
 namespace {
 

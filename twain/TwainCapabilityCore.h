@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "twain/TwainDefinitions.h"
+#include "platform/twainabi/TwainDefinitions.h"
 
 // The source's fixed table of fifteen capabilities and the five DAT_CAPABILITY handlers. The
 // values are only reported and stored; nothing else in the source reads them.

@@ -18,10 +18,10 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
-#include "foundations/vxcodec/VXImageDecoderJpeg.h"
-#include "foundations/vxcodec/VXImageDecoderJpeg2000.h"
-#include "foundations/vxcodec/VXImageEncoderJpeg.h"
-#include "foundations/vxcodec/VXImageEncoderJpeg2000.h"
+#include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
+#include "foundations/vxcodec/openjpeg/VXImageDecoderJpeg2000.h"
+#include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
+#include "foundations/vxcodec/openjpeg/VXImageEncoderJpeg2000.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "foundations/imaging/BufferTools.h"
-#include "foundations/imaging/BufferToolsGeneric.h"
-#include "foundations/imaging/BufferToolsIPP.h"
-#include "foundations/imaging/BufferToolsMMX.h"
+#include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
+#include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
+#include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
 
 namespace {
 

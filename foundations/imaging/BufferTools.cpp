@@ -7,9 +7,9 @@
 
 #include "foundations/core/VXDebuggerMessageBox.h"
 #include "foundations/core/VXDebuggerString.h"
-#include "foundations/imaging/BufferToolsGeneric.h"
-#include "foundations/imaging/BufferToolsIPP.h"
-#include "foundations/imaging/BufferToolsMMX.h"
+#include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
+#include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
+#include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
 
 BufferTools::BufferTools(bool buildTables)
 {

@@ -2,12 +2,12 @@
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/VXImageCodec_BMP.h"
 #include "foundations/vxcodec/VXImageCodec_Default.h"
-#include "foundations/vxcodec/VXImageCodec_Dicom.h"
-#include "foundations/vxcodec/VXImageCodec_LibJpeg.h"
 #include "foundations/vxcodec/VXImageCodec_LibPNG.h"
-#include "foundations/vxcodec/VXImageCodec_LibTiff.h"
+#include "foundations/vxcodec/dicom/VXImageCodec_Dicom.h"
+#include "foundations/vxcodec/jpeg/VXImageCodec_LibJpeg.h"
+#include "foundations/vxcodec/tiff/VXImageCodec_LibTiff.h"
 #ifndef VXCODEC_WITHOUT_JPEG2000
-#include "foundations/vxcodec/VXImageCodec_OpenJpeg2000.h"
+#include "foundations/vxcodec/openjpeg/VXImageCodec_OpenJpeg2000.h"
 #endif
 
 VXImageCodec* const* GetImageCodecTable()

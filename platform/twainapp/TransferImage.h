@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/twainapp/PngFile.h"
-#include "twain/TwainDefinitions.h"
+#include "platform/twainabi/TwainDefinitions.h"
 
 namespace velor::twainapp {
 

@@ -4,8 +4,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/twainabi/TwainDefinitions.h"
 #include "platform/twainapp/PngFile.h"
-#include "twain/TwainDefinitions.h"
 
 // The command-line TWAIN application: opens the manager, opens the source with the given product
 // name, enables it without user interface, takes every image by native or memory transfer and

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "twain/TwainDefinitions.h"
+#include "platform/twainabi/TwainDefinitions.h"
 
 // A TWAIN Data Source Manager with the ABI of the public Linux one: applications open it, list
 // the "*.ds" sources of its folder, open them, send them triplets and receive their DAT_NULL

@@ -1,8 +1,8 @@
 // The TwainSource.ds module: its only export, and the one dispatcher it forwards to.
 #include <new>
 
+#include "platform/twainabi/TwainDefinitions.h"
 #include "twain/CTwainCR.h"
-#include "twain/TwainDefinitions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "twain/TwainFix32.h"
+#include "platform/twainabi/TwainFix32.h"
 #include "twain/tests/TwainHarness.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "twain/TwainDefinitions.h"
+#include "platform/twainabi/TwainDefinitions.h"
 
 // Test harness that plays TWAIN applications: it loads our manager library, points it at a
 // fresh folder holding one source module, and talks to the source through DSM_Entry as an

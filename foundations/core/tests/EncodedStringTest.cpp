@@ -27,7 +27,7 @@ std::string Oracle(const std::string& arguments)
 {
   int status = -1;
   const std::string output = RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                                            "/oracles/charset_oracle.py " + arguments,
+                                            "/oracle/charset_oracle.py " + arguments,
                                         &status);
   EXPECT_EQ(status, 0) << arguments;
   return output;

@@ -26,7 +26,7 @@ std::string Hex(const std::string& bytes)
 
 std::string Oracle(const std::string& arguments, int* status = nullptr)
 {
-  return RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracles/zip_oracle.py " +
+  return RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracle/zip_oracle.py " +
                         arguments + " 2>&1",
                     status);
 }

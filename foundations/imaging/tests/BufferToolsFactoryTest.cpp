@@ -7,10 +7,10 @@
 #include <string>
 
 #include "foundations/imaging/BufferTools.h"
-#include "foundations/imaging/BufferToolsGeneric.h"
-#include "foundations/imaging/BufferToolsIPP.h"
-#include "foundations/imaging/BufferToolsMMX.h"
-#include "foundations/imaging/IppBinding.h"
+#include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
+#include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
+#include "foundations/imaging/kernels/ipp/IppBinding.h"
+#include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
 #include "platform/ipp/IppTestHooks.h"
 #include "platform/win32/MessageBox.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundations/imaging/BufferToolsGeneric.h"
+#include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 #include "foundations/imaging/tests/KernelTestPlanes.h"
 
 namespace {

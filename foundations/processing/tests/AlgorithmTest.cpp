@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "foundations/processing/Algorithm.h"
-#include "foundations/processing/Algorithm_BCGFilter.h"
-#include "foundations/processing/Algorithm_DXFilter.h"
-#include "foundations/processing/Algorithm_LutFilter.h"
-#include "foundations/processing/InfosBCG.h"
-#include "foundations/processing/VXLut.h"
+#include "foundations/processing/filters/Algorithm_BCGFilter.h"
+#include "foundations/processing/filters/Algorithm_DXFilter.h"
+#include "foundations/processing/filters/Algorithm_LutFilter.h"
+#include "foundations/processing/filters/InfosBCG.h"
+#include "foundations/processing/framework/Algorithm.h"
+#include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/TestImages.h"
 
 namespace {

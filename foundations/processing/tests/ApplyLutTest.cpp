@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "foundations/processing/VXLut.h"
+#include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/TestImages.h"
 
 namespace {

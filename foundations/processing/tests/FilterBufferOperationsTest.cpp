@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "foundations/processing/FilterBufferOperations.h"
-#include "foundations/processing/VXHistogram.h"
-#include "foundations/processing/VXLut.h"
+#include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/histogram/VXHistogram.h"
+#include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/TestImages.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundations/processing/VXHistogram.h"
+#include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/tests/TestImages.h"
 
 namespace {

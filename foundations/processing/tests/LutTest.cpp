@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundations/processing/VXLut.h"
-#include "foundations/processing/VXLutGammaFiller.h"
-#include "foundations/processing/Zep7PreProcessingLutFiller2.h"
+#include "foundations/processing/lut/VXLut.h"
+#include "foundations/processing/lut/VXLutGammaFiller.h"
+#include "foundations/processing/lut/Zep7PreProcessingLutFiller2.h"
 #include "foundations/processing/tests/TestImages.h"
 
 namespace {

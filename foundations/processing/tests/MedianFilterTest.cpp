@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundations/processing/MedianFilterBuffer1D.h"
+#include "foundations/processing/histogram/MedianFilterBuffer1D.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundations/processing/PredefinedLutSegments.h"
-#include "foundations/processing/VXPredefinedLut.h"
+#include "foundations/processing/lut/PredefinedLutSegments.h"
+#include "foundations/processing/lut/VXPredefinedLut.h"
 
 namespace {
 

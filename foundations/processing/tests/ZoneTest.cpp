@@ -4,10 +4,10 @@
 #include <tuple>
 #include <vector>
 
-#include "foundations/processing/CutCornersZoneBuilder.h"
-#include "foundations/processing/VXHistogram.h"
-#include "foundations/processing/VXZoneScannerExcludeHistogram.h"
+#include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/tests/TestImages.h"
+#include "foundations/processing/zones/CutCornersZoneBuilder.h"
+#include "foundations/processing/zones/VXZoneScannerExcludeHistogram.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "foundations/vxcodec/VXDecoderJpeg12.h"
-#include "foundations/vxcodec/VXEncoderJpeg12.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg12.h"
+#include "foundations/vxcodec/jpeg/VXEncoderJpeg12.h"
 
 #define VX_JPEG_BITS 12
 #define VX_JPEG_NS vxjpeg12

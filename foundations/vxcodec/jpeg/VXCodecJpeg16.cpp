@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "foundations/vxcodec/VXDecoderJpeg16.h"
-#include "foundations/vxcodec/VXEncoderJpeg16.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
+#include "foundations/vxcodec/jpeg/VXEncoderJpeg16.h"
 
 #define VX_JPEG_BITS 16
 #define VX_JPEG_NS vxjpeg16

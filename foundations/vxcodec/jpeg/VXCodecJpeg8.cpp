@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "foundations/vxcodec/VXDecoderJpeg8.h"
-#include "foundations/vxcodec/VXEncoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXEncoderJpeg8.h"
 
 #define VX_JPEG_BITS 8
 #define VX_JPEG_NS vxjpeg8

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
-#include "foundations/vxcodec/DicomImageFile.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
+#include "foundations/vxcodec/dicom/DicomImageFile.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 
 using namespace codectest;

@@ -11,9 +11,9 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXCodecUtils.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
-#include "foundations/vxcodec/VXImageDecoderJpeg2000.h"
-#include "foundations/vxcodec/VXImageEncoderJpeg2000.h"
 #include "foundations/vxcodec/openjpeg/OpenJpegWrapper.h"
+#include "foundations/vxcodec/openjpeg/VXImageDecoderJpeg2000.h"
+#include "foundations/vxcodec/openjpeg/VXImageEncoderJpeg2000.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 
 using namespace codectest;

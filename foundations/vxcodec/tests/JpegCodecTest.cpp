@@ -9,12 +9,12 @@
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
-#include "foundations/vxcodec/VXDecoderJpeg12.h"
-#include "foundations/vxcodec/VXDecoderJpeg16.h"
-#include "foundations/vxcodec/VXDecoderJpeg8.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
-#include "foundations/vxcodec/VXImageDecoderJpeg.h"
-#include "foundations/vxcodec/VXImageEncoderJpeg.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg12.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
+#include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 
 using namespace codectest;

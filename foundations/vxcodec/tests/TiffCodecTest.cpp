@@ -10,13 +10,13 @@
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
-#include "foundations/vxcodec/VXDecoderTiff.h"
-#include "foundations/vxcodec/VXEncoderTiff.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
-#include "foundations/vxcodec/VXImageDecoderTiff.h"
-#include "foundations/vxcodec/VXImageEncoderTiff.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
+#include "foundations/vxcodec/tiff/VXDecoderTiff.h"
+#include "foundations/vxcodec/tiff/VXEncoderTiff.h"
+#include "foundations/vxcodec/tiff/VXImageDecoderTiff.h"
+#include "foundations/vxcodec/tiff/VXImageEncoderTiff.h"
 
 using namespace codectest;
 

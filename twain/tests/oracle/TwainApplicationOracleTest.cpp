@@ -23,10 +23,10 @@ void ExpectPng(const std::filesystem::path& png, const char* mode, int width, in
       .write(reinterpret_cast<const char*>(expected.data()),
              static_cast<std::streamsize>(expected.size()));
   std::string output;
-  const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/check_png.py " +
-                              png.string() + " " + mode + " " + std::to_string(width) + " " +
-                              std::to_string(height) + " " + std::to_string(bits) + " " +
-                              raw.string();
+  const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
+                              "/oracle/check_png.py " + png.string() + " " + mode + " " +
+                              std::to_string(width) + " " + std::to_string(height) + " " +
+                              std::to_string(bits) + " " + raw.string();
   EXPECT_EQ(RunCommand(command, &output), 0) << png << "\n" << output;
 }
 

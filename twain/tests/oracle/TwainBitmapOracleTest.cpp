@@ -36,7 +36,7 @@ protected:
                static_cast<std::streamsize>(expected.size()));
     std::string output;
     const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                                "/check_bitmap.py " + bitmap.string() + " " + mode + " " +
+                                "/oracle/check_bitmap.py " + bitmap.string() + " " + mode + " " +
                                 std::to_string(width) + " " + std::to_string(height) + " " +
                                 raw.string();
     EXPECT_EQ(RunCommand(command, &output), 0) << output;

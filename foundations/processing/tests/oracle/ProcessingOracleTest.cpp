@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "foundations/processing/FilterBufferOperations.h"
-#include "foundations/processing/MedianFilterBuffer1D.h"
-#include "foundations/processing/VXHistogram.h"
+#include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/histogram/MedianFilterBuffer1D.h"
+#include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/tests/TestImages.h"
 
 namespace {

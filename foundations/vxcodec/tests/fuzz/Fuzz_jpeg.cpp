@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "foundations/imaging/VXImage.h"
-#include "foundations/vxcodec/VXDecoderJpeg12.h"
-#include "foundations/vxcodec/VXDecoderJpeg16.h"
-#include "foundations/vxcodec/VXDecoderJpeg8.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
-#include "foundations/vxcodec/VXImageDecoderJpeg.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg12.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

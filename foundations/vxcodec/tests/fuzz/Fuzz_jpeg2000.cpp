@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundations/imaging/VXImage.h"
-#include "foundations/vxcodec/VXImageDecoderJpeg2000.h"
+#include "foundations/vxcodec/openjpeg/VXImageDecoderJpeg2000.h"
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "foundations/imaging/VXImage.h"
-#include "foundations/vxcodec/VXImageDecoderTiff.h"
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
+#include "foundations/vxcodec/tiff/VXImageDecoderTiff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

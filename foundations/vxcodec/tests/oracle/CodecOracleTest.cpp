@@ -14,8 +14,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
-#include "foundations/vxcodec/VXImageEncoderTiff.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
+#include "foundations/vxcodec/tiff/VXImageEncoderTiff.h"
 
 using namespace codectest;
 

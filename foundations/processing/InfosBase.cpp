@@ -1,3 +1,0 @@
-#include "foundations/processing/InfosBase.h"
-
-InfosBase::~InfosBase() = default;

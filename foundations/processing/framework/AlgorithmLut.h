@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/processing/framework/AlgorithmSingleInputEx.h"
+
+// A filter that works through a look-up table: Prepare computes each channel's value range,
+// SetInput fills the table for the output ranges, Process applies it.
+class AlgorithmLut : public AlgorithmSingleInputEx
+{
+public:
+  explicit AlgorithmLut(BufferTools* tools);
+  ~AlgorithmLut() override;
+
+  bool Prepare(VXBuffer2D* input) override;
+  bool SetInput(VXBuffer2D* input) override;
+  bool Process(VXBuffer2D* output) override;
+
+  // Prepares for the input once and remembers the output for Reprocess.
+  virtual bool Bind(VXBuffer2D* input, VXBuffer2D* output);
+  // The channel's natural value range of the input.
+  virtual bool ComputeRange(VXBuffer2D* input, int32_t& low, int32_t& high, int32_t channel) = 0;
+  // Fills the table channel for the range.
+  virtual bool FillLut(int32_t low, int32_t high, VXLut* lut, int32_t channel) = 0;
+  virtual bool IsRangeUnchanged(int32_t channel);
+  virtual void ReleaseResources();
+
+  // A work image of the input's geometry, made once.
+  bool EnsureWorkImage(const VXBuffer2D* input);
+
+  VXImage* GetWorkImage() const { return workImage_.get(); }
+  bool GetUseWorkImage() const { return useWorkImage_; }
+  void SetUseWorkImage(bool use) { useWorkImage_ = use; }
+  int32_t GetTypeIndex() const { return typeIndex_; }
+
+protected:
+  // The output range of a prepared filter takes effect at once: the table is refilled.
+  bool SetOutputRangeAndRefill(int32_t low, int32_t high, int32_t channel);
+
+  std::unique_ptr<VXImage> workImage_;
+  bool useWorkImage_ = false;
+  int32_t typeIndex_ = -2;
+};
+
+// The window low..high stretched linearly from 0 toward 2^outBits, 0 below it and the maximum
+// above it; over the whole table it is the identity.
+bool FillLinearWindow(VXLut* lut, int32_t low, int32_t high, int32_t channel);

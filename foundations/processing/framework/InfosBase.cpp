@@ -1,0 +1,3 @@
+#include "foundations/processing/framework/InfosBase.h"
+
+InfosBase::~InfosBase() = default;

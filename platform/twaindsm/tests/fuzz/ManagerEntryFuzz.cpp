@@ -2,6 +2,8 @@
 // destination, codes and data come from the input, over a source folder holding a loadable
 // source, a file that only looks like one, a link and a subfolder (the scan reads them all at
 // every MSG_OPENDSM). Each input ends by closing whatever it left open, so inputs stay apart.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     setenv("VELOR_TWAIN_DS_DIR", VELOR_FUZZ_SOURCE_DIR, 1);
     setenv("VELOR_SYSTEM_ROOT", VELOR_FUZZ_SOURCE_DIR "/root", 1);
     unsetenv("VELOR_TEST_ACQUIRE_DIR");
+    // The manager unloads a source when nobody holds it; a module unloaded under the fuzzer
+    // takes its coverage counters with it. Held here, it stays mapped.
+    dlopen(VELOR_FUZZ_SOURCE_DIR "/Staged.ds", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     return true;
   }();
   (void)prepared;

@@ -182,25 +182,50 @@ bool FindCodeStream(const uint8_t*& data, size_t& size)
   return false;
 }
 
+// The SIZ segment that opens a code stream (found inside a JP2 file): image and tile grid.
+struct SizSegment
+{
+  uint64_t xsiz = 0, ysiz = 0, xosiz = 0, yosiz = 0;
+  uint64_t xtsiz = 0, ytsiz = 0, xtosiz = 0, ytosiz = 0;
+  uint64_t components = 0;
+  uint64_t tiles = 0;
+};
+
+// data and size become the code stream's; false when there is no SIZ or its tile grid is empty.
+bool ReadSiz(const uint8_t*& data, size_t& size, int format, SizSegment& siz)
+{
+  if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
+    return false;
+  if (size < 4 + 38 || Big16(data) != 0xFF4F || Big16(data + 2) != 0xFF51)
+    return false;
+  const uint8_t* segment = data + 4;
+  siz.xsiz = Big32(segment + 4);
+  siz.ysiz = Big32(segment + 8);
+  siz.xosiz = Big32(segment + 12);
+  siz.yosiz = Big32(segment + 16);
+  siz.xtsiz = Big32(segment + 20);
+  siz.ytsiz = Big32(segment + 24);
+  siz.xtosiz = Big32(segment + 28);
+  siz.ytosiz = Big32(segment + 32);
+  siz.components = Big16(segment + 36);
+  if (siz.xtsiz == 0 || siz.ytsiz == 0 || siz.xtosiz >= siz.xsiz || siz.ytosiz >= siz.ysiz)
+    return false;
+  siz.tiles = ((siz.xsiz - siz.xtosiz + siz.xtsiz - 1) / siz.xtsiz) *
+              ((siz.ysiz - siz.ytosiz + siz.ytsiz - 1) / siz.ytsiz);
+  return siz.tiles != 0;
+}
+
 } // namespace
 
 // The library decodes a stream whose tiles are missing (a SIZ that claims more than the data
 // holds) without a word and leaves the area zero; every tile the SIZ describes must be present.
 bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format)
 {
-  if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
+  SizSegment siz;
+  if (!ReadSiz(data, size, format, siz))
     return false;
-  if (size < 4 + 38 || Big16(data) != 0xFF4F || Big16(data + 2) != 0xFF51)
-    return false;
-  const uint8_t* siz = data + 4;
-  const uint64_t xsiz = Big32(siz + 4), ysiz = Big32(siz + 8);
-  const uint64_t xtsiz = Big32(siz + 20), ytsiz = Big32(siz + 24);
-  const uint64_t xtosiz = Big32(siz + 28), ytosiz = Big32(siz + 32);
-  if (xtsiz == 0 || ytsiz == 0 || xtosiz >= xsiz || ytosiz >= ysiz)
-    return false;
-  const uint64_t tiles =
-      ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
-  if (tiles == 0 || tiles > 65535)
+  const uint64_t tiles = siz.tiles;
+  if (tiles > 65535)
     return false;
   std::vector<bool> seen(static_cast<size_t>(tiles), false);
   // Main header markers up to the first tile-part.
@@ -235,29 +260,18 @@ bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format)
 bool Jpeg2000SizPlausible(const uint8_t* data, size_t size, int format, uint32_t maxWidth,
                           uint32_t maxHeight)
 {
-  if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
+  SizSegment siz;
+  if (!ReadSiz(data, size, format, siz) || siz.xosiz >= siz.xsiz || siz.yosiz >= siz.ysiz ||
+      siz.components == 0)
     return false;
-  if (size < 4 + 38 || Big16(data) != 0xFF4F || Big16(data + 2) != 0xFF51)
-    return false;
-  const uint8_t* siz = data + 4;
-  const uint64_t xsiz = Big32(siz + 4), ysiz = Big32(siz + 8);
-  const uint64_t xosiz = Big32(siz + 12), yosiz = Big32(siz + 16);
-  const uint64_t xtsiz = Big32(siz + 20), ytsiz = Big32(siz + 24);
-  const uint64_t xtosiz = Big32(siz + 28), ytosiz = Big32(siz + 32);
-  const uint64_t components = Big16(siz + 36);
-  if (xtsiz == 0 || ytsiz == 0 || xosiz >= xsiz || yosiz >= ysiz || xtosiz >= xsiz ||
-      ytosiz >= ysiz || components == 0)
-    return false;
-  const uint64_t width = xsiz - xosiz, height = ysiz - yosiz;
+  const uint64_t width = siz.xsiz - siz.xosiz, height = siz.ysiz - siz.yosiz;
   if ((maxWidth != 0 && width > maxWidth) || (maxHeight != 0 && height > maxHeight))
     return false;
   // Every sample is held as a 32-bit integer while decoding, in one block per component.
   if (width * height > 0xFFFFFFFFull / 4)
     return false;
   constexpr uint64_t kSmallestTilePart = 14;
-  const uint64_t tiles =
-      ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
-  return tiles != 0 && tiles <= 65535 && tiles <= size / kSmallestTilePart;
+  return siz.tiles <= 65535 && siz.tiles <= size / kSmallestTilePart;
 }
 
 int Jpeg2000DetectFormat(const uint8_t* data, size_t size)

@@ -16,6 +16,15 @@ struct VXRect
   {
   }
 
+  // Stores the position, and the sizes with negative values as 0.
+  VXRect& Set(int32_t newX, int32_t newY, int32_t newWidth, int32_t newHeight)
+  {
+    x = newX;
+    y = newY;
+    width = newWidth < 0 ? 0 : newWidth;
+    height = newHeight < 0 ? 0 : newHeight;
+    return *this;
+  }
   // Widens the rectangle outward to the step grid (steps at least 1); true when both sizes stay
   // positive.
   bool AlignTo(uint32_t xStep, uint32_t yStep);

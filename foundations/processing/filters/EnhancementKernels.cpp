@@ -1,0 +1,711 @@
+#include "foundations/processing/filters/EnhancementKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "foundations/imaging/VXBuffer2D.h"
+
+namespace {
+
+template <class T>
+T* RowAt(T* plane, ptrdiff_t offsetBytes)
+{
+  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(plane) + offsetBytes);
+}
+
+template <class T>
+T* RowOf(T* plane, int32_t row, int32_t stride)
+{
+  return RowAt(plane, static_cast<ptrdiff_t>(row) * stride);
+}
+
+template <class T>
+bool CopyRows(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStride,
+              int32_t dstStride)
+{
+  if (dst == nullptr || src == nullptr || width <= 0 || height <= 0) {
+    return false;
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    std::memmove(RowOf(dst, y, dstStride), RowOf(src, y, srcStride),
+                 static_cast<size_t>(width) * sizeof(T));
+  }
+  return true;
+}
+
+// Position p of a row of n samples, reflected about the ends with the end sample repeated; the
+// index wraps for kernels longer than the row.
+inline int32_t Reflect(int32_t p, int32_t n)
+{
+  if (p < 0) {
+    return (-1 - p) % n;
+  }
+  if (p >= n) {
+    return n - 1 - (p - n) % n;
+  }
+  return p;
+}
+
+// The weighted sum at position i, accumulated in 32 bits (wrapping as the unsigned form does).
+template <class T>
+uint32_t Accumulate(const T* row, int32_t n, int32_t i, const int32_t* taps, int32_t count,
+                    uint32_t start)
+{
+  const int32_t h = count / 2;
+  uint32_t acc = start;
+  if (i - h >= 0 && i + count - 1 - h < n) {
+    const T* s = row + (i - h);
+    for (int32_t t = 0; t < count; ++t) {
+      acc += static_cast<uint32_t>(taps[t]) * static_cast<uint32_t>(s[t]);
+    }
+    return acc;
+  }
+  for (int32_t t = 0; t < count; ++t) {
+    acc += static_cast<uint32_t>(taps[t]) * static_cast<uint32_t>(row[Reflect(i + t - h, n)]);
+  }
+  return acc;
+}
+
+inline uint32_t RoundingStart(uint32_t divisor, bool nearest)
+{
+  return nearest ? divisor / 2 + (divisor & 1u) : 0u;
+}
+
+template <class T>
+void RowsTransposed(const T* src, T* dst, int32_t rowLength, int32_t rows, int32_t srcStride,
+                    int32_t rowSkip, int32_t sampleSkip, const int32_t* taps, int32_t count,
+                    uint32_t divisor, bool nearest)
+{
+  if (src == nullptr || dst == nullptr || taps == nullptr || count <= 0 || divisor == 0 ||
+      rowLength <= 0) {
+    return;
+  }
+  const uint32_t start = RoundingStart(divisor, nearest);
+  for (int32_t r = 0; r < rows; ++r) {
+    const T* row = RowOf(src, r, srcStride);
+    T* out = RowAt(dst, static_cast<ptrdiff_t>(r) * rowSkip);
+    for (int32_t i = 0; i < rowLength; ++i) {
+      *RowAt(out, static_cast<ptrdiff_t>(i) * sampleSkip) =
+          static_cast<T>(Accumulate(row, rowLength, i, taps, count, start) / divisor);
+    }
+  }
+}
+
+template <class T>
+void RowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows, int32_t srcStride,
+                         int32_t rowSkip, int32_t sampleSkip, const T* other, int32_t otherRowSkip,
+                         int32_t otherSampleSkip, const int32_t* taps, int32_t count,
+                         uint32_t divisor, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                         bool nearest)
+{
+  maxOut = 0;
+  minOut = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
+  if (src == nullptr || dst == nullptr || other == nullptr || taps == nullptr || count <= 0 ||
+      divisor == 0 || rowLength <= 0) {
+    return;
+  }
+  const uint32_t start = RoundingStart(divisor, nearest);
+  const uint32_t lift = divisor * static_cast<uint32_t>(offset);
+  for (int32_t r = 0; r < rows; ++r) {
+    const T* row = RowOf(src, r, srcStride);
+    T* out = RowAt(dst, static_cast<ptrdiff_t>(r) * rowSkip);
+    const T* sub = RowAt(other, static_cast<ptrdiff_t>(r) * otherRowSkip);
+    for (int32_t i = 0; i < rowLength; ++i) {
+      const uint32_t minus =
+          divisor * static_cast<uint32_t>(*RowAt(sub, static_cast<ptrdiff_t>(i) * otherSampleSkip));
+      const uint32_t acc = Accumulate(row, rowLength, i, taps, count, start) + lift - minus;
+      const T value = static_cast<T>(acc / divisor);
+      *RowAt(out, static_cast<ptrdiff_t>(i) * sampleSkip) = value;
+      const auto v = static_cast<int32_t>(value);
+      maxOut = std::max(maxOut, v);
+      minOut = std::min(minOut, v);
+    }
+  }
+}
+
+// The row pass into the packed work buffer: row y of the input becomes column height - 1 - y.
+template <class T>
+void RowPassIntoWork(const T* src, T* work, int32_t width, int32_t height, int32_t srcStride,
+                     const int32_t* taps, int32_t count, uint32_t divisor, bool nearest)
+{
+  const auto sample = static_cast<int32_t>(sizeof(T));
+  RowsTransposed(src, work + (height - 1), width, height, srcStride, -sample, height * sample, taps,
+                 count, divisor, nearest);
+}
+
+template <class T>
+bool Separable(const T* src, T* dst, T* work, int32_t width, int32_t height, const int32_t* taps,
+               int32_t count, uint32_t divisor, int32_t srcStride, int32_t dstStride, bool nearest)
+{
+  if (src == nullptr || dst == nullptr || work == nullptr || width <= 0 || height <= 0) {
+    return false;
+  }
+  RowPassIntoWork(src, work, width, height, srcStride, taps, count, divisor, nearest);
+  const auto sample = static_cast<int32_t>(sizeof(T));
+  const int32_t workStride = height * sample;
+  // Work row x runs bottom-up through column x of the destination.
+  RowsTransposed<T>(work, RowOf(dst, height - 1, dstStride), height, width, workStride, sample,
+                    -dstStride, taps, count, divisor, nearest);
+  return true;
+}
+
+template <class T>
+bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_t height,
+                int32_t srcStride, int32_t dstStride, int32_t blurredStride, const int32_t* tapsA,
+                int32_t countA, uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  if (!Separable(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
+                 blurredStride, nearest)) {
+    return false;
+  }
+  RowPassIntoWork(src, work, width, height, srcStride, tapsA, countA, divisorA, nearest);
+  const auto sample = static_cast<int32_t>(sizeof(T));
+  const int32_t workStride = height * sample;
+  RowsTransposedMinus<T>(work, RowOf(dst, height - 1, dstStride), height, width, workStride, sample,
+                         -dstStride, RowOf<const T>(blurred, height - 1, blurredStride), sample,
+                         -blurredStride, tapsA, countA, divisorA, offset, minOut, maxOut, nearest);
+  return true;
+}
+
+template <class T>
+bool GaussianBlur(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+                  int32_t dstStride, int32_t maxValue, uint32_t spread)
+{
+  if (src == nullptr || dst == nullptr || width <= 0 || height <= 0 || maxValue <= 0) {
+    return false;
+  }
+  const double reach = std::sqrt(-2.0 * std::log(0.5 / static_cast<double>(maxValue)));
+  const double r = reach * static_cast<double>(spread) / 100.0;
+  if (!(r < static_cast<double>(std::numeric_limits<int32_t>::max() / 2))) {
+    return false;
+  }
+  const auto radius = static_cast<int32_t>(r);
+  if (radius == 0) {
+    return CopyRows(dst, src, width, height, srcStride, dstStride);
+  }
+  const int32_t count = 2 * radius + 1;
+  std::vector<int32_t> taps;
+  std::vector<T> work;
+  try {
+    taps.resize(static_cast<size_t>(count));
+    work.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const uint32_t divisor = MakeGaussianTaps(spread, taps.data(), count);
+  return Separable(src, dst, work.data(), width, height, taps.data(), count, divisor, srcStride,
+                   dstStride, true);
+}
+
+template <class T>
+bool BlockMean(int32_t width, int32_t height, const T* src, T* dst, int32_t srcStride,
+               int32_t dstStride, int32_t f)
+{
+  if (src == nullptr || dst == nullptr || f < 1 || width < f) {
+    return false;
+  }
+  const int32_t outWidth = width / f;
+  const int32_t outHeight = height / f;
+  const double area = static_cast<double>(f) * static_cast<double>(f);
+  for (int32_t Y = 0; Y < outHeight; ++Y) {
+    T* out = RowOf(dst, Y, dstStride);
+    for (int32_t X = 0; X < outWidth; ++X) {
+      double sum = 0.0;
+      for (int32_t y = 0; y < f; ++y) {
+        const T* in = RowOf(src, Y * f + y, srcStride) + X * f;
+        for (int32_t x = 0; x < f; ++x) {
+          sum += static_cast<double>(in[x]);
+        }
+      }
+      out[X] = static_cast<T>(sum / area + 0.5);
+    }
+  }
+  return true;
+}
+
+template <class T>
+class Expander
+{
+public:
+  Expander(int32_t e, const T* src, T* dst, int32_t srcStride, int32_t dstStride)
+      : e_(e), f_(e / 2), src_(src), dst_(dst), srcStride_(srcStride), dstStride_(dstStride)
+  {
+  }
+
+  T S(int32_t m, int32_t n) const { return RowOf(src_, m, srcStride_)[n]; }
+  void Put(int32_t row, int32_t col, T v) { RowOf(dst_, row, dstStride_)[col] = v; }
+
+  // Linear interpolation between a and b at step c of e.
+  T Lerp(T a, T b, int32_t c) const
+  {
+    const double v =
+        (static_cast<double>(e_ - c) * a + static_cast<double>(c) * b) / static_cast<double>(e_);
+    return static_cast<T>(v + 0.5);
+  }
+
+  // A band of rows interpolated horizontally along source row m.
+  void HorizontalBand(int32_t m, int32_t rowFrom, int32_t rowTo, int32_t g)
+  {
+    for (int32_t row = rowFrom; row < rowTo; ++row) {
+      for (int32_t col = 0; col < f_; ++col) {
+        Put(row, col, S(m, 0));
+      }
+      for (int32_t n = 0; n + 1 < g; ++n) {
+        for (int32_t c = 0; c < e_; ++c) {
+          Put(row, f_ + n * e_ + c, Lerp(S(m, n), S(m, n + 1), c));
+        }
+      }
+      for (int32_t col = f_ + (g - 1) * e_; col < g * e_; ++col) {
+        Put(row, col, S(m, g - 1));
+      }
+    }
+  }
+
+  void Run(int32_t g, int32_t k)
+  {
+    const double e2 = static_cast<double>(e_) * static_cast<double>(e_);
+    std::vector<double> w00(static_cast<size_t>(e_) * e_), w01(w00.size()), w10(w00.size()),
+        w11(w00.size());
+    for (int32_t r = 0; r < e_; ++r) {
+      for (int32_t c = 0; c < e_; ++c) {
+        const size_t i = static_cast<size_t>(r) * e_ + c;
+        w00[i] = static_cast<double>((e_ - r) * (e_ - c)) / e2;
+        w01[i] = static_cast<double>((e_ - r) * c) / e2;
+        w10[i] = static_cast<double>(r * (e_ - c)) / e2;
+        w11[i] = static_cast<double>(r * c) / e2;
+      }
+    }
+    HorizontalBand(0, 0, f_, g);
+    for (int32_t m = 0; m + 1 < k; ++m) {
+      for (int32_t r = 0; r < e_; ++r) {
+        const int32_t row = f_ + m * e_ + r;
+        for (int32_t col = 0; col < f_; ++col) {
+          Put(row, col, Lerp(S(m, 0), S(m + 1, 0), r));
+        }
+        for (int32_t n = 0; n + 1 < g; ++n) {
+          const double a = S(m, n), b = S(m, n + 1), c0 = S(m + 1, n), d = S(m + 1, n + 1);
+          for (int32_t c = 0; c < e_; ++c) {
+            const size_t i = static_cast<size_t>(r) * e_ + c;
+            const double v = w00[i] * a + w01[i] * b + w10[i] * c0 + w11[i] * d;
+            Put(row, f_ + n * e_ + c, static_cast<T>(v + 0.5));
+          }
+        }
+        for (int32_t col = f_ + (g - 1) * e_; col < g * e_; ++col) {
+          Put(row, col, Lerp(S(m, g - 1), S(m + 1, g - 1), r));
+        }
+      }
+    }
+    HorizontalBand(k - 1, f_ + (k - 1) * e_, k * e_, g);
+  }
+
+private:
+  int32_t e_;
+  int32_t f_;
+  const T* src_;
+  T* dst_;
+  int32_t srcStride_;
+  int32_t dstStride_;
+};
+
+template <class T>
+bool Expand(int32_t e, const T* src, T* dst, const T* fallback, int32_t width, int32_t height,
+            int32_t srcStride, int32_t dstStride, int32_t fallbackStride)
+{
+  if (e < 1 || e > width || src == nullptr || dst == nullptr || height < 0) {
+    return false;
+  }
+  const int32_t g = width / e;
+  const int32_t k = height / e;
+  if (fallback != nullptr && (width % e != 0 || height % e != 0) && height > 0) {
+    CopyRows(dst, fallback, width, height, fallbackStride, dstStride);
+  }
+  if (k == 0) {
+    return true;
+  }
+  try {
+    Expander<T>(e, src, dst, srcStride, dstStride).Run(g, k);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+template <class T>
+bool Dilate(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStride,
+            int32_t dstStride)
+{
+  if (dst == nullptr || src == nullptr || width <= 0 || height <= 0) {
+    return false;
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    const T* in = RowOf(src, y, srcStride);
+    T* out = RowOf(dst, y, dstStride);
+    if (y == 0 || y == height - 1) {
+      std::memmove(out, in, static_cast<size_t>(width) * sizeof(T));
+      continue;
+    }
+    out[0] = in[0];
+    out[width - 1] = in[width - 1];
+    const T* above = RowOf(src, y - 1, srcStride);
+    const T* below = RowOf(src, y + 1, srcStride);
+    for (int32_t x = 1; x + 1 < width; ++x) {
+      T m = in[x];
+      for (int32_t d = -1; d <= 1; ++d) {
+        m = std::max({m, above[x + d], in[x + d], below[x + d]});
+      }
+      out[x] = m;
+    }
+  }
+  return true;
+}
+
+template <class T>
+bool RingClamp(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+               int32_t dstStride, int32_t r)
+{
+  if (src == nullptr || dst == nullptr || !(r > 0 && r < width / 2 && r < height - r)) {
+    return false;
+  }
+  CopyRows(dst, src, width, height, srcStride, dstStride);
+  bool changed = false;
+  for (int32_t y = r; y < height - r; ++y) {
+    for (int32_t x = r; x < width - r; ++x) {
+      const T* top = RowOf(src, y - r, srcStride);
+      const T* bottom = RowOf(src, y + r, srcStride);
+      T lo = top[x - r];
+      T hi = lo;
+      for (int32_t d = -r; d <= r; ++d) {
+        lo = std::min({lo, top[x + d], bottom[x + d]});
+        hi = std::max({hi, top[x + d], bottom[x + d]});
+      }
+      for (int32_t d = -r + 1; d <= r - 1; ++d) {
+        const T* row = RowOf(src, y + d, srcStride);
+        lo = std::min({lo, row[x - r], row[x + r]});
+        hi = std::max({hi, row[x - r], row[x + r]});
+      }
+      for (int32_t dy = -r + 1; dy <= r - 1; ++dy) {
+        T* out = RowOf(dst, y + dy, dstStride);
+        for (int32_t dx = -r + 1; dx <= r - 1; ++dx) {
+          T& v = out[x + dx];
+          if (v > hi) {
+            v = hi;
+            changed = true;
+          } else if (v < lo) {
+            v = lo;
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+  return changed;
+}
+
+template <class T>
+bool RepeatRingClamp(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+                     int32_t dstStride, int32_t code)
+{
+  if (code < 1000) {
+    return RingClamp(src, dst, width, height, srcStride, dstStride, code);
+  }
+  if (!RingClamp(src, dst, width, height, srcStride, dstStride, 1)) {
+    return false;
+  }
+  const int32_t last = code - 1000;
+  if (last < 2) {
+    return true;
+  }
+  std::vector<T> copy;
+  try {
+    copy.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const auto copyStride = static_cast<int32_t>(static_cast<size_t>(width) * sizeof(T));
+  for (int32_t radius = 2; radius <= last; ++radius) {
+    CopyRows(copy.data(), dst, width, height, dstStride, copyStride);
+    if (!RingClamp<T>(copy.data(), dst, width, height, copyStride, dstStride, radius)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class T>
+bool Mean(const T* src, T* dst, uint32_t count, uint32_t* meanPercent, uint32_t window,
+          int32_t offset)
+{
+  if (src == nullptr || dst == nullptr || count == 0 || window == 0) {
+    return false;
+  }
+  uint32_t total = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t sum = 0;
+    for (uint32_t j = i > window ? i - window : 0; j < i; ++j) {
+      const int64_t v = static_cast<int64_t>(offset) + static_cast<int64_t>(src[j]);
+      sum += static_cast<uint32_t>(std::max<int64_t>(0, v));
+    }
+    dst[i] = static_cast<T>(sum / window);
+    total += static_cast<uint32_t>(dst[i]);
+  }
+  if (meanPercent != nullptr) {
+    *meanPercent = total * 100u / count;
+  }
+  return true;
+}
+
+// The plane of one channel as samples of T.
+template <class T>
+T* PlaneOf(const VXBuffer2D* b, uint32_t channel)
+{
+  return b->GetPlaneAs<T>(channel);
+}
+
+bool SameShape(const VXBuffer2D* a, const VXBuffer2D* b)
+{
+  return a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() &&
+         a->GetChannels() == b->GetChannels() && a->GetContainerBits() == b->GetContainerBits();
+}
+
+bool StepArguments(BufferTools* tools, uint32_t channel, const VXBuffer2D* a, const VXBuffer2D* b)
+{
+  return tools != nullptr && a != nullptr && b != nullptr && channel < a->GetChannels() &&
+         channel < b->GetChannels() && a->GetPlanePtr(channel) != nullptr &&
+         b->GetPlanePtr(channel) != nullptr;
+}
+
+// Runs step(sample) with a value of the container's sample type: 8 or 16 bits only.
+template <class Step>
+bool ByContainer(uint32_t containerBits, Step&& step)
+{
+  switch (containerBits) {
+  case 8:
+    return step(uint8_t{});
+  case 16:
+    return step(uint16_t{});
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+#define VELOR_KERNEL_INSTANCES(T)                                                                  \
+  bool CopyPlaneRows(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStride,       \
+                     int32_t dstStride)                                                            \
+  {                                                                                                \
+    return CopyRows(dst, src, width, height, srcStride, dstStride);                                \
+  }                                                                                                \
+  void ConvolveRowsTransposed(const T* src, T* dst, int32_t rowLength, int32_t rows,               \
+                              int32_t srcStride, int32_t rowSkip, int32_t sampleSkip,              \
+                              const int32_t* taps, int32_t count, uint32_t divisor, bool nearest)  \
+  {                                                                                                \
+    RowsTransposed(src, dst, rowLength, rows, srcStride, rowSkip, sampleSkip, taps, count,         \
+                   divisor, nearest);                                                              \
+  }                                                                                                \
+  void ConvolveRowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows,          \
+                                   int32_t srcStride, int32_t rowSkip, int32_t sampleSkip,         \
+                                   const T* other, int32_t otherRowSkip, int32_t otherSampleSkip,  \
+                                   const int32_t* taps, int32_t count, uint32_t divisor,           \
+                                   int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest) \
+  {                                                                                                \
+    RowsTransposedMinus(src, dst, rowLength, rows, srcStride, rowSkip, sampleSkip, other,          \
+                        otherRowSkip, otherSampleSkip, taps, count, divisor, offset, minOut,       \
+                        maxOut, nearest);                                                          \
+  }                                                                                                \
+  bool SeparableConvolve(const T* src, T* dst, T* work, int32_t width, int32_t height,             \
+                         const int32_t* taps, int32_t count, uint32_t divisor, int32_t srcStride,  \
+                         int32_t dstStride, bool nearest)                                          \
+  {                                                                                                \
+    return Separable(src, dst, work, width, height, taps, count, divisor, srcStride, dstStride,    \
+                     nearest);                                                                     \
+  }                                                                                                \
+  bool DifferenceOfGaussians(                                                                      \
+      const T* src, T* dst, T* blurred, T* work, int32_t width, int32_t height, int32_t srcStride, \
+      int32_t dstStride, int32_t blurredStride, const int32_t* tapsA, int32_t countA,              \
+      uint32_t divisorA, const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,  \
+      int32_t& minOut, int32_t& maxOut, bool nearest)                                              \
+  {                                                                                                \
+    return Difference(src, dst, blurred, work, width, height, srcStride, dstStride, blurredStride, \
+                      tapsA, countA, divisorA, tapsB, countB, divisorB, offset, minOut, maxOut,    \
+                      nearest);                                                                    \
+  }                                                                                                \
+  bool BlockMeanReduce(int32_t width, int32_t height, const T* src, T* dst, int32_t srcStride,     \
+                       int32_t dstStride, int32_t factor)                                          \
+  {                                                                                                \
+    return BlockMean(width, height, src, dst, srcStride, dstStride, factor);                       \
+  }                                                                                                \
+  bool BilinearExpand(int32_t factor, const T* src, T* dst, const T* fallback, int32_t width,      \
+                      int32_t height, int32_t srcStride, int32_t dstStride,                        \
+                      int32_t fallbackStride)                                                      \
+  {                                                                                                \
+    return Expand(factor, src, dst, fallback, width, height, srcStride, dstStride,                 \
+                  fallbackStride);                                                                 \
+  }
+
+VELOR_KERNEL_INSTANCES(uint8_t)
+VELOR_KERNEL_INSTANCES(uint16_t)
+VELOR_KERNEL_INSTANCES(uint32_t)
+#undef VELOR_KERNEL_INSTANCES
+
+#define VELOR_NARROW_KERNEL_INSTANCES(T)                                                           \
+  bool GaussianBlurPlane(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,   \
+                         int32_t dstStride, int32_t maxValue, uint32_t spread)                     \
+  {                                                                                                \
+    return GaussianBlur(src, dst, width, height, srcStride, dstStride, maxValue, spread);          \
+  }                                                                                                \
+  bool Dilate3x3(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStride,           \
+                 int32_t dstStride)                                                                \
+  {                                                                                                \
+    return Dilate(dst, src, width, height, srcStride, dstStride);                                  \
+  }                                                                                                \
+  bool RingRangeClamp(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,      \
+                      int32_t dstStride, int32_t radius)                                           \
+  {                                                                                                \
+    return RingClamp(src, dst, width, height, srcStride, dstStride, radius);                       \
+  }                                                                                                \
+  bool RepeatRingRangeClamp(const T* src, T* dst, int32_t width, int32_t height,                   \
+                            int32_t srcStride, int32_t dstStride, int32_t code)                    \
+  {                                                                                                \
+    return RepeatRingClamp(src, dst, width, height, srcStride, dstStride, code);                   \
+  }                                                                                                \
+  bool RunningMean(const T* src, T* dst, uint32_t count, uint32_t* meanPercent, uint32_t window,   \
+                   int32_t offset)                                                                 \
+  {                                                                                                \
+    return Mean(src, dst, count, meanPercent, window, offset);                                     \
+  }
+
+VELOR_NARROW_KERNEL_INSTANCES(uint8_t)
+VELOR_NARROW_KERNEL_INSTANCES(uint16_t)
+#undef VELOR_NARROW_KERNEL_INSTANCES
+
+bool RunningMean(const int32_t* src, int32_t* dst, uint32_t count, uint32_t* meanPercent,
+                 uint32_t window, int32_t offset)
+{
+  return Mean(src, dst, count, meanPercent, window, offset);
+}
+
+uint32_t MakeGaussianTaps(uint32_t spread, int32_t* taps, int32_t count)
+{
+  if (taps == nullptr || count <= 0) {
+    return 0;
+  }
+  const double sigma = static_cast<double>(spread) / 100.0;
+  const double twoSigma2 = 2.0 * sigma * sigma;
+  const int32_t h = count / 2;
+  double sum = 0.0;
+  for (int32_t i = -h; i <= count - 1 - h; ++i) {
+    sum += std::exp(-static_cast<double>(i) * i / twoSigma2);
+  }
+  const double scale = 65535.0 / sum;
+  uint32_t divisor = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t i = k - h;
+    taps[k] = static_cast<int32_t>(std::exp(-static_cast<double>(i) * i / twoSigma2) * scale + 0.5);
+    divisor += static_cast<uint32_t>(taps[k]);
+  }
+  return divisor;
+}
+
+long double IntegerPower(long double x, int32_t n)
+{
+  uint32_t e = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  long double result = 1.0L;
+  long double base = x;
+  while (e != 0) {
+    if ((e & 1u) != 0) {
+      result *= base;
+    }
+    base *= base;
+    e >>= 1;
+  }
+  return n < 0 ? 1.0L / result : result;
+}
+
+bool GaussianBlurStep(BufferTools* tools, uint32_t spread, uint32_t channel, VXBuffer2D* dst,
+                      const VXBuffer2D* src)
+{
+  if (!StepArguments(tools, channel, dst, src) || !SameShape(dst, src)) {
+    return false;
+  }
+  const int32_t maxValue = dst->GetMaxValue(true);
+  return ByContainer(src->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    return GaussianBlurPlane(PlaneOf<const T>(src, channel), PlaneOf<T>(dst, channel),
+                             src->GetWidth(), src->GetHeight(), src->GetStride(), dst->GetStride(),
+                             maxValue, spread);
+  });
+}
+
+bool ReduceStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* src)
+{
+  if (!StepArguments(tools, channel, dst, src) || dst->GetChannels() != src->GetChannels() ||
+      dst->GetContainerBits() != src->GetContainerBits() || dst->GetWidth() <= 0 ||
+      dst->GetHeight() <= 0 ||
+      src->GetWidth() / dst->GetWidth() != src->GetHeight() / dst->GetHeight()) {
+    return false;
+  }
+  const auto factor = static_cast<int32_t>(static_cast<float>(src->GetWidth()) /
+                                           static_cast<float>(dst->GetWidth()));
+  return ByContainer(src->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    return BlockMeanReduce(src->GetWidth(), src->GetHeight(), PlaneOf<const T>(src, channel),
+                           PlaneOf<T>(dst, channel), src->GetStride(), dst->GetStride(), factor);
+  });
+}
+
+bool ExpandStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* fallback,
+                const VXBuffer2D* small)
+{
+  if (!StepArguments(tools, channel, dst, fallback) || !StepArguments(tools, channel, dst, small) ||
+      !SameShape(dst, fallback) || dst->GetChannels() != small->GetChannels() ||
+      dst->GetContainerBits() != small->GetContainerBits() || small->GetWidth() <= 0) {
+    return false;
+  }
+  const auto factor = static_cast<int32_t>(static_cast<float>(dst->GetWidth()) /
+                                           static_cast<float>(small->GetWidth()));
+  // The source cells the expansion reads must exist in the small image.
+  if (factor < 1 || dst->GetWidth() / factor > small->GetWidth() ||
+      dst->GetHeight() / factor > small->GetHeight()) {
+    return false;
+  }
+  return ByContainer(dst->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    return BilinearExpand(factor, PlaneOf<const T>(small, channel), PlaneOf<T>(dst, channel),
+                          PlaneOf<const T>(fallback, channel), dst->GetWidth(), dst->GetHeight(),
+                          small->GetStride(), dst->GetStride(), fallback->GetStride());
+  });
+}
+
+bool DilateStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* src)
+{
+  if (!StepArguments(tools, channel, dst, src) || !SameShape(dst, src) ||
+      dst->GetBits() != src->GetBits()) {
+    return false;
+  }
+  return ByContainer(src->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    return Dilate3x3(PlaneOf<T>(dst, channel), PlaneOf<const T>(src, channel), src->GetWidth(),
+                     src->GetHeight(), src->GetStride(), dst->GetStride());
+  });
+}
+
+bool RingClampStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* src)
+{
+  if (!StepArguments(tools, channel, dst, src) || !SameShape(dst, src)) {
+    return false;
+  }
+  return ByContainer(src->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    return RepeatRingRangeClamp(PlaneOf<const T>(src, channel), PlaneOf<T>(dst, channel),
+                                src->GetWidth(), src->GetHeight(), src->GetStride(),
+                                dst->GetStride(), 1002);
+  });
+}

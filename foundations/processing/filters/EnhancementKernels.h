@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstdint>
+
+class BufferTools;
+class VXBuffer2D;
+
+// Plane operations from which the modality enhancement kernels are built. Each works on one plane
+// given by its first sample, width, height and row stride in bytes, and exists for 8-bit and
+// 16-bit samples (and 32-bit where the deep-image kernels need it). Floating results become
+// integers by truncation toward zero, after adding 0.5 where a rounded value is wanted.
+
+// Copies width samples of each of height rows.
+bool CopyPlaneRows(uint8_t* dst, const uint8_t* src, int32_t width, int32_t height,
+                   int32_t srcStride, int32_t dstStride);
+bool CopyPlaneRows(uint16_t* dst, const uint16_t* src, int32_t width, int32_t height,
+                   int32_t srcStride, int32_t dstStride);
+bool CopyPlaneRows(uint32_t* dst, const uint32_t* src, int32_t width, int32_t height,
+                   int32_t srcStride, int32_t dstStride);
+
+// count taps of a Gaussian of standard deviation spread / 100, scaled to sum near 65535. The
+// result is the sum of the stored taps (the divisor); 0 for no table or count 0.
+uint32_t MakeGaussianTaps(uint32_t spread, int32_t* taps, int32_t count);
+
+// Convolves rows of rowLength samples with the taps (borders reflected, the end sample repeated)
+// and writes each result row transposed: successive outputs of one row sampleSkip bytes apart,
+// each finished row moving the output rowSkip bytes. nearest rounds the quotient.
+void ConvolveRowsTransposed(const uint8_t* src, uint8_t* dst, int32_t rowLength, int32_t rows,
+                            int32_t srcStride, int32_t rowSkip, int32_t sampleSkip,
+                            const int32_t* taps, int32_t count, uint32_t divisor, bool nearest);
+void ConvolveRowsTransposed(const uint16_t* src, uint16_t* dst, int32_t rowLength, int32_t rows,
+                            int32_t srcStride, int32_t rowSkip, int32_t sampleSkip,
+                            const int32_t* taps, int32_t count, uint32_t divisor, bool nearest);
+void ConvolveRowsTransposed(const uint32_t* src, uint32_t* dst, int32_t rowLength, int32_t rows,
+                            int32_t srcStride, int32_t rowSkip, int32_t sampleSkip,
+                            const int32_t* taps, int32_t count, uint32_t divisor, bool nearest);
+
+// As ConvolveRowsTransposed, storing blur + offset - other; other walks in step with the output
+// by its own skips. minOut starts at 2 x offset and maxOut at 0, then follow the stored values.
+void ConvolveRowsTransposedMinus(const uint8_t* src, uint8_t* dst, int32_t rowLength, int32_t rows,
+                                 int32_t srcStride, int32_t rowSkip, int32_t sampleSkip,
+                                 const uint8_t* other, int32_t otherRowSkip,
+                                 int32_t otherSampleSkip, const int32_t* taps, int32_t count,
+                                 uint32_t divisor, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                                 bool nearest);
+void ConvolveRowsTransposedMinus(const uint16_t* src, uint16_t* dst, int32_t rowLength,
+                                 int32_t rows, int32_t srcStride, int32_t rowSkip,
+                                 int32_t sampleSkip, const uint16_t* other, int32_t otherRowSkip,
+                                 int32_t otherSampleSkip, const int32_t* taps, int32_t count,
+                                 uint32_t divisor, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                                 bool nearest);
+void ConvolveRowsTransposedMinus(const uint32_t* src, uint32_t* dst, int32_t rowLength,
+                                 int32_t rows, int32_t srcStride, int32_t rowSkip,
+                                 int32_t sampleSkip, const uint32_t* other, int32_t otherRowSkip,
+                                 int32_t otherSampleSkip, const int32_t* taps, int32_t count,
+                                 uint32_t divisor, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                                 bool nearest);
+
+// Horizontal then vertical convolution with the same taps. work holds width x height packed
+// samples (the transposed intermediate, kept at the sample width).
+bool SeparableConvolve(const uint8_t* src, uint8_t* dst, uint8_t* work, int32_t width,
+                       int32_t height, const int32_t* taps, int32_t count, uint32_t divisor,
+                       int32_t srcStride, int32_t dstStride, bool nearest);
+bool SeparableConvolve(const uint16_t* src, uint16_t* dst, uint16_t* work, int32_t width,
+                       int32_t height, const int32_t* taps, int32_t count, uint32_t divisor,
+                       int32_t srcStride, int32_t dstStride, bool nearest);
+bool SeparableConvolve(const uint32_t* src, uint32_t* dst, uint32_t* work, int32_t width,
+                       int32_t height, const int32_t* taps, int32_t count, uint32_t divisor,
+                       int32_t srcStride, int32_t dstStride, bool nearest);
+
+// blurA(src) + offset - blurB(src); blurred receives blurB(src).
+bool DifferenceOfGaussians(const uint8_t* src, uint8_t* dst, uint8_t* blurred, uint8_t* work,
+                           int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                           int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                           uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                           uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                           bool nearest);
+bool DifferenceOfGaussians(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                           int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                           int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                           uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                           uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                           bool nearest);
+bool DifferenceOfGaussians(const uint32_t* src, uint32_t* dst, uint32_t* blurred, uint32_t* work,
+                           int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                           int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                           uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                           uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                           bool nearest);
+
+// Gaussian smoothing whose radius is where the curve, scaled to maxValue, falls below half a
+// level; radius 0 copies.
+bool GaussianBlurPlane(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                       int32_t srcStride, int32_t dstStride, int32_t maxValue, uint32_t spread);
+bool GaussianBlurPlane(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
+                       int32_t srcStride, int32_t dstStride, int32_t maxValue, uint32_t spread);
+
+// The rounded mean of each factor x factor block; width and height are the input's.
+bool BlockMeanReduce(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
+                     int32_t srcStride, int32_t dstStride, int32_t factor);
+bool BlockMeanReduce(int32_t width, int32_t height, const uint16_t* src, uint16_t* dst,
+                     int32_t srcStride, int32_t dstStride, int32_t factor);
+bool BlockMeanReduce(int32_t width, int32_t height, const uint32_t* src, uint32_t* dst,
+                     int32_t srcStride, int32_t dstStride, int32_t factor);
+
+// Bilinear expansion by an integer factor; width and height are the output's. The part of the
+// output that whole source cells do not cover keeps the fallback's samples (when given).
+bool BilinearExpand(int32_t factor, const uint8_t* src, uint8_t* dst, const uint8_t* fallback,
+                    int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                    int32_t fallbackStride);
+bool BilinearExpand(int32_t factor, const uint16_t* src, uint16_t* dst, const uint16_t* fallback,
+                    int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                    int32_t fallbackStride);
+bool BilinearExpand(int32_t factor, const uint32_t* src, uint32_t* dst, const uint32_t* fallback,
+                    int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                    int32_t fallbackStride);
+
+// 3 x 3 grey dilation of the interior; the border lines are copied.
+bool Dilate3x3(uint8_t* dst, const uint8_t* src, int32_t width, int32_t height, int32_t srcStride,
+               int32_t dstStride);
+bool Dilate3x3(uint16_t* dst, const uint16_t* src, int32_t width, int32_t height, int32_t srcStride,
+               int32_t dstStride);
+
+// Clamps the inside of every (2r + 1)-square to the range of its ring; true when a sample
+// changed.
+bool RingRangeClamp(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                    int32_t srcStride, int32_t dstStride, int32_t radius);
+bool RingRangeClamp(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
+                    int32_t srcStride, int32_t dstStride, int32_t radius);
+
+// code below 1000: one clamp of that radius; 1000 + n: radii 1 .. n in turn, true only when every
+// pass changed something.
+bool RepeatRingRangeClamp(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                          int32_t srcStride, int32_t dstStride, int32_t code);
+bool RepeatRingRangeClamp(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
+                          int32_t srcStride, int32_t dstStride, int32_t code);
+
+// dst[i] = sum of max(0, offset + src[j]) over the window samples before i, divided by window.
+// meanPercent (optional) receives sum(dst) x 100 / count.
+bool RunningMean(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t* meanPercent,
+                 uint32_t window, int32_t offset);
+bool RunningMean(const uint16_t* src, uint16_t* dst, uint32_t count, uint32_t* meanPercent,
+                 uint32_t window, int32_t offset);
+bool RunningMean(const int32_t* src, int32_t* dst, uint32_t count, uint32_t* meanPercent,
+                 uint32_t window, int32_t offset);
+
+// x to the power n by repeated squaring; the reciprocal for negative n.
+long double IntegerPower(long double x, int32_t n);
+
+// Image-level steps: the plane of the channel, 8- or 16-bit instance by container width. The
+// tools are only checked for presence.
+bool GaussianBlurStep(BufferTools* tools, uint32_t spread, uint32_t channel, VXBuffer2D* dst,
+                      const VXBuffer2D* src);
+bool ReduceStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* src);
+bool ExpandStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* fallback,
+                const VXBuffer2D* small);
+bool DilateStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* src);
+bool RingClampStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* src);

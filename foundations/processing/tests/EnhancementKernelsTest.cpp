@@ -1,0 +1,317 @@
+// The plane operations of the enhancement kernels on small hand-made planes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "foundations/imaging/VXRect.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/tests/TestImages.h"
+
+namespace {
+
+using testimages::Tools;
+
+TEST(MakeGaussianTaps, SymmetricTableSummingNear65535)
+{
+  int32_t taps[19] = {};
+  const uint32_t divisor = MakeGaussianTaps(200, taps, 19);
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < 19; ++i) {
+    EXPECT_EQ(taps[i], taps[18 - i]);
+    sum += static_cast<uint32_t>(taps[i]);
+    if (i > 0 && i <= 9) {
+      EXPECT_GE(taps[i], taps[i - 1]);
+    }
+  }
+  EXPECT_EQ(divisor, sum);
+  EXPECT_NEAR(static_cast<double>(divisor), 65535.0, 10.0);
+  EXPECT_EQ(MakeGaussianTaps(200, nullptr, 19), 0u);
+  EXPECT_EQ(MakeGaussianTaps(200, taps, 0), 0u);
+}
+
+// A 3-sample row under a 7-tap kernel reads reflected samples with the end sample repeated:
+// positions -1, -2, -3 read 0, 1, 2 and positions 3, 4, 5 read 2, 1, 0.
+TEST(ConvolveRowsTransposed, ReflectsAboutTheRowEndsRepeatingTheEndSample)
+{
+  const uint16_t row[3] = {10, 200, 3000};
+  struct Case
+  {
+    int32_t tap;   // the only non-zero tap
+    int32_t at;    // output position
+    uint16_t read; // the sample it must read
+  };
+  const Case cases[] = {{2, 0, 10},  {1, 0, 200}, {0, 0, 3000}, {4, 2, 3000},
+                        {5, 2, 200}, {6, 2, 10},  {6, 1, 200},  {0, 2, 10}};
+  for (const Case& c : cases) {
+    int32_t taps[7] = {};
+    taps[c.tap] = 1;
+    uint16_t out[3] = {};
+    ConvolveRowsTransposed(row, out, 3, 1, 6, 0, 2, taps, 7, 1, false);
+    EXPECT_EQ(out[c.at], c.read) << "tap " << c.tap << " at " << c.at;
+  }
+  // A kernel longer than twice the row wraps its index instead of leaving the row.
+  int32_t taps[11] = {};
+  taps[0] = 1; // position -5 of output 0: reflected index 4 wraps to 1
+  uint16_t out[3] = {};
+  ConvolveRowsTransposed(row, out, 3, 1, 6, 0, 2, taps, 11, 1, false);
+  EXPECT_EQ(out[0], 200);
+}
+
+TEST(ConvolveRowsTransposed, RoundsToNearestOnlyWhenAsked)
+{
+  const uint8_t row[4] = {1, 2, 2, 2};
+  const int32_t taps[3] = {1, 1, 1};
+  uint8_t down[4] = {};
+  uint8_t nearest[4] = {};
+  ConvolveRowsTransposed(row, down, 4, 1, 4, 0, 1, taps, 3, 3, false);
+  ConvolveRowsTransposed(row, nearest, 4, 1, 4, 0, 1, taps, 3, 3, true);
+  // Output 0 sums 1 + 1 + 2 (position -1 reads sample 0); the rounding start is the divisor's
+  // half rounded up.
+  EXPECT_EQ(down[0], 1);    // 4 / 3
+  EXPECT_EQ(nearest[0], 2); // (4 + 2) / 3
+  EXPECT_EQ(down[3], 2);    // 6 / 3
+  EXPECT_EQ(nearest[3], 2); // (6 + 2) / 3
+}
+
+TEST(DifferenceOfGaussians, GivesBlurAPlusOffsetMinusBlurBAndItsRange)
+{
+  auto src = testimages::Make(9, 7, 1, 8);
+  testimages::FillWith(*src,
+                       [](uint32_t, int32_t x, int32_t y) { return (x * 31 + y * 17) % 200; });
+  auto dst = testimages::Make(9, 7, 1, 8);
+  auto blurred = testimages::Make(9, 7, 1, 8);
+  std::vector<uint8_t> work(9 * 7);
+  const int32_t identity[1] = {1};
+  const int32_t box[3] = {1, 1, 1};
+  int32_t minOut = -1;
+  int32_t maxOut = -1;
+  ASSERT_TRUE(DifferenceOfGaussians(src->GetPlaneAs<const uint8_t>(0), dst->GetPlaneAs<uint8_t>(0),
+                                    blurred->GetPlaneAs<uint8_t>(0), work.data(), 9, 7,
+                                    src->GetStride(), dst->GetStride(), blurred->GetStride(),
+                                    identity, 1, 1, box, 3, 3, 50, minOut, maxOut, false));
+  int32_t lo = 255;
+  int32_t hi = 0;
+  for (int32_t y = 0; y < 7; ++y) {
+    for (int32_t x = 0; x < 9; ++x) {
+      const auto expected = static_cast<uint8_t>(testimages::Get(*src, 0, x, y) + 50 -
+                                                 testimages::Get(*blurred, 0, x, y));
+      EXPECT_EQ(testimages::Get(*dst, 0, x, y), expected) << x << "," << y;
+      lo = std::min<int32_t>(lo, expected);
+      hi = std::max<int32_t>(hi, expected);
+    }
+  }
+  EXPECT_EQ(minOut, std::min(lo, 100)); // starts at twice the offset
+  EXPECT_EQ(maxOut, hi);
+}
+
+TEST(GaussianBlurPlane, SmallSpreadCopiesAndLargerSmooths)
+{
+  auto src = testimages::Make(12, 10, 1, 8);
+  testimages::FillWith(*src, [](uint32_t, int32_t x, int32_t y) { return (x * y * 37) % 256; });
+  auto dst = testimages::Make(12, 10, 1, 8);
+  ASSERT_TRUE(GaussianBlurPlane(src->GetPlaneAs<const uint8_t>(0), dst->GetPlaneAs<uint8_t>(0), 12,
+                                10, src->GetStride(), dst->GetStride(), 255, 20));
+  for (int32_t y = 0; y < 10; ++y) {
+    for (int32_t x = 0; x < 12; ++x) {
+      ASSERT_EQ(testimages::Get(*dst, 0, x, y), testimages::Get(*src, 0, x, y));
+    }
+  }
+  // A single bright sample spreads into its neighbours.
+  auto spike = testimages::Make(12, 10, 1, 16);
+  testimages::Set(*spike, 0, 6, 5, 40000);
+  auto blurred = testimages::Make(12, 10, 1, 16);
+  ASSERT_TRUE(GaussianBlurPlane(spike->GetPlaneAs<const uint16_t>(0),
+                                blurred->GetPlaneAs<uint16_t>(0), 12, 10, spike->GetStride(),
+                                blurred->GetStride(), 65535, 100));
+  EXPECT_LT(testimages::Get(*blurred, 0, 6, 5), 40000u);
+  EXPECT_GT(testimages::Get(*blurred, 0, 7, 5), 0u);
+  EXPECT_EQ(testimages::Get(*blurred, 0, 7, 5), testimages::Get(*blurred, 0, 5, 5));
+}
+
+TEST(BlockMeanReduce, FiveFoldOfTwelveGivesTwoByTwoIgnoringTheRest)
+{
+  auto src = testimages::Make(12, 12, 1, 8);
+  testimages::FillWith(*src, [](uint32_t, int32_t x, int32_t y) {
+    return x >= 10 || y >= 10 ? 255u : static_cast<uint32_t>((x / 5) * 10 + (y / 5) * 100 + 1);
+  });
+  auto dst = testimages::Make(3, 3, 1, 8);
+  ASSERT_TRUE(BlockMeanReduce(12, 12, src->GetPlaneAs<const uint8_t>(0),
+                              dst->GetPlaneAs<uint8_t>(0), src->GetStride(), dst->GetStride(), 5));
+  EXPECT_EQ(testimages::Get(*dst, 0, 0, 0), 1u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 1, 0), 11u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 0, 1), 101u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 1, 1), 111u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 2, 0), 0u); // never written
+  EXPECT_EQ(testimages::Get(*dst, 0, 0, 2), 0u);
+  // Rounded halves go up.
+  uint8_t mean = 0;
+  const uint8_t square[4] = {1, 2, 1, 2};
+  ASSERT_TRUE(BlockMeanReduce(2, 2, square, &mean, 2, 1, 2));
+  EXPECT_EQ(mean, 2);
+  EXPECT_FALSE(BlockMeanReduce(4, 4, square, &mean, 2, 1, 0));
+  EXPECT_FALSE(BlockMeanReduce(1, 4, square, &mean, 2, 1, 2));
+}
+
+TEST(BilinearExpand, FiveFoldOfTwoByTwoKeepsTheFallbackMargin)
+{
+  const uint16_t small[4] = {0, 100, 200, 300};
+  auto fallback = testimages::Make(12, 12, 1, 16);
+  testimages::FillWith(*fallback, [](uint32_t, int32_t, int32_t) { return 7777u; });
+  auto dst = testimages::Make(12, 12, 1, 16);
+  ASSERT_TRUE(BilinearExpand(5, small, dst->GetPlaneAs<uint16_t>(0),
+                             fallback->GetPlaneAs<const uint16_t>(0), 12, 12, 4, dst->GetStride(),
+                             fallback->GetStride()));
+  for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t m = 10; m < 12; ++m) {
+      EXPECT_EQ(testimages::Get(*dst, 0, m, i), 7777u);
+      EXPECT_EQ(testimages::Get(*dst, 0, i, m), 7777u);
+    }
+  }
+  // Source samples sit at (2, 2), (7, 2), (2, 7), (7, 7); the bands repeat the edge samples.
+  EXPECT_EQ(testimages::Get(*dst, 0, 2, 2), 0u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 7, 2), 100u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 2, 7), 200u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 7, 7), 300u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 0, 0), 0u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 9, 9), 300u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 4, 2), 40u);  // 2/5 of the way: 40
+  EXPECT_EQ(testimages::Get(*dst, 0, 2, 4), 80u);  // 2/5 of 200
+  EXPECT_EQ(testimages::Get(*dst, 0, 4, 4), 120u); // 0.36*0 + 0.24*100 + 0.24*200 + 0.16*300
+  EXPECT_EQ(testimages::Get(*dst, 0, 9, 4), 180u); // right band: column 1 vertically
+  EXPECT_FALSE(BilinearExpand(0, small, dst->GetPlaneAs<uint16_t>(0), nullptr, 12, 12, 4,
+                              dst->GetStride(), 0));
+  EXPECT_FALSE(BilinearExpand(13, small, dst->GetPlaneAs<uint16_t>(0), nullptr, 12, 12, 4,
+                              dst->GetStride(), 0));
+}
+
+TEST(ExpandStep, RefusesASmallImageWithoutTheCellsTheFactorReads)
+{
+  auto dst = testimages::Make(12, 12, 1, 8);
+  auto fallback = testimages::Make(12, 12, 1, 8);
+  auto small = testimages::Make(5, 5, 1, 8);
+  // 12 / 5 gives factor 2, which would read 6 source columns of 5.
+  EXPECT_FALSE(ExpandStep(Tools(), 0, dst.get(), fallback.get(), small.get()));
+  auto fitting = testimages::Make(6, 6, 1, 8);
+  EXPECT_TRUE(ExpandStep(Tools(), 0, dst.get(), fallback.get(), fitting.get()));
+  EXPECT_FALSE(ExpandStep(nullptr, 0, dst.get(), fallback.get(), fitting.get()));
+  EXPECT_FALSE(ExpandStep(Tools(), 1, dst.get(), fallback.get(), fitting.get()));
+}
+
+TEST(ImageSteps, CheckToolsChannelShapeAndContainer)
+{
+  auto a = testimages::Make(10, 8, 1, 8);
+  auto b = testimages::Make(10, 8, 1, 8);
+  auto other = testimages::Make(10, 9, 1, 8);
+  auto deep = testimages::Make(10, 8, 1, 12);
+  auto half = testimages::Make(5, 4, 1, 8);
+  EXPECT_TRUE(GaussianBlurStep(Tools(), 100, 0, a.get(), b.get()));
+  EXPECT_FALSE(GaussianBlurStep(nullptr, 100, 0, a.get(), b.get()));
+  EXPECT_FALSE(GaussianBlurStep(Tools(), 100, 1, a.get(), b.get()));
+  EXPECT_FALSE(GaussianBlurStep(Tools(), 100, 0, a.get(), other.get()));
+  EXPECT_FALSE(DilateStep(Tools(), 0, a.get(), deep.get()));
+  EXPECT_TRUE(DilateStep(Tools(), 0, a.get(), b.get()));
+  EXPECT_TRUE(ReduceStep(Tools(), 0, half.get(), a.get()));
+  EXPECT_FALSE(ReduceStep(Tools(), 0, other.get(), a.get()));
+  EXPECT_FALSE(RingClampStep(Tools(), 0, a.get(), b.get())); // a flat plane: nothing changes
+}
+
+TEST(Dilate3x3, KeepsTheBorderLinesAndTakesTheNeighbourhoodMaximum)
+{
+  auto src = testimages::Make(6, 5, 1, 8);
+  testimages::FillWith(*src, [](uint32_t, int32_t x, int32_t y) { return (x * 13 + y * 7) % 50; });
+  testimages::Set(*src, 0, 0, 2, 250); // on the left border: spreads inward only
+  auto dst = testimages::Make(6, 5, 1, 8);
+  ASSERT_TRUE(Dilate3x3(dst->GetPlaneAs<uint8_t>(0), src->GetPlaneAs<const uint8_t>(0), 6, 5,
+                        src->GetStride(), dst->GetStride()));
+  for (int32_t y = 0; y < 5; ++y) {
+    for (int32_t x = 0; x < 6; ++x) {
+      if (x == 0 || y == 0 || x == 5 || y == 4) {
+        EXPECT_EQ(testimages::Get(*dst, 0, x, y), testimages::Get(*src, 0, x, y));
+      }
+    }
+  }
+  EXPECT_EQ(testimages::Get(*dst, 0, 1, 1), 250u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 1, 3), 250u);
+  EXPECT_NE(testimages::Get(*dst, 0, 2, 2), 250u);
+}
+
+TEST(RingRangeClamp, RemovesIsolatedSpikesAndReportsChanges)
+{
+  auto src = testimages::Make(7, 7, 1, 8);
+  testimages::Set(*src, 0, 3, 3, 255);
+  auto dst = testimages::Make(7, 7, 1, 8);
+  EXPECT_TRUE(RingRangeClamp(src->GetPlaneAs<const uint8_t>(0), dst->GetPlaneAs<uint8_t>(0), 7, 7,
+                             src->GetStride(), dst->GetStride(), 1));
+  EXPECT_EQ(testimages::Get(*dst, 0, 3, 3), 0u);
+
+  auto flat = testimages::Make(7, 7, 1, 16);
+  testimages::FillWith(*flat, [](uint32_t, int32_t, int32_t) { return 900u; });
+  auto out = testimages::Make(7, 7, 1, 16);
+  EXPECT_FALSE(RingRangeClamp(flat->GetPlaneAs<const uint16_t>(0), out->GetPlaneAs<uint16_t>(0), 7,
+                              7, flat->GetStride(), out->GetStride(), 1));
+  EXPECT_EQ(testimages::Get(*out, 0, 3, 3), 900u); // the copy is made
+  EXPECT_FALSE(RepeatRingRangeClamp(flat->GetPlaneAs<const uint16_t>(0),
+                                    out->GetPlaneAs<uint16_t>(0), 7, 7, flat->GetStride(),
+                                    out->GetStride(), 1002));
+  // Radii outside 0 < r < width / 2 and r < height - r fail.
+  EXPECT_FALSE(RingRangeClamp(src->GetPlaneAs<const uint8_t>(0), dst->GetPlaneAs<uint8_t>(0), 7, 7,
+                              src->GetStride(), dst->GetStride(), 3));
+  EXPECT_FALSE(RingRangeClamp(src->GetPlaneAs<const uint8_t>(0), dst->GetPlaneAs<uint8_t>(0), 7, 7,
+                              src->GetStride(), dst->GetStride(), 0));
+}
+
+TEST(RingRangeClamp, ClampsAPlateauOfTwoWithTheSecondRadius)
+{
+  // A 2 x 2 spike survives radius 1 (each sample has a bright neighbour) but not radius 2.
+  auto src = testimages::Make(9, 9, 1, 8);
+  for (int32_t y = 4; y < 6; ++y) {
+    for (int32_t x = 4; x < 6; ++x) {
+      testimages::Set(*src, 0, x, y, 200);
+    }
+  }
+  auto dst = testimages::Make(9, 9, 1, 8);
+  EXPECT_FALSE(RepeatRingRangeClamp(src->GetPlaneAs<const uint8_t>(0), dst->GetPlaneAs<uint8_t>(0),
+                                    9, 9, src->GetStride(), dst->GetStride(), 1001));
+  EXPECT_TRUE(RepeatRingRangeClamp(src->GetPlaneAs<const uint8_t>(0), dst->GetPlaneAs<uint8_t>(0),
+                                   9, 9, src->GetStride(), dst->GetStride(), 2));
+  EXPECT_EQ(testimages::Get(*dst, 0, 4, 4), 0u);
+  EXPECT_EQ(testimages::Get(*dst, 0, 5, 5), 0u);
+}
+
+TEST(RunningMean, AveragesTheWindowBeforeEachEntry)
+{
+  const int32_t src[3] = {3, 6, 9};
+  int32_t dst[3] = {};
+  uint32_t percent = 0;
+  ASSERT_TRUE(RunningMean(src, dst, 3, &percent, 3, 0));
+  EXPECT_EQ(dst[0], 0);
+  EXPECT_EQ(dst[1], 1);
+  EXPECT_EQ(dst[2], 3);
+  EXPECT_EQ(percent, 4u * 100u / 3u);
+  // Negative sums count as 0; the 8-bit row stores its own results.
+  const uint8_t row[4] = {10, 0, 20, 4};
+  uint8_t out[4] = {};
+  ASSERT_TRUE(RunningMean(row, out, 4, nullptr, 2, -5));
+  EXPECT_EQ(out[1], 2); // (10 - 5) / 2
+  EXPECT_EQ(out[2], 2); // (5 + 0) / 2
+  EXPECT_EQ(out[3], 7); // (0 + 15) / 2
+  EXPECT_FALSE(RunningMean(src, dst, 0, nullptr, 3, 0));
+  EXPECT_FALSE(RunningMean(src, dst, 3, nullptr, 0, 0));
+}
+
+TEST(SmallHelpers, IntegerPowerAndRectSet)
+{
+  EXPECT_EQ(IntegerPower(2.0L, 10), 1024.0L);
+  EXPECT_EQ(IntegerPower(2.0L, -2), 0.25L);
+  EXPECT_EQ(IntegerPower(7.0L, 0), 1.0L);
+  VXRect r;
+  r.Set(3, -4, -5, 6);
+  EXPECT_EQ(r.x, 3);
+  EXPECT_EQ(r.y, -4);
+  EXPECT_EQ(r.width, 0);
+  EXPECT_EQ(r.height, 6);
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+#include "platform/dcmacc/DataSetFile.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcostrmf.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dctk.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/dcmacc/LibraryVr.h"
+
+namespace velor::dcmacc {
+
+// Values are kept little-endian and handed to the toolkit as native arrays.
+static_assert(std::endian::native == std::endian::little,
+              "the library runs on little-endian hosts");
+
+namespace {
+
+constexpr uint16_t kMetaGroup = 0x0002;
+constexpr uint32_t kPixelDataTag = 0x7FE00010;
+
+struct ReadContext
+{
+  E_TransferSyntax transferSyntax = EXS_Unknown;
+  const FileLayout* layout = nullptr;
+  size_t nextEncapsulated = 0;
+};
+
+void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context);
+
+std::vector<uint8_t> LittleEndianValue(DcmElement& element)
+{
+  std::vector<uint8_t> value(element.getLength());
+  if (!value.empty() && element
+                            .getPartialValue(value.data(), 0, static_cast<Uint32>(value.size()),
+                                             nullptr, EBO_LittleEndian)
+                            .bad())
+    value.clear();
+  return value;
+}
+
+std::vector<uint8_t> ItemBytes(DcmPixelItem& item)
+{
+  Uint8* bytes = nullptr;
+  const Uint32 length = item.getLength();
+  if (length == 0 || item.getUint8Array(bytes).bad() || bytes == nullptr)
+    return {};
+  return std::vector<uint8_t>(bytes, bytes + length);
+}
+
+// Encapsulated pixel data: the offset table and the fragments, with the file offsets the walk
+// found when its items match the toolkit's.
+bool ReadEncapsulated(DcmPixelData& pixelData, DCT_Node& node, ReadContext& context)
+{
+  DcmPixelSequence* sequence = nullptr;
+  if (!DcmXfer(context.transferSyntax).isEncapsulated() ||
+      pixelData.getEncapsulatedRepresentation(context.transferSyntax, nullptr, sequence).bad() ||
+      sequence == nullptr || sequence->card() == 0)
+    return false;
+  const std::vector<ValueSpan>* spans = nullptr;
+  if (context.layout != nullptr && context.layout->offsetsValid &&
+      context.nextEncapsulated < context.layout->encapsulated.size())
+    spans = &context.layout->encapsulated[context.nextEncapsulated++];
+  if (spans != nullptr && spans->size() != sequence->card())
+    spans = nullptr;
+
+  std::vector<uint8_t> offsetTable;
+  std::vector<Fragment> fragments;
+  for (unsigned long i = 0; i < sequence->card(); ++i) {
+    DcmPixelItem* item = nullptr;
+    if (sequence->getItem(item, i).bad() || item == nullptr)
+      return false;
+    std::vector<uint8_t> bytes = ItemBytes(*item);
+    if (spans != nullptr && (*spans)[i].length != bytes.size())
+      spans = nullptr;
+    if (i == 0) {
+      offsetTable = std::move(bytes);
+      continue;
+    }
+    fragments.push_back(Fragment{std::move(bytes), -1});
+  }
+  if (spans != nullptr) {
+    for (size_t i = 0; i < fragments.size(); ++i)
+      fragments[i].fileOffset = (*spans)[i + 1].offset;
+  }
+  node.MakeEncapsulated(std::move(offsetTable), std::move(fragments));
+  return true;
+}
+
+std::unique_ptr<DCT_Node> ReadElement(DcmElement& element, ReadContext& context)
+{
+  const DcmTag& tag = element.getTag();
+  const DcmEVR vr = element.ident();
+  if (vr == EVR_SQ) {
+    auto node = DCT_Node::NewElement(tag.getGTag(), tag.getETag(), kVrSQ);
+    auto& sequence = static_cast<DcmSequenceOfItems&>(element);
+    for (unsigned long i = 0; i < sequence.card(); ++i) {
+      auto item = DCT_Node::NewContainer();
+      ReadItem(*sequence.getItem(i), *item, context);
+      node->AppendChild(std::move(item));
+    }
+    return node;
+  }
+  auto node = DCT_Node::NewElement(tag.getGTag(), tag.getETag(), FromToolkitVr(element.getVR()));
+  if (vr == EVR_PixelData && ReadEncapsulated(static_cast<DcmPixelData&>(element), *node, context))
+    return node;
+  node->SetValue(LittleEndianValue(element));
+  return node;
+}
+
+void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context)
+{
+  for (unsigned long i = 0; i < item.card(); ++i) {
+    DcmElement* element = item.getElement(i);
+    if (element != nullptr)
+      container.InsertElement(ReadElement(*element, context));
+  }
+}
+
+// Writing.
+
+using ElementPtr = std::unique_ptr<DcmElement>;
+
+bool BuildItem(const DCT_Node& container, DcmItem& item, E_TransferSyntax transferSyntax);
+
+// A VR the toolkit writes: the library's ambiguous codes resolved, codes it lacks as UN.
+DcmEVR WritableVr(const DCT_Node& node)
+{
+  DcmEVR vr = static_cast<DcmEVR>(ToToolkitVr(node.ValueRep()));
+  if (node.ValueRep() == kNoValueRep)
+    vr = static_cast<DcmEVR>(ToToolkitVr(DictionaryVr(node.Group(), node.Element())));
+  switch (vr) {
+  case EVR_xs:
+    return EVR_US;
+  case EVR_ox:
+    return node.ValueLength() % 2 == 0 ? EVR_OW : EVR_OB;
+  case EVR_OV:
+  case EVR_SV:
+  case EVR_UV:
+  case EVR_UNKNOWN:
+    return EVR_UN;
+  default:
+    return vr;
+  }
+}
+
+template <typename T>
+std::vector<T> Values(const std::vector<uint8_t>& bytes)
+{
+  std::vector<T> values(bytes.size() / sizeof(T));
+  if (!values.empty())
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
+  return values;
+}
+
+OFCondition PutValue(DcmElement& element, DcmEVR vr, const std::vector<uint8_t>& bytes)
+{
+  if (bytes.empty())
+    return EC_Normal;
+  switch (vr) {
+  case EVR_US:
+  case EVR_OW:
+  case EVR_AT: {
+    const auto values = Values<Uint16>(bytes);
+    return vr == EVR_AT ? element.putUint16Array(values.data(), values.size() / 2)
+                        : element.putUint16Array(values.data(), values.size());
+  }
+  case EVR_SS: {
+    const auto values = Values<Sint16>(bytes);
+    return element.putSint16Array(values.data(), values.size());
+  }
+  case EVR_UL:
+  case EVR_OL: {
+    const auto values = Values<Uint32>(bytes);
+    return element.putUint32Array(values.data(), values.size());
+  }
+  case EVR_SL: {
+    const auto values = Values<Sint32>(bytes);
+    return element.putSint32Array(values.data(), values.size());
+  }
+  case EVR_FL:
+  case EVR_OF: {
+    const auto values = Values<Float32>(bytes);
+    return element.putFloat32Array(values.data(), values.size());
+  }
+  case EVR_FD:
+  case EVR_OD: {
+    const auto values = Values<Float64>(bytes);
+    return element.putFloat64Array(values.data(), values.size());
+  }
+  case EVR_OB:
+  case EVR_UN:
+    return element.putUint8Array(bytes.data(), bytes.size());
+  default:
+    return element.putString(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<Uint32>(bytes.size()));
+  }
+}
+
+void AppendLittle32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+ElementPtr BuildEncapsulated(const DCT_Node& node, E_TransferSyntax transferSyntax)
+{
+  std::vector<uint8_t> offsetTable = node.OffsetTable();
+  if (node.FramesInMemory()) {
+    // One fragment per frame: the table gives where each starts, for more than one frame.
+    offsetTable.clear();
+    uint32_t position = 0;
+    for (const Fragment& fragment : node.Fragments()) {
+      if (fragment.bytes.empty())
+        return nullptr; // a frame never written
+      if (node.Fragments().size() > 1)
+        AppendLittle32(offsetTable, position);
+      position += 8 + static_cast<uint32_t>(fragment.bytes.size() + fragment.bytes.size() % 2);
+    }
+  }
+  auto sequence = std::make_unique<DcmPixelSequence>(DCM_PixelSequenceTag);
+  auto table = std::make_unique<DcmPixelItem>(DCM_PixelItemTag);
+  if (!offsetTable.empty() && table->putUint8Array(offsetTable.data(), offsetTable.size()).bad())
+    return nullptr;
+  sequence->insert(table.release());
+  for (const Fragment& fragment : node.Fragments()) {
+    std::vector<uint8_t> bytes = fragment.bytes;
+    if (bytes.size() % 2 != 0)
+      bytes.push_back(0); // items hold an even number of bytes
+    auto item = std::make_unique<DcmPixelItem>(DCM_PixelItemTag);
+    if (!bytes.empty() && item->putUint8Array(bytes.data(), bytes.size()).bad())
+      return nullptr;
+    sequence->insert(item.release());
+  }
+  auto pixelData = std::make_unique<DcmPixelData>(DcmTag(DCM_PixelData, EVR_OB));
+  pixelData->putOriginalRepresentation(transferSyntax, nullptr, sequence.release());
+  return pixelData;
+}
+
+ElementPtr BuildElement(const DCT_Node& node, E_TransferSyntax transferSyntax)
+{
+  if (node.IsSequence()) {
+    auto sequence =
+        std::make_unique<DcmSequenceOfItems>(DcmTag(node.Group(), node.Element(), EVR_SQ));
+    for (const auto& child : node.Children()) {
+      auto item = std::make_unique<DcmItem>();
+      if (!BuildItem(*child, *item, transferSyntax) || sequence->append(item.get()).bad())
+        return nullptr;
+      item.release(); // owned by the sequence
+    }
+    return sequence;
+  }
+  if (node.IsEncapsulated())
+    return BuildEncapsulated(node, transferSyntax);
+  // The VR is always given: the toolkit would make a private tag without its creator UN.
+  const DcmEVR vr = WritableVr(node);
+  DcmElement* created = nullptr;
+  if (DcmItem::newDicomElementWithVR(created, DcmTag(node.Group(), node.Element(), vr)).bad() ||
+      created == nullptr)
+    return nullptr;
+  ElementPtr element(created);
+  std::vector<uint8_t> bytes = node.Value();
+  if (bytes.size() % 2 != 0)
+    bytes.push_back(DcmVR(vr).isaString() && vr != EVR_UI ? ' ' : 0);
+  if (PutValue(*element, vr, bytes).bad())
+    return nullptr;
+  return element;
+}
+
+bool BuildItem(const DCT_Node& container, DcmItem& item, E_TransferSyntax transferSyntax)
+{
+  for (const auto& child : container.Children()) {
+    ElementPtr element = BuildElement(*child, transferSyntax);
+    if (element == nullptr || item.insert(element.get(), true).bad())
+      return false;
+    element.release(); // owned by the item
+  }
+  return true;
+}
+
+std::string Text(const DCT_Node* node)
+{
+  if (node == nullptr)
+    return {};
+  std::string text(node->Value().begin(), node->Value().end());
+  while (!text.empty() && (text.back() == 0 || text.back() == ' '))
+    text.pop_back();
+  return text;
+}
+
+// The meta values the tree holds, completed where they are missing.
+bool CompleteMeta(DcmMetaInfo& meta, const DCT_Node& root, E_TransferSyntax transferSyntax)
+{
+  if (!meta.tagExists(DCM_FileMetaInformationVersion)) {
+    const Uint8 version[] = {0, 1};
+    if (meta.putAndInsertUint8Array(DCM_FileMetaInformationVersion, version, 2).bad())
+      return false;
+  }
+  const std::string sopClass = Text(root.FindNode(0x0008, 0x0016));
+  if (!meta.tagExists(DCM_MediaStorageSOPClassUID) && !sopClass.empty())
+    meta.putAndInsertString(DCM_MediaStorageSOPClassUID, sopClass.c_str());
+  const std::string sopInstance = Text(root.FindNode(0x0008, 0x0018));
+  if (!meta.tagExists(DCM_MediaStorageSOPInstanceUID) && !sopInstance.empty())
+    meta.putAndInsertString(DCM_MediaStorageSOPInstanceUID, sopInstance.c_str());
+  if (meta.putAndInsertString(DCM_TransferSyntaxUID, DcmXfer(transferSyntax).getXferID()).bad())
+    return false;
+  if (!meta.tagExists(DCM_ImplementationClassUID))
+    meta.putAndInsertString(DCM_ImplementationClassUID, OFFIS_IMPLEMENTATION_CLASS_UID);
+  if (!meta.tagExists(DCM_ImplementationVersionName))
+    meta.putAndInsertString(DCM_ImplementationVersionName, OFFIS_DTK_IMPLEMENTATION_VERSION_NAME);
+  return meta
+      .computeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit,
+                                    EET_ExplicitLength)
+      .good();
+}
+
+bool WriteFile(DcmMetaInfo& meta, DcmDataset& dataset, const std::string& path,
+               E_TransferSyntax transferSyntax, E_EncodingType lengths)
+{
+  DcmOutputFileStream out(path.c_str());
+  if (out.status().bad())
+    return false;
+  meta.transferInit();
+  const bool metaWritten =
+      meta.write(out, EXS_LittleEndianExplicit, EET_ExplicitLength, nullptr).good();
+  meta.transferEnd();
+  if (!metaWritten)
+    return false;
+  dataset.transferInit();
+  const bool written =
+      dataset.write(out, transferSyntax, lengths, nullptr, EGL_recalcGL, EPD_noChange).good();
+  dataset.transferEnd();
+  out.flush();
+  return written && out.status().good();
+}
+
+} // namespace
+
+std::unique_ptr<DCT_Node> OpenDataSetFile(const std::string& path, FileLayout* layoutOut)
+{
+  FileLayout layout = ScanFile(path);
+  if (layout.tooDeep)
+    return nullptr;
+  DcmFileFormat file;
+  if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad())
+    return nullptr;
+  ReadContext context;
+  context.transferSyntax = file.getDataset()->getOriginalXfer();
+  context.layout = layout.readable ? &layout : nullptr;
+  auto root = DCT_Node::NewContainer();
+  root->SetUndefinedLengths(layout.undefinedLengths);
+  ReadItem(*file.getMetaInfo(), *root, context);
+  ReadItem(*file.getDataset(), *root, context);
+  if (layoutOut != nullptr)
+    *layoutOut = std::move(layout);
+  return root;
+}
+
+bool SaveDataSetFile(const DCT_Node& root, const std::string& path)
+{
+  if (!root.IsContainer() || path.empty())
+    return false;
+  E_TransferSyntax transferSyntax = EXS_LittleEndianExplicit;
+  if (const DCT_Node* uid = root.FindNode(kMetaGroup, 0x0010); uid != nullptr) {
+    const std::string text = Text(uid);
+    if (!text.empty())
+      transferSyntax = DcmXfer(text.c_str()).getXfer();
+  }
+  if (transferSyntax == EXS_Unknown)
+    return false;
+
+  DcmMetaInfo meta;
+  DcmDataset dataset;
+  for (const auto& child : root.Children()) {
+    ElementPtr element = BuildElement(*child, transferSyntax);
+    DcmItem& target = child->Group() == kMetaGroup ? static_cast<DcmItem&>(meta) : dataset;
+    if (element == nullptr || target.insert(element.get(), true).bad())
+      return false;
+    element.release(); // owned by the target
+  }
+  if (!CompleteMeta(meta, root, transferSyntax))
+    return false;
+
+  // Written beside the target and renamed over it, so that a failed save leaves the old file.
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0)
+    return false;
+  // The new file keeps the old one's permissions; a new one gets the usual ones.
+  struct stat existing = {};
+  fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);
+  close(descriptor);
+  const E_EncodingType lengths = root.UndefinedLengths() ? EET_UndefinedLength : EET_ExplicitLength;
+  if (!WriteFile(meta, dataset, temporary, transferSyntax, lengths) ||
+      std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+} // namespace velor::dcmacc

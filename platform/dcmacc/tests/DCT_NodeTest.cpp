@@ -1,0 +1,90 @@
+// The node class and the two entries the bridge imports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/dcmacc/tests/DcmAccTestSupport.h"
+
+namespace velor::dcmacc::test {
+namespace {
+
+struct FileCloser
+{
+  void operator()(DCT_Node* root) const { DcmCloseFile(root); }
+};
+
+TEST(DCT_NodeTest, FindByTagAndByElementId)
+{
+  std::unique_ptr<DCT_Node, FileCloser> root(DcmOpenFile(TestFile("CT_small.dcm").c_str(), 256));
+  ASSERT_NE(root, nullptr);
+  struct Case
+  {
+    int32_t id;
+    uint16_t group;
+    uint16_t element;
+    uint16_t value;
+  };
+  for (const Case& c : {Case{526, 0x0028, 0x0010, 128}, Case{527, 0x0028, 0x0011, 128},
+                        Case{535, 0x0028, 0x0100, 16}, Case{536, 0x0028, 0x0101, 16}}) {
+    DCT_Node* byId = root->FindNode(c.id);
+    ASSERT_NE(byId, nullptr) << c.id;
+    EXPECT_EQ(byId, root->FindNode(c.group, c.element));
+    EXPECT_EQ(byId->GetUSValue(), c.value);
+  }
+  EXPECT_EQ(root->FindNode(920), nullptr); // no icon in this file
+  EXPECT_EQ(root->FindNode(1), nullptr);   // an identifier the library does not map
+  EXPECT_NE(root->FindNode(1788), nullptr);
+}
+
+// The value copy never writes past the buffer; a zero follows the value where room is left.
+TEST(DCT_NodeTest, BoundedValueCopy)
+{
+  std::unique_ptr<DCT_Node, FileCloser> root(DcmOpenFile(TestFile("CT_small.dcm").c_str(), 256));
+  ASSERT_NE(root, nullptr);
+  DCT_Node* name = root->FindNode(0x0010, 0x0010);
+  ASSERT_NE(name, nullptr);
+  const std::string value(reinterpret_cast<const char*>(name->ValueBytes()), name->ValueLength());
+  EXPECT_EQ(value, "CompressedSamples^CT1 ");
+
+  char small[4];
+  EXPECT_EQ(name->GetValue(small, sizeof small), 4u);
+  EXPECT_EQ(std::string(small, 4), "Comp");
+  char large[260];
+  std::memset(large, 'x', sizeof large);
+  EXPECT_EQ(name->GetValue(large, sizeof large), value.size());
+  EXPECT_STREQ(large, value.c_str());
+  EXPECT_EQ(name->GetValue(nullptr, 10), 0u);
+  EXPECT_EQ(root->FindNode(0x0008, 0x1010)->GetValue(large, 0), 0u);
+}
+
+TEST(DCT_NodeTest, ItemsAndPixels)
+{
+  std::unique_ptr<DCT_Node, FileCloser> root(DcmOpenFile(TestFile("CT_small.dcm").c_str(), 256));
+  ASSERT_NE(root, nullptr);
+  DCT_Node* sequence = root->FindNode(0x0010, 0x1002);
+  ASSERT_NE(sequence, nullptr);
+  DCT_Node* item = sequence->SeqGetHead();
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->Next(), nullptr);
+  EXPECT_EQ(item->Next()->Next(), nullptr);
+  // Finding under a sequence looks into its items.
+  EXPECT_EQ(sequence->FindNode(0x0010, 0x0020), item->FindNode(0x0010, 0x0020));
+  EXPECT_EQ(root->SeqGetHead(), nullptr);
+
+  DCT_Node* pixels = root->FindNode(1788);
+  EXPECT_EQ(pixels->IsEncodedPixelData(), 0);
+  std::vector<uint8_t> frame(128 * 128 * 2);
+  ASSERT_NE(pixels->GetPixelData(0, static_cast<uint32_t>(frame.size()), frame.data()), 0);
+  EXPECT_EQ(0, std::memcmp(frame.data(), pixels->ValueBytes(), frame.size()));
+  EXPECT_EQ(pixels->GetPixelData(1, static_cast<uint32_t>(frame.size()), frame.data()), 0);
+
+  std::unique_ptr<DCT_Node, FileCloser> rle(DcmOpenFile(TestFile("MR_small_RLE.dcm").c_str(), 256));
+  ASSERT_NE(rle, nullptr);
+  EXPECT_EQ(rle->FindNode(1788)->IsEncodedPixelData(), 1);
+  EXPECT_EQ(rle->FindNode(1788)->GetPixelData(0, 16, frame.data()), 0);
+  EXPECT_EQ(DcmOpenFile("/nonexistent.dcm", 256), nullptr);
+  EXPECT_EQ(DcmCloseFile(nullptr), 0);
+}
+
+} // namespace
+} // namespace velor::dcmacc::test

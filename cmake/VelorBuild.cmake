@@ -16,6 +16,16 @@ if(VELOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build instruments every library: coverage counters, ASan and UBSan on all code, so
+# that libFuzzer sees and checks the readers under each target, not only the target's own file.
+# The fuzzer's main is linked into the targets alone. The vptr check is left out: every module
+# keeps its own type information (hidden visibility), which that check takes for a wrong type.
+if(VELOR_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
+endif()
+
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -69,8 +79,12 @@ function(velor_add_module target)
     string(APPEND globals "    ${sym};\n")
   endforeach()
   file(WRITE ${script} "{\n  global:\n${globals}  local:\n    *;\n};\n")
-  target_link_options(${target} PRIVATE -Wl,--version-script=${script}
-                      -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,--exclude-libs,ALL)
+  # clang links the sanitizer and coverage runtimes into programs only: a module of the fuzz
+  # build finds them in the program that loads it.
+  if(NOT VELOR_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${script})
   if(ARG_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
@@ -124,8 +138,7 @@ function(velor_add_fuzz_target name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   if(VELOR_FUZZ)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
     add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})

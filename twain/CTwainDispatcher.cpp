@@ -25,7 +25,8 @@ TW_IDENTITY InitialSourceIdentity()
   CopyText(identity.Version.Info, "1.1.0.5");
   identity.ProtocolMajor = 1;
   identity.ProtocolMinor = 8;
-  identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
+  // DF_DS2: a TWAIN 2 manager hands over its entry (DAT_ENTRYPOINT) before opening the source.
+  identity.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_DS2;
   CopyText(identity.Manufacturer, "Solvex");
   CopyText(identity.ProductFamily, "Velor TWAIN Acquisition");
   CopyText(identity.ProductName, "Velor Twain Driver");
@@ -53,6 +54,8 @@ CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
   Register(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &CTwainDispatcher::SetCapability);
   Register(DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &CTwainDispatcher::ResetCapability);
   Register(DG_CONTROL, DAT_STATUS, MSG_GET, &CTwainDispatcher::GetStatus);
+  Register(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &CTwainDispatcher::ProcessEvent);
+  Register(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &CTwainDispatcher::SetEntryPoint);
   Register(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &CTwainDispatcher::GetPendingXfer);
   Register(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &CTwainDispatcher::EndPendingXfer);
   Register(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &CTwainDispatcher::ResetPendingXfer);
@@ -174,6 +177,8 @@ TW_UINT16 CTwainDispatcher::CloseDataSource(TwainTriplet& /*triplet*/)
   TW_UINT16 status = TWRC_SUCCESS;
   if (InState({kStateOpen, kStateEnabled, kStateTransferReady, kStateTransferring})) {
     std::memset(&applicationIdentity_, 0, sizeof applicationIdentity_);
+    // The manager may be unloaded once the source is closed; the next opening hands it over again.
+    managerEntry_ = TW_ENTRYPOINT{};
     state_ = kStateLoaded;
     capabilityCore_.ReleaseCapabilityTable();
     // Images not taken belong to this session's patient and application; the next opening
@@ -238,29 +243,75 @@ TW_UINT16 CTwainDispatcher::GetStatus(TwainTriplet& triplet)
   return TWRC_SUCCESS;
 }
 
+// The source has no window and so no events of its own: every event the application passes on
+// is not the source's.
+TW_UINT16 CTwainDispatcher::ProcessEvent(TwainTriplet& triplet)
+{
+  if (!InState({kStateOpen, kStateEnabled, kStateTransferReady, kStateTransferring})) {
+    conditionCode_ = TWCC_SEQERROR;
+    return TWRC_FAILURE;
+  }
+  if (triplet.data == nullptr) {
+    conditionCode_ = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+  }
+  static_cast<TW_EVENT*>(triplet.data)->TWMessage = MSG_NULL;
+  return TWRC_NOTDSEVENT;
+}
+
+// A TWAIN 2 manager's entry and memory functions, given before the source is opened: the
+// messages for the application go back through the manager that loaded the source.
+TW_UINT16 CTwainDispatcher::SetEntryPoint(TwainTriplet& triplet)
+{
+  VX_TRACE(TraceLog::INFORMATION)("SetEntryPoint Entry");
+  if (!InState({kStateLoaded, kStateOpen})) {
+    conditionCode_ = TWCC_SEQERROR;
+    return TWRC_FAILURE;
+  }
+  const auto* entryPoint = static_cast<const TW_ENTRYPOINT*>(triplet.data);
+  if (entryPoint == nullptr || entryPoint->DSM_Entry == nullptr) {
+    conditionCode_ = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+  }
+  managerEntry_ = *entryPoint;
+  return TWRC_SUCCESS;
+}
+
+// A failed capability call leaves the reason for the application's DAT_STATUS.
+TW_UINT16 CTwainDispatcher::CapabilityResult(TW_UINT16 status)
+{
+  if (status == TWRC_FAILURE) {
+    conditionCode_ = capabilityCore_.GetConditionCode();
+  }
+  return status;
+}
+
 TW_UINT16 CTwainDispatcher::GetCapability(TwainTriplet& triplet)
 {
-  return capabilityCore_.GetCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+  return CapabilityResult(capabilityCore_.GetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::GetCurrentCapability(TwainTriplet& triplet)
 {
-  return capabilityCore_.GetCurrentCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+  return CapabilityResult(
+      capabilityCore_.GetCurrentCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::GetDefaultCapability(TwainTriplet& triplet)
 {
-  return capabilityCore_.GetDefaultCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+  return CapabilityResult(
+      capabilityCore_.GetDefaultCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::SetCapability(TwainTriplet& triplet)
 {
-  return capabilityCore_.SetCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+  return CapabilityResult(capabilityCore_.SetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::ResetCapability(TwainTriplet& triplet)
 {
-  return capabilityCore_.ResetCapability(static_cast<TW_CAPABILITY*>(triplet.data));
+  return CapabilityResult(
+      capabilityCore_.ResetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 void CTwainDispatcher::NotifyXferReady()
@@ -279,22 +330,37 @@ void CTwainDispatcher::NotifyCloseDSReq()
 
 void CTwainDispatcher::SendToManager(TW_UINT16 message)
 {
-  // The manager is already loaded in this process: loading it by name finds the running one.
-  // The reference is dropped again when the library object goes out of scope.
-  ExternalLibrary manager;
-  if (!manager.Load("TWAIN_32.DLL")) {
-    return;
-  }
-  auto entry = reinterpret_cast<DSMENTRYPROC>(manager.GetFunction("DSM_Entry"));
-  if (entry == nullptr) {
-    return;
-  }
   if (message == MSG_XFERREADY) {
     VX_TRACE(TraceLog::INFORMATION)("NotifyXferReady: Notify that the transfer is Ready");
   } else {
     VX_TRACE(TraceLog::INFORMATION)("NotifyCloseDSReq: Notify that the source is closed");
   }
-  entry(&sourceIdentity_, &applicationIdentity_, DG_CONTROL, DAT_NULL, message, nullptr);
+  if (managerEntry_.DSM_Entry != nullptr) {
+    ReportSend(message, managerEntry_.DSM_Entry(&sourceIdentity_, &applicationIdentity_, DG_CONTROL,
+                                                DAT_NULL, message, nullptr));
+    return;
+  }
+  // An older manager gave no entry. It is already loaded in this process: loading it by name
+  // finds the running one. The reference is dropped when the library object goes out of scope.
+  ExternalLibrary manager;
+  auto entry = manager.Load("TWAIN_32.DLL")
+                   ? reinterpret_cast<DSMENTRYPROC>(manager.GetFunction("DSM_Entry"))
+                   : nullptr;
+  if (entry == nullptr) {
+    VX_TRACE(TraceLog::ERROR)("SendToManager: no TWAIN manager to send message %d to", message);
+    return;
+  }
+  ReportSend(message, entry(&sourceIdentity_, &applicationIdentity_, DG_CONTROL, DAT_NULL, message,
+                            nullptr));
+}
+
+// A message the application never receives leaves it waiting: say so where it can be found.
+void CTwainDispatcher::ReportSend(TW_UINT16 message, TW_UINT16 result)
+{
+  if (result != TWRC_SUCCESS) {
+    VX_TRACE(TraceLog::ERROR)
+    ("SendToManager: the manager refused message %d with return code %d", message, result);
+  }
 }
 
 void CTwainDispatcher::DiscardPendingImages()

@@ -65,6 +65,7 @@ private:
   Handler FindHandler(TW_UINT32 dataGroup, TW_UINT16 dataArgumentType, TW_UINT16 message) const;
   bool InState(std::initializer_list<int32_t> states) const;
   void SendToManager(TW_UINT16 message);
+  static void ReportSend(TW_UINT16 message, TW_UINT16 result);
   void DiscardPendingImages();
 
   // Identity, open and close.
@@ -75,7 +76,11 @@ private:
   TW_UINT16 EnableDataSource(TwainTriplet& triplet);
   TW_UINT16 DisableDataSource(TwainTriplet& triplet);
   TW_UINT16 GetStatus(TwainTriplet& triplet);
+  // Events and the manager's entry point.
+  TW_UINT16 ProcessEvent(TwainTriplet& triplet);
+  TW_UINT16 SetEntryPoint(TwainTriplet& triplet);
   // Capabilities.
+  TW_UINT16 CapabilityResult(TW_UINT16 status);
   TW_UINT16 GetCapability(TwainTriplet& triplet);
   TW_UINT16 GetCurrentCapability(TwainTriplet& triplet);
   TW_UINT16 GetDefaultCapability(TwainTriplet& triplet);
@@ -99,5 +104,7 @@ private:
   TwainCapabilityCore capabilityCore_;
   TW_IDENTITY applicationIdentity_{};
   TW_IDENTITY sourceIdentity_{};
+  // Given by a TWAIN 2 manager (DAT_ENTRYPOINT); empty for an older one.
+  TW_ENTRYPOINT managerEntry_{};
   PendingImageList pendingImages_;
 };

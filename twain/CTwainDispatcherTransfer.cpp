@@ -63,17 +63,16 @@ TW_UINT16 CTwainDispatcher::GetImageInfo(TwainTriplet& triplet)
   const bool colour = image.GetChannels() > 1;
   info.PixelType = colour ? TWPT_RGB : TWPT_GRAY;
   info.Planar = colour ? 1 : 0;
-  info.BitsPerPixel = static_cast<TW_INT16>(image.GetBits());
   info.Compression = TWCP_NONE;
-  if (info.BitsPerPixel < 24) {
-    info.SamplesPerPixel = 1;
-    info.BitsPerSample[0] = info.BitsPerPixel;
-  } else {
-    info.SamplesPerPixel = 3;
-    for (int i = 0; i < 4; ++i) {
-      info.BitsPerSample[i] = 8;
-    }
+  // Samples of 9 to 15 bits travel in 16-bit words: applications size their rows from these
+  // numbers, so they give the bits of the word. The sample values are unchanged.
+  const TW_INT16 bitsPerSample =
+      static_cast<TW_INT16>(image.GetBits() > 8 ? image.GetContainerBits() : image.GetBits());
+  info.SamplesPerPixel = colour ? 3 : 1;
+  for (TW_INT16 sample = 0; sample < info.SamplesPerPixel; ++sample) {
+    info.BitsPerSample[sample] = bitsPerSample;
   }
+  info.BitsPerPixel = static_cast<TW_INT16>(bitsPerSample * info.SamplesPerPixel);
   std::memcpy(triplet.data, &info, sizeof info);
   planeCounter_ = 0;
   return TWRC_SUCCESS;

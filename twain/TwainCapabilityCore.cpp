@@ -164,18 +164,36 @@ void TwainCapabilityCore::ReleaseCapabilityTable()
   table_.clear();
 }
 
-// The first entry of the capability, when it supports the message.
+TW_UINT16 TwainCapabilityCore::Fail(TW_UINT16 conditionCode)
+{
+  conditionCode_ = conditionCode;
+  return TWRC_FAILURE;
+}
+
+// The first entry of the capability, when it supports the message; otherwise the condition code
+// says whether the record, the capability or the message was wrong.
 TwainCapabilityCore::Entry* TwainCapabilityCore::FindSupporting(const TW_CAPABILITY* capability,
                                                                 TW_UINT32 queryBit)
 {
   if (capability == nullptr) {
+    Fail(TWCC_BADVALUE);
+    return nullptr;
+  }
+  if (table_.empty()) {
+    // Not opened: the table is made by MSG_OPENDS.
+    Fail(TWCC_SEQERROR);
     return nullptr;
   }
   for (Entry& entry : table_) {
     if (entry.cap == capability->Cap) {
-      return (entry.supported & queryBit) != 0 ? &entry : nullptr;
+      if ((entry.supported & queryBit) == 0) {
+        Fail(TWCC_CAPBADOPERATION);
+        return nullptr;
+      }
+      return &entry;
     }
   }
+  Fail(TWCC_CAPUNSUPPORTED);
   return nullptr;
 }
 
@@ -184,12 +202,12 @@ TW_UINT16 TwainCapabilityCore::BuildOneValue(const Entry& entry, const std::vect
 {
   const uint32_t itemSize = ItemSize(entry.itemType);
   if (value.size() < itemSize) {
-    return TWRC_FAILURE;
+    return Fail(TWCC_BADVALUE);
   }
   uint8_t* bytes = nullptr;
   TW_HANDLE handle = AllocateContainer(itemSize + 6, bytes);
   if (handle == nullptr) {
-    return TWRC_FAILURE;
+    return Fail(TWCC_LOWMEMORY);
   }
   // ItemType, then a 4-byte Item whose unused high half stays 0.
   std::memcpy(bytes, &entry.itemType, sizeof entry.itemType);
@@ -207,7 +225,7 @@ TW_UINT16 TwainCapabilityCore::BuildEnumeration(const Entry& entry, TW_CAPABILIT
   uint8_t* bytes = nullptr;
   TW_HANDLE handle = AllocateContainer(itemSize * count + 15, bytes);
   if (handle == nullptr) {
-    return TWRC_FAILURE;
+    return Fail(TWCC_LOWMEMORY);
   }
   const TW_UINT32 currentIndex = IndexOf(entry.allowed, entry.current.data(), itemSize);
   const TW_UINT32 defaultIndex = IndexOf(entry.allowed, entry.defaultValue.data(), itemSize);
@@ -233,7 +251,7 @@ TW_UINT16 TwainCapabilityCore::BuildArray(const Entry& entry, const std::vector<
   uint8_t* bytes = nullptr;
   TW_HANDLE handle = AllocateContainer(itemSize * count + 7, bytes);
   if (handle == nullptr) {
-    return TWRC_FAILURE;
+    return Fail(TWCC_LOWMEMORY);
   }
   std::memcpy(bytes + offsetof(TW_ARRAY, ItemType), &entry.itemType, 2);
   std::memcpy(bytes + offsetof(TW_ARRAY, NumItems), &count, 4);
@@ -262,7 +280,7 @@ TW_UINT16 TwainCapabilityCore::BuildContainer(const Entry& entry, TW_UINT16 cont
   case TWON_ARRAY:
     return BuildArray(entry, values, capability);
   default:
-    return TWRC_FAILURE;
+    return Fail(TWCC_BADVALUE);
   }
 }
 
@@ -335,6 +353,10 @@ TW_UINT16 TwainCapabilityCore::SetCapability(TW_CAPABILITY* capability)
       }
     }
     win32::UnlockMemory(capability->hContainer);
+  }
+  if (entry != nullptr && status != TWRC_SUCCESS) {
+    // Another container kind or none, a wrong item type, or a value not allowed.
+    Fail(TWCC_BADVALUE);
   }
   VX_TRACE(TraceLog::INFORMATION)("SetCapability Ended status %x", status);
   return status;

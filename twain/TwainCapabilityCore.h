@@ -38,6 +38,10 @@ public:
 
   static uint32_t ItemSize(TW_UINT16 itemType);
 
+  // The TWAIN condition code of the last handler call that failed: TWCC_CAPUNSUPPORTED,
+  // TWCC_CAPBADOPERATION, TWCC_BADVALUE, TWCC_LOWMEMORY, or TWCC_SEQERROR before the opening.
+  TW_UINT16 GetConditionCode() const { return conditionCode_; }
+
 private:
   enum class Source
   {
@@ -49,13 +53,15 @@ private:
   Entry* FindSupporting(const TW_CAPABILITY* capability, TW_UINT32 queryBit);
   TW_UINT16 Answer(const char* handler, TW_CAPABILITY* capability, TW_UINT32 queryBit,
                    Source source);
-  static TW_UINT16 BuildContainer(const Entry& entry, TW_UINT16 containerType, Source source,
-                                  TW_CAPABILITY* capability);
-  static TW_UINT16 BuildOneValue(const Entry& entry, const std::vector<uint8_t>& value,
-                                 TW_CAPABILITY* capability);
-  static TW_UINT16 BuildEnumeration(const Entry& entry, TW_CAPABILITY* capability);
-  static TW_UINT16 BuildArray(const Entry& entry, const std::vector<uint8_t>& values,
-                              TW_CAPABILITY* capability);
+  TW_UINT16 Fail(TW_UINT16 conditionCode);
+  TW_UINT16 BuildContainer(const Entry& entry, TW_UINT16 containerType, Source source,
+                           TW_CAPABILITY* capability);
+  TW_UINT16 BuildOneValue(const Entry& entry, const std::vector<uint8_t>& value,
+                          TW_CAPABILITY* capability);
+  TW_UINT16 BuildEnumeration(const Entry& entry, TW_CAPABILITY* capability);
+  TW_UINT16 BuildArray(const Entry& entry, const std::vector<uint8_t>& values,
+                       TW_CAPABILITY* capability);
 
   std::vector<Entry> table_;
+  TW_UINT16 conditionCode_ = TWCC_SUCCESS;
 };

@@ -161,14 +161,19 @@ private:
 
   // An uncompressed bitmap whose file is too short for its rows would fail at the first short
   // read; refusing it before the image is allocated keeps a few lying header bytes from
-  // claiming gigabytes.
+  // claiming gigabytes. A compressed one is held to what its codes can paint: a two-byte run
+  // paints at most 255 pixels.
   bool HoldsAllRows() const
   {
-    if (header_.compression == 1 || header_.compression == 2)
-      return true;
     struct stat status;
     if (fstat(fileno(file_), &status) != 0)
       return false;
+    if (header_.compression == 1 || header_.compression == 2) {
+      const int64_t available = status.st_size - static_cast<int64_t>(header_.dataOffset);
+      constexpr int64_t kRlePixelsPerByte = 128;
+      return available > 0 &&
+             static_cast<int64_t>(width_) * height_ <= (available + 2) * kRlePixelsPerByte;
+    }
     const int64_t pixelBits = static_cast<int64_t>(width_) * header_.bitCount;
     const int64_t stored = StoredRowBytes((pixelBits + 7) / 8);
     return header_.dataOffset + stored * height_ <= status.st_size;

@@ -1,5 +1,6 @@
 #include "foundations/vxcodec/VXImageCodec_LibPNG.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +62,17 @@ bool PngCreateReader(PngContext* context, png_structp* png, png_infop* info)
     return false;
   }
   png_set_read_fn(*png, context, PngRead);
+  // A fault libpng calls benign (a chunk it cannot allocate, for one) fails the read instead of
+  // being passed over, and no chunk may make libpng allocate more than the file can hold: a few
+  // bytes claiming a gigabyte of text are refused, not zeroed.
+  png_set_benign_errors(*png, 0);
+  struct stat status;
+  if (context->file != nullptr && fstat(fileno(context->file), &status) == 0) {
+    // Compressed text inflates at most about 1032 times.
+    const uint64_t limit = static_cast<uint64_t>(status.st_size) * 1100 + 65536;
+    png_set_chunk_malloc_max(
+        *png, static_cast<png_alloc_size_t>(std::min<uint64_t>(limit, PNG_SIZE_MAX)));
+  }
   return true;
 }
 

@@ -1,12 +1,15 @@
 #include "platform/twainapp/TwainApplication.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "platform/twainapp/TransferImage.h"
 
 namespace {
 
@@ -331,44 +334,13 @@ bool TwainApplication::TransferNative(PngImage& image)
     ReportFailure("the native transfer", result, true);
     return false;
   }
+  // Both Linux managers hand out calloc'ed blocks: the block's usable size bounds the bitmap.
+  const size_t size = malloc_usable_size(dib);
   const auto* bytes = static_cast<const uint8_t*>(Lock(dib));
-  int32_t width = 0, height = 0;
-  uint16_t bitCount = 0;
-  uint32_t headerSize = 0;
-  std::memcpy(&headerSize, bytes, 4);
-  std::memcpy(&width, bytes + 4, 4);
-  std::memcpy(&height, bytes + 8, 4);
-  std::memcpy(&bitCount, bytes + 14, 2);
-  bool ok = headerSize == 40 && width > 0 && height != 0 && (bitCount == 8 || bitCount == 24);
-  if (ok) {
-    const uint32_t rows = static_cast<uint32_t>(height < 0 ? -height : height);
-    const uint32_t channels = bitCount == 24 ? 3 : 1;
-    const size_t rowBytes = (static_cast<size_t>(width) * bitCount + 31) / 32 * 4;
-    const uint8_t* pixels = bytes + headerSize + (bitCount == 8 ? 256 * 4 : 0);
-    image.width = static_cast<uint32_t>(width);
-    image.height = rows;
-    image.channels = channels;
-    image.bitDepth = 8;
-    image.significantBits = 8;
-    image.pixels.resize(static_cast<size_t>(width) * channels * rows);
-    for (uint32_t y = 0; y < rows; ++y) {
-      // Positive heights are stored bottom-up.
-      const uint32_t stored = height > 0 ? rows - 1 - y : y;
-      const uint8_t* in = pixels + stored * rowBytes;
-      uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * width * channels;
-      for (int32_t x = 0; x < width; ++x) {
-        if (channels == 1) {
-          // Through the palette, which is grey.
-          out[x] = bytes[headerSize + in[x] * 4 + 2];
-        } else {
-          out[x * 3 + 0] = in[x * 3 + 2];
-          out[x * 3 + 1] = in[x * 3 + 1];
-          out[x * 3 + 2] = in[x * 3 + 0];
-        }
-      }
-    }
-  } else {
-    std::fprintf(stderr, "twainapp: the native transfer gave a bitmap of an unknown layout\n");
+  std::string error;
+  const bool ok = velor::twainapp::DecodeDib(bytes, size, image, error);
+  if (!ok) {
+    std::fprintf(stderr, "twainapp: the native transfer gave a bad bitmap: %s\n", error.c_str());
   }
   Unlock(dib);
   Free(dib);
@@ -383,7 +355,11 @@ bool TwainApplication::TransferMemory(const TW_IMAGEINFO& info, PngImage& image)
     ReportFailure("setting up the memory transfer", result, true);
     return false;
   }
-  const uint32_t planes = info.PixelType == TWPT_RGB ? 3 : 1;
+  if (setup.Preferred == 0 || setup.Preferred > velor::twainapp::kMaxTransferBuffer) {
+    std::fprintf(stderr, "twainapp: the source asks for a memory buffer of %u bytes\n",
+                 static_cast<unsigned>(setup.Preferred));
+    return false;
+  }
   std::vector<std::vector<uint8_t>> planeData;
   TW_IMAGEMEMXFER transfer{};
   std::vector<uint8_t> buffer(setup.Preferred);
@@ -404,38 +380,14 @@ bool TwainApplication::TransferMemory(const TW_IMAGEINFO& info, PngImage& image)
     }
     planeData.emplace_back(buffer.begin(), buffer.begin() + transfer.BytesWritten);
   } while (result == TWRC_SUCCESS && planeData.size() < 4);
-  if (result != TWRC_XFERDONE || planeData.size() != planes || transfer.Columns == 0 ||
-      transfer.Rows == 0) {
-    std::fprintf(stderr, "twainapp: the memory transfer gave %zu planes, expected %u\n",
-                 planeData.size(), planes);
-    return false;
+  std::string error;
+  if (result != TWRC_XFERDONE) {
+    error = "the memory transfer did not end after the planes of one image";
+  } else if (velor::twainapp::AssembleMemoryImage(info, transfer, planeData, image, error)) {
+    return true;
   }
-  const uint32_t sampleBytes = transfer.BytesPerRow / transfer.Columns;
-  if ((sampleBytes != 1 && sampleBytes != 2) ||
-      transfer.BytesPerRow != transfer.Columns * sampleBytes) {
-    std::fprintf(stderr, "twainapp: the memory transfer gave rows of an unknown layout\n");
-    return false;
-  }
-  image.width = transfer.Columns;
-  image.height = transfer.Rows;
-  image.channels = planes;
-  image.bitDepth = sampleBytes == 2 ? 16 : 8;
-  image.significantBits =
-      info.BitsPerPixel > 0 && static_cast<uint32_t>(info.BitsPerPixel) < image.bitDepth
-          ? static_cast<uint32_t>(info.BitsPerPixel)
-          : image.bitDepth;
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height * planes * sampleBytes);
-  for (uint32_t p = 0; p < planes; ++p) {
-    if (planeData[p].size() < static_cast<size_t>(transfer.BytesPerRow) * transfer.Rows) {
-      std::fprintf(stderr, "twainapp: the memory transfer gave a short plane\n");
-      return false;
-    }
-    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
-      std::memcpy(image.pixels.data() + (i * planes + p) * sampleBytes,
-                  planeData[p].data() + i * sampleBytes, sampleBytes);
-    }
-  }
-  return true;
+  std::fprintf(stderr, "twainapp: %s\n", error.c_str());
+  return false;
 }
 
 bool TwainApplication::Save(const PngImage& image)
@@ -458,7 +410,14 @@ int TwainApplication::TransferAll()
 {
   TW_PENDINGXFERS pending{};
   pending.Count = 1;
+  int unchanged = 0;
   while (pending.Count != 0) {
+    if (saved_ >= kMaxImages) {
+      std::fprintf(stderr,
+                   "twainapp: stopped after %d images: the source still reports %u pending\n",
+                   saved_, static_cast<unsigned>(pending.Count));
+      return kFailure;
+    }
     TW_IMAGEINFO info{};
     TW_UINT16 result = CallSource(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     if (result != TWRC_SUCCESS) {
@@ -471,12 +430,21 @@ int TwainApplication::TransferAll()
     if (!transferred) {
       return kFailure;
     }
+    const TW_UINT16 before = pending.Count;
     result = CallSource(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
     if (result != TWRC_SUCCESS) {
       ReportFailure("ending the transfer", result, true);
       return kFailure;
     }
     if (!Save(image)) {
+      return kFailure;
+    }
+    // The first count is our own guess; after that each transfer should take one image away.
+    unchanged = saved_ > 1 && pending.Count >= before ? unchanged + 1 : 0;
+    if (unchanged >= 2) {
+      std::fprintf(stderr,
+                   "twainapp: stopped after %d images: the source's pending count stays at %u\n",
+                   saved_, static_cast<unsigned>(pending.Count));
       return kFailure;
     }
   }

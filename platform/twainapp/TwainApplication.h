@@ -26,6 +26,8 @@ public:
   static constexpr int kSuccess = 0;
   static constexpr int kFailure = 1;
   static constexpr int kNoImage = 2;
+  // No acquisition of the product gives more images; a source that claims more is broken.
+  static constexpr int kMaxImages = 1000;
 
   explicit TwainApplication(Options options);
   TwainApplication(const TwainApplication&) = delete;

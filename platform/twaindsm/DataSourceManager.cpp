@@ -27,6 +27,23 @@ bool SameText(const TW_STR32& a, const TW_STR32& b)
 
 } // namespace
 
+TW_ENTRYPOINT DataSourceManager::EntryPoint()
+{
+  TW_ENTRYPOINT entryPoint{};
+  entryPoint.Size = sizeof(TW_ENTRYPOINT);
+  entryPoint.DSM_Entry = [](TW_IDENTITY* o, TW_IDENTITY* d, TW_UINT32 dg, TW_UINT16 dat,
+                            TW_UINT16 msg, TW_MEMREF p) -> TW_UINT16 {
+    return Instance().Entry(o, d, dg, dat, msg, p);
+  };
+  entryPoint.DSM_MemAllocate = [](TW_UINT32 size) -> TW_HANDLE {
+    return std::calloc(size == 0 ? 1 : size, 1);
+  };
+  entryPoint.DSM_MemFree = [](TW_HANDLE handle) { std::free(handle); };
+  entryPoint.DSM_MemLock = [](TW_HANDLE handle) -> TW_MEMREF { return handle; };
+  entryPoint.DSM_MemUnlock = [](TW_HANDLE) {};
+  return entryPoint;
+}
+
 DataSourceManager& DataSourceManager::Instance()
 {
   static DataSourceManager manager;
@@ -115,17 +132,7 @@ TW_UINT16 DataSourceManager::ManagerTriplet(TW_IDENTITY* origin, TW_UINT32 dataG
     if (entryPoint == nullptr) {
       return Fail(application, TWCC_BADVALUE);
     }
-    entryPoint->Size = sizeof(TW_ENTRYPOINT);
-    entryPoint->DSM_Entry = [](TW_IDENTITY* o, TW_IDENTITY* d, TW_UINT32 dg, TW_UINT16 dat,
-                               TW_UINT16 msg, TW_MEMREF p) -> TW_UINT16 {
-      return Instance().Entry(o, d, dg, dat, msg, p);
-    };
-    entryPoint->DSM_MemAllocate = [](TW_UINT32 size) -> TW_HANDLE {
-      return std::calloc(size == 0 ? 1 : size, 1);
-    };
-    entryPoint->DSM_MemFree = [](TW_HANDLE handle) { std::free(handle); };
-    entryPoint->DSM_MemLock = [](TW_HANDLE handle) -> TW_MEMREF { return handle; };
-    entryPoint->DSM_MemUnlock = [](TW_HANDLE) {};
+    *entryPoint = EntryPoint();
     return TWRC_SUCCESS;
   }
   if (dataArgumentType == DAT_IDENTITY) {
@@ -298,6 +305,12 @@ TW_UINT16 DataSourceManager::OpenSource(Application& application, TW_IDENTITY* i
   *identity = source.identity;
   const TW_UINT32 applicationId = application.identity.Id;
   TW_IDENTITY* origin = &application.identity;
+  if ((source.identity.SupportedGroups & DF_DS2) != 0) {
+    // A TWAIN 2 source sends its messages through the entry it is given, as with the public
+    // manager; one that refuses it still opens and finds the manager by name.
+    TW_ENTRYPOINT entryPoint = EntryPoint();
+    library->entry(origin, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoint);
+  }
   const TW_UINT16 result = library->entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, identity);
   Application* current = &applications_.at(applicationId);
   if (result != TWRC_SUCCESS) {
@@ -362,7 +375,8 @@ TW_UINT16 DataSourceManager::SourceTriplet(TW_IDENTITY* origin, TW_IDENTITY* des
     session.callback = reinterpret_cast<DSMENTRYPROC>(procedure);
     return TWRC_SUCCESS;
   }
-  if (dataGroup == DG_CONTROL && dataArgumentType == DAT_EVENT && message == MSG_PROCESSEVENT) {
+  if (dataGroup == DG_CONTROL && dataArgumentType == DAT_EVENT && message == MSG_PROCESSEVENT &&
+      !session.messages.empty()) {
     return ProcessEvent(*application, destination, data);
   }
   // The source may call back into the manager: keep the library alive, hold no iterators.
@@ -378,10 +392,6 @@ TW_UINT16 DataSourceManager::ProcessEvent(Application& application, TW_IDENTITY*
     return Fail(&application, TWCC_BADVALUE);
   }
   Session& session = application.sessions.at(destination->Id);
-  if (session.messages.empty()) {
-    event->TWMessage = MSG_NULL;
-    return TWRC_NOTDSEVENT;
-  }
   event->TWMessage = session.messages.front();
   session.messages.pop_front();
   return TWRC_DSEVENT;

@@ -49,6 +49,9 @@ private:
 
   DataSourceManager() = default;
 
+  // The manager's entry and memory functions, for DAT_ENTRYPOINT.
+  static TW_ENTRYPOINT EntryPoint();
+
   TW_UINT16 ManagerTriplet(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
                            TW_UINT16 message, TW_MEMREF data);
   TW_UINT16 SourceTriplet(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dataGroup,
@@ -60,6 +63,8 @@ private:
   TW_UINT16 ListSource(Application& application, TW_UINT16 message, TW_IDENTITY* identity);
   TW_UINT16 OpenSource(Application& application, TW_IDENTITY* identity);
   TW_UINT16 CloseSource(Application& application, TW_IDENTITY* identity);
+  // A message of the source queued for an application without callback; with none queued the
+  // event goes to the source, as the public manager does.
   TW_UINT16 ProcessEvent(Application& application, TW_IDENTITY* destination, TW_MEMREF data);
 
   std::vector<Source> ScanSources(TW_IDENTITY* origin);

@@ -76,4 +76,26 @@ TEST(TwainApplication, SourceFindsTheManagerUnderItsInstalledVersionedName)
   EXPECT_NE(log.find("1 image(s) saved"), std::string::npos) << log;
 }
 
+TEST(TwainApplication, StopsWhenTheSourcesPendingCountNeverFalls)
+{
+  // A broken source would otherwise have it write files until the disk is full.
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  harness.StageImage(2, 1, 1, 255, {1, 2});
+  harness.StageImage(2, 1, 1, 255, {3, 4});
+  const std::filesystem::path output = harness.Folder() / "out";
+  std::filesystem::create_directories(output);
+  setenv("VELOR_TEST_ENDLESS_SOURCE", "1", 1);
+  std::string log;
+  const int status = RunCommand(App(output), &log);
+  unsetenv("VELOR_TEST_ENDLESS_SOURCE");
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_NE(log.find("stopped after 3 images: the source's pending count stays at 2"),
+            std::string::npos)
+      << log;
+  // The first transfer's count is compared with the application's own guess, not the source's.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output),
+                          std::filesystem::directory_iterator()),
+            3);
+}
+
 } // namespace

@@ -212,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(AllCapabilities, TwainCapabilityTable,
                          ::testing::ValuesIn(kCapabilityCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+constexpr int kKept = -1;
+
 struct SetCase
 {
   const char* name;
@@ -221,6 +223,7 @@ struct SetCase
   uint32_t item;
   TW_UINT16 result;
   uint16_t currentAfter;
+  int conditionCode; // kKept: a success leaves the code from before
 };
 
 void PrintTo(const SetCase& row, std::ostream* out)
@@ -229,26 +232,36 @@ void PrintTo(const SetCase& row, std::ostream* out)
 }
 
 const SetCase kSetCases[] = {
-    {"MemoryTransfer", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_MEMORY, TWRC_SUCCESS, 2},
-    {"FileTransferRefused", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_FILE, TWRC_FAILURE, 0},
-    {"WrongItemType", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_INT16, TWSX_MEMORY, TWRC_FAILURE, 0},
-    {"EnumerationRefused", ICAP_UNITS, TWON_ENUMERATION, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0},
-    {"ArrayRefused", ICAP_UNITS, TWON_ARRAY, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0},
-    {"UnknownContainer", ICAP_UNITS, 77, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0},
-    {"Pixels", ICAP_UNITS, TWON_ONEVALUE, TWTY_UINT16, TWUN_PIXELS, TWRC_SUCCESS, 5},
-    {"BlackAndWhiteRefused", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_BW, TWRC_FAILURE, 1},
-    {"Rgb", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_RGB, TWRC_SUCCESS, 2},
-    {"SixteenBits", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 16, TWRC_SUCCESS, 16},
-    {"TwelveBitsRefused", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 12, TWRC_FAILURE, 8},
-    {"ColourDepth", 0x9002, TWON_ONEVALUE, TWTY_UINT16, 24, TWRC_SUCCESS, 24},
-    {"XferCountRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 1, TWRC_FAILURE, 0xffff},
+    {"MemoryTransfer", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_MEMORY, TWRC_SUCCESS, 2,
+     kKept},
+    {"FileTransferRefused", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_FILE, TWRC_FAILURE, 0,
+     TWCC_BADVALUE},
+    {"WrongItemType", ICAP_XFERMECH, TWON_ONEVALUE, TWTY_INT16, TWSX_MEMORY, TWRC_FAILURE, 0,
+     TWCC_BADVALUE},
+    {"EnumerationRefused", ICAP_UNITS, TWON_ENUMERATION, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0,
+     TWCC_BADVALUE},
+    {"ArrayRefused", ICAP_UNITS, TWON_ARRAY, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0,
+     TWCC_BADVALUE},
+    {"UnknownContainer", ICAP_UNITS, 77, TWTY_UINT16, TWUN_PIXELS, TWRC_FAILURE, 0, TWCC_BADVALUE},
+    {"Pixels", ICAP_UNITS, TWON_ONEVALUE, TWTY_UINT16, TWUN_PIXELS, TWRC_SUCCESS, 5, kKept},
+    {"BlackAndWhiteRefused", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_BW, TWRC_FAILURE, 1,
+     TWCC_BADVALUE},
+    {"Rgb", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_RGB, TWRC_SUCCESS, 2, kKept},
+    {"SixteenBits", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 16, TWRC_SUCCESS, 16, kKept},
+    {"TwelveBitsRefused", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 12, TWRC_FAILURE, 8, TWCC_BADVALUE},
+    {"ColourDepth", 0x9002, TWON_ONEVALUE, TWTY_UINT16, 24, TWRC_SUCCESS, 24, kKept},
+    {"XferCountRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 1, TWRC_FAILURE, 0xffff,
+     TWCC_BADVALUE},
     {"XferCountMinusOneRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 0xffff, TWRC_FAILURE,
-     0xffff},
-    {"FlavorWithoutValuesRefused", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 0, TWRC_FAILURE,
-     0},
-    {"ReadOnlyWidth", ICAP_PHYSICALWIDTH, TWON_ONEVALUE, TWTY_FIX32, 0x00000001, TWRC_FAILURE, 1},
-    {"ReadOnlyBitOrder", ICAP_BITORDER, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 1},
-    {"ReadOnlyMaxFrames", ICAP_MAXFRAMES, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 1},
+     0xffff, TWCC_BADVALUE},
+    {"FlavorWithoutValuesRefused", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 0, TWRC_FAILURE, 0,
+     TWCC_BADVALUE},
+    {"ReadOnlyWidth", ICAP_PHYSICALWIDTH, TWON_ONEVALUE, TWTY_FIX32, 0x00000001, TWRC_FAILURE, 1,
+     TWCC_CAPBADOPERATION},
+    {"ReadOnlyBitOrder", ICAP_BITORDER, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 1,
+     TWCC_CAPBADOPERATION},
+    {"ReadOnlyMaxFrames", ICAP_MAXFRAMES, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 1,
+     TWCC_CAPBADOPERATION},
 };
 
 class TwainCapabilitySet : public CapabilityFixture, public ::testing::TestWithParam<SetCase>
@@ -260,11 +273,12 @@ TEST_P(TwainCapabilitySet, AcceptsOnlyAllowedOneValues)
   const SetCase& row = GetParam();
   ASSERT_EQ(harness_.SourceStatus(application_), TWCC_BADPROTOCOL);
   ASSERT_EQ(harness_.SourceStatus(application_), TWCC_SUCCESS);
-  // A known code beforehand: the capability triplets never change it.
+  // A known code beforehand: a success leaves it, a failure gives its own reason.
   ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);
   EXPECT_EQ(Set(row.cap, row.conType, row.itemType, row.item), row.result);
+  EXPECT_EQ(harness_.SourceStatus(application_),
+            row.conditionCode == kKept ? TWCC_BADPROTOCOL : row.conditionCode);
   EXPECT_EQ(Current(row.cap), row.currentAfter);
-  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_BADPROTOCOL);
 }
 
 INSTANTIATE_TEST_SUITE_P(SetValues, TwainCapabilitySet, ::testing::ValuesIn(kSetCases),
@@ -313,6 +327,40 @@ TEST_F(TwainCapabilities, BadCapabilityRecordsFailWithoutCrashing)
   EXPECT_EQ(harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability),
             TWRC_FAILURE);
   EXPECT_EQ(Current(ICAP_UNITS), TWUN_INCHES);
+}
+
+TEST_F(TwainCapabilities, EachFailedReadLeavesItsConditionCode)
+{
+  // What an application's DAT_STATUS reads after a refused capability call. ICAP_BITDEPTH is
+  // the one applications ask first; the table has its own bit-depth capability instead.
+  constexpr TW_UINT16 kBitDepth = 0x112b;
+  struct Case
+  {
+    const char* name;
+    TW_UINT16 message;
+    TW_UINT16 cap;
+    bool record;
+    int conditionCode;
+  };
+  const Case cases[] = {
+      {"not in the table", MSG_GET, 0x1234, true, TWCC_CAPUNSUPPORTED},
+      {"bit depth, not in the table", MSG_GETCURRENT, kBitDepth, true, TWCC_CAPUNSUPPORTED},
+      {"reset of a read-only capability", MSG_RESET, ICAP_PHYSICALWIDTH, true,
+       TWCC_CAPBADOPERATION},
+      {"reset of the list of capabilities", MSG_RESET, CAP_SUPPORTEDCAPS, true,
+       TWCC_CAPBADOPERATION},
+      {"no record", MSG_GETDEFAULT, ICAP_UNITS, false, TWCC_BADVALUE},
+  };
+  for (const Case& c : cases) {
+    TW_CAPABILITY capability{c.cap, TWON_DONTCARE16, nullptr};
+    EXPECT_EQ(harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, c.message,
+                            c.record ? &capability : nullptr),
+              TWRC_FAILURE)
+        << c.name;
+    EXPECT_EQ(harness_.SourceStatus(application_), c.conditionCode) << c.name;
+    // The status call hands the code over once.
+    EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SUCCESS) << c.name;
+  }
 }
 
 struct Fix32Case

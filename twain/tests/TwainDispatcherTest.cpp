@@ -319,4 +319,60 @@ TEST_F(TwainDispatcherTest, ImageStaysPendingWhenItsBitmapBlockCannotBeMade)
   EXPECT_EQ(PendingCount(), 0);
 }
 
+// The manager entry a TWAIN 2 manager hands over: records what the source sends through it.
+struct SentMessage
+{
+  TW_UINT32 origin;
+  TW_UINT32 destination;
+  TW_UINT16 dataArgumentType;
+  TW_UINT16 message;
+};
+std::vector<SentMessage> theSent;
+TW_UINT16 theSendResult = TWRC_SUCCESS;
+
+TW_UINT16 RecordingManager(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 /*dataGroup*/,
+                           TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF /*data*/)
+{
+  theSent.push_back({origin != nullptr ? origin->Id : 0,
+                     destination != nullptr ? destination->Id : 0, dataArgumentType, message});
+  return theSendResult;
+}
+
+TEST_F(TwainDispatcherTest, MessagesGoThroughTheGivenManagerEntryAndRefusalsAreErrors)
+{
+  theSent.clear();
+  theSendResult = TWRC_FAILURE;
+  TraceLines trace;
+  TW_ENTRYPOINT entryPoint{};
+  entryPoint.Size = sizeof entryPoint;
+  entryPoint.DSM_Entry = &RecordingManager;
+  ASSERT_EQ(Send(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoint), TWRC_SUCCESS);
+  dispatcher_.Stage(2, 2, 10);
+  Open();
+  ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  ASSERT_EQ(theSent.size(), 1u);
+  EXPECT_EQ(theSent[0].origin, 9u);
+  EXPECT_EQ(theSent[0].destination, 7u);
+  EXPECT_EQ(theSent[0].dataArgumentType, DAT_NULL);
+  EXPECT_EQ(theSent[0].message, MSG_XFERREADY);
+  // The application never hears of the image: the refusal is an error in the log.
+  const std::vector<TraceLog::Message> errors = TraceLog::Manager::Instance()->ErrorHistory();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front().level, TraceLog::ERROR);
+  EXPECT_NE(errors.front().text.find("the manager refused message 257"), std::string::npos)
+      << errors.front().text;
+
+  // Closing forgets the entry: the manager may be gone before the next opening.
+  ASSERT_EQ(Send(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+  theSent.clear();
+  theSendResult = TWRC_SUCCESS;
+  Open();
+  ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  EXPECT_TRUE(theSent.empty());
+  // An entry without a function is refused, and once enabled no entry is taken.
+  entryPoint.DSM_Entry = nullptr;
+  EXPECT_EQ(Send(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoint), TWRC_FAILURE);
+  EXPECT_EQ(Send(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, nullptr), TWRC_FAILURE);
+}
+
 } // namespace

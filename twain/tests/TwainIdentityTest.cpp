@@ -29,7 +29,8 @@ void ExpectSourceIdentity(const TW_IDENTITY& identity)
   EXPECT_EQ(Field(identity.Version.Info), Padded("1.1.0.5"));
   EXPECT_EQ(+identity.ProtocolMajor, 1);
   EXPECT_EQ(+identity.ProtocolMinor, 8);
-  EXPECT_EQ(+identity.SupportedGroups, 3u);
+  // DG_CONTROL, DG_IMAGE and DF_DS2: a TWAIN 2 manager hands over its entry.
+  EXPECT_EQ(+identity.SupportedGroups, 3u | DF_DS2);
   EXPECT_EQ(Field(identity.Manufacturer), Padded("Solvex"));
   EXPECT_EQ(Field(identity.ProductFamily), Padded("Velor TWAIN Acquisition"));
   EXPECT_EQ(Field(identity.ProductName), Padded("Velor Twain Driver"));

@@ -71,7 +71,27 @@ const StateCase kStateCases[] = {
     {"EnableIn700", 700, 1, 0, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, TWRC_FAILURE,
      kUnchanged, 700},
     {"CapabilityIn300", 300, 0, 0, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, TWRC_FAILURE,
-     kUnchanged, 300},
+     TWCC_SEQERROR, 300},
+    // The source has no events of its own: an open source says so in every state.
+    {"EventIn300", 300, 0, 0, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, TWRC_FAILURE, TWCC_SEQERROR,
+     300},
+    {"EventIn400", 400, 0, 0, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, TWRC_NOTDSEVENT, kUnchanged,
+     400},
+    {"EventIn500", 500, 0, 0, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, TWRC_NOTDSEVENT, kUnchanged,
+     500},
+    {"EventIn600", 600, 1, 0, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, TWRC_NOTDSEVENT, kUnchanged,
+     600},
+    {"EventIn700", 700, 2, 0, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, TWRC_NOTDSEVENT, kUnchanged,
+     700},
+    // The manager's entry is taken before and after the opening, not once the source is enabled.
+    {"EntryPointIn300", 300, 0, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_SUCCESS, kUnchanged,
+     300},
+    {"EntryPointIn400", 400, 0, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_SUCCESS, kUnchanged,
+     400},
+    {"EntryPointIn500", 500, 0, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_FAILURE, TWCC_SEQERROR,
+     500},
+    {"EntryPointIn600", 600, 1, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_FAILURE, TWCC_SEQERROR,
+     600},
     {"CapabilityIn700", 700, 1, 0, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, TWRC_SUCCESS,
      kUnchanged, 700},
     {"PendingGetIn300", 300, 0, 0, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, TWRC_FAILURE,
@@ -224,8 +244,20 @@ TEST_P(TwainStateTable, TripletInState)
   memory.Memory.Length = static_cast<TW_UINT32>(pixels.size());
   memory.Memory.TheMem = pixels.data();
   TW_HANDLE dib = nullptr;
+  TW_EVENT event{};
+  event.TWMessage = 0xffff;
+  TW_ENTRYPOINT entryPoint{};
+  entryPoint.Size = sizeof entryPoint;
+  ASSERT_EQ(harness_.Manager(application, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entryPoint),
+            TWRC_SUCCESS);
   TW_MEMREF data = nullptr;
   switch (row.dataArgumentType) {
+  case DAT_EVENT:
+    data = &event;
+    break;
+  case DAT_ENTRYPOINT:
+    data = &entryPoint;
+    break;
   case DAT_IDENTITY:
     data = &identity;
     break;
@@ -271,6 +303,9 @@ TEST_P(TwainStateTable, TripletInState)
     result = send(row.dataGroup, row.dataArgumentType, row.message, data);
   }
   EXPECT_EQ(result, row.result);
+  if (result == TWRC_NOTDSEVENT) {
+    EXPECT_EQ(event.TWMessage, MSG_NULL);
+  }
   if (dib != nullptr) {
     harness_.FreeHandle(dib);
   }
@@ -329,11 +364,6 @@ TEST(TwainStates, UnknownTripletsFailWithBadProtocol)
     EXPECT_EQ(harness.SourceStatus(application), TWCC_BADPROTOCOL)
         << triplet.dg << "/" << triplet.dat << "/" << triplet.msg;
   }
-  // The event triplet, which the manager keeps for itself, is not the source's either.
-  TW_EVENT event{};
-  EXPECT_EQ(harness.Direct(&application.identity, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event),
-            TWRC_FAILURE);
-  EXPECT_EQ(harness.SourceStatus(application), TWCC_BADPROTOCOL);
 }
 
 TEST(TwainStates, ReopenRestoresCapabilitiesAndCloseDiscardsPendingImages)

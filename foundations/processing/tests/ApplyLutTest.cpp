@@ -196,6 +196,31 @@ TEST(ApplyLutBounds, SamplesAboveTheDeclaredDepthTakeTheLastEntry)
   }
 }
 
+// The edge between kernel and loop: a largest sample exactly one past the table (the entry
+// count) has no entry of its own and must still take the last one.
+TEST(ApplyLutBounds, LargestSampleEqualToTheEntryCountTakesTheLastEntry)
+{
+  for (const uint32_t bits : {12u, 10u}) {
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits" << (inPlace ? ", in place" : ""));
+      VXLut lut;
+      ASSERT_TRUE(lut.Create(bits, bits, 1, false));
+      ASSERT_TRUE(lut.FillInverseRamp(0));
+      const uint32_t entries = 1u << bits;
+      auto source = testimages::Make(2, 2, 1, bits);
+      testimages::FillWith(*source,
+                           [&](uint32_t, int32_t x, int32_t) { return x == 0 ? 0 : entries; });
+      auto separate = testimages::Make(2, 2, 1, bits);
+      VXImage* target = inPlace ? source.get() : separate.get();
+      ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), target, &lut));
+      for (int32_t y = 0; y < 2; ++y) {
+        EXPECT_EQ(testimages::Get(*target, 0, 0, y), entries - 1);
+        EXPECT_EQ(testimages::Get(*target, 0, 1, y), 0u);
+      }
+    }
+  }
+}
+
 TEST(ApplyLutBounds, ShallowSourceIsShiftedUpToTheTable)
 {
   VXLut lut; // 16-in identity read by a 12-bit source: index = sample << 4

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -311,6 +312,25 @@ TEST(LutBrightnessContrastGamma, CurvesOnAnEightBitTable)
       EXPECT_EQ(e[input], output) << "entry " << input;
     }
   }
+}
+
+// Every entry of gamma 64, rounded to nearest: y = W / (E - i) + D with D = -32, W = 9248, E = 287
+// (all exact in float). Truncation would differ at 115 of the 256 entries.
+TEST(LutBrightnessContrastGamma, GammaCurveIsRoundedAtEveryEntry)
+{
+  VXLut lut;
+  ASSERT_TRUE(lut.Create(8, 8, 1, false));
+  ASSERT_TRUE(lut.FillBrightnessContrastGamma(0, 0, 64, 0));
+  const auto e = Entries(lut);
+  for (int32_t i = 0; i < 256; ++i) {
+    const double curve = 9248.0 / (287.0 - i) - 32.0;
+    const int32_t expected = std::clamp(static_cast<int32_t>(std::floor(curve + 0.5)), 0, 255);
+    EXPECT_EQ(e[i], expected) << "entry " << i;
+  }
+  // A few worked by hand: 9248 / 283 - 32 = 0.68, 9248 / 276 - 32 = 1.51, 9248 / 37 - 32 = 217.95.
+  EXPECT_EQ(e[4], 1);
+  EXPECT_EQ(e[11], 2);
+  EXPECT_EQ(e[250], 218);
 }
 
 TEST(LutBrightnessContrastGamma, NeutralParametersGiveTheIdentityAtEveryDepth)

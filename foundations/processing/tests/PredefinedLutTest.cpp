@@ -75,7 +75,7 @@ TEST(PredefinedLut, NegativeIdentityAndUnchanged)
   EXPECT_EQ(Entries(target, 0)[1234], 1234);
 }
 
-TEST(PredefinedLut, BlueTintOnEightAndSixteenBitTables)
+TEST(PredefinedLut, BlueTintOnEightTwelveAndSixteenBitTables)
 {
   const VXBuffer2DInfo image8(4, 4, 3, 8, true);
   VXLut table8;
@@ -103,6 +103,17 @@ TEST(PredefinedLut, BlueTintOnEightAndSixteenBitTables)
   EXPECT_GT(deep[4113], 0);
   // The line reaches 239 x 65535 / 255 = 61423 one past the last entry.
   EXPECT_EQ(deep[65535], 61422);
+
+  // At 12 bits 255 does not divide 4095: x0 = 16 x 4095 / 255 = 256.94 is truncated to 256, so
+  // the line starts at entry 256 and 257 is already above it (rounding would start it at 257).
+  const VXBuffer2DInfo image12(4, 4, 3, 12, true);
+  VXLut table12;
+  ASSERT_TRUE(table12.Create(12, 12, 3, false));
+  ASSERT_TRUE(ComputeType(5, table12, image12));
+  const auto mid = Entries(table12, 0);
+  EXPECT_EQ(mid[255], 0);
+  EXPECT_EQ(mid[256], 0);
+  EXPECT_GT(mid[257], 0);
 }
 
 TEST(PredefinedLut, FalseColourTablesAndTheirSharedEnds)

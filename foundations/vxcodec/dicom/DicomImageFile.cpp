@@ -308,6 +308,11 @@ template <class FrameDecoder>
 bool DicomDecodeFrameInto(DicomImageRecord& record, const std::vector<uint8_t>& stream,
                           FrameDecoder& decoder, std::unique_ptr<uint8_t[]>& block)
 {
+  // The frame's header first: a frame of another size is refused before it is decoded.
+  if (!decoder.DecodeMemory(stream.data(), stream.size(), true) ||
+      decoder.GetWidth() != record.columns || decoder.GetHeight() != record.rows ||
+      decoder.GetChannels() != record.samplesPerPixel)
+    return false;
   if (!decoder.DecodeMemory(stream.data(), stream.size(), false))
     return false;
   const int height = decoder.GetHeight();
@@ -473,6 +478,7 @@ bool DicomDecompressFrame(DicomImageRecord& record, velor::vxcodec::DicomFrameKi
   return false;
 #else
   VXDICOMDecoderTemplate<VXDecoderJpeg2000> decoder(nullptr, &block);
+  decoder.SetMaxSize(record.columns, record.rows);
   return DicomDecodeFrameInto(record, stream, decoder, block);
 #endif
 }

@@ -175,25 +175,50 @@ bool FindCodeStream(const uint8_t*& data, size_t& size)
   return false;
 }
 
+// The SIZ segment that opens a code stream (found inside a JP2 file): image and tile grid.
+struct SizSegment
+{
+  uint64_t xsiz = 0, ysiz = 0, xosiz = 0, yosiz = 0;
+  uint64_t xtsiz = 0, ytsiz = 0, xtosiz = 0, ytosiz = 0;
+  uint64_t components = 0;
+  uint64_t tiles = 0;
+};
+
+// data and size become the code stream's; false when there is no SIZ or its tile grid is empty.
+bool ReadSiz(const uint8_t*& data, size_t& size, int format, SizSegment& siz)
+{
+  if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
+    return false;
+  if (size < 4 + 38 || LoadBig<uint16_t>(data) != 0xFF4F || LoadBig<uint16_t>(data + 2) != 0xFF51)
+    return false;
+  const uint8_t* segment = data + 4;
+  siz.xsiz = LoadBig<uint32_t>(segment + 4);
+  siz.ysiz = LoadBig<uint32_t>(segment + 8);
+  siz.xosiz = LoadBig<uint32_t>(segment + 12);
+  siz.yosiz = LoadBig<uint32_t>(segment + 16);
+  siz.xtsiz = LoadBig<uint32_t>(segment + 20);
+  siz.ytsiz = LoadBig<uint32_t>(segment + 24);
+  siz.xtosiz = LoadBig<uint32_t>(segment + 28);
+  siz.ytosiz = LoadBig<uint32_t>(segment + 32);
+  siz.components = LoadBig<uint16_t>(segment + 36);
+  if (siz.xtsiz == 0 || siz.ytsiz == 0 || siz.xtosiz >= siz.xsiz || siz.ytosiz >= siz.ysiz)
+    return false;
+  siz.tiles = ((siz.xsiz - siz.xtosiz + siz.xtsiz - 1) / siz.xtsiz) *
+              ((siz.ysiz - siz.ytosiz + siz.ytsiz - 1) / siz.ytsiz);
+  return siz.tiles != 0;
+}
+
 } // namespace
 
 // The library decodes a stream whose tiles are missing (a SIZ that claims more than the data
 // holds) without a word and leaves the area zero; every tile the SIZ describes must be present.
 bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format)
 {
-  if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
+  SizSegment siz;
+  if (!ReadSiz(data, size, format, siz))
     return false;
-  if (size < 4 + 38 || LoadBig<uint16_t>(data) != 0xFF4F || LoadBig<uint16_t>(data + 2) != 0xFF51)
-    return false;
-  const uint8_t* siz = data + 4;
-  const uint64_t xsiz = LoadBig<uint32_t>(siz + 4), ysiz = LoadBig<uint32_t>(siz + 8);
-  const uint64_t xtsiz = LoadBig<uint32_t>(siz + 20), ytsiz = LoadBig<uint32_t>(siz + 24);
-  const uint64_t xtosiz = LoadBig<uint32_t>(siz + 28), ytosiz = LoadBig<uint32_t>(siz + 32);
-  if (xtsiz == 0 || ytsiz == 0 || xtosiz >= xsiz || ytosiz >= ysiz)
-    return false;
-  const uint64_t tiles =
-      ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
-  if (tiles == 0 || tiles > 65535)
+  const uint64_t tiles = siz.tiles;
+  if (tiles > 65535)
     return false;
   std::vector<bool> seen(static_cast<size_t>(tiles), false);
   // Main header markers up to the first tile-part.
@@ -220,6 +245,26 @@ bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format)
     if (!present)
       return false;
   return true;
+}
+
+// OpenJPEG sets up every tile the SIZ segment declares while it reads the main header, before
+// any check of ours could run: a few bytes may claim tens of thousands of tiles or a gigapixel
+// image. Each tile needs a tile-part of at least 14 bytes (SOT and SOD) in the stream.
+bool Jpeg2000SizPlausible(const uint8_t* data, size_t size, int format, uint32_t maxWidth,
+                          uint32_t maxHeight)
+{
+  SizSegment siz;
+  if (!ReadSiz(data, size, format, siz) || siz.xosiz >= siz.xsiz || siz.yosiz >= siz.ysiz ||
+      siz.components == 0)
+    return false;
+  const uint64_t width = siz.xsiz - siz.xosiz, height = siz.ysiz - siz.yosiz;
+  if ((maxWidth != 0 && width > maxWidth) || (maxHeight != 0 && height > maxHeight))
+    return false;
+  // Every sample is held as a 32-bit integer while decoding, in one block per component.
+  if (width * height > 0xFFFFFFFFull / 4)
+    return false;
+  constexpr uint64_t kSmallestTilePart = 14;
+  return siz.tiles <= 65535 && siz.tiles <= size / kSmallestTilePart;
 }
 
 int Jpeg2000DetectFormat(const uint8_t* data, size_t size)
@@ -291,6 +336,10 @@ bool openjpeg_decoder_handler::DecodeStream(bool headerOnly)
   // reports success.
   if (!opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE))
     return false;
+  if (!Jpeg2000SizPlausible(data, size, format, maxWidth, maxHeight)) {
+    DecoderMessage("[ERROR]", "the SIZ segment claims more than the code stream can hold");
+    return false;
+  }
   MemoryReader reader{data, size, 0};
   StreamHandle stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
   if (!stream)

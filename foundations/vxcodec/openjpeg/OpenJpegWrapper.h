@@ -14,6 +14,10 @@
 int Jpeg2000DetectFormat(const uint8_t* data, size_t size);
 // True when every tile the SIZ segment describes has a tile-part in the code stream.
 bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format);
+// From the raw SIZ segment, before the library reads the header: the tiles can fit the stream,
+// and the image is no larger than the bounds (0: none) and fits the decoder's memory.
+bool Jpeg2000SizPlausible(const uint8_t* data, size_t size, int format, uint32_t maxWidth,
+                          uint32_t maxHeight);
 
 // One decode call over a block it does not own.
 class openjpeg_decoder_handler
@@ -34,6 +38,9 @@ public:
   size_t size;
   opj_image_t* image = nullptr;
   int format = -1;
+  // The caller's bounds on the image (0: none), checked before the library sees the stream.
+  uint32_t maxWidth = 0;
+  uint32_t maxHeight = 0;
 
 private:
   bool DecodeStream(bool headerOnly);

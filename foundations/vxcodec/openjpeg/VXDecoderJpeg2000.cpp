@@ -24,6 +24,8 @@ bool VXDecoderJpeg2000::DecodeMemory(const uint8_t* data, size_t size, bool head
 {
   Reset();
   openjpeg_decoder_handler handler(data, size);
+  handler.maxWidth = maxWidth_;
+  handler.maxHeight = maxHeight_;
   handler_ = &handler;
   const bool ok = Decode(headerOnly);
   handler_ = nullptr;

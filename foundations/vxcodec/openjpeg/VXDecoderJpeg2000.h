@@ -22,6 +22,15 @@ public:
   bool StartDecode() override;
   bool ReadRow(int row, uint8_t* buffer, int bytes) override;
 
+  // A stream describing a larger image is refused before it is read (0: no bound).
+  void SetMaxSize(uint32_t width, uint32_t height)
+  {
+    maxWidth_ = width;
+    maxHeight_ = height;
+  }
+
 protected:
   openjpeg_decoder_handler* handler_ = nullptr;
+  uint32_t maxWidth_ = 0;
+  uint32_t maxHeight_ = 0;
 };

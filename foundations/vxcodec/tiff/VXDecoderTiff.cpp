@@ -2,6 +2,42 @@
 
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 
+namespace {
+
+// The bytes of image data the file can hold: its strips' declared sizes, never more than the
+// file itself.
+uint64_t StoredStripBytes(TIFF* tiff)
+{
+  uint64_t* counts = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 || counts == nullptr)
+    return 0;
+  const uint32_t strips = TIFFNumberOfStrips(tiff);
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < strips; ++i)
+    total += counts[i] > (uint64_t{1} << 40) ? (uint64_t{1} << 40) : counts[i];
+  const TIFFSizeProc sizeOf = TIFFGetSizeProc(tiff);
+  if (sizeOf != nullptr) {
+    const uint64_t fileSize = static_cast<uint64_t>(sizeOf(TIFFClientdata(tiff)));
+    total = total < fileSize ? total : fileSize;
+  }
+  return total;
+}
+
+// A declared size the strips cannot fill is refused before anything is allocated for it:
+// uncompressed rows must be stored whole, compressed ones expand at most a few thousand times.
+bool StripsCanHold(TIFF* tiff, uint64_t imageBytes)
+{
+  uint16_t compression = COMPRESSION_NONE;
+  if (TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) != 1)
+    return false;
+  constexpr uint64_t kLargestExpansion = 4096;
+  const uint64_t stored = StoredStripBytes(tiff);
+  return compression == COMPRESSION_NONE ? imageBytes <= stored
+                                         : imageBytes <= stored * kLargestExpansion;
+}
+
+} // namespace
+
 VXDecoderTiff::VXDecoderTiff(VXCodecProgress* progress) : VXDecoder(progress)
 {
   TiffInstallMessageHandlers();
@@ -93,6 +129,8 @@ bool VXDecoderTiff::ReadHeader()
       TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height) != 1)
     return false;
   if (width < 1 || height < 1 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+    return false;
+  if (!StripsCanHold(tiff_, static_cast<uint64_t>(width) * height * spp * (bps / 8)))
     return false;
   width_ = static_cast<int>(width);
   height_ = static_cast<int>(height);

@@ -1,5 +1,6 @@
 // The manager library as applications and sources see it: listing and opening sources from its
 // folder, routing, the memory entry points, messages, and the calls it refuses.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -175,6 +176,63 @@ TEST(DataSourceManager, MessagesOnlyFromOpenSourcesToTheirApplication)
                             MSG_CLOSEDSREQ, nullptr),
             TWRC_SUCCESS);
   EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+}
+
+// An application without callback polls with DAT_EVENT. With nothing queued the manager passes
+// the event to the source, as the public manager does, and the source answers that it is not
+// its own; the queued messages come back one at a time.
+TEST(DataSourceManager, PollingApplicationSeesNoFailureBeforeOrAfterEnabling)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  TwainHarness::Application& application = harness.AddApplication("Polling Application");
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+  auto poll = [&](TW_UINT16 expectedResult, TW_UINT16 expectedMessage, const char* when) {
+    TW_EVENT event{};
+    event.TWMessage = 0xffff;
+    EXPECT_EQ(harness.Call(application, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event),
+              expectedResult)
+        << when;
+    EXPECT_EQ(event.TWMessage, expectedMessage) << when;
+    EXPECT_EQ(harness.SourceStatus(application), TWCC_SUCCESS) << when;
+  };
+  // The code a source starts with, handed over once.
+  ASSERT_EQ(harness.SourceStatus(application), TWCC_BADPROTOCOL);
+  poll(TWRC_NOTDSEVENT, MSG_NULL, "before enabling");
+  harness.StageImage(2, 1, 1, 255, {1, 2});
+  ASSERT_EQ(harness.Enable(application), TWRC_SUCCESS);
+  poll(TWRC_DSEVENT, MSG_XFERREADY, "after enabling");
+  poll(TWRC_NOTDSEVENT, MSG_NULL, "with the image ready");
+  TW_HANDLE dib = nullptr;
+  ASSERT_EQ(harness.Call(application, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
+  harness.FreeHandle(dib);
+  poll(TWRC_NOTDSEVENT, MSG_NULL, "transferring");
+  TW_PENDINGXFERS pending{};
+  ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending),
+            TWRC_SUCCESS);
+  poll(TWRC_DSEVENT, MSG_CLOSEDSREQ, "after the last transfer");
+  ASSERT_EQ(harness.Disable(application), TWRC_SUCCESS);
+  poll(TWRC_NOTDSEVENT, MSG_NULL, "disabled");
+}
+
+// Two managers in one process: the source's messages must reach the one that opened it, which
+// hands over its entry before the opening, not the first library of that name.
+TEST(DataSourceManager, SourceMessagesReachTheManagerThatOpenedIt)
+{
+  const std::filesystem::path decoyFolder = MakeTestFolder("decoy");
+  const std::filesystem::path decoy = decoyFolder / "libtwaindsm.so.9";
+  std::filesystem::copy_file(VELOR_TWAIN_DSM, decoy);
+  void* other = dlopen(decoy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(other, nullptr) << dlerror();
+  {
+    TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+    TwainHarness::Application& application = harness.OpenedApplication();
+    harness.StageImage(2, 1, 1, 255, {1, 2});
+    ASSERT_EQ(harness.Enable(application), TWRC_SUCCESS);
+    EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_XFERREADY});
+  }
+  dlclose(other);
+  std::filesystem::remove_all(decoyFolder);
 }
 
 } // namespace

@@ -1,31 +1,15 @@
-// Feeds the dispatcher sequences of triplets whose codes, flags and data come from the input,
-// the way a careless or hostile application could send them. Pointers inside the data records
-// are pointed at buffers of the sizes their length fields claim, since those are the
-// application's to get right; everything else is taken as it comes.
-#include <algorithm>
+// Feeds the dispatcher, inside the target, the triplet sequences of the input; its acquisition
+// takes an image described by each record's payload.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "platform/win32/MemoryHandle.h"
 #include "twain/CTwainDispatcher.h"
+#include "twain/tests/fuzz/TripletRecords.h"
 
 namespace {
-
-constexpr size_t kRecordSize = 8 + 64;
-
-const TW_UINT16 kTypes[] = {
-    DAT_NULL,         DAT_CAPABILITY,      DAT_EVENT,         DAT_IDENTITY,  DAT_PENDINGXFERS,
-    DAT_SETUPMEMXFER, DAT_STATUS,          DAT_USERINTERFACE, DAT_IMAGEINFO, DAT_IMAGELAYOUT,
-    DAT_IMAGEMEMXFER, DAT_IMAGENATIVEXFER, DAT_SETUPFILEXFER};
-const TW_UINT16 kMessages[] = {MSG_GET,      MSG_GETCURRENT, MSG_GETDEFAULT,  MSG_SET,
-                               MSG_RESET,    MSG_OPENDS,     MSG_CLOSEDS,     MSG_DISABLEDS,
-                               MSG_ENABLEDS, MSG_ENDXFER,    MSG_QUERYSUPPORT};
-const TW_UINT16 kCaps[] = {CAP_SUPPORTEDCAPS,  ICAP_PIXELFLAVOR, ICAP_XFERMECH, ICAP_COMPRESSION,
-                           ICAP_PHYSICALWIDTH, ICAP_UNITS,       0x9001,        ICAP_PIXELTYPE,
-                           CAP_XFERCOUNT,      ICAP_BITORDER,    0x9002,        0x4242};
 
 class FuzzDispatcher : public CTwainDispatcher
 {
@@ -61,55 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   FuzzDispatcher dispatcher;
   TW_IDENTITY application{};
   application.Id = 7;
-  TW_IDENTITY other{};
-  other.Id = 8;
-  for (size_t offset = 0; offset + kRecordSize <= size; offset += kRecordSize) {
-    const uint8_t* record = data + offset;
-    const uint8_t* payload = record + 8;
-    const TW_UINT32 group = record[0] % 4;
-    const TW_UINT16 type = record[1] < 200 ? kTypes[record[1] % std::size(kTypes)]
-                                           : static_cast<TW_UINT16>(record[1] | record[2] << 8);
-    const TW_UINT16 message = record[3] < 200 ? kMessages[record[3] % std::size(kMessages)]
-                                              : static_cast<TW_UINT16>(record[3] | record[4] << 8);
-    const uint8_t flags = record[5];
-    dispatcher.image_.assign(payload, payload + 8);
-
-    alignas(8) uint8_t buffer[256] = {};
-    std::memcpy(buffer, payload, 64);
-    std::vector<uint8_t> container(payload + 8, payload + 64);
-    std::vector<uint8_t> memory(4096, 0);
-    if (type == DAT_CAPABILITY) {
-      TW_CAPABILITY capability;
-      std::memcpy(&capability, buffer, sizeof capability);
-      capability.Cap = kCaps[payload[0] % std::size(kCaps)];
-      capability.hContainer = (flags & 8) != 0 ? nullptr : container.data();
-      std::memcpy(buffer, &capability, sizeof capability);
-    } else if (type == DAT_IMAGEMEMXFER) {
-      TW_IMAGEMEMXFER transfer;
-      std::memcpy(&transfer, buffer, sizeof transfer);
-      const TW_UINT32 length = transfer.Memory.Length;
-      transfer.Memory.Length = std::min<TW_UINT32>(length, 4096);
-      transfer.Memory.TheMem = (flags & 8) != 0 ? nullptr : memory.data();
-      std::memcpy(buffer, &transfer, sizeof transfer);
-    }
-
-    TW_IDENTITY* origin = (flags & 2) != 0 ? nullptr : (flags & 4) != 0 ? &other : &application;
-    TW_MEMREF argument = (flags & 1) != 0 ? nullptr : buffer;
-    const TW_UINT16 result = dispatcher.Dispatch(origin, group, type, message, argument);
-
-    // Hand back what the source allocated for the application, as an application frees it.
-    if (argument != nullptr && type == DAT_CAPABILITY && result == TWRC_SUCCESS) {
-      TW_CAPABILITY capability;
-      std::memcpy(&capability, buffer, sizeof capability);
-      if (capability.hContainer != container.data()) {
-        win32::FreeMemory(capability.hContainer);
-      }
-    }
-    if (argument != nullptr && type == DAT_IMAGENATIVEXFER && result == TWRC_XFERDONE) {
-      TW_HANDLE dib = nullptr;
-      std::memcpy(&dib, buffer, sizeof dib);
-      win32::FreeMemory(dib);
-    }
-  }
+  velor::twainfuzz::SendTripletRecords(
+      data, size, application,
+      [&](TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 type, TW_UINT16 message,
+          TW_MEMREF argument) {
+        return dispatcher.Dispatch(origin, group, type, message, argument);
+      },
+      [&](const uint8_t* payload) { dispatcher.image_.assign(payload, payload + 8); });
   return 0;
 }

@@ -1,7 +1,9 @@
 // A data source for the tests: the production dispatcher whose acquisition takes the images a
 // test has staged as PGM/PPM files in the folder named by VELOR_TEST_ACQUIRE_DIR, in name order,
 // and deletes each file it took, as the real acquisition deletes the plug-ins' files. A comment
-// line "# spacing <mm>" sets the pixel spacing. Nothing else differs from TwainSource.ds.
+// line "# spacing <mm>" sets the pixel spacing. Nothing else differs from TwainSource.ds, except
+// that with VELOR_TEST_ENDLESS_SOURCE set it plays a broken source whose pending count never
+// falls: every end of transfer finds one more image.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +130,14 @@ DS_Entry(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType, T
          TW_MEMREF data)
 {
   try {
+    if (std::getenv("VELOR_TEST_ENDLESS_SOURCE") != nullptr && dataGroup == DG_CONTROL &&
+        dataArgumentType == DAT_PENDINGXFERS && message == MSG_ENDXFER) {
+      PendingImage entry;
+      entry.image = std::make_unique<VXImage>();
+      if (entry.image->Allocate(1, 1, 1, 8, 0)) {
+        theDispatcher.GetPendingImages().push_back(std::move(entry));
+      }
+    }
     return theDispatcher.Dispatch(origin, dataGroup, dataArgumentType, message, data);
   } catch (...) {
     return TWRC_FAILURE;

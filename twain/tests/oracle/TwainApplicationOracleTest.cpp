@@ -79,7 +79,26 @@ TEST(TwainApplication, SavesFullDepthSamplesByMemoryTransfer)
   std::string pngcheck;
   EXPECT_EQ(RunCommand({"pngcheck", "-v", (output / "image_001.png").string()}, &pngcheck), 0)
       << pngcheck;
-  EXPECT_NE(pngcheck.find("sBIT"), std::string::npos) << pngcheck;
+  // The 12 bits travel in 16-bit words, as the image information says.
+  EXPECT_NE(pngcheck.find("16-bit grayscale"), std::string::npos) << pngcheck;
+}
+
+TEST(TwainApplication, SavesColourImagesByMemoryTransfer)
+{
+  // The application sizes each plane's rows from the image information's bits per pixel and
+  // samples per pixel: a colour image must give 24 bits in 3 samples.
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  std::vector<uint16_t> colour;
+  for (int i = 0; i < 3 * 2 * 3; ++i) {
+    colour.push_back(static_cast<uint16_t>(i * 13 + 1));
+  }
+  harness.StageImage(3, 2, 3, 255, colour);
+  const std::filesystem::path output = harness.Folder() / "out";
+  std::filesystem::create_directories(output);
+  std::string log;
+  ASSERT_EQ(RunCommand(App(output, "--transfer memory"), &log), 0) << log;
+  ExpectPng(output / "image_001.png", "RGB", 3, 2, 8,
+            std::vector<uint8_t>(colour.begin(), colour.end()));
 }
 
 } // namespace

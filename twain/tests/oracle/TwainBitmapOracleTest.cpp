@@ -65,9 +65,10 @@ TEST_F(TwainBitmapOracle, NativeGreyBitmapOfTwelveBitImageOpensInPillow)
   EXPECT_EQ(+info.ImageLength, height);
   EXPECT_EQ(+info.PixelType, TWPT_GRAY);
   EXPECT_EQ(+info.Planar, 0);
-  EXPECT_EQ(+info.BitsPerPixel, 12);
+  // 12-bit samples travel in 16-bit words; the image information gives the word's bits.
+  EXPECT_EQ(+info.BitsPerPixel, 16);
   EXPECT_EQ(+info.SamplesPerPixel, 1);
-  EXPECT_EQ(+info.BitsPerSample[0], 12);
+  EXPECT_EQ(+info.BitsPerSample[0], 16);
   EXPECT_EQ(+info.BitsPerSample[1], 0);
   EXPECT_EQ(+info.Compression, TWCP_NONE);
 
@@ -101,7 +102,12 @@ TEST_F(TwainBitmapOracle, NativeColourBitmapOpensInPillow)
   const TW_IMAGEINFO info = ImageInfo();
   EXPECT_EQ(+info.PixelType, TWPT_RGB);
   EXPECT_EQ(+info.Planar, 1);
-  EXPECT_EQ(+info.BitsPerPixel, 8);
+  EXPECT_EQ(+info.SamplesPerPixel, 3);
+  EXPECT_EQ(+info.BitsPerSample[0], 8);
+  EXPECT_EQ(+info.BitsPerSample[1], 8);
+  EXPECT_EQ(+info.BitsPerSample[2], 8);
+  EXPECT_EQ(+info.BitsPerSample[3], 0);
+  EXPECT_EQ(+info.BitsPerPixel, 24);
   const std::vector<uint8_t> dib = NativeTransfer();
   uint16_t bitCount = 0;
   std::memcpy(&bitCount, dib.data() + 14, 2);

@@ -101,6 +101,10 @@ TEST(FORM_SUITE(DicomDictionaryInvariants), EveryIdTagAndKeywordOnceAndRoundTrip
     const std::string keyword = AttributeKeyword(id);
     EXPECT_TRUE(std::regex_match(keyword, identifier)) << id << " " << keyword;
     keywords.insert(keyword);
+    // A keyword that says retired belongs to a retired entry.
+    if (keyword.size() > 4 && keyword.compare(keyword.size() - 4, 4, "_RET") == 0) {
+      EXPECT_EQ(entry.retired, 1) << keyword;
+    }
     basicRuleKeywords += keyword == BasicKeyword(entry.name);
   }
   EXPECT_EQ(tags.size(), static_cast<std::size_t>(DictionaryEntryCount));

@@ -4,29 +4,27 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 
-// The file-based readers take a path: each input is written to one temporary file per process,
-// removed when the process ends.
+// The file-based readers take a path: each input is written to one file per process that lives
+// in memory only (a memory file named through /proc/self/fd), so nothing is left behind however
+// the run ends, by a crash, a time-out or a kill.
 class FuzzInputFile
 {
 public:
-  FuzzInputFile()
+  FuzzInputFile() : fd_(memfd_create("vxcodec-fuzz", 0))
   {
-    char name[] = "/tmp/vxcodec-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) {
-      close(fd);
-      path_ = name;
-    }
+    if (fd_ >= 0)
+      path_ = "/proc/self/fd/" + std::to_string(fd_);
   }
   ~FuzzInputFile()
   {
-    if (!path_.empty())
-      unlink(path_.c_str());
+    if (fd_ >= 0)
+      close(fd_);
   }
   FuzzInputFile(const FuzzInputFile&) = delete;
   FuzzInputFile& operator=(const FuzzInputFile&) = delete;
@@ -34,18 +32,20 @@ public:
   // Writes the input and returns the path; empty when that fails.
   std::string Write(const uint8_t* data, size_t size) const
   {
-    if (path_.empty())
-      return path_;
-    FILE* file = std::fopen(path_.c_str(), "wb");
-    if (file == nullptr)
+    if (fd_ < 0 || ftruncate(fd_, 0) != 0)
       return std::string();
-    if (size != 0)
-      std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    size_t written = 0;
+    while (written < size) {
+      const ssize_t n = pwrite(fd_, data + written, size - written, static_cast<off_t>(written));
+      if (n <= 0)
+        return std::string();
+      written += static_cast<size_t>(n);
+    }
     return path_;
   }
 
 private:
+  int fd_;
   std::string path_;
 };
 

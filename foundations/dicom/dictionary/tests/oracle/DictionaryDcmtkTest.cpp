@@ -1,6 +1,6 @@
 // Holds every standard entry of the dictionary against DCMTK's data dictionary: tag, value
-// representation and value multiplicity. Known differences are listed; any other one fails, and
-// so does a listed difference that no longer occurs.
+// representation, value multiplicity and the retired flag. Known differences are listed; any other
+// one fails, and so does a listed difference that no longer occurs.
 #include "foundations/dicom/dictionary/DicomDictionary.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -143,6 +144,7 @@ TEST(DicomDictionaryOracle, StandardEntriesAgreeWithDcmtk)
   const DcmDataDictionary& dcmtk = dcmDataDict.rdlock();
   std::set<std::string> differences;
   int compared = 0;
+  int retired = 0;
   for (int32_t id = 1; id < DictionaryEntryCount; ++id) {
     const DicomAttribute& entry = DicomDictionary::GetAttribute(id);
     if (entry.group == 0x0009) {
@@ -155,6 +157,12 @@ TEST(DicomDictionaryOracle, StandardEntriesAgreeWithDcmtk)
       differences.insert(tag + " missing");
       continue;
     }
+    // DCMTK follows a later edition, which retired more; each of ours must be retired there.
+    const bool theirRetired = std::strstr(theirs->getStandardVersion(), "retired") != nullptr;
+    if (entry.retired != 0 && !theirRetired) {
+      differences.insert(tag + " retired 1 0");
+    }
+    retired += entry.retired;
     const std::string ourVr = DcmtkVrName(entry.vr);
     const std::string theirVr = DcmVR(theirs->getEVR()).getVRName();
     if (ourVr != theirVr) {
@@ -168,6 +176,9 @@ TEST(DicomDictionaryOracle, StandardEntriesAgreeWithDcmtk)
   }
   dcmDataDict.rdunlock();
   EXPECT_EQ(compared, 2119 - 1);
+  // Every retired flag is compared on its own entry, not only their number: 90 with the
+  // "Unknown" entry, which has no tag.
+  EXPECT_EQ(retired, 90 - 1);
 
   for (const std::string& difference : differences) {
     EXPECT_TRUE(expectedDifferences.count(difference)) << "unexpected: \"" << difference << "\",";

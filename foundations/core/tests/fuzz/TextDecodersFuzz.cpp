@@ -1,0 +1,41 @@
+// The decoders of text that arrives from files and peers: an encoded string in any of the
+// character sets converted to UTF-8 and to UTF-16, the JIS sets decoded and encoded back, and the
+// escape-sequence lookup at the start of a value. The first byte picks the set, the rest is the
+// text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "foundations/core/CharSetEscapeSequence.h"
+#include "foundations/core/EncodedString.h"
+#include "foundations/core/JisCharset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size == 0) {
+    return 0;
+  }
+  const auto charset = static_cast<TextEncoding>(data[0] % Charset::Count);
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  const EncodedString encoded(text, charset);
+  EncodedString utf8;
+  encoded.ConvertTo(utf8, Charset::Utf8);
+  encoded.ToWide((data[0] & 0x80) != 0 ? Charset::WideUtf16LE : Charset::WideUtf16);
+  encoded.BytesAsWide();
+  Utf8ToWide(text);
+
+  for (const char* name : {"JIS_X0201", "JIS_X0208", "JIS_X0212"}) {
+    const JisCharset* jis = JisCharset::Find(name);
+    if (jis == nullptr) {
+      continue;
+    }
+    std::u32string points;
+    if (jis->Decode(text, points, (data[0] & 0x40) != 0)) {
+      std::string back;
+      jis->Encode(points, back, false);
+    }
+  }
+  FindCharSetByEscapeSequence(text);
+  return 0;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/TempSystemRoot.h"
 #include "testing/TwainHarness.h"
 
 namespace {
@@ -219,8 +220,8 @@ TEST(DataSourceManager, PollingApplicationSeesNoFailureBeforeOrAfterEnabling)
 // hands over its entry before the opening, not the first library of that name.
 TEST(DataSourceManager, SourceMessagesReachTheManagerThatOpenedIt)
 {
-  const std::filesystem::path decoyFolder = MakeTestFolder("decoy");
-  const std::filesystem::path decoy = decoyFolder / "libtwaindsm.so.9";
+  const velor::testing::TempSystemRoot decoyFolder;
+  const std::filesystem::path decoy = decoyFolder.Path() / "libtwaindsm.so.9";
   std::filesystem::copy_file(VELOR_TWAIN_DSM, decoy);
   void* other = dlopen(decoy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(other, nullptr) << dlerror();
@@ -232,7 +233,6 @@ TEST(DataSourceManager, SourceMessagesReachTheManagerThatOpenedIt)
     EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_XFERREADY});
   }
   dlclose(other);
-  std::filesystem::remove_all(decoyFolder);
 }
 
 } // namespace

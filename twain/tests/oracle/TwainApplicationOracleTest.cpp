@@ -96,7 +96,7 @@ TEST(TwainApplication, SavesColourImagesByMemoryTransfer)
   const std::filesystem::path output = harness.Folder() / "out";
   std::filesystem::create_directories(output);
   std::string log;
-  ASSERT_EQ(RunCommand(App(output, "--transfer memory"), &log), 0) << log;
+  ASSERT_EQ(RunCommand(App(output, {"--transfer", "memory"}), &log), 0) << log;
   ExpectPng(output / "image_001.png", "RGB", 3, 2, 8,
             std::vector<uint8_t>(colour.begin(), colour.end()));
 }

@@ -1,4 +1,4 @@
-// The first cephalometric kernel and its correction steps on synthetic exposures.
+// The first cephalometric kernel, its correction steps and its filter on synthetic exposures.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/Algorithm_CEPHV1Filter.h"
 #include "foundations/processing/filters/CephalometricV1.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/TestImages.h"
@@ -141,6 +142,40 @@ TEST(WindowCurveStep, BothStretchesFollowTheCurve)
   ASSERT_TRUE(lut.GetEntry(151, &v, 0));
   EXPECT_EQ(v, 255);
   EXPECT_FALSE(WindowCurveStep(1, &lut, 1, 50, 150, true));
+}
+
+TEST(CEPHV1Filter, EveryTypeSucceedsWithinTheWindow)
+{
+  // BONE and EDGES (26, 27) run the LINEAR kernel instead of failing every image.
+  for (uint32_t bits : {11u, 12u, 14u, 16u}) {
+    for (int32_t type : {24, 25, 26, 27}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, type " << type);
+      auto input = Ceph(230, 250, bits, true);
+      auto output = Make(230, 250, 1, bits);
+      Algorithm_CEPHV1Filter filter(Tools(), type);
+      ASSERT_TRUE(filter.Apply(input.get(), output.get()));
+      EXPECT_EQ(filter.KernelType(), type >= 26 ? 24 : type);
+      uint32_t top = 0;
+      for (int32_t y = 0; y < 250; ++y) {
+        for (int32_t x = 0; x < 230; ++x) {
+          top = std::max(top, Get(*output, 0, x, y));
+        }
+      }
+      EXPECT_LE(top, (1u << bits) - 1);
+      EXPECT_GT(top, 0u);
+    }
+  }
+}
+
+TEST(CEPHV1Filter, ModeAcceptsOnlyItsRange)
+{
+  Algorithm_CEPHV1Filter filter(Tools(), 24);
+  EXPECT_FALSE(filter.SetMode(1000));
+  EXPECT_FALSE(filter.SetMode(1009));
+  EXPECT_TRUE(filter.SetMode(1008));
+  EXPECT_EQ(filter.GetMode(), 1008);
+  auto input = Ceph(64, 64, 12, true);
+  EXPECT_FALSE(filter.Apply(input.get(), nullptr));
 }
 
 } // namespace

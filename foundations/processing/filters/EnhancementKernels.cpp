@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "foundations/imaging/VXBuffer2D.h"
@@ -52,22 +53,30 @@ inline int32_t Reflect(int32_t p, int32_t n)
   return p;
 }
 
-// The weighted sum at position i, accumulated in 32 bits (wrapping as the unsigned form does).
+// Accumulator of the weighted sums: 32 bits for 8- and 16-bit samples (wrapping as the unsigned
+// form does); 64 bits for 32-bit samples, whose deep images reach about 8.6e9 (a full-scale
+// 16-bit sample times a divisor near 65535) and would wrap in 32 bits.
 template <class T>
-uint32_t Accumulate(const T* row, int32_t n, int32_t i, const int32_t* taps, int32_t count,
-                    uint32_t start)
+using AccumulatorOf = std::conditional_t<sizeof(T) == 4, uint64_t, uint32_t>;
+
+// The weighted sum at position i.
+template <class T>
+AccumulatorOf<T> Accumulate(const T* row, int32_t n, int32_t i, const int32_t* taps, int32_t count,
+                            uint32_t start)
 {
+  using Acc = AccumulatorOf<T>;
   const int32_t h = count / 2;
-  uint32_t acc = start;
+  Acc acc = start;
   if (i - h >= 0 && i + count - 1 - h < n) {
     const T* s = row + (i - h);
     for (int32_t t = 0; t < count; ++t) {
-      acc += static_cast<uint32_t>(taps[t]) * static_cast<uint32_t>(s[t]);
+      acc += static_cast<Acc>(static_cast<uint32_t>(taps[t])) * static_cast<Acc>(s[t]);
     }
     return acc;
   }
   for (int32_t t = 0; t < count; ++t) {
-    acc += static_cast<uint32_t>(taps[t]) * static_cast<uint32_t>(row[Reflect(i + t - h, n)]);
+    acc += static_cast<Acc>(static_cast<uint32_t>(taps[t])) *
+           static_cast<Acc>(row[Reflect(i + t - h, n)]);
   }
   return acc;
 }
@@ -110,16 +119,17 @@ void RowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows, 
       divisor == 0 || rowLength <= 0) {
     return;
   }
+  using Acc = AccumulatorOf<T>;
   const uint32_t start = RoundingStart(divisor, nearest);
-  const uint32_t lift = divisor * static_cast<uint32_t>(offset);
+  const Acc lift = static_cast<Acc>(divisor) * static_cast<Acc>(static_cast<uint32_t>(offset));
   for (int32_t r = 0; r < rows; ++r) {
     const T* row = RowOf(src, r, srcStride);
     T* out = RowAt(dst, static_cast<ptrdiff_t>(r) * rowSkip);
     const T* sub = RowAt(other, static_cast<ptrdiff_t>(r) * otherRowSkip);
     for (int32_t i = 0; i < rowLength; ++i) {
-      const uint32_t minus =
-          divisor * static_cast<uint32_t>(*RowAt(sub, static_cast<ptrdiff_t>(i) * otherSampleSkip));
-      const uint32_t acc = Accumulate(row, rowLength, i, taps, count, start) + lift - minus;
+      const Acc minus = static_cast<Acc>(divisor) *
+                        static_cast<Acc>(*RowAt(sub, static_cast<ptrdiff_t>(i) * otherSampleSkip));
+      const Acc acc = Accumulate(row, rowLength, i, taps, count, start) + lift - minus;
       const T value = static_cast<T>(acc / divisor);
       *RowAt(out, static_cast<ptrdiff_t>(i) * sampleSkip) = value;
       const auto v = static_cast<int32_t>(value);

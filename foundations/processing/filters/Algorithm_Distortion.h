@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundations/processing/framework/AlgorithmSingleInput.h"
+
+// Radial distortion correction about a centre: every output pixel reads the input, with bicubic
+// interpolation, at a position scaled by a polynomial in the radius (in millimetres).
+class Algorithm_Distortion : public AlgorithmSingleInput
+{
+public:
+  Algorithm_Distortion(BufferTools* tools, const double* coefficients, uint8_t count,
+                       int32_t centreX, int32_t centreY);
+  ~Algorithm_Distortion() override;
+
+  bool Process(VXBuffer2D* output) override;
+  bool SupportsInPlace() override;
+
+private:
+  bool IsIdentity() const;
+
+  std::vector<double> coefficients_;
+  int32_t centreX_ = 0;
+  int32_t centreY_ = 0;
+};
+
+namespace velor::processing {
+
+// Millimetres per pixel of the radius.
+inline constexpr double kDistortionPixelPitch = 0.0195;
+
+// The cubic convolution kernel with a = -1.
+double CubicKernel(double t);
+
+} // namespace velor::processing

@@ -1,0 +1,261 @@
+#include "foundations/processing/filters/CephalometricV1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/imaging/VXRect.h"
+#include "foundations/processing/filters/Algorithm_Distortion.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/LocalContrastPipeline.h"
+#include "foundations/processing/histogram/VXHistogram.h"
+#include "foundations/processing/lut/VXLut.h"
+#include "foundations/processing/zones/CutCornersZoneBuilder.h"
+
+namespace {
+
+constexpr double kGain[4] = {0.99825, -0.00011091, -7.5381e-07, 3.635e-10};
+constexpr double kDistortion[4] = {0.0032879, 0.99253, 0.00127847, -9.58284e-05};
+
+template <class T>
+void GainPlane(T* plane, int32_t stride, int32_t w, int32_t h, const double* distances, double top)
+{
+  auto row = [&](int32_t y) {
+    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(plane) +
+                                static_cast<ptrdiff_t>(y) * stride);
+  };
+  auto ratioAt = [&](int32_t y, int32_t x, T v) {
+    const double d =
+        distances[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    const double p = kGain[0] + kGain[1] * d + kGain[2] * d * d + kGain[3] * d * d * d;
+    return (top - static_cast<double>(v)) / p;
+  };
+  double lo = 65535.0;
+  double hi = 0.0;
+  bool zeroSeen = false;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const T v = row(y)[x];
+      if (v == 0) {
+        zeroSeen = true;
+        continue;
+      }
+      const double r = ratioAt(y, x, v);
+      lo = std::min(lo, r);
+      hi = std::max(hi, r);
+    }
+  }
+  const double span = zeroSeen ? top : top - 1.0;
+  // Equal ratios (one value, or none) leave nothing to spread: every sample takes the top.
+  const double scale = hi > lo ? span / (hi - lo) : 0.0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const T v = row(y)[x];
+      if (v != 0) {
+        const double shift = scale * (ratioAt(y, x, v) - lo) + 0.5;
+        row(y)[x] = static_cast<T>(top - static_cast<double>(static_cast<int64_t>(shift)));
+      }
+    }
+  }
+}
+
+} // namespace
+
+bool RadialGainCorrection(BufferTools* tools, const double* distances, int32_t width,
+                          int32_t height, uint32_t channel, VXBuffer2D* image)
+{
+  if (tools == nullptr || distances == nullptr || image == nullptr ||
+      channel >= image->GetChannels() || image->GetPlanePtr(channel) == nullptr ||
+      width != image->GetWidth() || height != image->GetHeight()) {
+    return false;
+  }
+  const double top = image->GetMaxValue(true);
+  switch (image->GetContainerBits()) {
+  case 8:
+    GainPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, distances,
+              top);
+    return true;
+  case 16:
+    GainPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, distances,
+              top);
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool CephDistortionStep(BufferTools* tools, uint32_t channel, const VXBuffer2D* source,
+                        VXBuffer2D* destination)
+{
+  if (tools == nullptr || source == nullptr || destination == nullptr ||
+      channel >= destination->GetChannels() || channel >= source->GetChannels() ||
+      source->GetWidth() != destination->GetWidth() ||
+      source->GetHeight() != destination->GetHeight() ||
+      source->GetChannels() != destination->GetChannels() ||
+      source->GetContainerBits() != destination->GetContainerBits()) {
+    return false;
+  }
+  VXBuffer2D from;
+  VXBuffer2D to;
+  if (!source->GetPlane(from, channel) || !destination->GetPlane(to, channel)) {
+    return false;
+  }
+  Algorithm_Distortion distortion(tools, kDistortion, 4, source->GetWidth() >> 1,
+                                  source->GetHeight() >> 1);
+  distortion.Prepare(&from);
+  distortion.SetInput(&from);
+  return distortion.Process(&to);
+}
+
+bool CephGeometryCorrection(BufferTools* tools, uint32_t channel, const VXBuffer2D* input,
+                            VXBuffer2D* output)
+{
+  if (tools == nullptr || input == nullptr || output == nullptr ||
+      channel >= input->GetChannels()) {
+    return false;
+  }
+  VXImage clamped;
+  if (!clamped.AllocateAs(*input, 0)) {
+    return false;
+  }
+  // The spike removal reports whether it changed anything; a smooth or blank exposure has
+  // nothing to remove, which is not a failure.
+  RingClampStep(tools, channel, &clamped, input);
+  std::vector<double> distances;
+  const int32_t w = input->GetWidth();
+  const int32_t h = input->GetHeight();
+  try {
+    distances.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return DistanceFromCentre(distances.data(), &w, &h) &&
+         RadialGainCorrection(tools, distances.data(), w, h, channel, &clamped) &&
+         CephDistortionStep(tools, channel, &clamped, output);
+}
+
+bool HistogramWindow(BufferTools* tools, const VXBuffer2D* image, uint32_t& low, uint32_t& high,
+                     bool restrict, uint32_t channel, int32_t border, float lowFraction,
+                     float highFraction)
+{
+  if (tools == nullptr || image == nullptr || channel >= image->GetChannels()) {
+    return false;
+  }
+  VXHistogram histogram;
+  if (!histogram.CreateForBuffer(*image)) {
+    return false;
+  }
+  bool ok = false;
+  if (restrict) {
+    VXRect roi;
+    roi.Set(border, border, image->GetWidth() - 2 * border, image->GetHeight() - 2 * border);
+    const CornerLegs none{};
+    ok = HistogramWithCutCorners(tools, image, none, none, none, none, roi, &histogram);
+  } else {
+    ok = ComputeHistogram(tools, image, &histogram);
+  }
+  const uint32_t zero = 0;
+  return ok && histogram.SetCount(0, &zero, channel) &&
+         HistogramPercentileRange(tools, &histogram, lowFraction, highFraction, &low, &high,
+                                  channel);
+}
+
+bool WindowCurveStep(uint32_t channel, VXLut* lut, int32_t stretch, uint32_t low, uint32_t high,
+                     bool shaped)
+{
+  if (lut == nullptr || channel >= lut->Channels() || !lut->IsValid()) {
+    return false;
+  }
+  (void)shaped;
+  if (lut->OutputBits() <= 8) {
+    low %= 256;
+    high %= 256;
+  }
+  const uint32_t n = lut->Entries();
+  const double top = std::ldexp(1.0, static_cast<int32_t>(lut->OutputBits())) - 1.0;
+  std::vector<int32_t> row;
+  try {
+    row.resize(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const double lo = low;
+  const double span = static_cast<double>(high) - lo;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i <= low) {
+      row[i] = stretch == 0 ? static_cast<int32_t>(low) : 0;
+    } else if (i > high) {
+      row[i] = stretch == 0 ? static_cast<int32_t>(high) : static_cast<int32_t>(top);
+    } else {
+      const double x = (static_cast<double>(i) - lo) / span;
+      const double shape = 0.35 * std::pow(x, 0.5) + 0.65 * std::pow(x, 12.0);
+      row[i] = static_cast<int32_t>(stretch == 0 ? lo + span * shape + 0.5 : top * shape + 0.5);
+    }
+  }
+  return lut->SetEntries(0, row.data(), n, channel);
+}
+
+bool ApplyLutChannelStep(uint32_t channel, const VXLut* lut, BufferTools* tools,
+                         const VXBuffer2D* source, VXBuffer2D* destination)
+{
+  if (tools == nullptr || destination == nullptr || source == nullptr || lut == nullptr ||
+      channel >= source->GetChannels()) {
+    return false;
+  }
+  VXLut single;
+  VXBuffer2D from;
+  VXBuffer2D to;
+  return single.CreateSquare(BitsNeeded(static_cast<int32_t>(lut->Entries())) - 1, 1, false) &&
+         CopyTableChannel(lut, channel, &single, 0) && source->GetPlane(from, channel) &&
+         destination->GetPlane(to, channel) && ApplyLut(tools, &from, &to, &single);
+}
+
+bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
+                  uint32_t& low, uint32_t& high, bool& useWork, uint32_t channel, uint32_t divisor)
+{
+  if (tools == nullptr || work == nullptr || input == nullptr || channel >= input->GetChannels() ||
+      divisor == 0) {
+    return false;
+  }
+  if (type != velor::processing::kCephV1Linear && type != velor::processing::kCephV1Optim) {
+    return false;
+  }
+  const uint32_t sumLimit = static_cast<uint32_t>(input->GetWidth() * input->GetHeight()) / divisor;
+  const float ratio = 0.3f;
+  const uint32_t planeZero = 0;
+  const bool bright = BufferTailRatioAbove(input, tools, &sumLimit, &channel, &ratio, &planeZero);
+  VXLut lut;
+  VXImage temporary;
+  if (!lut.CreateForBuffer(*input, false) || !temporary.AllocateAs(*input, 0)) {
+    return false;
+  }
+  bool ok = true;
+  if (!bright) {
+    ok = CephGeometryCorrection(tools, channel, input, work);
+  } else {
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+    ok = CephGeometryCorrection(tools, channel, input, &temporary) &&
+         HistogramWindow(tools, &temporary, lo, hi, true, channel, 100, 0.01f, 0.0001f) &&
+         WindowCurveStep(channel, &lut, 0, lo, hi, true);
+    if (ok && type == velor::processing::kCephV1Linear) {
+      ok = ApplyLutChannelStep(channel, &lut, tools, &temporary, work);
+    } else if (ok) {
+      const bool shallow = input->GetBits() < 12;
+      ok = ApplyLutChannelStep(channel, &lut, tools, &temporary, &temporary) &&
+           LocalContrastPipeline(tools, channel, 200, 700, 300, shallow ? 127 : 32768, 15,
+                                 shallow ? 255 : 65535, 40, 60, 5, work, &temporary);
+    }
+  }
+  const float lowCut = 0.01f;
+  const float highCut = 0.0005f;
+  if (!ok || !BufferPercentileCut(work, tools, &low, &high, &channel, &lowCut, &highCut)) {
+    return false;
+  }
+  useWork = true;
+  return true;
+}

@@ -1,0 +1,186 @@
+#include "foundations/processing/filters/LocalContrastPipeline.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+
+#include "foundations/imaging/VXBuffer2D.h"
+#include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
+
+namespace {
+
+template <class T>
+T* RowOf(const VXBuffer2D* b, uint32_t channel, int32_t row)
+{
+  return reinterpret_cast<T*>(b->GetPlanePtr(channel) +
+                              static_cast<ptrdiff_t>(row) * b->GetStride());
+}
+
+bool Agree(BufferTools* tools, uint32_t channel, std::initializer_list<const VXBuffer2D*> images)
+{
+  if (tools == nullptr) {
+    return false;
+  }
+  const VXBuffer2D* first = *images.begin();
+  for (const VXBuffer2D* b : images) {
+    if (b == nullptr || channel >= b->GetChannels() || b->GetPlanePtr(channel) == nullptr ||
+        b->GetWidth() != first->GetWidth() || b->GetHeight() != first->GetHeight() ||
+        b->GetChannels() != first->GetChannels() ||
+        b->GetContainerBits() != first->GetContainerBits()) {
+      return false;
+    }
+  }
+  return first->GetContainerBits() == 8 || first->GetContainerBits() == 16;
+}
+
+template <class Op>
+bool BySample(uint32_t containerBits, Op&& op)
+{
+  if (containerBits == 8) {
+    op(uint8_t{});
+  } else {
+    op(uint16_t{});
+  }
+  return true;
+}
+
+} // namespace
+
+bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uint32_t channel,
+                       VXBuffer2D* output, const VXBuffer2D* second, const VXBuffer2D* first)
+{
+  if (!Agree(tools, channel, {output, second, first})) {
+    return false;
+  }
+  const int32_t w = first->GetWidth();
+  const int32_t h = first->GetHeight();
+  return BySample(first->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    int32_t minF = 65535;
+    int32_t maxF = 0;
+    int32_t minS = 65535;
+    for (int32_t y = borderY; y < h - borderY; ++y) {
+      const T* f = RowOf<const T>(first, channel, y);
+      const T* s = RowOf<const T>(second, channel, y);
+      for (int32_t x = borderX; x < w - borderX; ++x) {
+        minF = std::min<int32_t>(minF, f[x]);
+        maxF = std::max<int32_t>(maxF, f[x]);
+        minS = std::min<int32_t>(minS, s[x]);
+      }
+    }
+    uint32_t largest = 0;
+    for (int32_t y = borderY; y < h - borderY; ++y) {
+      const T* f = RowOf<const T>(first, channel, y);
+      const T* s = RowOf<const T>(second, channel, y);
+      for (int32_t x = borderX; x < w - borderX; ++x) {
+        const uint32_t product =
+            static_cast<uint32_t>(f[x] - minF) * static_cast<uint32_t>(s[x] - minS);
+        largest = std::max(largest, product);
+      }
+    }
+    long double v = 1.0L;
+    if (largest > 0 && h - 2 * borderY > 0) {
+      v = static_cast<long double>(maxF - minF) / static_cast<long double>(largest);
+    }
+    const long double low = minF;
+    const long double high = std::max(minF, maxF);
+    for (int32_t y = 0; y < h; ++y) {
+      const T* f = RowOf<const T>(first, channel, y);
+      const T* s = RowOf<const T>(second, channel, y);
+      T* o = RowOf<T>(output, channel, y);
+      for (int32_t x = 0; x < w; ++x) {
+        const long double value =
+            low + v * static_cast<long double>(f[x] - minF) * static_cast<long double>(s[x] - minS);
+        o[x] = static_cast<T>(static_cast<int32_t>(std::clamp(value, low, high)));
+      }
+    }
+  });
+}
+
+bool AddScaledDetail(BufferTools* tools, int32_t gain, int32_t offset, VXBuffer2D* output,
+                     int32_t ceiling, uint32_t channel, const VXBuffer2D* detail,
+                     const VXBuffer2D* base)
+{
+  if (!Agree(tools, channel, {output, detail, base})) {
+    return false;
+  }
+  const int32_t top = ceiling == -1 ? output->GetMaxValue(true) : ceiling;
+  const int32_t scaled = 16 * gain / 10;
+  return BySample(base->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    for (int32_t y = 0; y < base->GetHeight(); ++y) {
+      const T* b = RowOf<const T>(base, channel, y);
+      const T* d = RowOf<const T>(detail, channel, y);
+      T* o = RowOf<T>(output, channel, y);
+      for (int32_t x = 0; x < base->GetWidth(); ++x) {
+        // Arithmetic shift: the scaled detail rounds toward minus infinity.
+        const int64_t add = (static_cast<int64_t>(scaled) * (d[x] - offset)) >> 4;
+        o[x] = static_cast<T>(std::clamp<int64_t>(b[x] + add, 0, top));
+      }
+    }
+  });
+}
+
+bool OffsetDifference(BufferTools* tools, int32_t offset, VXBuffer2D* output, int32_t ceiling,
+                      uint32_t channel, const VXBuffer2D* subtrahend, const VXBuffer2D* minuend)
+{
+  if (!Agree(tools, channel, {output, subtrahend, minuend})) {
+    return false;
+  }
+  const int32_t top = ceiling == -1 ? output->GetMaxValue(true) : ceiling;
+  return BySample(minuend->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    for (int32_t y = 0; y < minuend->GetHeight(); ++y) {
+      const T* m = RowOf<const T>(minuend, channel, y);
+      const T* s = RowOf<const T>(subtrahend, channel, y);
+      T* o = RowOf<T>(output, channel, y);
+      for (int32_t x = 0; x < minuend->GetWidth(); ++x) {
+        o[x] = static_cast<T>(std::clamp<int32_t>(m[x] + offset - s[x], 0, std::max(top, 0)));
+      }
+    }
+  });
+}
+
+bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1, int32_t spread2,
+                           int32_t spread3, int32_t offset, int32_t gain, int32_t ceiling,
+                           int32_t borderX, int32_t borderY, int32_t factor,
+                           VXBuffer2D* destination, const VXBuffer2D* source)
+{
+  if (tools == nullptr || source == nullptr || destination == nullptr ||
+      channel >= source->GetChannels() || source->GetWidth() != destination->GetWidth() ||
+      source->GetHeight() != destination->GetHeight() ||
+      source->GetChannels() != destination->GetChannels() ||
+      source->GetBits() != destination->GetBits() ||
+      source->GetContainerBits() != destination->GetContainerBits() || factor <= 0) {
+    return false;
+  }
+  VXBuffer2D a;
+  VXBuffer2D b;
+  VXImage c;
+  VXImage d;
+  VXImage r1;
+  VXImage r2;
+  const int32_t w = source->GetWidth();
+  const int32_t h = source->GetHeight();
+  const uint32_t bits = source->GetBits();
+  if (!source->GetPlane(a, channel) || !destination->GetPlane(b, channel) ||
+      !c.Allocate(w, h, 1, bits, 0) || !d.Allocate(w, h, 1, bits, 0) ||
+      !r1.Allocate(w / factor, h / factor, 1, bits, 0) ||
+      !r2.Allocate(w / factor, h / factor, 1, bits, 0)) {
+    return false;
+  }
+  // Every step runs; the chain succeeds only when all of them did.
+  bool ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread1), 0, &c, &a);
+  ok = ReduceStep(tools, 0, &r1, &c) && ok;
+  ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread2), 0, &r2, &r1) && ok;
+  ok = DilateStep(tools, 0, &r1, &r2) && ok;
+  ok = DilateStep(tools, 0, &r2, &r1) && ok;
+  ok = ExpandStep(tools, 0, &b, &c, &r2) && ok;
+  ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &d, &b) && ok;
+  ok = OffsetDifference(tools, offset, &b, ceiling, 0, &d, &c) && ok;
+  ok = NormalisedProduct(tools, borderX, borderY, 0, &b, &b, &c) && ok;
+  ok = OffsetDifference(tools, offset, &d, ceiling, 0, &c, &a) && ok;
+  ok = AddScaledDetail(tools, gain, offset, &b, -1, 0, &d, &b) && ok;
+  return ok;
+}

@@ -1,0 +1,480 @@
+#include "foundations/processing/filters/MultiLevelEqualisation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "foundations/imaging/VXBuffer2D.h"
+#include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/histogram/VXHistogram.h"
+
+using velor::processing::EqualisationParameters;
+
+namespace {
+
+template <class T>
+T* RowOf(T* plane, int32_t row, int32_t stride)
+{
+  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(plane) +
+                              static_cast<ptrdiff_t>(row) * stride);
+}
+
+template <class T>
+bool Resize(std::vector<T>& v, size_t n)
+{
+  try {
+    v.assign(n, T{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+struct Margins
+{
+  int32_t top = 0;
+  int32_t left = 0;
+};
+
+Margins MarginsOf(int32_t w, int32_t h, int32_t paddedW, int32_t paddedH)
+{
+  return {static_cast<int32_t>((paddedH - h) * 0.5 + 0.5),
+          static_cast<int32_t>((paddedW - w) * 0.5 + 0.5)};
+}
+
+// Places the source at the margins and mirrors it into the padding: rows about the first and
+// last rows (without repeating them), then columns likewise.
+template <class T>
+void PadMirror(const T* src, int32_t srcStride, int32_t w, int32_t h, T* dst, int32_t paddedW,
+               int32_t paddedH)
+{
+  const Margins m = MarginsOf(w, h, paddedW, paddedH);
+  auto at = [&](int32_t y, int32_t x) -> T& {
+    return dst[static_cast<size_t>(y) * static_cast<size_t>(paddedW) + static_cast<size_t>(x)];
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    const T* row = RowOf(src, y, srcStride);
+    std::copy(row, row + w, &at(m.top + y, m.left));
+  }
+  for (int32_t k = 0; k < m.top; ++k) {
+    const int32_t from = std::min(m.top + 1 + k, m.top + h - 1);
+    std::copy(&at(from, m.left), &at(from, m.left) + w, &at(m.top - 1 - k, m.left));
+  }
+  for (int32_t k = 0; m.top + h + k < paddedH; ++k) {
+    const int32_t from = std::max(m.top + h - 1 - k, m.top);
+    std::copy(&at(from, m.left), &at(from, m.left) + w, &at(m.top + h + k, m.left));
+  }
+  for (int32_t y = 0; y < paddedH; ++y) {
+    for (int32_t k = 0; k < m.left; ++k) {
+      at(y, m.left - 1 - k) = at(y, std::min(m.left + k, m.left + w - 1));
+    }
+    for (int32_t k = 0; m.left + w + k < paddedW; ++k) {
+      at(y, m.left + w + k) = at(y, std::max(m.left + w - 1 - k, m.left));
+    }
+  }
+}
+
+struct LevelContext
+{
+  int32_t maxValue = 0;
+  int32_t levelCount = 0;
+  int32_t factor = 0;
+  VXHistogram* histogram = nullptr;
+  const int32_t* tapsA = nullptr;
+  int32_t countA = 0;
+  uint32_t divisorA = 0;
+  const int32_t* tapsB = nullptr;
+  int32_t countB = 0;
+  uint32_t divisorB = 0;
+  const EqualisationParameters* parameters = nullptr;
+};
+
+// Normalises a band that is not flat to 0 .. M and returns its window [low, high].
+template <class T>
+void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t level,
+                const LevelContext& c, uint32_t& low, uint32_t& high)
+{
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const auto range = static_cast<uint64_t>(mx - mn);
+  for (size_t i = 0; i < n; ++i) {
+    band[i] = static_cast<T>((static_cast<uint64_t>(band[i]) - static_cast<uint64_t>(mn)) *
+                             static_cast<uint64_t>(c.maxValue) / range);
+  }
+  // The sum of the row means can pass 32 bits on deep images; 64 bits keeps it exact.
+  uint64_t meanSum = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    uint64_t rowSum = 0;
+    const T* row = band + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int32_t x = 0; x < w; ++x) {
+      rowSum += row[x];
+    }
+    meanSum += rowSum * 128u / static_cast<uint64_t>(w);
+  }
+  const auto mean128 = static_cast<uint32_t>(meanSum / static_cast<uint64_t>(h));
+  uint64_t squares = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t d = 128 * static_cast<int64_t>(band[i]) - static_cast<int64_t>(mean128);
+    squares += static_cast<uint64_t>(d * d);
+  }
+  const auto std128 = static_cast<uint32_t>(
+      std::sqrt(static_cast<double>(squares) / (static_cast<double>(w) * static_cast<double>(h))));
+  const uint32_t half = (std128 * static_cast<uint32_t>(c.parameters->windowScale[level - 1])) >> 7;
+  const auto m = static_cast<uint32_t>(c.maxValue);
+  low = (mean128 - half) >> 7;
+  high = (mean128 + half) >> 7;
+  if (low > m) {
+    low = 0;
+  }
+  if (high > m) {
+    high = m;
+  }
+}
+
+// One level: input x and output y are packed planes of w x h samples.
+template <class T>
+bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c)
+{
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const auto rowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
+  std::vector<T> coarse;
+  if (level < c.levelCount) {
+    const int32_t sw = w / c.factor;
+    const int32_t sh = h / c.factor;
+    std::vector<T> small;
+    if (!Resize(small, static_cast<size_t>(sw) * static_cast<size_t>(sh)) || !Resize(coarse, n)) {
+      return false;
+    }
+    const auto smallBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
+    if (!BlockMeanReduce(w, h, x, small.data(), rowBytes, smallBytes, c.factor) ||
+        !EqualiseLevel<T>(small.data(), small.data(), sw, sh, level + 1, c) ||
+        !BilinearExpand(c.factor, small.data(), coarse.data(), nullptr, w, h, smallBytes, rowBytes,
+                        0)) {
+      return false;
+    }
+  }
+  std::vector<T> wide;
+  std::vector<T> work;
+  std::vector<T> band;
+  if (!Resize(wide, n) || !Resize(work, n) || !Resize(band, n)) {
+    return false;
+  }
+  int32_t mn = 0;
+  int32_t mx = 0;
+  if (!DifferenceOfGaussians(x, band.data(), wide.data(), work.data(), w, h, rowBytes, rowBytes,
+                             rowBytes, c.tapsA, c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB,
+                             c.maxValue, mn, mx, false)) {
+    return false;
+  }
+  const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
+  if (mx != mn) {
+    uint32_t low = 0;
+    uint32_t high = 0;
+    BandWindow(band.data(), w, h, mn, mx, level, c, low, high);
+    std::vector<int32_t> curve;
+    if (!Resize(curve, static_cast<size_t>(c.maxValue) + 1)) {
+      return false;
+    }
+    FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
+    auto* smoothed = reinterpret_cast<int32_t*>(c.histogram->GetCountPointer(0, 0));
+    if (smoothed == nullptr ||
+        !RunningMean(curve.data(), smoothed, static_cast<uint32_t>(c.maxValue) + 1, nullptr, 100,
+                     0)) {
+      return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const double v =
+          static_cast<double>(wide[i]) + static_cast<double>(smoothed[band[i]]) * gain / 100.0;
+      band[i] = static_cast<T>(static_cast<int64_t>(v));
+    }
+  } else {
+    // A flat band carries no detail: the level keeps its wide Gaussian. Its values are not
+    // normalised and must not index the curve.
+    std::copy(wide.begin(), wide.end(), band.begin());
+  }
+  if (level < c.levelCount) {
+    for (size_t i = 0; i < n; ++i) {
+      band[i] = static_cast<T>(band[i] + coarse[i]);
+    }
+  }
+  std::copy(band.begin(), band.end(), y);
+  return true;
+}
+
+template <class T>
+bool Plane(const T* src, T* dst, int32_t w, int32_t h, int32_t srcStride, int32_t dstStride,
+           int32_t maxValue, VXHistogram* histogram, const EqualisationParameters& p)
+{
+  if (src == nullptr || dst == nullptr || histogram == nullptr || p.bandGain == nullptr ||
+      p.windowScale == nullptr || p.exponent == nullptr || w <= 0 || h <= 0 || p.levelCount < 1 ||
+      p.factor < 1 || p.narrowTaps <= 0 || p.wideTaps <= 0 || maxValue <= 0 ||
+      histogram->Channels() < 1 || histogram->Bins() < static_cast<uint32_t>(maxValue) + 1) {
+    return false;
+  }
+  const double d = std::pow(static_cast<double>(p.factor), static_cast<double>(p.levelCount));
+  if (d > static_cast<double>(w) || d > static_cast<double>(h)) {
+    return false;
+  }
+  const auto blocks = static_cast<int32_t>(d);
+  const int32_t paddedW = (w + blocks - 1) / blocks * blocks;
+  const int32_t paddedH = (h + blocks - 1) / blocks * blocks;
+  const size_t n = static_cast<size_t>(paddedW) * static_cast<size_t>(paddedH);
+  std::vector<T> x;
+  std::vector<T> y;
+  std::vector<int32_t> taps;
+  if (!Resize(x, n) || !Resize(y, n) ||
+      !Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
+    return false;
+  }
+  PadMirror(src, srcStride, w, h, x.data(), paddedW, paddedH);
+  LevelContext c;
+  c.maxValue = maxValue;
+  c.levelCount = p.levelCount;
+  c.factor = p.factor;
+  c.histogram = histogram;
+  c.tapsA = taps.data();
+  c.countA = p.narrowTaps;
+  c.divisorA = MakeGaussianTaps(p.narrowSpread, taps.data(), p.narrowTaps);
+  c.tapsB = taps.data() + p.narrowTaps;
+  c.countB = p.wideTaps;
+  c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
+  c.parameters = &p;
+  if (c.divisorA == 0 || c.divisorB == 0 ||
+      !EqualiseLevel<T>(x.data(), y.data(), paddedW, paddedH, 1, c)) {
+    return false;
+  }
+  // Crop back to the source's place and measure the range.
+  const Margins m = MarginsOf(w, h, paddedW, paddedH);
+  T lo = std::numeric_limits<T>::max();
+  T hi = 0;
+  for (int32_t row = 0; row < h; ++row) {
+    const T* from = y.data() + static_cast<size_t>(m.top + row) * static_cast<size_t>(paddedW) +
+                    static_cast<size_t>(m.left);
+    T* to = RowOf(dst, row, dstStride);
+    for (int32_t col = 0; col < w; ++col) {
+      to[col] = from[col];
+      lo = std::min(lo, from[col]);
+      hi = std::max(hi, from[col]);
+    }
+  }
+  const uint64_t low = lo;
+  const uint64_t range = (hi == lo) ? 1u : static_cast<uint64_t>(hi) - low;
+  if (!histogram->ClearChannel(0)) {
+    return false;
+  }
+  uint32_t* counts = histogram->GetCountPointer(0, 0);
+  for (int32_t row = 0; row < h; ++row) {
+    T* line = RowOf(dst, row, dstStride);
+    const bool counted = row >= p.border && row < h - p.border;
+    for (int32_t col = 0; col < w; ++col) {
+      line[col] = static_cast<T>((static_cast<uint64_t>(line[col]) - low) *
+                                 static_cast<uint64_t>(maxValue) / range);
+      if (counted && col >= p.border && col < w - p.border) {
+        ++counts[line[col]];
+      }
+    }
+  }
+  return true;
+}
+
+bool DriverArguments(const VXBuffer2D* source, BufferTools* tools, const VXBuffer2D* destination,
+                     const VXHistogram* histogram, uint32_t channel)
+{
+  return tools != nullptr && source != nullptr && destination != nullptr && histogram != nullptr &&
+         histogram->Channels() > 0 && channel < source->GetChannels() &&
+         source->GetPlanePtr(channel) != nullptr && destination->GetPlanePtr(channel) != nullptr &&
+         source->GetWidth() == destination->GetWidth() &&
+         source->GetHeight() == destination->GetHeight() &&
+         source->GetChannels() == destination->GetChannels() &&
+         source->GetContainerBits() == destination->GetContainerBits();
+}
+
+// Runs the plane kernel of sample type Wide on the channel held in a widened one-plane copy.
+template <class Narrow, class Wide>
+bool Widened(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t channel, int32_t maxValue,
+             VXHistogram* histogram, const EqualisationParameters& p)
+{
+  const int32_t w = source->GetWidth();
+  const int32_t h = source->GetHeight();
+  const auto bits = static_cast<uint32_t>(sizeof(Wide) * 8);
+  VXImage in;
+  VXImage out;
+  if (!in.Allocate(w, h, 1, bits, 0) || !out.Allocate(w, h, 1, bits, 0)) {
+    return false;
+  }
+  for (int32_t row = 0; row < h; ++row) {
+    const Narrow* from = RowOf(source->GetPlaneAs<const Narrow>(channel), row, source->GetStride());
+    Wide* to = RowOf(in.GetPlaneAs<Wide>(0), row, in.GetStride());
+    for (int32_t col = 0; col < w; ++col) {
+      to[col] = static_cast<Wide>(from[col]);
+    }
+  }
+  if (!EqualisePlane(in.GetPlaneAs<const Wide>(0), out.GetPlaneAs<Wide>(0), w, h, in.GetStride(),
+                     out.GetStride(), maxValue, histogram, p)) {
+    return false;
+  }
+  for (int32_t row = 0; row < h; ++row) {
+    const Wide* from = RowOf(out.GetPlaneAs<const Wide>(0), row, out.GetStride());
+    Narrow* to = RowOf(destination->GetPlaneAs<Narrow>(channel), row, destination->GetStride());
+    for (int32_t col = 0; col < w; ++col) {
+      to[col] = static_cast<Narrow>(from[col]);
+    }
+  }
+  return true;
+}
+
+bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* histogram,
+              uint32_t channel, const EqualisationParameters& p)
+{
+  const int32_t maxValue = source->GetMaxValue(true);
+  switch (source->GetContainerBits()) {
+  case 8:
+    return Widened<uint8_t, uint16_t>(source, destination, channel, maxValue, histogram, p);
+  case 16:
+    if (source->GetBits() <= 12) {
+      return EqualisePlane(source->GetPlaneAs<const uint16_t>(channel),
+                           destination->GetPlaneAs<uint16_t>(channel), source->GetWidth(),
+                           source->GetHeight(), source->GetStride(), destination->GetStride(),
+                           maxValue, histogram, p);
+    }
+    return Widened<uint16_t, uint32_t>(source, destination, channel, maxValue, histogram, p);
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+bool EqualisePlane(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
+                   int32_t srcStride, int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
+                   const EqualisationParameters& parameters)
+{
+  return Plane(src, dst, width, height, srcStride, dstStride, maxValue, histogram, parameters);
+}
+
+bool EqualisePlane(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
+                   int32_t srcStride, int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
+                   const EqualisationParameters& parameters)
+{
+  return Plane(src, dst, width, height, srcStride, dstStride, maxValue, histogram, parameters);
+}
+
+void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t high, double exponent)
+{
+  if (table == nullptr || maxValue < 0) {
+    return;
+  }
+  const auto m = static_cast<uint32_t>(maxValue);
+  high = std::min(high, m);
+  low = std::min(low, high);
+  const auto half = static_cast<int32_t>((high - low) * 50u / 100u);
+  const auto span = static_cast<int32_t>(high - low);
+  const int64_t mm = maxValue;
+  for (uint32_t v = 0; v < low; ++v) {
+    table[v] = 0;
+  }
+  for (int32_t i = 0; i < half; ++i) {
+    const auto a = static_cast<int64_t>(
+        std::pow(static_cast<double>(half - i) / static_cast<double>(half), exponent) * 1024.0);
+    table[low + static_cast<uint32_t>(i)] = static_cast<int32_t>((1024 - a) * mm / 2048);
+  }
+  for (int32_t i = 0; half + i <= span; ++i) {
+    // A window of one value is a step through the middle.
+    const int64_t a =
+        (span == half)
+            ? 0
+            : static_cast<int64_t>(
+                  std::pow(static_cast<double>(i) / static_cast<double>(span - half), exponent) *
+                  1024.0);
+    table[low + static_cast<uint32_t>(half + i)] = static_cast<int32_t>((1024 + a) * mm / 2048);
+  }
+  for (uint32_t v = high + 1; v <= m; ++v) {
+    table[v] = maxValue;
+  }
+}
+
+bool EqualiseCeph(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* destination,
+                  VXHistogram* histogram, int32_t levelCount, int32_t windowScale, int32_t bandGain,
+                  int32_t factor, int32_t narrowTaps, uint32_t narrowSpread, int32_t border,
+                  uint32_t channel)
+{
+  if (!DriverArguments(source, tools, destination, histogram, channel) || factor == 0 ||
+      narrowTaps == 0 || levelCount < 1) {
+    return false;
+  }
+  std::vector<int32_t> gains;
+  std::vector<int32_t> scales;
+  std::vector<double> exponents;
+  const auto count = static_cast<size_t>(levelCount);
+  if (!Resize(gains, count) || !Resize(scales, count) || !Resize(exponents, count)) {
+    return false;
+  }
+  for (int32_t i = 0; i < levelCount; ++i) {
+    gains[static_cast<size_t>(i)] = static_cast<int32_t>(
+        bandGain * (1.0 - static_cast<double>(i) / static_cast<double>(levelCount)));
+    scales[static_cast<size_t>(i)] = windowScale;
+    exponents[static_cast<size_t>(i)] = 1.0;
+  }
+  EqualisationParameters p;
+  p.levelCount = levelCount;
+  p.factor = factor;
+  p.narrowTaps = narrowTaps;
+  p.narrowSpread = narrowSpread;
+  p.wideTaps = 2 * factor * (narrowTaps - 1) + 1;
+  p.wideSpread = 2u * static_cast<uint32_t>(factor) * narrowSpread;
+  p.border = border;
+  p.bandGain = gains.data();
+  p.windowScale = scales.data();
+  p.exponent = exponents.data();
+  return Dispatch(source, destination, histogram, channel, p);
+}
+
+bool EqualisePano(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* destination,
+                  VXHistogram* histogram, int32_t levelCount, int32_t factor, int32_t narrowTaps,
+                  int32_t wideTaps, uint32_t narrowSpread, uint32_t wideSpread, int32_t border,
+                  const int32_t* bandGain, const int32_t* windowScale, uint32_t channel)
+{
+  if (!DriverArguments(source, tools, destination, histogram, channel) || factor == 0 ||
+      narrowTaps == 0 || wideTaps == 0 || bandGain == nullptr || windowScale == nullptr ||
+      levelCount < 1) {
+    return false;
+  }
+  std::vector<double> exponents;
+  if (!Resize(exponents, static_cast<size_t>(levelCount))) {
+    return false;
+  }
+  std::fill(exponents.begin(), exponents.end(), 1.0);
+  EqualisationParameters p;
+  p.levelCount = levelCount;
+  p.factor = factor;
+  p.narrowTaps = narrowTaps;
+  p.narrowSpread = narrowSpread;
+  p.wideTaps = wideTaps;
+  p.wideSpread = wideSpread;
+  p.border = border;
+  p.bandGain = bandGain;
+  p.windowScale = windowScale;
+  p.exponent = exponents.data();
+  return Dispatch(source, destination, histogram, channel, p);
+}
+
+bool EqualisePanoStep(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
+                      int32_t levelCount, int32_t factor, int32_t narrowTaps, int32_t wideTaps,
+                      uint32_t narrowSpread, uint32_t wideSpread, int32_t border,
+                      const int32_t* bandGain, const int32_t* windowScale, uint32_t channel)
+{
+  if (source == nullptr) {
+    return false;
+  }
+  VXHistogram histogram;
+  if (!histogram.CreateForBuffer(*source)) {
+    return false;
+  }
+  return EqualisePano(source, tools, destination, &histogram, levelCount, factor, narrowTaps,
+                      wideTaps, narrowSpread, wideSpread, border, bandGain, windowScale, channel);
+}

@@ -1,0 +1,181 @@
+// The first cephalometric kernel, its correction steps and its filter on synthetic exposures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/Algorithm_CEPHV1Filter.h"
+#include "foundations/processing/filters/CephalometricV1.h"
+#include "foundations/processing/lut/VXLut.h"
+#include "foundations/processing/tests/TestImages.h"
+
+namespace {
+
+using testimages::Get;
+using testimages::Make;
+using testimages::Tools;
+
+// A skull-like exposure; bright puts most samples high.
+std::unique_ptr<VXImage> Ceph(int32_t w, int32_t h, uint32_t bits, bool bright)
+{
+  auto image = Make(w, h, 1, bits);
+  const double top = static_cast<double>((1u << bits) - 1);
+  testimages::FillWith(*image, [&](uint32_t, int32_t x, int32_t y) {
+    const double dx = (x - w / 2) / (0.4 * w);
+    const double dy = (y - h / 2) / (0.45 * h);
+    const double r = dx * dx + dy * dy;
+    double v = r < 1.0 ? 0.5 + 0.35 * (1.0 - r) + ((x / 6 + y / 9) % 3) * 0.04 : 0.2;
+    v = bright ? v : v * 0.25;
+    return static_cast<uint32_t>(std::min(top, v * top + ((x * 31 + y * 17) % 7)));
+  });
+  return image;
+}
+
+uint32_t MaxOf(const VXBuffer2D& b)
+{
+  uint32_t m = 0;
+  for (int32_t y = 0; y < b.GetHeight(); ++y) {
+    for (int32_t x = 0; x < b.GetWidth(); ++x) {
+      m = std::max(m, Get(b, 0, x, y));
+    }
+  }
+  return m;
+}
+
+TEST(CephV1Kernel, LinearAndOptimAtEveryDepth)
+{
+  for (uint32_t bits : {11u, 12u, 14u, 16u}) {
+    for (int32_t type : {24, 25}) {
+      for (bool bright : {true, false}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, type " << type << ", bright " << bright);
+        auto input = Ceph(230, 250, bits, bright);
+        VXImage work;
+        ASSERT_TRUE(work.AllocateAs(*input, 0));
+        uint32_t low = 0;
+        uint32_t high = 0;
+        bool useWork = false;
+        ASSERT_TRUE(CephV1Kernel(Tools(), type, input.get(), &work, low, high, useWork, 0, 1000));
+        EXPECT_TRUE(useWork);
+        EXPECT_LE(low, high);
+        EXPECT_LE(high, (1u << bits) - 1);
+        EXPECT_LE(MaxOf(work), (1u << bits) - 1);
+      }
+    }
+  }
+}
+
+TEST(CephV1Kernel, OtherTypesFailAndLeaveTheFlag)
+{
+  auto input = Ceph(230, 250, 12, true);
+  VXImage work;
+  ASSERT_TRUE(work.AllocateAs(*input, 0));
+  for (int32_t type : {26, 27, 0, 28}) {
+    uint32_t low = 7;
+    uint32_t high = 9;
+    bool useWork = false;
+    EXPECT_FALSE(CephV1Kernel(Tools(), type, input.get(), &work, low, high, useWork, 0, 1000));
+    EXPECT_FALSE(useWork);
+    EXPECT_EQ(low, 7u);
+  }
+}
+
+TEST(CephV1Kernel, FlatExposureIsCorrectedNotDropped)
+{
+  // Nothing for the spike removal to change is a success, not a dropped exposure.
+  auto input = Make(64, 48, 1, 12);
+  testimages::FillWith(*input, [](uint32_t, int32_t, int32_t) { return 1500u; });
+  VXImage work;
+  ASSERT_TRUE(work.AllocateAs(*input, 0));
+  ASSERT_TRUE(CephGeometryCorrection(Tools(), 0, input.get(), &work));
+  uint32_t low = 0;
+  uint32_t high = 0;
+  bool useWork = false;
+  EXPECT_TRUE(CephV1Kernel(Tools(), 24, input.get(), &work, low, high, useWork, 0, 1000));
+}
+
+TEST(RadialGainCorrection, DarkestSampleKeepsZeroOrOne)
+{
+  const std::vector<double> distances(40 * 30, 10.0);
+  for (bool withZero : {false, true}) {
+    auto image = Make(40, 30, 1, 12);
+    testimages::FillWith(*image, [&](uint32_t, int32_t x, int32_t y) {
+      return (withZero && x == 3 && y == 4) ? 0u : static_cast<uint32_t>(100 + x * 50 + y);
+    });
+    ASSERT_TRUE(RadialGainCorrection(Tools(), distances.data(), 40, 30, 0, image.get()));
+    uint32_t lowest = 4095;
+    for (int32_t y = 0; y < 30; ++y) {
+      for (int32_t x = 0; x < 40; ++x) {
+        lowest = std::min(lowest, Get(*image, 0, x, y));
+      }
+    }
+    EXPECT_EQ(lowest, withZero ? 0u : 1u);
+    EXPECT_EQ(MaxOf(*image), 4095u);
+  }
+  // Equal ratios give a defined result instead of a division by zero.
+  auto flat = Make(8, 8, 1, 12);
+  testimages::FillWith(*flat, [](uint32_t, int32_t, int32_t) { return 300u; });
+  ASSERT_TRUE(RadialGainCorrection(Tools(), distances.data(), 8, 8, 0, flat.get()));
+  EXPECT_EQ(Get(*flat, 0, 3, 3), 4095u);
+  EXPECT_EQ(Get(*flat, 0, 0, 7), 4095u);
+}
+
+TEST(WindowCurveStep, BothStretchesFollowTheCurve)
+{
+  VXLut lut;
+  ASSERT_TRUE(lut.CreateSquare(8, 1, false));
+  ASSERT_TRUE(WindowCurveStep(0, &lut, 0, 50, 150, true));
+  int32_t v = 0;
+  ASSERT_TRUE(lut.GetEntry(10, &v, 0));
+  EXPECT_EQ(v, 50);
+  ASSERT_TRUE(lut.GetEntry(200, &v, 0));
+  EXPECT_EQ(v, 150);
+  ASSERT_TRUE(lut.GetEntry(100, &v, 0));
+  EXPECT_EQ(
+      v, 50 + static_cast<int32_t>(100 * (0.35 * std::sqrt(0.5) + 0.65 * std::pow(0.5, 12)) + 0.5));
+  ASSERT_TRUE(WindowCurveStep(0, &lut, 1, 50, 150, true));
+  ASSERT_TRUE(lut.GetEntry(10, &v, 0));
+  EXPECT_EQ(v, 0);
+  ASSERT_TRUE(lut.GetEntry(151, &v, 0));
+  EXPECT_EQ(v, 255);
+  EXPECT_FALSE(WindowCurveStep(1, &lut, 1, 50, 150, true));
+}
+
+TEST(CEPHV1Filter, EveryTypeSucceedsWithinTheWindow)
+{
+  // BONE and EDGES (26, 27) run the LINEAR kernel instead of failing every image.
+  for (uint32_t bits : {11u, 12u, 14u, 16u}) {
+    for (int32_t type : {24, 25, 26, 27}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, type " << type);
+      auto input = Ceph(230, 250, bits, true);
+      auto output = Make(230, 250, 1, bits);
+      Algorithm_CEPHV1Filter filter(Tools(), type);
+      ASSERT_TRUE(filter.Apply(input.get(), output.get()));
+      EXPECT_EQ(filter.KernelType(), type >= 26 ? 24 : type);
+      uint32_t top = 0;
+      for (int32_t y = 0; y < 250; ++y) {
+        for (int32_t x = 0; x < 230; ++x) {
+          top = std::max(top, Get(*output, 0, x, y));
+        }
+      }
+      EXPECT_LE(top, (1u << bits) - 1);
+      EXPECT_GT(top, 0u);
+    }
+  }
+}
+
+TEST(CEPHV1Filter, ModeAcceptsOnlyItsRange)
+{
+  Algorithm_CEPHV1Filter filter(Tools(), 24);
+  EXPECT_FALSE(filter.SetMode(1000));
+  EXPECT_FALSE(filter.SetMode(1009));
+  EXPECT_TRUE(filter.SetMode(1008));
+  EXPECT_EQ(filter.GetMode(), 1008);
+  auto input = Ceph(64, 64, 12, true);
+  EXPECT_FALSE(filter.Apply(input.get(), nullptr));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// The logarithmic normalisation, including samples above the stated maximum and flat planes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/LogNormalise.h"
+#include "foundations/processing/tests/TestImages.h"
+
+namespace {
+
+using testimages::Get;
+using testimages::Make;
+using testimages::Tools;
+
+TEST(LogNormalise, BrightEndsHighDarkEndsLow)
+{
+  auto src = Make(4, 1, 1, 12);
+  auto dst = Make(4, 1, 1, 12);
+  const uint32_t values[4] = {0, 1000, 4000, 4095};
+  for (int32_t x = 0; x < 4; ++x) {
+    testimages::Set(*src, 0, x, 0, values[x]);
+  }
+  ASSERT_TRUE(LogNormalise(Tools(), 0, dst.get(), src.get()));
+  const auto v = [](uint32_t s) {
+    return s == 4095 ? 0.0 : std::trunc(std::log(4095.0 - s) * 1024.0);
+  };
+  const double lo = v(4095);
+  const double hi = v(0);
+  EXPECT_EQ(Get(*dst, 0, 0, 0), 0u);
+  EXPECT_EQ(Get(*dst, 0, 3, 0), 4094u);
+  EXPECT_EQ(Get(*dst, 0, 1, 0),
+            static_cast<uint32_t>(4095.0 - (4095.0 * (v(1000) - lo) / (hi - lo) + 0.5)));
+}
+
+TEST(LogNormalise, SamplesAboveTheMaximumAndFlatPlanesAreDefined)
+{
+  // 12 bits stored in 16-bit containers can carry larger values; they count as the maximum.
+  auto src = Make(3, 1, 1, 12);
+  auto dst = Make(3, 1, 1, 12);
+  testimages::Set(*src, 0, 0, 0, 0);
+  testimages::Set(*src, 0, 1, 0, 4095);
+  testimages::Set(*src, 0, 2, 0, 60000);
+  ASSERT_TRUE(LogNormalise(Tools(), 0, dst.get(), src.get()));
+  EXPECT_EQ(Get(*dst, 0, 2, 0), Get(*dst, 0, 1, 0));
+  auto flat = Make(5, 5, 1, 8);
+  testimages::FillWith(*flat, [](uint32_t, int32_t, int32_t) { return 40u; });
+  auto out = Make(5, 5, 1, 8);
+  ASSERT_TRUE(LogNormalise(Tools(), 0, out.get(), flat.get()));
+  EXPECT_EQ(Get(*out, 0, 0, 0), 254u);
+  EXPECT_EQ(Get(*out, 0, 4, 4), 254u);
+  EXPECT_FALSE(LogNormalise(nullptr, 0, out.get(), flat.get()));
+}
+
+} // namespace

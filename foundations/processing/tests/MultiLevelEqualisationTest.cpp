@@ -1,0 +1,154 @@
+// The multi-level equalisation: sizes, padding, rescale, histogram border and deep images.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/MultiLevelEqualisation.h"
+#include "foundations/processing/histogram/VXHistogram.h"
+#include "foundations/processing/tests/TestImages.h"
+
+namespace {
+
+using testimages::Tools;
+
+// A skull-like synthetic exposure: a bright ellipse with a darker band and a ramp.
+std::unique_ptr<VXImage> Exposure(int32_t width, int32_t height, uint32_t bits)
+{
+  auto image = testimages::Make(width, height, 1, bits);
+  const uint32_t top = (1u << bits) - 1;
+  testimages::FillWith(*image, [&](uint32_t, int32_t x, int32_t y) {
+    const double dx = (x - width / 2) / (0.4 * width);
+    const double dy = (y - height / 2) / (0.45 * height);
+    const double r = dx * dx + dy * dy;
+    double v = 0.15 + 0.1 * x / width;
+    if (r < 1.0) {
+      v = 0.55 + 0.3 * (1.0 - r) + ((x / 7 + y / 5) % 3) * 0.03;
+    }
+    return std::min(top, static_cast<uint32_t>(v * top));
+  });
+  return image;
+}
+
+struct Range
+{
+  uint32_t low = 0xffffffffu;
+  uint32_t high = 0;
+};
+
+Range RangeOf(const VXBuffer2D& b)
+{
+  Range r;
+  for (int32_t y = 0; y < b.GetHeight(); ++y) {
+    for (int32_t x = 0; x < b.GetWidth(); ++x) {
+      r.low = std::min(r.low, testimages::Get(b, 0, x, y));
+      r.high = std::max(r.high, testimages::Get(b, 0, x, y));
+    }
+  }
+  return r;
+}
+
+bool Ceph(const VXBuffer2D& src, VXBuffer2D& dst, VXHistogram& h, int32_t levels, int32_t border)
+{
+  return EqualiseCeph(&src, Tools(), &dst, &h, levels, 300, 60, 2, 7, 100, border, 0);
+}
+
+TEST(MultiLevelEqualisation, ResultSpansTheFullRangeAtEveryDepth)
+{
+  struct Case
+  {
+    uint32_t bits;
+    int32_t width;
+    int32_t height;
+  };
+  // 300 x 200 with four levels is padded to 304 x 208 and cropped back.
+  for (const Case c : {Case{8, 300, 200}, Case{11, 300, 200}, Case{12, 64, 48}, Case{14, 300, 200},
+                       Case{16, 80, 64}}) {
+    SCOPED_TRACE(c.bits);
+    auto src = Exposure(c.width, c.height, c.bits);
+    auto dst = testimages::Make(c.width, c.height, 1, c.bits);
+    VXHistogram h;
+    ASSERT_TRUE(h.CreateForBuffer(*src));
+    ASSERT_TRUE(Ceph(*src, *dst, h, 4, 0));
+    const Range r = RangeOf(*dst);
+    EXPECT_EQ(r.low, 0u);
+    EXPECT_EQ(r.high, (1u << c.bits) - 1);
+    uint32_t total = 0;
+    ASSERT_TRUE(h.Total(&total, 0));
+    EXPECT_EQ(total, static_cast<uint32_t>(c.width * c.height));
+  }
+}
+
+TEST(MultiLevelEqualisation, HistogramLeavesTheBorderOut)
+{
+  auto src = Exposure(240, 224, 12);
+  auto dst = testimages::Make(240, 224, 1, 12);
+  VXHistogram h;
+  ASSERT_TRUE(h.CreateForBuffer(*src));
+  ASSERT_TRUE(Ceph(*src, *dst, h, 3, 100));
+  uint32_t total = 0;
+  ASSERT_TRUE(h.Total(&total, 0));
+  EXPECT_EQ(total, 40u * 24u);
+  EXPECT_EQ(RangeOf(*dst).high, 4095u);
+}
+
+TEST(MultiLevelEqualisation, FailsWhenTheLevelsDoNotFit)
+{
+  VXHistogram h;
+  // Eight levels of factor 2 need 256 rows.
+  auto bone = Exposure(300, 250, 12);
+  auto boneOut = testimages::Make(300, 250, 1, 12);
+  ASSERT_TRUE(h.CreateForBuffer(*bone));
+  EXPECT_FALSE(Ceph(*bone, *boneOut, h, 8, 0));
+  auto narrow = Exposure(15, 40, 12);
+  auto narrowOut = testimages::Make(15, 40, 1, 12);
+  EXPECT_FALSE(Ceph(*narrow, *narrowOut, h, 4, 0));
+  auto mismatched = testimages::Make(16, 40, 1, 12);
+  EXPECT_FALSE(Ceph(*narrow, *mismatched, h, 1, 0));
+  EXPECT_FALSE(
+      EqualiseCeph(narrow.get(), Tools(), narrowOut.get(), &h, 1, 300, 60, 0, 7, 100, 0, 0));
+  EXPECT_FALSE(
+      EqualiseCeph(narrow.get(), nullptr, narrowOut.get(), &h, 1, 300, 60, 2, 7, 100, 0, 0));
+}
+
+TEST(MultiLevelEqualisation, ConstantImageStaysConstant)
+{
+  for (uint32_t bits : {12u, 16u}) {
+    auto src = testimages::Make(64, 64, 1, bits);
+    testimages::FillWith(*src, [](uint32_t, int32_t, int32_t) { return 1234u; });
+    auto dst = testimages::Make(64, 64, 1, bits);
+    VXHistogram h;
+    ASSERT_TRUE(h.CreateForBuffer(*src));
+    ASSERT_TRUE(Ceph(*src, *dst, h, 4, 0));
+    const Range r = RangeOf(*dst);
+    EXPECT_EQ(r.low, r.high);
+  }
+}
+
+TEST(MultiLevelEqualisation, LevelCurveStretchesTheWindow)
+{
+  std::vector<int32_t> table(101, -1);
+  FillLevelCurve(table.data(), 100, 20, 60, 1.0);
+  EXPECT_EQ(table[0], 0);
+  EXPECT_EQ(table[20], 0);
+  EXPECT_EQ(table[40], 50);
+  EXPECT_EQ(table[60], 100);
+  EXPECT_EQ(table[61], 100);
+  EXPECT_EQ(table[100], 100);
+  for (int32_t v = 21; v <= 60; ++v) {
+    EXPECT_GE(table[v], table[v - 1]) << v;
+    EXPECT_NEAR(table[v], (v - 20) * 100 / 40, 1) << v;
+  }
+  // A one-value window is a step and fills every entry.
+  std::vector<int32_t> step(11, -1);
+  FillLevelCurve(step.data(), 10, 4, 4, 2.0);
+  EXPECT_EQ(step[3], 0);
+  EXPECT_EQ(step[4], 5);
+  EXPECT_EQ(step[5], 10);
+  EXPECT_EQ(std::count(step.begin(), step.end(), -1), 0);
+}
+
+} // namespace

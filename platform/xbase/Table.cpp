@@ -50,11 +50,12 @@ void Put16(uint8_t* p, uint16_t v)
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-bool WriteAll(int fd, const void* data, size_t size, uint64_t offset)
+// Runs pread or pwrite until the whole range is done; a short transfer at the end fails.
+template <typename Byte, typename Call>
+bool TransferAll(Call call, int fd, Byte* p, size_t size, uint64_t offset)
 {
-  const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = pwrite(fd, p, size, static_cast<off_t>(offset));
+    ssize_t n = call(fd, p, size, static_cast<off_t>(offset));
     if (n <= 0)
       return false;
     p += n;
@@ -64,18 +65,14 @@ bool WriteAll(int fd, const void* data, size_t size, uint64_t offset)
   return true;
 }
 
+bool WriteAll(int fd, const void* data, size_t size, uint64_t offset)
+{
+  return TransferAll(::pwrite, fd, static_cast<const char*>(data), size, offset);
+}
+
 bool ReadAll(int fd, void* data, size_t size, uint64_t offset)
 {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
-    if (n <= 0)
-      return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
+  return TransferAll(::pread, fd, static_cast<char*>(data), size, offset);
 }
 
 bool SameLetters(std::string_view a, std::string_view b)

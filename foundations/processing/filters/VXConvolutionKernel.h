@@ -32,6 +32,12 @@ public:
   int32_t GetHalfWidth() const { return halfWidth_; }
   int32_t GetHalfHeight() const { return halfHeight_; }
   int32_t GetDivisor() const { return divisor_; }
+  // For kernels whose taps are written from outside; the normalised taps are made again.
+  void SetDivisor(int32_t divisor)
+  {
+    divisor_ = divisor;
+    normalised_.reset();
+  }
   const int32_t* GetTaps() const { return taps_.get(); }
   int32_t* GetTaps() { return taps_.get(); }
 

@@ -96,27 +96,24 @@ public:
       return false;
     width_ = header_.width;
     height_ = header_.height;
-    if (!ImageFitsOneBlock(width_, height_, 3, 1) || !HoldsAllRows())
+    // The layout is tested before anything is allocated for the size the header claims.
+    if (!KnownLayout() || !ImageFitsOneBlock(width_, height_, 3, 1) || !HoldsAllRows())
       return false;
     if (!image_->Allocate(width_, height_, 3, 8, 0))
       return false;
     switch (header_.bitCount) {
     case 1:
-      return header_.compression == 0 && ReadOneBit();
+      return ReadOneBit();
     case 4:
-      return (header_.compression == 0 || header_.compression == 2) && ReadIndexed(4, 16);
+      return ReadIndexed(4, 16);
     case 8:
-      return (header_.compression == 0 || header_.compression == 1) && ReadIndexed(8, 256);
+      return ReadIndexed(8, 256);
     case 16:
-      return (header_.compression == 0 || header_.compression == 3) &&
-             ReadDirect(2, 0x7C00, 0x03E0, 0x001F);
+      return ReadDirect(2, 0x7C00, 0x03E0, 0x001F);
     case 24:
-      return header_.compression == 0 && ReadDirect(3, 0, 0, 0);
-    case 32:
-      return (header_.compression == 0 || header_.compression == 3) &&
-             ReadDirect(4, 0xFF0000, 0xFF00, 0xFF);
+      return ReadDirect(3, 0, 0, 0);
     default:
-      return false;
+      return ReadDirect(4, 0xFF0000, 0xFF00, 0xFF);
     }
   }
 
@@ -127,6 +124,26 @@ private:
     GreyInverted,
     Colour
   };
+
+  // The bit counts this reader knows, each with the compressions it may carry.
+  bool KnownLayout() const
+  {
+    const uint32_t compression = header_.compression;
+    switch (header_.bitCount) {
+    case 1:
+    case 24:
+      return compression == 0;
+    case 4:
+      return compression == 0 || compression == 2;
+    case 8:
+      return compression == 0 || compression == 1;
+    case 16:
+    case 32:
+      return compression == 0 || compression == 3;
+    default:
+      return false;
+    }
+  }
 
   bool Progress(int32_t row) { return callback_ == nullptr || callback_(image_, row, user_); }
 

@@ -21,6 +21,7 @@ const ClaimCase kClaims[] = {
     {4, "bmp/rle4-23x33554443.bmp"},
     {4, "bmp/rle-slow-1.bmp"},
     {4, "bmp/rle-slow-2.bmp"},
+    {4, "bmp/40000x35000-no-bit-count.bmp"}, // a layout no reader knows, 4.2 GB claimed
     {3, "png/text-chunk-1.6GB.png"}, // a tEXt chunk claiming 1.6 GB
     {3, "png/text-chunk-slow.png"},
     {1, "jpeg2000/siz-26216-tiles.j2k"}, // 26,216 tiles in 214 bytes

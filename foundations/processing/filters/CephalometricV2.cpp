@@ -234,10 +234,11 @@ bool ToneTableStep(VXLut* table, uint32_t channel, const CephV2ToneValues& tone)
                         std::pow(static_cast<double>(i) / static_cast<double>(rest), f) * 1024.0);
     row[static_cast<size_t>(low + c + i)] = static_cast<int32_t>((e - d) * (1024 + a) / 2048 + d);
   }
+  // A window ending one entry below the top leaves a single entry: the top itself.
   const int64_t tail = n - high - 2;
   for (int64_t j = high + 1; j < n; ++j) {
     row[static_cast<size_t>(j)] =
-        static_cast<int32_t>(tail == 0 ? e : (j - high - 1) * (n - e - 1) / tail + e);
+        static_cast<int32_t>(tail == 0 ? n - 1 : (j - high - 1) * (n - e - 1) / tail + e);
   }
   return table->SetEntries(0, row.data(), static_cast<uint32_t>(n), channel);
 }

@@ -85,7 +85,8 @@ uint32_t HistogramSplit(uint32_t count, const uint32_t* values)
     sum += values[i];
     v[i] = static_cast<int32_t>(values[i]);
   }
-  const auto mean = static_cast<int16_t>(static_cast<int32_t>(sum / count + 0.5));
+  // Held in 32 bits: a 16-bit mean wraps on the tall histograms of large shallow images.
+  const auto mean = static_cast<int32_t>(sum / count + 0.5);
   std::vector<int32_t> d(count);
   uint32_t meanPercent = 0;
   if (!RunningMean(v.data(), d.data(), count, &meanPercent, 1, -mean) || meanPercent == 0) {
@@ -295,10 +296,7 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
       divisor == 0) {
     return false;
   }
-  const uint32_t sumLimit = static_cast<uint32_t>(input->GetWidth() * input->GetHeight()) / divisor;
-  const float ratio = 0.3f;
-  const uint32_t planeZero = 0;
-  const bool bright = BufferTailRatioAbove(input, tools, &sumLimit, &channel, &ratio, &planeZero);
+  const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut l1;
   VXLut l2;
   VXImage temporary;

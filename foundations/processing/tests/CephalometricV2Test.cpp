@@ -112,6 +112,12 @@ TEST(HistogramSplit, FlatIsZeroAndTwoHumpsSplitBetween)
   // d is shifted by one bin: the low hump sits at 9..14, the high one at 41..48.
   EXPECT_GE(split, 14u);
   EXPECT_LT(split, 41u);
+  // Counts whose mean passes 32767 split where the small ones do.
+  std::vector<uint32_t> tall(humps);
+  for (uint32_t& v : tall) {
+    v = v * 2000 + 1;
+  }
+  EXPECT_EQ(HistogramSplit(64, tall.data()), split);
 }
 
 TEST(HistogramThresholds, ThreeHumpsGiveOrderedThresholdsOnTheStep)

@@ -217,7 +217,7 @@ TEST(CephV2Kernel, LinearOnDarkImageCopiesTheInput)
   }
 }
 
-TEST(CephV2Kernel, TypesOutsideTheFamilyAndMissingPiecesFail)
+TEST(CephV2Kernel, TypesOutsideTheFamilyAndMissingInputsFail)
 {
   auto input = Ceph(64, 64, 12, true);
   VXImage work;

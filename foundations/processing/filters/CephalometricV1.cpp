@@ -214,6 +214,19 @@ bool ApplyLutChannelStep(uint32_t channel, const VXLut* lut, BufferTools* tools,
          destination->GetPlane(to, channel) && ApplyLut(tools, &from, &to, &single);
 }
 
+bool CephBrightExposure(BufferTools* tools, const VXBuffer2D* input, uint32_t channel,
+                        uint32_t divisor)
+{
+  if (input == nullptr || divisor == 0) {
+    return false;
+  }
+  const uint32_t sumLimit = static_cast<uint32_t>(input->GetWidth() * input->GetHeight()) / divisor;
+  const float ratio = 0.3f;
+  const uint32_t planeZero = 0;
+  const bool bright = BufferTailRatioAbove(input, tools, &sumLimit, &channel, &ratio, &planeZero);
+  return bright;
+}
+
 bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
                   uint32_t& low, uint32_t& high, bool& useWork, uint32_t channel, uint32_t divisor)
 {
@@ -224,10 +237,7 @@ bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   if (type != velor::processing::kCephV1Linear && type != velor::processing::kCephV1Optim) {
     return false;
   }
-  const uint32_t sumLimit = static_cast<uint32_t>(input->GetWidth() * input->GetHeight()) / divisor;
-  const float ratio = 0.3f;
-  const uint32_t planeZero = 0;
-  const bool bright = BufferTailRatioAbove(input, tools, &sumLimit, &channel, &ratio, &planeZero);
+  const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut lut;
   VXImage temporary;
   if (!lut.CreateForBuffer(*input, false) || !temporary.AllocateAs(*input, 0)) {

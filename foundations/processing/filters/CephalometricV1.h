@@ -12,6 +12,11 @@ class VXLut;
 bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
                   uint32_t& low, uint32_t& high, bool& useWork, uint32_t channel, uint32_t divisor);
 
+// True when more than 0.3 of the channel's samples lie in the upper part of the range (the sum
+// limit is the sample count over divisor).
+bool CephBrightExposure(BufferTools* tools, const VXBuffer2D* input, uint32_t channel,
+                        uint32_t divisor);
+
 // Spike removal, radial gain and distortion correction of one channel.
 bool CephGeometryCorrection(BufferTools* tools, uint32_t channel, const VXBuffer2D* input,
                             VXBuffer2D* output);

@@ -1,0 +1,47 @@
+#include "foundations/processing/filters/Algorithm_CEPHV2Filter.h"
+
+#include "foundations/processing/filters/InfosCEPHV2.h"
+
+Algorithm_CEPHV2Filter::Algorithm_CEPHV2Filter(BufferTools* tools, int32_t type, int32_t mode,
+                                               int16_t level)
+    : Algorithm_CEPHFilter(tools, type), level_(level)
+{
+  mode_ = mode;
+  SetupCephV2Parameters(type, mode, level, parameters_);
+}
+
+Algorithm_CEPHV2Filter::~Algorithm_CEPHV2Filter() = default;
+
+bool Algorithm_CEPHV2Filter::ComputeRange(VXBuffer2D* input, int32_t& low, int32_t& high,
+                                          int32_t channel)
+{
+  if (input == nullptr || channel < 0 || !EnsureWorkImage(input)) {
+    return false;
+  }
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+  bool useWork = useWorkImage_;
+  const auto& p = parameters_;
+  if (!CephV2Kernel(tools_, typeIndex_, input, workImage_.get(), lo, hi, useWork,
+                    static_cast<uint32_t>(channel), p.windowScale, p.levelCount, p.bandGain,
+                    p.factor, p.narrowTaps, p.narrowSpread, p.upperKneePercent, p.lowerKneePercent,
+                    p.border, mode_, p.blendLowThresholds, 1000)) {
+    return false;
+  }
+  useWorkImage_ = useWork;
+  low = static_cast<int32_t>(lo);
+  high = static_cast<int32_t>(hi);
+  return true;
+}
+
+bool Algorithm_CEPHV2Filter::SetParameters(const InfosBase* parameters)
+{
+  const auto* record = dynamic_cast<const InfosCEPHV2*>(parameters);
+  if (record == nullptr) {
+    return false;
+  }
+  mode_ = record->GetMode();
+  parameters_ = record->GetKernelParameters();
+  level_ = record->GetLevel();
+  return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundations/processing/filters/Algorithm_CEPHFilter.h"
+#include "foundations/processing/filters/CephalometricV2.h"
+
+class InfosBase;
+
+// "CEPHV2LINEAR" .. "CRCEPHEDGES" (type indexes 28-39): the kernel parameters follow the type,
+// the mode and the level.
+class Algorithm_CEPHV2Filter : public Algorithm_CEPHFilter
+{
+public:
+  Algorithm_CEPHV2Filter(BufferTools* tools, int32_t type, int32_t mode, int16_t level);
+  ~Algorithm_CEPHV2Filter() override;
+
+  bool ComputeRange(VXBuffer2D* input, int32_t& low, int32_t& high, int32_t channel) override;
+  bool SetParameters(const InfosBase* parameters) override;
+
+  const velor::processing::CephV2Parameters& GetKernelParameters() const { return parameters_; }
+  int16_t GetLevel() const { return level_; }
+
+protected:
+  velor::processing::CephV2Parameters parameters_;
+  int16_t level_ = 4;
+};

@@ -1,0 +1,350 @@
+#include "foundations/processing/filters/CephalometricV2.h"
+
+#include <cmath>
+#include <vector>
+
+#include "foundations/imaging/BufferOperations.h"
+#include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/CephalometricV1.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/LocalContrastPipeline.h"
+#include "foundations/processing/filters/LogNormalise.h"
+#include "foundations/processing/filters/MultiLevelEqualisation.h"
+#include "foundations/processing/histogram/VXHistogram.h"
+#include "foundations/processing/lut/VXLut.h"
+
+using velor::processing::CephV2Parameters;
+using velor::processing::CephV2ToneValues;
+using velor::processing::HistogramThresholdSet;
+
+namespace {
+
+constexpr int32_t kFirstType = 28;
+constexpr int32_t kLastType = 39;
+
+enum class Flavour
+{
+  Linear,
+  Optim,
+  Bone,
+  Edges
+};
+
+Flavour FlavourOf(int32_t type)
+{
+  return static_cast<Flavour>((type - kFirstType) % 4);
+}
+
+bool InFamily(int32_t type)
+{
+  return type >= kFirstType && type <= kLastType;
+}
+
+bool ModeBlends(int32_t mode)
+{
+  return mode == 1002 || mode == 1003 || mode == 1006;
+}
+
+} // namespace
+
+bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level, CephV2Parameters& p)
+{
+  p = CephV2Parameters{};
+  if (!InFamily(type)) {
+    return true;
+  }
+  const Flavour flavour = FlavourOf(type);
+  if (flavour != Flavour::Bone && flavour != Flavour::Edges) {
+    return true;
+  }
+  const bool bone = flavour == Flavour::Bone;
+  const auto lvl = static_cast<uint32_t>(level);
+  p.narrowSpread = 100;
+  // Unsigned arithmetic, kept in 16 bits.
+  p.windowScale =
+      static_cast<int16_t>(bone ? (9u - lvl) * 6400u / 100u : (16u - lvl) * 2560u / 100u);
+  p.levelCount = bone ? 8 : 4;
+  p.bandGain = 140;
+  p.factor = 2;
+  p.narrowTaps = 7;
+  p.upperKneePercent = bone ? (ModeBlends(mode) ? 70 : 85) : 70;
+  p.lowerKneePercent = bone ? (mode == 1007 ? 0 : 50) : -50;
+  p.border = mode == 1001 ? 100 : 0;
+  p.blendLowThresholds = ModeBlends(mode) ? 1 : 0;
+  return true;
+}
+
+uint32_t HistogramSplit(uint32_t count, const uint32_t* values)
+{
+  if (values == nullptr || count == 0) {
+    return 0;
+  }
+  double sum = 0.0;
+  std::vector<int32_t> v(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    sum += values[i];
+    v[i] = static_cast<int32_t>(values[i]);
+  }
+  // Held in 32 bits: a 16-bit mean wraps on the tall histograms of large shallow images.
+  const auto mean = static_cast<int32_t>(sum / count + 0.5);
+  std::vector<int32_t> d(count);
+  uint32_t meanPercent = 0;
+  if (!RunningMean(v.data(), d.data(), count, &meanPercent, 1, -mean) || meanPercent == 0) {
+    return 0;
+  }
+  std::vector<uint32_t> du(count);
+  uint32_t first = count;
+  uint32_t last = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    du[i] = static_cast<uint32_t>(d[i] < 0 ? 0 : d[i]);
+    if (du[i] != 0) {
+      if (first == count) {
+        first = i;
+      }
+      last = i;
+    }
+  }
+  if (first == count) {
+    return 0;
+  }
+  double best = HistogramSquaredDeviation(first, du.data(), last);
+  uint32_t result = 0;
+  for (uint32_t c = first; c <= last; ++c) {
+    const double s = HistogramSquaredDeviation(c + 1, du.data(), last) +
+                     HistogramSquaredDeviation(first, du.data(), c);
+    if (s < best) {
+      best = s;
+      result = c;
+    }
+  }
+  return result;
+}
+
+bool HistogramThresholds(const uint32_t* values, uint32_t length, HistogramThresholdSet& result)
+{
+  if (values == nullptr || length < 16) {
+    return false;
+  }
+  const uint32_t n = length / 8;
+  const uint32_t b = length / n;
+  std::vector<uint32_t> s(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    s[i] = values[i * b];
+  }
+  s[0] = s[1];
+  const uint32_t t1 = HistogramSplit(n, s.data());
+  double q1 = HistogramWeightedMean(0, s.data(), t1);
+  for (uint32_t i = 0; i < t1; ++i) {
+    s[i] = 0;
+  }
+  const uint32_t t2 = HistogramSplit(n, s.data());
+  double r1 = HistogramWeightedMean(t2, s.data(), n - 1);
+  const double top = std::ceil(r1);
+  const uint32_t end = top <= 0.0 ? 0u : (top >= n ? n : static_cast<uint32_t>(top));
+  for (uint32_t i = t1; i < end; ++i) {
+    s[i] = 0;
+  }
+  const uint32_t t3 = HistogramSplit(n, s.data());
+  result.t1 = t1 * b;
+  result.t2 = t2 * b;
+  result.t3 = t3 * b;
+  q1 *= b;
+  r1 *= b;
+  if (r1 < q1) {
+    q1 = 0.0;
+    r1 = static_cast<double>(length - 1);
+  }
+  result.q1 = q1;
+  result.r1 = r1;
+  return true;
+}
+
+bool CephV2Knees(const VXHistogram* histogram, BufferTools* /*tools*/, int32_t maxValue,
+                 int32_t upperKneePercent, int32_t lowerKneePercent, int32_t mode,
+                 uint8_t blendLowThresholds, uint32_t channel, CephV2ToneValues& tone)
+{
+  if (histogram == nullptr || !histogram->IsValid()) {
+    return false;
+  }
+  const uint32_t* row = histogram->GetCountPointer(channel, 0);
+  HistogramThresholdSet t;
+  if (row == nullptr || !HistogramThresholds(row, histogram->Bins(), t)) {
+    return false;
+  }
+  double m = static_cast<double>(t.t1);
+  if (mode == 1001) {
+    m = t.q1;
+  } else if (blendLowThresholds != 0) {
+    m = static_cast<double>((t.t1 + t.t2) / 2u);
+  }
+  const double o = t.t3;
+  const double maxv = maxValue;
+  int64_t lower = static_cast<int64_t>(m * (1.0 - lowerKneePercent / 100.0));
+  int64_t upper = static_cast<int64_t>(o + (maxv - o) * upperKneePercent / 100.0);
+  if (upper < lower) {
+    lower = 0;
+    upper = maxValue;
+  }
+  if (lower > maxValue || lower < 0) {
+    lower = 0;
+  }
+  if (upper > maxValue) {
+    upper = maxValue;
+  }
+  tone.lowerKnee = static_cast<int32_t>(lower);
+  tone.upperKnee = static_cast<int32_t>(upper);
+  tone.exponent = blendLowThresholds != 0 ? 0.75 : 0.85;
+  tone.splitPercent = blendLowThresholds != 0 ? 50 : 60;
+  tone.low = static_cast<uint32_t>(m + 0.5);
+  tone.high = static_cast<uint32_t>(o + 0.5);
+  return true;
+}
+
+bool ToneTableStep(VXLut* table, uint32_t channel, const CephV2ToneValues& tone)
+{
+  if (table == nullptr || !table->IsValid() || channel >= table->Channels()) {
+    return false;
+  }
+  const int64_t n = table->Entries();
+  const int64_t low = tone.low;
+  const int64_t high = tone.high;
+  if (n < 2 || high >= n || low >= n) {
+    return false;
+  }
+  const int64_t d = tone.lowerKnee;
+  const int64_t e = tone.upperKnee;
+  const double f = tone.exponent;
+  std::vector<int32_t> row(static_cast<size_t>(n), 0);
+  // 64-bit products: i x D passes 2^31 on 16-bit tables.
+  for (int64_t i = 0; i < low; ++i) {
+    row[static_cast<size_t>(i)] = static_cast<int32_t>(i * d / low);
+  }
+  const int64_t span = high - low;
+  const int64_t c = span * tone.splitPercent / 100;
+  for (int64_t i = 0; i < c; ++i) {
+    const auto a = static_cast<int64_t>(
+        std::pow(static_cast<double>(c - i) / static_cast<double>(c), f) * 1024.0);
+    row[static_cast<size_t>(low + i)] = static_cast<int32_t>((1024 - a) * (e - d) / 2048 + d);
+  }
+  const int64_t rest = span - c;
+  for (int64_t i = 0; c + i <= span; ++i) {
+    // A zero-width upper half is only its first entry, the midpoint.
+    const int64_t a =
+        rest == 0 ? 0
+                  : static_cast<int64_t>(
+                        std::pow(static_cast<double>(i) / static_cast<double>(rest), f) * 1024.0);
+    row[static_cast<size_t>(low + c + i)] = static_cast<int32_t>((e - d) * (1024 + a) / 2048 + d);
+  }
+  // A window ending one entry below the top leaves a single entry: the top itself.
+  const int64_t tail = n - high - 2;
+  for (int64_t j = high + 1; j < n; ++j) {
+    row[static_cast<size_t>(j)] =
+        static_cast<int32_t>(tail == 0 ? n - 1 : (j - high - 1) * (n - e - 1) / tail + e);
+  }
+  return table->SetEntries(0, row.data(), static_cast<uint32_t>(n), channel);
+}
+
+bool SmoothTableStep(VXLut* destination, const VXLut* source, uint32_t channel, uint32_t window,
+                     int32_t offset)
+{
+  if (destination == nullptr || source == nullptr || !destination->IsValid() ||
+      !source->IsValid() || channel >= destination->Channels() || channel >= source->Channels() ||
+      source->Entries() != destination->Entries()) {
+    return false;
+  }
+  const uint32_t n = source->Entries();
+  std::vector<int32_t> in(n);
+  std::vector<int32_t> out(n);
+  return source->GetEntries(0, in.data(), n, channel) &&
+         RunningMean(in.data(), out.data(), n, nullptr, window, offset) &&
+         destination->SetEntries(0, out.data(), n, channel);
+}
+
+bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* output,
+                     uint32_t channel, const CephV2Parameters& p, int32_t mode,
+                     CephV2ToneValues& tone)
+{
+  if (input == nullptr || output == nullptr || tools == nullptr || !input->IsValid() ||
+      !output->IsValid() || channel >= input->GetChannels() ||
+      input->GetBits() != output->GetBits() || input->GetChannels() != output->GetChannels() ||
+      input->GetContainerBits() != output->GetContainerBits() || p.factor == 0 ||
+      p.narrowTaps == 0) {
+    return false;
+  }
+  const int32_t maxValue = input->GetMaxValue(true);
+  VXImage normalised;
+  VXHistogram histogram;
+  if (!normalised.AllocateAs(*input, 0) || !histogram.CreateForBuffer(*input)) {
+    return false;
+  }
+  return LogNormalise(tools, channel, &normalised, input) &&
+         EqualiseCeph(&normalised, tools, output, &histogram, p.levelCount, p.windowScale,
+                      p.bandGain, p.factor, p.narrowTaps, static_cast<uint32_t>(p.narrowSpread),
+                      p.border, channel) &&
+         CephV2Knees(&histogram, tools, maxValue, p.upperKneePercent, p.lowerKneePercent, mode,
+                     p.blendLowThresholds, channel, tone);
+}
+
+bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
+                  uint32_t& low, uint32_t& high, bool& useWork, uint32_t channel,
+                  int32_t windowScale, int32_t levelCount, int32_t bandGain, int32_t factor,
+                  int32_t narrowTaps, int32_t narrowSpread, int32_t upperKneePercent,
+                  int32_t lowerKneePercent, int32_t border, int32_t mode,
+                  uint8_t blendLowThresholds, uint32_t divisor)
+{
+  if (tools == nullptr || work == nullptr || input == nullptr || channel >= input->GetChannels() ||
+      divisor == 0) {
+    return false;
+  }
+  const bool bright = CephBrightExposure(tools, input, channel, divisor);
+  VXLut l1;
+  VXLut l2;
+  VXImage temporary;
+  if (!l1.CreateForBuffer(*input, false) || !l2.CreateForBuffer(*input, false) ||
+      !temporary.AllocateAs(*input, 0) || !InFamily(type)) {
+    return false;
+  }
+  const float lowCut = 0.01f;
+  const float highCut = 0.0005f;
+  const Flavour flavour = FlavourOf(type);
+  bool ok = true;
+  if (flavour == Flavour::Linear || flavour == Flavour::Optim) {
+    VXBuffer2D* target = flavour == Flavour::Linear ? static_cast<VXBuffer2D*>(work) : &temporary;
+    if (bright) {
+      uint32_t lo = 0;
+      uint32_t hi = 0;
+      ok = HistogramWindow(tools, input, lo, hi, true, channel, 100, 0.01f, 0.0001f) &&
+           WindowCurveStep(channel, &l1, 1, lo, hi, true) &&
+           ApplyLutChannelStep(channel, &l1, tools, input, target);
+    } else {
+      ok = CopyBuffer(tools, input, target, false);
+    }
+    if (ok && flavour == Flavour::Optim) {
+      ok = LocalContrastPipeline(tools, channel, 200, 700, 300, 32768, 15, 65535, 40, 60, 5, work,
+                                 &temporary);
+    }
+    ok = ok && BufferPercentileCut(work, tools, &low, &high, &channel, &lowCut, &highCut);
+  } else {
+    CephV2Parameters p;
+    p.narrowSpread = static_cast<int16_t>(narrowSpread);
+    p.windowScale = static_cast<int16_t>(windowScale);
+    p.levelCount = static_cast<int16_t>(levelCount);
+    p.bandGain = static_cast<int16_t>(bandGain);
+    p.factor = static_cast<int16_t>(factor);
+    p.narrowTaps = static_cast<int16_t>(narrowTaps);
+    p.upperKneePercent = static_cast<int16_t>(upperKneePercent);
+    p.lowerKneePercent = static_cast<int16_t>(lowerKneePercent);
+    p.border = static_cast<int16_t>(border);
+    p.blendLowThresholds = blendLowThresholds;
+    CephV2ToneValues tone;
+    ok = CephV2BoneEdges(input, tools, &temporary, channel, p, mode, tone) &&
+         ToneTableStep(&l1, channel, tone) && SmoothTableStep(&l2, &l1, channel, 500, 0) &&
+         ApplyLutChannelStep(channel, &l2, tools, &temporary, work) &&
+         BufferOccupiedRange(channel, work, tools, &low, &high);
+  }
+  if (!ok) {
+    return false;
+  }
+  useWork = true;
+  return true;
+}

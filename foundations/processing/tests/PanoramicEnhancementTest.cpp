@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -246,4 +247,26 @@ TEST(PanoramicEnhancement, InterleavedFiltersGiveTheirOwnTables)
   const KernelRun b = Kernel(18, second.get(), work.get());
   EXPECT_EQ(tableFor(a, 16), firstTable);
   EXPECT_EQ(tableFor(b, 18), secondTable);
+}
+
+TEST(PanoramicEnhancement, MeasuredTypesSetTheWorkFlag)
+{
+  // The equalised second-version HIGH type and the plate-scanner types on a two-tone image.
+  auto input = TwoToneImage(400, 300, 1000.0, 3000.0, 0.45, 5);
+  auto work = testimages::Make(400, 300, 1, 12);
+  for (int32_t type : {17, 20, 22, 23}) {
+    SCOPED_TRACE(type);
+    const KernelRun run = Kernel(type, input.get(), work.get());
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.useWork, 1);
+    EXPECT_EQ(run.low, 0u);
+    EXPECT_EQ(run.high, 4095u);
+    EXPECT_GT(run.curve.b, 0.0f);
+    VXLut table;
+    ASSERT_TRUE(table.Create(12, 8, 1, false));
+    ASSERT_TRUE(PanoLutStep(testimages::Tools(), type, run.low, run.high, &table, 0, &run.curve));
+    const auto entries = Entries(table);
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
+    EXPECT_EQ(entries.back(), 255);
+  }
 }

@@ -1,6 +1,7 @@
 #include "foundations/processing/filters/PanoramicEnhancement.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXImageMemory.h"
@@ -120,41 +121,28 @@ bool PanoKernel(BufferTools* tools, int32_t type, VXBuffer2D* input, VXBuffer2D*
     *useWork = 0;
     return true;
   }
+  // One generator per image: the first version for 16 and 17, the second for 18-20 (types 23-25)
+  // and the plate-scanner one for 22 and 23.
+  std::unique_ptr<VXComputedPANOLut> generator;
+  VXComputedPANOV2Lut* secondVersion = nullptr;
+  if (type == kPanoBest || type == kPanoHigh) {
+    generator = std::make_unique<VXComputedPANOLut>(20);
+  } else if (type == kCrPanoBest || type == kCrPanoHigh) {
+    generator = std::make_unique<VXComputedCRPANOLut>(26);
+  } else {
+    auto created = std::make_unique<VXComputedPANOV2Lut>(23 + type - kPanoV2Linear);
+    secondVersion = created.get();
+    generator = std::move(created);
+  }
+  const bool wholeRange = secondVersion != nullptr;
   PanoCurveParameters measured = *curve;
-  switch (type) {
-  case kPanoBest:
-  case kPanoHigh: {
-    VXComputedPANOLut generator(20);
-    if (!Measure(&generator, tools, input, work, channel, 0.01f, 0.99f, &measured)) {
-      return false;
-    }
-    break;
+  if (!Measure(generator.get(), tools, input, work, channel, wholeRange ? 0.0f : 0.01f,
+               wholeRange ? 1.0f : 0.99f, &measured)) {
+    return false;
   }
-  case kCrPanoBest:
-  case kCrPanoHigh: {
-    VXComputedCRPANOLut generator(26);
-    if (!Measure(&generator, tools, input, work, channel, 0.01f, 0.99f, &measured)) {
-      return false;
-    }
-    break;
-  }
-  case kPanoV2Linear: {
-    VXComputedPANOV2Lut generator(23);
-    if (!Measure(&generator, tools, input, work, channel, 0.0f, 1.0f, &measured)) {
-      return false;
-    }
-    break;
-  }
-  default: {
-    if (parameters == nullptr) {
-      return false;
-    }
-    VXComputedPANOV2Lut generator(type == kPanoV2Best ? 24 : 25);
-    if (!Measure(&generator, tools, input, work, channel, 0.0f, 1.0f, &measured)) {
-      return false;
-    }
+  if (type == kPanoV2Best || type == kPanoV2High) {
     VXImageMemory equalised;
-    if (!equalised.AllocateAs(*work, 0) ||
+    if (parameters == nullptr || !equalised.AllocateAs(*work, 0) ||
         !EqualisePanoStep(tools, work, &equalised, parameters->levelCount, parameters->factor,
                           parameters->narrowTaps, parameters->wideTaps,
                           static_cast<uint32_t>(parameters->narrowSpread),
@@ -163,12 +151,10 @@ bool PanoKernel(BufferTools* tools, int32_t type, VXBuffer2D* input, VXBuffer2D*
       return false;
     }
     const uint8_t noMargin = 1;
-    generator.SetNoMargin(&noMargin);
-    if (!Measure(&generator, tools, &equalised, work, channel, 0.01f, 0.99f, &measured)) {
+    secondVersion->SetNoMargin(&noMargin);
+    if (!Measure(generator.get(), tools, &equalised, work, channel, 0.01f, 0.99f, &measured)) {
       return false;
     }
-    break;
-  }
   }
   *curve = measured;
   *low = 0;

@@ -43,7 +43,7 @@ bool VXComputedCRPANOLut::Preprocess(BufferTools* tools, VXBuffer2D* input, VXBu
 bool VXComputedCRPANOLut::PrepareWorkImage(BufferTools* /*tools*/, const VXBuffer2D* output,
                                            VXBuffer2D* work)
 {
-  return output != nullptr && work != nullptr && output->CopyTo(*work);
+  return CopyBuffer(output, work);
 }
 
 bool VXComputedCRPANOLut::Flatten(BufferTools* /*tools*/, VXBuffer2D* work, VXBuffer2D* output,
@@ -53,5 +53,5 @@ bool VXComputedCRPANOLut::Flatten(BufferTools* /*tools*/, VXBuffer2D* work, VXBu
                                   int32_t /*largeSpread*/, float /*smallFactor*/,
                                   float /*largeFactor*/)
 {
-  return work != nullptr && output != nullptr && work->CopyTo(*output);
+  return CopyBuffer(work, output);
 }

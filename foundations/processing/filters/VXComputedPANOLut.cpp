@@ -79,7 +79,7 @@ bool VXComputedPANOLut::GetOptionC()
 
 bool VXComputedPANOLut::Preprocess(BufferTools* /*tools*/, VXBuffer2D* input, VXBuffer2D* output)
 {
-  return input != nullptr && output != nullptr && input->CopyTo(*output);
+  return CopyBuffer(input, output);
 }
 
 bool VXComputedPANOLut::PrepareWorkImage(BufferTools* /*tools*/, const VXBuffer2D* output,
@@ -181,4 +181,9 @@ bool VXComputedPANOLut::HasAuxiliaryTables() const
     }
   }
   return true;
+}
+
+bool VXComputedPANOLut::CopyBuffer(const VXBuffer2D* source, VXBuffer2D* destination)
+{
+  return source != nullptr && destination != nullptr && source->CopyTo(*destination);
 }

@@ -49,6 +49,10 @@ public:
 
   bool HasAuxiliaryTables() const;
 
+protected:
+  // Pixel copy between two buffers of the same description.
+  static bool CopyBuffer(const VXBuffer2D* source, VXBuffer2D* destination);
+
 private:
   std::array<std::unique_ptr<VXLut>, 3> auxiliary_;
 };

@@ -17,7 +17,7 @@ uint32_t VXComputedPANOV2Lut::GetMargin()
 bool VXComputedPANOV2Lut::PrepareWorkImage(BufferTools* /*tools*/, const VXBuffer2D* output,
                                            VXBuffer2D* work)
 {
-  return output != nullptr && work != nullptr && output->CopyTo(*work);
+  return CopyBuffer(output, work);
 }
 
 bool VXComputedPANOV2Lut::Flatten(BufferTools* /*tools*/, VXBuffer2D* work, VXBuffer2D* output,
@@ -27,7 +27,7 @@ bool VXComputedPANOV2Lut::Flatten(BufferTools* /*tools*/, VXBuffer2D* work, VXBu
                                   int32_t /*largeSpread*/, float /*smallFactor*/,
                                   float /*largeFactor*/)
 {
-  return work != nullptr && output != nullptr && work->CopyTo(*output);
+  return CopyBuffer(work, output);
 }
 
 bool VXComputedPANOV2Lut::ComputeRegionHistogram(BufferTools* tools, const VXBuffer2D* buffer,

@@ -165,24 +165,26 @@ TEST(PanoramicEnhancement, BimodalImageGivesTheFixedWeight)
 
 TEST(PanoramicEnhancement, LinearTypesTakeAPercentileWindow)
 {
-  // A 12-bit ramp: every value 0..4095 ten times; a thousandth of the samples is 41 values.
-  auto input = testimages::Make(4096, 10, 1, 12);
+  // A 12-bit ramp: every value 0..4095 once per row. Both limits are a thousandth of all samples
+  // (819); the window ends at the first bin from either side whose running sum exceeds it. The
+  // plate-scanner type counts only inside a 50-sample frame: columns 50..4045, 100 rows.
+  auto input = testimages::Make(4096, 200, 1, 12);
   testimages::FillWith(*input, [](uint32_t, int32_t x, int32_t) { return uint32_t(x); });
-  auto work = testimages::Make(4096, 10, 1, 12);
-  const KernelRun run = Kernel(15, input.get(), work.get());
-  ASSERT_TRUE(run.ok);
-  EXPECT_EQ(run.useWork, 0);
-  EXPECT_EQ(run.low, 4u);
-  EXPECT_EQ(run.high, 4091u);
-  // The plate-scanner variant leaves out a 50-sample frame: still a ramp over the columns.
-  auto wide = testimages::Make(4096, 200, 1, 12);
-  testimages::FillWith(*wide, [](uint32_t, int32_t x, int32_t) { return uint32_t(x); });
-  auto wideWork = testimages::Make(4096, 200, 1, 12);
-  const KernelRun plate = Kernel(21, wide.get(), wideWork.get());
-  ASSERT_TRUE(plate.ok);
-  EXPECT_EQ(plate.useWork, 0);
-  EXPECT_GT(plate.low, 50u);
-  EXPECT_LT(plate.high, 4045u);
+  auto work = testimages::Make(4096, 200, 1, 12);
+  const struct
+  {
+    int32_t type;
+    uint32_t low;
+    uint32_t high;
+  } cases[] = {{15, 4, 4091}, {21, 58, 4037}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.type);
+    const KernelRun run = Kernel(test.type, input.get(), work.get());
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.useWork, 0);
+    EXPECT_EQ(run.low, test.low);
+    EXPECT_EQ(run.high, test.high);
+  }
 }
 
 TEST(PanoramicEnhancement, FailuresLeaveTheOutputsAlone)

@@ -144,25 +144,6 @@ TEST(PanoramicEnhancement, RaisingTheFloor)
   EXPECT_FALSE(generator.PrepareWorkImage(testimages::Tools(), output.get(), small.get()));
 }
 
-TEST(PanoramicEnhancement, BimodalImageGivesTheFixedWeight)
-{
-  // Dark and bright halves: after the stretch the histogram starts at 0, well below 0.15 of
-  // the range, so the model takes the fixed weight 0.2 and the first exponent 0.95.
-  auto input = TwoToneImage(400, 300, 1000.0, 3000.0, 0.45, 1);
-  auto work = testimages::Make(400, 300, 1, 12);
-  for (int32_t type : {16, 18}) {
-    SCOPED_TRACE(type);
-    const KernelRun run = Kernel(type, input.get(), work.get());
-    ASSERT_TRUE(run.ok);
-    EXPECT_EQ(run.useWork, 1);
-    EXPECT_EQ(run.low, 0u);
-    EXPECT_EQ(run.high, 4095u);
-    EXPECT_EQ(run.curve.a, 0.95f);
-    EXPECT_EQ(run.curve.c, 0.2f);
-    EXPECT_GT(run.curve.b, 1.1f);
-  }
-}
-
 TEST(PanoramicEnhancement, LinearTypesTakeAPercentileWindow)
 {
   // A 12-bit ramp: every value 0..4095 once per row. Both limits are a thousandth of all samples
@@ -251,24 +232,29 @@ TEST(PanoramicEnhancement, InterleavedFiltersGiveTheirOwnTables)
   EXPECT_EQ(tableFor(b, 18), secondTable);
 }
 
-TEST(PanoramicEnhancement, MeasuredTypesSetTheWorkFlag)
+TEST(PanoramicEnhancement, BimodalImageGivesTheFixedWeight)
 {
-  // The equalised second-version HIGH type and the plate-scanner types on a two-tone image.
-  auto input = TwoToneImage(400, 300, 1000.0, 3000.0, 0.45, 5);
+  // Dark and bright parts: after the stretch the histogram starts at 0, well below 0.15 of the
+  // range, so the model takes the fixed weight 0.2 and the first exponent 0.95 for every measured
+  // type, whether flattened, equalised or pyramid-enhanced first. The table runs from 0 to the top.
+  auto input = TwoToneImage(400, 300, 1000.0, 3000.0, 0.45, 1);
   auto work = testimages::Make(400, 300, 1, 12);
-  for (int32_t type : {17, 20, 22, 23}) {
+  for (int32_t type : {16, 17, 18, 20, 22, 23}) {
     SCOPED_TRACE(type);
     const KernelRun run = Kernel(type, input.get(), work.get());
     ASSERT_TRUE(run.ok);
     EXPECT_EQ(run.useWork, 1);
     EXPECT_EQ(run.low, 0u);
     EXPECT_EQ(run.high, 4095u);
-    EXPECT_GT(run.curve.b, 0.0f);
+    EXPECT_EQ(run.curve.a, 0.95f);
+    EXPECT_EQ(run.curve.c, 0.2f);
+    EXPECT_GT(run.curve.b, 1.1f);
     VXLut table;
     ASSERT_TRUE(table.Create(12, 8, 1, false));
     ASSERT_TRUE(PanoLutStep(testimages::Tools(), type, run.low, run.high, &table, 0, &run.curve));
     const auto entries = Entries(table);
     EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
+    EXPECT_EQ(entries.front(), 0);
     EXPECT_EQ(entries.back(), 255);
   }
 }

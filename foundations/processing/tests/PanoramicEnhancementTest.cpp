@@ -258,3 +258,46 @@ TEST(PanoramicEnhancement, BimodalImageGivesTheFixedWeight)
     EXPECT_EQ(entries.back(), 255);
   }
 }
+
+TEST(PanoramicEnhancement, NoMarginStretchReadsTheFrame)
+{
+  // A bright 50-sample frame around a two-tone inside. With the margin the stretch ignores the
+  // frame and the inside reaches the top; without it the frame holds the top, so the inside stays
+  // below. The output holds the stretched image after the call either way.
+  auto input = TwoToneImage(400, 300, 1000.0, 2500.0, 0.45, 6);
+  testimages::FillWith(*input, [&](uint32_t, int32_t x, int32_t y) {
+    const bool frame = x < 50 || y < 50 || x >= 350 || y >= 250;
+    return frame ? 4095u : testimages::Get(*input, 0, x, y);
+  });
+  for (const uint8_t noMargin : {0, 1}) {
+    SCOPED_TRACE(int(noMargin));
+    VXComputedPANOV2Lut generator(23);
+    generator.SetNoMargin(&noMargin);
+    auto output = testimages::Make(400, 300, 1, 12);
+    float a = -1.0f;
+    float b = -1.0f;
+    float c = -1.0f;
+    const uint32_t channel = 0;
+    const uint32_t window = 5;
+    const uint32_t scale = 100;
+    const float low = 0.0f;
+    const float high = 1.0f;
+    const float areaShare = 0.04f;
+    const float spreadShare = 0.07f;
+    const float soloShare = 0.15f;
+    EXPECT_TRUE(generator.ComputeCurveParameters(testimages::Tools(), input.get(), &a, &b, &c,
+                                                 output.get(), &channel, &low, &high, &window,
+                                                 &scale, &areaShare, &spreadShare, &soloShare));
+    uint32_t insideMax = 0;
+    for (int32_t y = 50; y < 250; ++y) {
+      for (int32_t x = 50; x < 350; ++x) {
+        insideMax = std::max(insideMax, testimages::Get(*output, 0, x, y));
+      }
+    }
+    if (noMargin != 0) {
+      EXPECT_LT(insideMax, 4000u);
+    } else {
+      EXPECT_EQ(insideMax, 4095u);
+    }
+  }
+}

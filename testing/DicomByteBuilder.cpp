@@ -1,13 +1,33 @@
 #include "testing/DicomByteBuilder.h"
 
+#include "foundations/core/ByteOrder.h"
+#include "foundations/dicom/wire/DicomVr.h"
+
 namespace velor::testing {
+
+namespace {
+
+// The length form and padding come from the wire traits; letters no VR has (malformed fixtures)
+// take the short form and a blank.
+bool LongForm(const char* vr)
+{
+  const auto found = dicom::FindVr(vr[0], vr[1]);
+  return found && dicom::HasLongLength(*found);
+}
+
+char Padding(const char* vr)
+{
+  const auto found = dicom::FindVr(vr[0], vr[1]);
+  return found ? dicom::Traits(*found).padding : ' ';
+}
+
+} // namespace
 
 DicomByteBuilder& DicomByteBuilder::Element(uint16_t group, uint16_t element, const char* vr,
                                             const std::vector<uint8_t>& value)
 {
   U16(group).U16(element);
-  const std::string name(vr, 2);
-  const bool longForm = name == "OB" || name == "OW" || name == "SQ" || name == "UN";
+  const bool longForm = LongForm(vr);
   if (explicit_) {
     bytes.push_back(static_cast<uint8_t>(vr[0]));
     bytes.push_back(static_cast<uint8_t>(vr[1]));
@@ -26,7 +46,7 @@ DicomByteBuilder& DicomByteBuilder::Text(uint16_t group, uint16_t element, const
                                          std::string text)
 {
   if (text.size() % 2 != 0)
-    text.push_back(vr[0] == 'U' && vr[1] == 'I' ? '\0' : ' ');
+    text.push_back(Padding(vr));
   return Element(group, element, vr, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
@@ -39,19 +59,15 @@ DicomByteBuilder& DicomByteBuilder::Short(uint16_t group, uint16_t element, uint
 
 DicomByteBuilder& DicomByteBuilder::U16(uint32_t value)
 {
-  if (big_) {
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-    bytes.push_back(static_cast<uint8_t>(value));
-  } else {
-    bytes.push_back(static_cast<uint8_t>(value));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-  }
+  core::Append(bytes, static_cast<uint16_t>(value),
+               big_ ? core::Endian::Big : core::Endian::Little);
   return *this;
 }
 
 DicomByteBuilder& DicomByteBuilder::U32(uint32_t value)
 {
-  return big_ ? U16(value >> 16).U16(value & 0xFFFF) : U16(value & 0xFFFF).U16(value >> 16);
+  core::Append(bytes, value, big_ ? core::Endian::Big : core::Endian::Little);
+  return *this;
 }
 
 std::vector<uint8_t> DicomPartTenFile(const char* transferSyntax,
@@ -69,10 +85,8 @@ std::vector<uint8_t> DicomPartTenFile(const char* transferSyntax,
 std::vector<uint8_t> DicomWords(const std::vector<uint16_t>& values, bool bigEndian)
 {
   std::vector<uint8_t> bytes;
-  for (uint16_t v : values) {
-    bytes.push_back(static_cast<uint8_t>(bigEndian ? v >> 8 : v));
-    bytes.push_back(static_cast<uint8_t>(bigEndian ? v : v >> 8));
-  }
+  for (uint16_t v : values)
+    core::Append(bytes, v, bigEndian ? core::Endian::Big : core::Endian::Little);
   return bytes;
 }
 

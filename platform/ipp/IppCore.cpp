@@ -27,9 +27,11 @@ DomainState gDomains[IPP_TEST_DOMAIN_COUNT] = {
 std::atomic<int32_t> gAvx2{-1}; // -1 not chosen yet
 std::atomic<int32_t> gAvx2Allowed{1};
 
+// A domain whose library is absent reports no version, as the lookup of a missing library's
+// function yields nothing.
 const IppLibraryVersion* Version(int32_t domain)
 {
-  return &gDomains[domain].version;
+  return gDomains[domain].present.load() ? &gDomains[domain].version : nullptr;
 }
 
 bool DetectAvx2()

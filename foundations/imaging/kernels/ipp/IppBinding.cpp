@@ -5,7 +5,6 @@
 #include <mutex>
 #include <new>
 
-#include "platform/ipp/IppTestHooks.h"
 
 const int32_t kIppRequiredMajor = 6;
 const int32_t kIppRequiredMinor = 1;
@@ -18,10 +17,10 @@ const std::string& StaticLibText()
   return text;
 }
 
-// The library can report a domain as missing (a test hook); such a domain is not bound.
-bool DomainPresent(int32_t domain)
+// A domain whose library reports no version is missing and is not bound.
+bool DomainPresent(const IppLibraryVersion* (*version)())
 {
-  return ippTestIsDomainPresent(domain) != 0;
+  return version() != nullptr;
 }
 
 constexpr uintptr_t kNotCreated = ~uintptr_t(0);
@@ -68,27 +67,27 @@ bool BindDomain(bool present, Bind bind)
 
 bool API_IPPI::Init()
 {
-  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPI), [this] { VX_IPPI_ENTRIES(VX_IPP_BIND) });
+  return BindDomain(DomainPresent(&::ippiGetLibVersion), [this] { VX_IPPI_ENTRIES(VX_IPP_BIND) });
 }
 
 bool API_IPPJ::Init()
 {
-  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPJ), [this] { VX_IPPJ_ENTRIES(VX_IPP_BIND) });
+  return BindDomain(DomainPresent(&::ippjGetLibVersion), [this] { VX_IPPJ_ENTRIES(VX_IPP_BIND) });
 }
 
 bool API_IPPCV::Init()
 {
-  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPCV), [this] { VX_IPPCV_ENTRIES(VX_IPP_BIND) });
+  return BindDomain(DomainPresent(&::ippcvGetLibVersion), [this] { VX_IPPCV_ENTRIES(VX_IPP_BIND) });
 }
 
 bool API_IPPCC::Init()
 {
-  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPCC), [this] { VX_IPPCC_ENTRIES(VX_IPP_BIND) });
+  return BindDomain(DomainPresent(&::ippccGetLibVersion), [this] { VX_IPPCC_ENTRIES(VX_IPP_BIND) });
 }
 
 bool API_IPPS::Init()
 {
-  return BindDomain(DomainPresent(IPP_TEST_DOMAIN_IPPS), [this] { VX_IPPS_ENTRIES(VX_IPP_BIND) });
+  return BindDomain(DomainPresent(&::ippsGetLibVersion), [this] { VX_IPPS_ENTRIES(VX_IPP_BIND) });
 }
 #undef VX_IPP_BIND
 

@@ -67,3 +67,13 @@ struct VocabularyHolder
 // Row lists are X-macro lists of X(enumerator, value, "code", "name", further columns...).
 #define VELOR_CODED_ENUMERATOR(name, value, ...) name = value,
 #define VELOR_CODED_TABLE_ROW(name, value, code, text, ...) {value, code, text},
+
+// The holder of a string vocabulary whose default is its unknown value (most of them); written
+// inside the namespace that declares CodedHolder.
+#define VELOR_VOCABULARY_HOLDER(Vocabulary_)                                                       \
+  template <>                                                                                      \
+  struct CodedHolder<Vocabulary_::Enum>                                                            \
+      : velor::datamodule::VocabularyHolder<Vocabulary_::Enum, Vocabulary_::Vocabulary,            \
+                                            Vocabulary_::Unknown, Vocabulary_::Unknown>            \
+  {                                                                                                \
+  }

@@ -23,11 +23,6 @@ enum Enum : int32_t
 extern const velor::datamodule::CodedVocabulary Vocabulary;
 } // namespace CollimatorShape
 
-template <>
-struct CodedHolder<CollimatorShape::Enum>
-    : velor::datamodule::VocabularyHolder<CollimatorShape::Enum, CollimatorShape::Vocabulary,
-                                          CollimatorShape::Unknown, CollimatorShape::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(CollimatorShape);
 
 } // namespace VemraDental::DataModule

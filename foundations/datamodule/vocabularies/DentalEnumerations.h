@@ -258,28 +258,11 @@ enum Enum : int32_t
 extern const velor::datamodule::CodedVocabulary Vocabulary;
 } // namespace BodyPart
 
-template <>
-struct CodedHolder<LossyCompressionMethod::Enum>
-    : velor::datamodule::VocabularyHolder<
-          LossyCompressionMethod::Enum, LossyCompressionMethod::Vocabulary,
-          LossyCompressionMethod::Unknown, LossyCompressionMethod::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(LossyCompressionMethod);
 
-template <>
-struct CodedHolder<PatientOrientation::Enum>
-    : velor::datamodule::VocabularyHolder<PatientOrientation::Enum, PatientOrientation::Vocabulary,
-                                          PatientOrientation::Unknown, PatientOrientation::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PatientOrientation);
 
-template <>
-struct CodedHolder<PhotometricInterpretation::Enum>
-    : velor::datamodule::VocabularyHolder<
-          PhotometricInterpretation::Enum, PhotometricInterpretation::Vocabulary,
-          PhotometricInterpretation::Unknown, PhotometricInterpretation::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PhotometricInterpretation);
 
 template <>
 struct CodedHolder<Sex::Enum>
@@ -287,80 +270,25 @@ struct CodedHolder<Sex::Enum>
 {
 };
 
-template <>
-struct CodedHolder<PanoramicImageType::Enum>
-    : velor::datamodule::VocabularyHolder<PanoramicImageType::Enum, PanoramicImageType::Vocabulary,
-                                          PanoramicImageType::Unknown, PanoramicImageType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PanoramicImageType);
 
-template <>
-struct CodedHolder<PanoramicAcquisitionMode::Enum>
-    : velor::datamodule::VocabularyHolder<
-          PanoramicAcquisitionMode::Enum, PanoramicAcquisitionMode::Vocabulary,
-          PanoramicAcquisitionMode::Unknown, PanoramicAcquisitionMode::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PanoramicAcquisitionMode);
 
-template <>
-struct CodedHolder<ImageLayerPosition::Enum>
-    : velor::datamodule::VocabularyHolder<ImageLayerPosition::Enum, ImageLayerPosition::Vocabulary,
-                                          ImageLayerPosition::Unknown, ImageLayerPosition::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(ImageLayerPosition);
 
-template <>
-struct CodedHolder<DentalArchType::Enum>
-    : velor::datamodule::VocabularyHolder<DentalArchType::Enum, DentalArchType::Vocabulary,
-                                          DentalArchType::Unknown, DentalArchType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(DentalArchType);
 
-template <>
-struct CodedHolder<DentalArchShape::Enum>
-    : velor::datamodule::VocabularyHolder<DentalArchShape::Enum, DentalArchShape::Vocabulary,
-                                          DentalArchShape::Unknown, DentalArchShape::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(DentalArchShape);
 
-template <>
-struct CodedHolder<EquipmentCoordinateSystemIdentification::Enum>
-    : velor::datamodule::VocabularyHolder<EquipmentCoordinateSystemIdentification::Enum,
-                                          EquipmentCoordinateSystemIdentification::Vocabulary,
-                                          EquipmentCoordinateSystemIdentification::Unknown,
-                                          EquipmentCoordinateSystemIdentification::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(EquipmentCoordinateSystemIdentification);
 
-template <>
-struct CodedHolder<DetectorActiveShape::Enum>
-    : velor::datamodule::VocabularyHolder<
-          DetectorActiveShape::Enum, DetectorActiveShape::Vocabulary, DetectorActiveShape::Unknown,
-          DetectorActiveShape::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(DetectorActiveShape);
 
-template <>
-struct CodedHolder<ConversionType::Enum>
-    : velor::datamodule::VocabularyHolder<ConversionType::Enum, ConversionType::Vocabulary,
-                                          ConversionType::Unknown, ConversionType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(ConversionType);
 
-template <>
-struct CodedHolder<ContentQualification::Enum>
-    : velor::datamodule::VocabularyHolder<
-          ContentQualification::Enum, ContentQualification::Vocabulary,
-          ContentQualification::Unknown, ContentQualification::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(ContentQualification);
 
-template <>
-struct CodedHolder<BodyPart::Enum>
-    : velor::datamodule::VocabularyHolder<BodyPart::Enum, BodyPart::Vocabulary, BodyPart::Unknown,
-                                          BodyPart::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(BodyPart);
 
 std::string SexDescription(Sex::Enum value);
 std::string PhotometricInterpretationDescription(PhotometricInterpretation::Enum value);

@@ -236,115 +236,34 @@ enum Enum : int32_t
 extern const velor::datamodule::CodedVocabulary Vocabulary;
 } // namespace PatientPosition
 
-template <>
-struct CodedHolder<Laterality::Enum>
-    : velor::datamodule::VocabularyHolder<Laterality::Enum, Laterality::Vocabulary,
-                                          Laterality::Unknown, Laterality::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(Laterality);
 
-template <>
-struct CodedHolder<VOILUTFunction::Enum>
-    : velor::datamodule::VocabularyHolder<VOILUTFunction::Enum, VOILUTFunction::Vocabulary,
-                                          VOILUTFunction::Unknown, VOILUTFunction::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(VOILUTFunction);
 
-template <>
-struct CodedHolder<ModalityLUTType::Enum>
-    : velor::datamodule::VocabularyHolder<ModalityLUTType::Enum, ModalityLUTType::Vocabulary,
-                                          ModalityLUTType::Unknown, ModalityLUTType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(ModalityLUTType);
 
-template <>
-struct CodedHolder<DetectorType::Enum>
-    : velor::datamodule::VocabularyHolder<DetectorType::Enum, DetectorType::Vocabulary,
-                                          DetectorType::Unknown, DetectorType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(DetectorType);
 
-template <>
-struct CodedHolder<PixelPresentation::Enum>
-    : velor::datamodule::VocabularyHolder<PixelPresentation::Enum, PixelPresentation::Vocabulary,
-                                          PixelPresentation::Unknown, PixelPresentation::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PixelPresentation);
 
-template <>
-struct CodedHolder<VolumetricProperties::Enum>
-    : velor::datamodule::VocabularyHolder<
-          VolumetricProperties::Enum, VolumetricProperties::Vocabulary,
-          VolumetricProperties::Unknown, VolumetricProperties::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(VolumetricProperties);
 
-template <>
-struct CodedHolder<VolumeBasedCalculationTechnique::Enum>
-    : velor::datamodule::VocabularyHolder<
-          VolumeBasedCalculationTechnique::Enum, VolumeBasedCalculationTechnique::Vocabulary,
-          VolumeBasedCalculationTechnique::Unknown, VolumeBasedCalculationTechnique::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(VolumeBasedCalculationTechnique);
 
-template <>
-struct CodedHolder<AlgorithmType::Enum>
-    : velor::datamodule::VocabularyHolder<AlgorithmType::Enum, AlgorithmType::Vocabulary,
-                                          AlgorithmType::Unknown, AlgorithmType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(AlgorithmType);
 
-template <>
-struct CodedHolder<ViewPosition::Enum>
-    : velor::datamodule::VocabularyHolder<ViewPosition::Enum, ViewPosition::Vocabulary,
-                                          ViewPosition::Unknown, ViewPosition::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(ViewPosition);
 
-template <>
-struct CodedHolder<PresentationLUTShape::Enum>
-    : velor::datamodule::VocabularyHolder<
-          PresentationLUTShape::Enum, PresentationLUTShape::Vocabulary,
-          PresentationLUTShape::Unknown, PresentationLUTShape::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PresentationLUTShape);
 
-template <>
-struct CodedHolder<PresentationIntentType::Enum>
-    : velor::datamodule::VocabularyHolder<
-          PresentationIntentType::Enum, PresentationIntentType::Vocabulary,
-          PresentationIntentType::Unknown, PresentationIntentType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PresentationIntentType);
 
-template <>
-struct CodedHolder<PositionerType::Enum>
-    : velor::datamodule::VocabularyHolder<PositionerType::Enum, PositionerType::Vocabulary,
-                                          PositionerType::Unknown, PositionerType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PositionerType);
 
-template <>
-struct CodedHolder<PixelSpacingCalibrationType::Enum>
-    : velor::datamodule::VocabularyHolder<
-          PixelSpacingCalibrationType::Enum, PixelSpacingCalibrationType::Vocabulary,
-          PixelSpacingCalibrationType::Unknown, PixelSpacingCalibrationType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PixelSpacingCalibrationType);
 
-template <>
-struct CodedHolder<PixelIntensityRelationship::Enum>
-    : velor::datamodule::VocabularyHolder<
-          PixelIntensityRelationship::Enum, PixelIntensityRelationship::Vocabulary,
-          PixelIntensityRelationship::Unknown, PixelIntensityRelationship::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PixelIntensityRelationship);
 
-template <>
-struct CodedHolder<PatientPosition::Enum>
-    : velor::datamodule::VocabularyHolder<PatientPosition::Enum, PatientPosition::Vocabulary,
-                                          PatientPosition::Unknown, PatientPosition::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(PatientPosition);
 
 } // namespace VemraDental::DataModule

@@ -19,11 +19,6 @@ enum Enum : int32_t
 extern const velor::datamodule::CodedVocabulary Vocabulary;
 } // namespace ImageType
 
-template <>
-struct CodedHolder<ImageType::Enum>
-    : velor::datamodule::VocabularyHolder<ImageType::Enum, ImageType::Vocabulary,
-                                          ImageType::Unknown, ImageType::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(ImageType);
 
 } // namespace VemraDental::DataModule

@@ -19,12 +19,7 @@ enum Enum : int32_t
 extern const velor::datamodule::CodedVocabulary Vocabulary;
 } // namespace Modality
 
-template <>
-struct CodedHolder<Modality::Enum>
-    : velor::datamodule::VocabularyHolder<Modality::Enum, Modality::Vocabulary, Modality::Unknown,
-                                          Modality::Unknown>
-{
-};
+VELOR_VOCABULARY_HOLDER(Modality);
 
 // "Unknown Modality" for 0 and for values outside the table.
 std::string ModalityDescription(Modality::Enum value);

@@ -38,6 +38,9 @@ const std::vector<Layer>& Layers()
       {{"foundations/vxcodec"}},
       {{"foundations/processing"}},
       {{"foundations/datamodule"}},
+      // The adapter base and the pixel-data transformers sit under the DICOM adapters that derive
+      // from them; the other adapters come after DICOM.
+      {{"foundations/dataadapters/framework", "foundations/dataadapters/transformers"}},
       {{"foundations/dicom"}},
       {{"foundations/dataadapters"}},
       {{"acquisition/interface"}},

@@ -6,6 +6,7 @@
 #include "foundations/dataadapters/transformers/DataTransformerEncoderJpeg.h"
 #include "foundations/dataadapters/transformers/DataTransformerEncoderJpeg2000.h"
 #include "foundations/dataadapters/transformers/tests/PixelFixtures.h"
+#include "foundations/datamodule/vocabularies/TransferSyntax.h"
 #include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
 
@@ -85,10 +86,30 @@ struct Oracle
   }
 };
 
+// Samples decoded by GDCM through pydicom, for the 12-bit, 16-bit and lossless JPEG streams that
+// djpeg does not read.
+bool DecodeWithGdcm(const std::string& stream, const std::string& out, int32_t code,
+                    const ImageKind& kind, std::vector<uint32_t>& samples)
+{
+  const auto result = velor::testing::RunPython(
+      std::string(VELOR_TEST_DIR) + "/oracle/decode_jpeg_frame.py",
+      {stream, out, TransferSyntaxToUID(static_cast<TransferSyntax::Enum>(code), std::string()),
+       std::to_string(kHeight), std::to_string(kWidth), std::to_string(kind.samples),
+       std::to_string(kind.bitsAllocated), std::to_string(kind.bitsStored)});
+  if (!result.Succeeded()) {
+    ADD_FAILURE() << result.output;
+    return false;
+  }
+  const std::string bytes = velor::testing::ReadFileBytes(out);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    samples.push_back(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+  return true;
+}
+
 // Encodes the kind's truth with the encoder, decodes it with our decoder and the tool, and
 // compares the three.
 void Check(DataTransformerEncoder& encoder, DataTransformerDecoder& decoder, const Oracle& oracle,
-           const ImageKind& kind, bool lossless)
+           const ImageKind& kind, bool lossless, int32_t code = 0)
 {
   SCOPED_TRACE(oracle.program + " " + kind.name);
   const TruthImage truth = MakeTruth(kind, kWidth, kHeight);
@@ -113,11 +134,21 @@ void Check(DataTransformerEncoder& encoder, DataTransformerDecoder& decoder, con
   const std::string in = (folder / oracle.streamName).string();
   const std::string out = (folder / (kind.samples == 1 ? "out.pgm" : "out.ppm")).string();
   velor::testing::WriteFileBytes(in, stored.GetData(), stored.GetSize());
-  const auto result = velor::testing::RunProgram(oracle.Arguments(in, out));
-  ASSERT_TRUE(result.Succeeded()) << result.output;
   Pnm image;
-  ASSERT_TRUE(ParsePnm(velor::testing::ReadFileBytes(out), image));
-  std::filesystem::remove_all(folder);
+  if (oracle.program == "gdcm") {
+    image.width = kWidth;
+    image.height = kHeight;
+    image.channels = kind.samples;
+    const bool decoded = DecodeWithGdcm(in, out, code, kind, image.samples);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(image.samples.size(), size_t{kWidth} * kHeight * kind.samples);
+  } else {
+    const auto result = velor::testing::RunProgram(oracle.Arguments(in, out));
+    ASSERT_TRUE(result.Succeeded()) << result.output;
+    ASSERT_TRUE(ParsePnm(velor::testing::ReadFileBytes(out), image));
+    std::filesystem::remove_all(folder);
+  }
   ASSERT_EQ(image.width, kWidth);
   ASSERT_EQ(image.height, kHeight);
   ASSERT_EQ(image.channels, kind.samples);
@@ -167,6 +198,32 @@ TEST(TransformerOracleTest, OpjDecompressDecodesOurCodeStreamsToTheSourcePixels)
       DataTransformerEncoderJpeg2000 encoder(code);
       DataTransformerDecoderJpeg2000 decoder(-4, 1);
       Check(encoder, decoder, opj, kind, true);
+    }
+  }
+}
+TEST(TransformerOracleTest, GdcmDecodesOurDeepAndLosslessJpegStreams)
+{
+  const Oracle gdcm{"gdcm", "frame.jpg"};
+  struct Stream
+  {
+    int32_t code;
+    const char* kind;
+    bool lossless;
+  } streams[] = {{TransferSyntax::JPEGExtended_Process2_4, "grey12in16", false},
+                 {TransferSyntax::JPEGExtended_Process2_4, "grey16", true}};
+  for (const Stream& s : streams) {
+    SCOPED_TRACE(s.code);
+    DataTransformerEncoderJpeg encoder(s.code);
+    DataTransformerDecoderJpeg decoder(4, 1);
+    Check(encoder, decoder, gdcm, Kind(s.kind), s.lossless, s.code);
+  }
+  for (int32_t code : {TransferSyntax::JPEGLosslessNonHierarchical_Process14,
+                       TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14}) {
+    SCOPED_TRACE(code);
+    for (const ImageKind& kind : kImageKinds) {
+      DataTransformerEncoderJpeg encoder(code);
+      DataTransformerDecoderJpeg decoder(1, 1);
+      Check(encoder, decoder, gdcm, kind, true, code);
     }
   }
 }

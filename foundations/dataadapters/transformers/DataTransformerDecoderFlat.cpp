@@ -15,11 +15,6 @@ using velor::dataadapters::FirstRow;
 using velor::dataadapters::PixelFrameLayout;
 using Frame = FrameContainerDataType::Frame;
 
-int64_t SourceStride(const PixelFrameLayout& layout, uint64_t naturalRow)
-{
-  return layout.lineStep != 0 ? layout.lineStep : static_cast<int64_t>(naturalRow);
-}
-
 const uint8_t* SourceRows(const Frame& frame, uint32_t key, int64_t stride,
                           const PixelFrameLayout& layout, uint64_t rowBytes)
 {
@@ -66,7 +61,7 @@ bool DecodeSamples(const Frame& frame, const PixelFrameLayout& layout, int32_t i
   if (layout.samples == 1 || layout.interlacing == interleave) {
     SimpleCopierTemplate<T> copier;
     if (planarOutput) {
-      const int64_t stride = SourceStride(layout, planeRow);
+      const int64_t stride = layout.SourceStride(planeRow);
       for (uint32_t k = 0; k < layout.samples; ++k) {
         const uint8_t* source = SourceRows(frame, k, stride, layout, planeRow);
         if (source == nullptr || k >= 3)
@@ -76,7 +71,7 @@ bool DecodeSamples(const Frame& frame, const PixelFrameLayout& layout, int32_t i
       }
       return true;
     }
-    const int64_t stride = SourceStride(layout, pixelRow);
+    const int64_t stride = layout.SourceStride(pixelRow);
     const uint8_t* source = SourceRows(frame, 0, stride, layout, pixelRow);
     if (source == nullptr)
       return false;
@@ -88,7 +83,7 @@ bool DecodeSamples(const Frame& frame, const PixelFrameLayout& layout, int32_t i
 
   if (!planarOutput) {
     if (layout.interlacing == Interlacing::Planar) {
-      const int64_t stride = SourceStride(layout, planeRow);
+      const int64_t stride = layout.SourceStride(planeRow);
       const uint8_t* planes[3];
       for (uint32_t k = 0; k < 3; ++k) {
         planes[k] = SourceRows(frame, k, stride, layout, planeRow);
@@ -105,7 +100,7 @@ bool DecodeSamples(const Frame& frame, const PixelFrameLayout& layout, int32_t i
           static_cast<int32_t>(stride), lineStep);
     }
     // One interleaved layout into the other.
-    const int64_t stride = SourceStride(layout, pixelRow);
+    const int64_t stride = layout.SourceStride(pixelRow);
     const uint8_t* source = SourceRows(frame, 0, stride, layout, pixelRow);
     if (source == nullptr)
       return false;
@@ -114,7 +109,7 @@ bool DecodeSamples(const Frame& frame, const PixelFrameLayout& layout, int32_t i
                                    reinterpret_cast<T*>(out.first[0]), width, height,
                                    static_cast<int32_t>(stride), lineStep);
   }
-  const int64_t stride = SourceStride(layout, pixelRow);
+  const int64_t stride = layout.SourceStride(pixelRow);
   const uint8_t* source = SourceRows(frame, 0, stride, layout, pixelRow);
   if (source == nullptr)
     return false;

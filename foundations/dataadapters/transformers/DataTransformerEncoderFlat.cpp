@@ -14,12 +14,6 @@ using velor::dataadapters::FirstRow;
 using velor::dataadapters::PixelFrameLayout;
 using Frame = FrameContainerDataType::Frame;
 
-// The stride of a source buffer: the frame's line step, or the natural row length without one.
-int64_t SourceStride(const PixelFrameLayout& layout, uint64_t naturalRow)
-{
-  return layout.lineStep != 0 ? layout.lineStep : static_cast<int64_t>(naturalRow);
-}
-
 // Rows of rowBytes from a plane stepping by stride, packed top row first into destination.
 template <class T>
 bool CopyPlaneRows(const PointerDataType* plane, int64_t stride, uint32_t rows, uint64_t rowBytes,
@@ -42,7 +36,7 @@ bool CopySameLayout(const Frame& frame, const PixelFrameLayout& layout, bool pla
 {
   if (planar && layout.samples > 1) {
     const uint64_t planeBytes = layout.PlaneRowBytes() * layout.height;
-    const int64_t stride = SourceStride(layout, layout.PlaneRowBytes());
+    const int64_t stride = layout.SourceStride(layout.PlaneRowBytes());
     for (uint32_t k = 0; k < layout.samples; ++k) {
       if (!CopyPlaneRows<T>(frame.GetPlane(k), stride, layout.height, layout.PlaneRowBytes(),
                             block + k * planeBytes))
@@ -50,7 +44,7 @@ bool CopySameLayout(const Frame& frame, const PixelFrameLayout& layout, bool pla
     }
     return true;
   }
-  return CopyPlaneRows<T>(frame.GetPlane(0), SourceStride(layout, layout.PixelRowBytes()),
+  return CopyPlaneRows<T>(frame.GetPlane(0), layout.SourceStride(layout.PixelRowBytes()),
                           layout.height, layout.PixelRowBytes(), block);
 }
 
@@ -68,7 +62,7 @@ bool ConvertLayout(const Frame& frame, const PixelFrameLayout& layout, bool targ
       const PointerDataType* source = frame.GetPlane(0);
       if (source == nullptr)
         return false;
-      const int64_t stride = SourceStride(layout, pixelRow);
+      const int64_t stride = layout.SourceStride(pixelRow);
       const uint8_t* first =
           FirstRow(source->GetData(), source->GetSize(), stride, height, pixelRow);
       if (first == nullptr)
@@ -78,7 +72,7 @@ bool ConvertLayout(const Frame& frame, const PixelFrameLayout& layout, bool targ
                                      width, height, static_cast<int32_t>(stride),
                                      static_cast<int32_t>(pixelRow));
     }
-    const int64_t stride = SourceStride(layout, planeRow);
+    const int64_t stride = layout.SourceStride(planeRow);
     const uint8_t* planes[3];
     for (uint32_t k = 0; k < 3; ++k) {
       const PointerDataType* plane = frame.GetPlane(k);
@@ -97,7 +91,7 @@ bool ConvertLayout(const Frame& frame, const PixelFrameLayout& layout, bool targ
   const PointerDataType* source = frame.GetPlane(0);
   if (source == nullptr)
     return false;
-  const int64_t stride = SourceStride(layout, pixelRow);
+  const int64_t stride = layout.SourceStride(pixelRow);
   const uint8_t* first = FirstRow(source->GetData(), source->GetSize(), stride, height, pixelRow);
   if (first == nullptr)
     return false;

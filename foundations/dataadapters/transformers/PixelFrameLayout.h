@@ -27,6 +27,11 @@ struct PixelFrameLayout
   uint64_t PlaneRowBytes() const { return uint64_t{width} * BytesPerSample(); }
   uint64_t PixelRowBytes() const { return PlaneRowBytes() * samples; }
   uint64_t FrameBytes() const { return PixelRowBytes() * height; }
+  // The step between the rows of a source buffer: the line step, or the natural row without one.
+  int64_t SourceStride(uint64_t naturalRow) const
+  {
+    return lineStep != 0 ? lineStep : static_cast<int64_t>(naturalRow);
+  }
 };
 
 // False for a frame whose samples the transformers cannot lay out: no size, samples that are not

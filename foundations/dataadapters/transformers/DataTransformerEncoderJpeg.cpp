@@ -21,6 +21,21 @@ private:
   int saved_;
 };
 
+// The 12- and 16-bit codecs write streams of their own precision only. Samples of fewer stored
+// bits (10, 14) are values of that precision too, so the codec is told its own precision rather
+// than refusing them.
+template <class E>
+class DeepJpegAdapter : public DataTransformerEncoderJpegTemplate<E>
+{
+public:
+  explicit DeepJpegAdapter(const FrameContainerDataType::Frame* frame)
+      : DataTransformerEncoderJpegTemplate<E>(frame)
+  {
+    if (this->bits_ < E::kPrecision)
+      this->bits_ = E::kPrecision;
+  }
+};
+
 bool IsLosslessSyntax(int32_t transferSyntax)
 {
   return transferSyntax == TransferSyntax::JPEGLosslessNonHierarchical_Process14 ||
@@ -43,11 +58,9 @@ bool DataTransformerEncoderJpeg::EncodeFrame(const FrameContainerDataType::Frame
   if (bitsStored <= 8)
     return velor::dataadapters::EncodeWithCodec<DataTransformerEncoderJpeg8>(frame, output);
   if (bitsStored <= 12)
-    return velor::dataadapters::EncodeWithCodec<
-        DataTransformerEncoderJpegTemplate<VXEncoderJpeg12>>(frame, output);
+    return velor::dataadapters::EncodeWithCodec<DeepJpegAdapter<VXEncoderJpeg12>>(frame, output);
   if (bitsStored <= 16)
-    return velor::dataadapters::EncodeWithCodec<
-        DataTransformerEncoderJpegTemplate<VXEncoderJpeg16>>(frame, output);
+    return velor::dataadapters::EncodeWithCodec<DeepJpegAdapter<VXEncoderJpeg16>>(frame, output);
   return false;
 }
 } // namespace VemraDental::DataModule::DataTransformerModule

@@ -208,6 +208,39 @@ TEST(JpegEncoderTest, SamplesOfFewerThanEightBitsKeepTheirValues)
     EXPECT_EQ(DecodedSample(target.ImagePixel.Frames, 0, i / 6, i % 6, 0), i * 2 + 5);
 }
 
+TEST(JpegEncoderTest, StoredBitsBelowTheCodecPrecisionRoundTrip)
+{
+  struct Depth
+  {
+    uint32_t bitsStored;
+    int32_t code;
+    uint32_t tolerance;
+  } depths[] = {{10, TransferSyntax::JPEGLosslessNonHierarchical_Process14, 0},
+                {10, TransferSyntax::JPEGExtended_Process2_4, 96},
+                {14, TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14, 0},
+                {14, TransferSyntax::JPEGExtended_Process2_4, 0}};
+  for (const Depth& d : depths) {
+    SCOPED_TRACE(std::to_string(d.bitsStored) + " bits, code " + std::to_string(d.code));
+    ImageKind kind = Kind("grey16");
+    kind.bitsStored = d.bitsStored;
+    SourceImage image(kind, 9, 6);
+    DataTransformerEncoderJpeg encoder(d.code);
+    PointerDataType stored;
+    ASSERT_TRUE(encoder.EncodeFrame(image.Frame(), stored));
+    ImageDataRow target;
+    LoadStream(target, kind, 9, 6, stored, true);
+    ASSERT_TRUE(DataTransformerDecoderJpeg(1, 0).DecodeFrames(target.ImagePixel));
+    uint32_t worst = 0;
+    for (uint32_t r = 0; r < 6; ++r)
+      for (uint32_t c = 0; c < 9; ++c) {
+        const uint32_t want = image.truth.At(r, c, 0);
+        const uint32_t got = DecodedSample(target.ImagePixel.Frames, 0, r, c, 0);
+        worst = std::max(worst, want > got ? want - got : got - want);
+      }
+    EXPECT_LE(worst, d.tolerance);
+  }
+}
+
 // Encodes a 16 x 12 image of the kind with the encoder.
 PointerDataType Encoded(DataTransformerEncoder& encoder, const ImageKind& kind)
 {

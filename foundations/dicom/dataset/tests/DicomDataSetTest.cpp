@@ -8,25 +8,12 @@
 #include <memory>
 
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
-using velor::dicomtest::ItemEnd;
-using velor::dicomtest::ItemStart;
-using velor::dicomtest::kUndefined;
-using velor::dicomtest::ParsedFile;
-using velor::dicomtest::SequenceEnd;
-using velor::dicomtest::SequenceStart;
-using velor::dicomtest::WriteBytes;
+using namespace velor::dicomtest;
 using velor::testing::DicomByteBuilder;
 using velor::testing::DicomPartTenFile;
 using velor::testing::TempSystemRoot;
 
 namespace {
-
-constexpr const char* kExplicit = "1.2.840.10008.1.2.1";
-
-constexpr uint32_t Tag(uint16_t group, uint16_t element)
-{
-  return (uint32_t{group} << 16) | element;
-}
 
 std::unique_ptr<DicomDataSetElement> Element(uint16_t group, uint16_t element)
 {
@@ -112,24 +99,10 @@ TEST(DicomDataSet, EncapsulatedPixelDataIsOnePlainElement)
   DicomByteBuilder ds(true, false);
   SequenceStart(ds, true, 0x0088, 0x0200, kUndefined); // an icon with encapsulated pixels
   ItemStart(ds, kUndefined);
-  ds.U16(0x7FE0).U16(0x0010);
-  ds.bytes.insert(ds.bytes.end(), {'O', 'B', 0, 0});
-  ds.U32(kUndefined);
-  for (uint32_t size : {0u, 4u, 2u, 6u}) {
-    ItemStart(ds, size);
-    ds.bytes.insert(ds.bytes.end(), size, 0xAB);
-  }
-  SequenceEnd(ds);
+  EncapsulatedPixels(ds, {0, 4, 2, 6});
   ItemEnd(ds);
   SequenceEnd(ds);
-  ds.U16(0x7FE0).U16(0x0010);
-  ds.bytes.insert(ds.bytes.end(), {'O', 'B', 0, 0});
-  ds.U32(kUndefined);
-  for (uint32_t size : {0u, 2u, 2u, 2u}) {
-    ItemStart(ds, size);
-    ds.bytes.insert(ds.bytes.end(), size, 0xCD);
-  }
-  SequenceEnd(ds);
+  EncapsulatedPixels(ds, {0, 2, 2, 2});
   TempSystemRoot folder;
   ParsedFile file(
       WriteBytes(folder, "f.dcm", DicomPartTenFile("1.2.840.10008.1.2.4.70", ds.bytes)));

@@ -10,28 +10,12 @@
 #include <cstring>
 
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
-using velor::dicomtest::Event;
-using velor::dicomtest::ItemEnd;
-using velor::dicomtest::ItemStart;
-using velor::dicomtest::kUndefined;
-using velor::dicomtest::RecordingCallback;
-using velor::dicomtest::SequenceEnd;
-using velor::dicomtest::SequenceStart;
-using velor::dicomtest::WriteBytes;
+using namespace velor::dicomtest;
 using velor::testing::DicomByteBuilder;
 using velor::testing::DicomPartTenFile;
 using velor::testing::TempSystemRoot;
 
 namespace {
-
-constexpr const char* kImplicit = "1.2.840.10008.1.2";
-constexpr const char* kExplicit = "1.2.840.10008.1.2.1";
-constexpr const char* kBig = "1.2.840.10008.1.2.2";
-
-constexpr uint32_t Tag(uint16_t group, uint16_t element)
-{
-  return (uint32_t{group} << 16) | element;
-}
 
 struct Parse
 {

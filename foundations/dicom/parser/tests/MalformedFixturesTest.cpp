@@ -9,37 +9,12 @@
 #include <string>
 
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
-using velor::dicomtest::ItemEnd;
-using velor::dicomtest::ItemStart;
-using velor::dicomtest::kUndefined;
-using velor::dicomtest::ParsedFile;
-using velor::dicomtest::SequenceEnd;
-using velor::dicomtest::SequenceStart;
-using velor::dicomtest::WriteBytes;
+using namespace velor::dicomtest;
 using velor::testing::DicomByteBuilder;
 using velor::testing::DicomPartTenFile;
 using velor::testing::TempSystemRoot;
 
 namespace {
-
-constexpr const char* kExplicit = "1.2.840.10008.1.2.1";
-constexpr const char* kBig = "1.2.840.10008.1.2.2";
-constexpr const char* kJpeg = "1.2.840.10008.1.2.4.50";
-
-constexpr uint32_t Tag(uint16_t group, uint16_t element)
-{
-  return (uint32_t{group} << 16) | element;
-}
-
-// An explicit VR header with a long length, written by hand so that any length can stand.
-void LongHeader(DicomByteBuilder& b, uint16_t group, uint16_t element, const char* vr,
-                uint32_t length)
-{
-  b.U16(group).U16(element);
-  b.bytes.push_back(static_cast<uint8_t>(vr[0]));
-  b.bytes.push_back(static_cast<uint8_t>(vr[1]));
-  b.U16(0).U32(length);
-}
 
 void Fragments(DicomByteBuilder& b, uint32_t fragmentLength, size_t bytesThere)
 {

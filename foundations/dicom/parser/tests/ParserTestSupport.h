@@ -11,6 +11,7 @@
 #include "testing/TempSystemRoot.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,25 @@ using codec::DicomFileDataStream;
 using codec::DicomTransferModeImplicitLittle;
 
 inline constexpr uint32_t kUndefined = 0xFFFFFFFFu;
+inline constexpr const char* kImplicit = "1.2.840.10008.1.2";
+inline constexpr const char* kExplicit = "1.2.840.10008.1.2.1";
+inline constexpr const char* kBig = "1.2.840.10008.1.2.2";
+inline constexpr const char* kJpeg = "1.2.840.10008.1.2.4.50";
+
+constexpr uint32_t Tag(uint16_t group, uint16_t element)
+{
+  return (uint32_t{group} << 16) | element;
+}
+
+// An explicit VR header with a long length, written by hand so that any length can stand.
+inline void LongHeader(testing::DicomByteBuilder& b, uint16_t group, uint16_t element,
+                       const char* vr, uint32_t length)
+{
+  b.U16(group).U16(element);
+  b.bytes.push_back(static_cast<uint8_t>(vr[0]));
+  b.bytes.push_back(static_cast<uint8_t>(vr[1]));
+  b.U16(0).U32(length);
+}
 
 // Headers of containers and delimiters in the builder's encoding (the builder's own byte order).
 inline void SequenceStart(testing::DicomByteBuilder& b, bool explicitVr, uint16_t group,
@@ -51,6 +71,16 @@ inline void ItemEnd(testing::DicomByteBuilder& b)
 inline void SequenceEnd(testing::DicomByteBuilder& b)
 {
   b.U16(0xFFFE).U16(0xE0DD).U32(0);
+}
+// Encapsulated Pixel Data (explicit VR little endian): one fragment per size, then the delimiter.
+inline void EncapsulatedPixels(testing::DicomByteBuilder& b, std::initializer_list<uint32_t> sizes)
+{
+  LongHeader(b, 0x7FE0, 0x0010, "OB", kUndefined);
+  for (uint32_t size : sizes) {
+    ItemStart(b, size);
+    b.bytes.insert(b.bytes.end(), size, 0xAB);
+  }
+  SequenceEnd(b);
 }
 
 struct Event

@@ -25,9 +25,9 @@ constexpr uint16_t kBareDataSetGroup = tags::GroupLength_0008.group;
 } // namespace
 
 DicomFileDataStream::DicomFileDataStream(std::string path, bool fileBacked)
-    : path_(std::move(path)), fileBacked_(fileBacked)
+    : path_(std::move(path))
 {
-  if (fileBacked_) {
+  if (fileBacked) {
     owned_ = std::make_unique<FileInputDataStream>(path_);
     stream_ = owned_.get();
   }

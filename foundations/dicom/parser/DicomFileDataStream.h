@@ -43,7 +43,6 @@ private:
   std::string path_;
   std::unique_ptr<IDataStream> owned_;
   IDataStream* stream_ = nullptr;
-  bool fileBacked_ = false;
 };
 
 } // namespace VELOR_DICOM_FORM

@@ -107,25 +107,6 @@ void ReadTubeCurrentFallback(Adapter& adapter, NumberDataType<double>& microAmpe
     microAmperes.SetValue(microAmperes.GetValue() * 1000.0);
 }
 
-// Reads a single-item sequence into a group of one value type.
-template <typename Group, typename ReadItem>
-bool ReadSingleItem(Adapter& adapter, int32_t sequenceId, Group& group, Element* parent,
-                    ReadItem readItem)
-{
-  group.Clear();
-  group.SetPresent(false);
-  DicomDataElementPtr item = adapter.GetItem(sequenceId, parent, 0);
-  if (!item)
-    return true;
-  if (!readItem(adapter, item.get(), group)) {
-    group.Clear();
-    group.SetPresent(false);
-    return false;
-  }
-  group.SetPresent(true);
-  return true;
-}
-
 bool ReadCustomData(Adapter& adapter, CustomDataMap& map)
 {
 #if defined(VELOR_DICOM_FULL_FORM)

@@ -108,8 +108,13 @@ TEST_F(FillTest, CrFallbacksForTubeCurrentAndPixelSpacing)
   auto* cr = dynamic_cast<CrImageDataRow*>(result.instance);
   ASSERT_NE(cr, nullptr);
   EXPECT_DOUBLE_EQ(cr->XRayTubeCurrentInuA.GetValue(), 2000.0);
+#if defined(VELOR_DICOM_FULL_FORM)
   EXPECT_DOUBLE_EQ(cr->PixelSpacing.GetValueAt(PixelAxes::Row).GetValue(), 0.125);
   EXPECT_DOUBLE_EQ(cr->PixelSpacing.GetValueAt(PixelAxes::Column).GetValue(), 0.25);
+#else
+  // The plug-in dictionary has no private pixel spacing.
+  EXPECT_TRUE(cr->PixelSpacing.IsNull());
+#endif
 }
 
 TEST_F(FillTest, DxIsocentreProjectionFallsBackToTheStandardElement)
@@ -147,6 +152,8 @@ TEST_F(FillTest, LutDescriptorsAndWindows)
   EXPECT_EQ(image->ImagePixel.VOILUT.Windows.GetCount(), 0u);
 }
 
+// The plug-in dictionary has no custom data elements.
+#if defined(VELOR_DICOM_FULL_FORM)
 TEST_F(FillTest, CustomDataItemsWithoutKeyAreSkipped)
 {
   DicomByteBuilder keyed = Elements();
@@ -168,6 +175,7 @@ TEST_F(FillTest, CustomDataItemsWithoutKeyAreSkipped)
   // The stored length limits the bytes.
   EXPECT_EQ(value.GetBytes(), std::string("\x07\x08", 2));
 }
+#endif
 
 TEST_F(FillTest, PixelDataAsOneBlock)
 {

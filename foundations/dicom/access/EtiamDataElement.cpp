@@ -25,6 +25,8 @@ EtiamDataElement::~EtiamDataElement() = default;
 
 DicomDataElementCodec* EtiamDataElement::GetCodec()
 {
+  // The character set may have been changed since construction (the text puts do so).
+  codec_.Bind(this);
   return &codec_;
 }
 

@@ -7,6 +7,7 @@
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/dictionary/ValueMultiplicity.h"
 #include "foundations/dicom/dictionary/ValueRepresentation.h"
+#include "foundations/dicom/parser/DicomVRTable.h"
 
 #include <fstream>
 #include <memory>
@@ -59,54 +60,6 @@ constexpr int32_t kLibraryUN = 29;
 constexpr int32_t kLibraryOB = 9;
 constexpr int32_t kLibraryOW = 22;
 
-// The VR traits the conversions look at: text, padding and numbers.
-struct VrTraits
-{
-  bool padded;
-  char pad;
-  bool text;
-  bool numeric;
-};
-
-VrTraits TraitsOf(int32_t vr)
-{
-  switch (vr) {
-  case Vr::AE:
-  case Vr::CS:
-  case Vr::LO:
-  case Vr::LT:
-  case Vr::PN:
-  case Vr::SH:
-  case Vr::ST:
-  case Vr::TM:
-  case Vr::UT:
-    return {true, ' ', true, false};
-  case Vr::DS:
-  case Vr::IS:
-    return {true, ' ', true, true};
-  case Vr::UI:
-    return {true, '\0', true, false};
-  case Vr::AS:
-  case Vr::DA:
-  case Vr::DT:
-    return {false, '\0', true, false};
-  case Vr::OB:
-  case Vr::OX:
-    return {true, '\0', false, false};
-  case Vr::FL:
-  case Vr::FD:
-  case Vr::SL:
-  case Vr::SS:
-  case Vr::UL:
-  case Vr::US:
-  case Vr::XS:
-  case Vr::SW:
-    return {false, '\0', false, true};
-  default:
-    return {false, '\0', false, false};
-  }
-}
-
 template <typename T>
 struct Tag
 {
@@ -155,7 +108,7 @@ std::vector<T> BinaryValues(const EtiamDataElementCodec& codec)
 std::vector<double> DoubleValues(const EtiamDataElementCodec& codec, const DicomAttribute& element)
 {
   std::vector<double> values;
-  if (!TraitsOf(element.vr).numeric || !IsMultiValued(element))
+  if (!IsNumericVR(element.vr) || !IsMultiValued(element))
     return values;
   switch (element.vr) {
   case Vr::DS: {
@@ -184,7 +137,7 @@ std::vector<int32_t> IntValues(const EtiamDataElementCodec& codec, const DicomAt
                                bool signedShorts)
 {
   std::vector<int32_t> values;
-  if (!TraitsOf(element.vr).numeric || !IsMultiValued(element))
+  if (!IsNumericVR(element.vr) || !IsMultiValued(element))
     return values;
   switch (element.vr) {
   case Vr::IS: {
@@ -610,7 +563,7 @@ void Write(EtiamDataElementCodec& codec,
     WriteTextForm(codec, value);
   } else {
     const EtiamDataElement* element = codec.GetEtiamElement();
-    if (element == nullptr || !TraitsOf(element->vr).numeric || !IsMultiValued(*element))
+    if (element == nullptr || !IsNumericVR(element->vr) || !IsMultiValued(*element))
       return;
     if (element->vr == Vr::DS) {
       WriteTextForm(codec, value);
@@ -636,7 +589,7 @@ template <typename N>
 void WriteIntList(EtiamDataElementCodec& codec, const MultiCodedStringDataType<N, unsigned>& value)
 {
   const EtiamDataElement* element = codec.GetEtiamElement();
-  if (element == nullptr || !TraitsOf(element->vr).numeric || !IsMultiValued(*element))
+  if (element == nullptr || !IsNumericVR(element->vr) || !IsMultiValued(*element))
     return;
   if (element->vr == Vr::IS) {
     WriteTextForm(codec, value);
@@ -864,12 +817,12 @@ std::string EtiamDataElementCodec::ReadText() const
 {
   if (etiamElement_ == nullptr)
     return std::string();
-  const VrTraits traits = TraitsOf(etiamElement_->vr);
-  if (traits.text) {
+  const int32_t vr = etiamElement_->vr;
+  if (IsTextVR(vr)) {
     const std::string text = RawText(*this);
-    return traits.padded ? StringTrimChar(text, traits.pad) : text;
+    return IsPaddedVR(vr) ? StringTrimChar(text, GetVRPadChar(vr)) : text;
   }
-  if (!traits.numeric || etiamElement_->valueLength == 0)
+  if (!IsNumericVR(vr) || etiamElement_->valueLength == 0)
     return std::string();
   const bool multi = IsMultiValued(*etiamElement_);
   std::string text;
@@ -895,10 +848,10 @@ bool EtiamDataElementCodec::WriteText(const std::string& text)
 {
   if (etiamElement_ == nullptr)
     return false;
-  const VrTraits traits = TraitsOf(etiamElement_->vr);
+  const int32_t vr = etiamElement_->vr;
   std::string value = text;
-  if (traits.padded && value.size() % 2 != 0)
-    value = StringAppendChars(value, traits.pad, 1);
+  if (IsPaddedVR(vr) && value.size() % 2 != 0)
+    value = StringAppendChars(value, GetVRPadChar(vr), 1);
   return WriteValueBytes(value.data(), static_cast<uint32_t>(value.size()));
 }
 

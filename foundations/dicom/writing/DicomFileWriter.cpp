@@ -52,11 +52,29 @@ bool WriteAnatomicElement(Adapter& adapter, Element* item, const AnatomicElement
                              });
 }
 
-// Anatomic Region Sequence: one item holding the code and its modifiers.
+// An empty sequence element.
+bool WriteEmptySequence(Adapter& adapter, int32_t attributeId, Element* parent)
+{
+  return adapter.GetOrCreateElement(attributeId, parent, true) != nullptr;
+}
+
+// A list of items; a list without entries that is to be written anyway (a type-2 sequence) is
+// an empty sequence, not an item without values.
+template <typename T, typename PutItem>
+bool PutList(Adapter& adapter, int32_t attributeId, const CoreMultiDataType<T, unsigned>& list,
+             Element* parent, PutItem putItem)
+{
+  if (list.GetCount() == 0)
+    return !list.IsPresent() || WriteEmptySequence(adapter, attributeId, parent);
+  return adapter.PutSequence(attributeId, list, parent, putItem);
+}
+
+// Anatomic Region Sequence: one item holding the code and its modifiers; empty when the region
+// is to be written without a code.
 bool WriteAnatomicRegion(Adapter& adapter, const AnatomicRegionItem& region, Element* parent)
 {
-  if (region.IsNull() && !region.IsPresent() && region.Modifiers.IsNull())
-    return true;
+  if (region.IsNull() && region.Modifiers.IsNull())
+    return !region.IsPresent() || WriteEmptySequence(adapter, Id::AnatomicRegionSequence, parent);
   DicomDataElementPtr item = adapter.GetOrCreateElement(Id::AnatomicRegionSequence, parent, false);
   return item && WriteAnatomicElement(adapter, item.get(), region);
 }
@@ -65,10 +83,10 @@ bool WritePrimaryAnatomicStructures(Adapter& adapter,
                                     const CoreMultiCodedStringDataType<ToothItem, unsigned>& list,
                                     Element* parent)
 {
-  return adapter.PutSequence(Id::PrimaryAnatomicStructureSequence, list, parent,
-                             [](Adapter& a, Element* item, const ToothItem& tooth) {
-                               return WriteAnatomicElement(a, item, tooth);
-                             });
+  return PutList(adapter, Id::PrimaryAnatomicStructureSequence, list, parent,
+                 [](Adapter& a, Element* item, const ToothItem& tooth) {
+                   return WriteAnatomicElement(a, item, tooth);
+                 });
 }
 
 bool WriteReferencedImage(Adapter& adapter, Element* item,
@@ -78,12 +96,6 @@ bool WriteReferencedImage(Adapter& adapter, Element* item,
   adapter.PutValue(Id::ReferencedSOPInstanceUID, reference.ReferencedSOPInstanceUID, item);
   adapter.PutValue(Id::ReferencedFrameNumber, reference.ReferencedFrameNumber, item);
   return true;
-}
-
-// An empty sequence element.
-bool WriteEmptySequence(Adapter& adapter, int32_t attributeId, Element* parent)
-{
-  return adapter.GetOrCreateElement(attributeId, parent, true) != nullptr;
 }
 
 // X-Ray Tube Current in mA from the value in uA, cut to an integer.
@@ -150,8 +162,8 @@ bool DicomFileWriter::WriteStudy(StudyDataRow& row)
   adapter_.PutText(Id::StudyDescription, row.StudyDescription);
   adapter_.PutValue(Id::PhysiciansOfRecord, row.PhysiciansOfRecord);
   adapter_.PutValue(Id::NameOfPhysiciansReadingStudy, row.NameOfPhysiciansReadingStudy);
-  return adapter_.PutSequence(Id::ProcedureCodeSequence, row.ProcedureCodeSequence, nullptr,
-                              WriteCode);
+  return PutList(adapter_, Id::ProcedureCodeSequence, row.ProcedureCodeSequence, nullptr,
+                 WriteCode);
 }
 
 bool DicomFileWriter::WriteSeries(SeriesDataRow& row)
@@ -283,8 +295,8 @@ bool DicomFileWriter::WriteImage(ImageDataRow& row)
   adapter_.PutValue(Id::AcquisitionNumber, row.AcquisitionNumber);
   adapter_.PutValue(Id::AcquisitionDate, row.AcquisitionDateTime);
   adapter_.PutValue(Id::AcquisitionTime, row.AcquisitionDateTime);
-  if (!adapter_.PutSequence(Id::SourceImageSequence, row.SourceImageSequence, nullptr,
-                            WriteReferencedImage))
+  if (!PutList(adapter_, Id::SourceImageSequence, row.SourceImageSequence, nullptr,
+               WriteReferencedImage))
     return false;
   adapter_.PutValue(Id::ImagesInAcquisition, row.ImagesInAcquisition);
   adapter_.PutText(Id::ImageComments, row.ImageComments);

@@ -1,6 +1,7 @@
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
 #include "foundations/dicom/access/EtiamFileDataAdapter.h"
+#include "foundations/dicom/reading/SolvexFileDataAdapter.h"
 
 #include <map>
 #include <mutex>
@@ -8,6 +9,11 @@
 namespace VemraDental::DataModule::DataAdapterModule {
 inline namespace VELOR_DICOM_FORM {
 namespace {
+
+std::unique_ptr<DataAdapter> MakeSolvexFileDataAdapter(const std::string& source)
+{
+  return std::make_unique<DicomCodecModule::SolvexFileDataAdapter>(source);
+}
 
 struct BuiltInAdapter
 {
@@ -17,8 +23,8 @@ struct BuiltInAdapter
 
 // The adapters of this layer, by type code.
 constexpr BuiltInAdapter kBuiltInAdapters[] = {
-    {DataAdapterType::None, nullptr},
     {DataAdapterType::EtiamFile, &DicomCodecModule::NewEtiamFileDataAdapter},
+    {DataAdapterType::SolvexFile, &MakeSolvexFileDataAdapter},
 };
 
 class AdapterTable

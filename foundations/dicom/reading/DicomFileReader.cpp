@@ -107,25 +107,6 @@ void ReadTubeCurrentFallback(Adapter& adapter, NumberDataType<double>& microAmpe
     microAmperes.SetValue(microAmperes.GetValue() * 1000.0);
 }
 
-// Reads a single-item sequence into a group of one value type.
-template <typename Group, typename ReadItem>
-bool ReadSingleItem(Adapter& adapter, int32_t sequenceId, Group& group, Element* parent,
-                    ReadItem readItem)
-{
-  group.Clear();
-  group.SetPresent(false);
-  DicomDataElementPtr item = adapter.GetItem(sequenceId, parent, 0);
-  if (!item)
-    return true;
-  if (!readItem(adapter, item.get(), group)) {
-    group.Clear();
-    group.SetPresent(false);
-    return false;
-  }
-  group.SetPresent(true);
-  return true;
-}
-
 bool ReadCustomData(Adapter& adapter, CustomDataMap& map)
 {
 #if defined(VELOR_DICOM_FULL_FORM)
@@ -633,6 +614,7 @@ bool DicomFileReader::ReadLuts(ImagePixelDataType& group, Element* parent, bool 
         [this, pixelRepresentation](Adapter& a, Element* lutItem, LUTDataType& lut) {
           ReadLut(lut, lutItem, Id::LUTDescriptor, Id::LUTData, pixelRepresentation);
           a.GetValue(Id::LUTExplanation, lut.Explanation, lutItem);
+          a.GetValue(Id::ModalityLUTType, lut.LUTType, lutItem);
           return true;
         });
     if (!read)
@@ -991,8 +973,16 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
   auto& image = static_cast<ImageDataRow&>(row);
   if (image.FileMetaInformation.TransferSyntaxUID.IsNull())
     return false;
+  // The back ends deliver native frames in machine order, so big-endian data reaches the
+  // decoder already swapped: it is decoded as little-endian data, and the instance keeps its
+  // transfer syntax.
+  auto& syntax = image.FileMetaInformation.TransferSyntaxUID;
+  const CodedStringDataType<TransferSyntax::Enum> stored = syntax;
+  if (syntax.GetValue() == TransferSyntax::ExplicitVRBigEndian)
+    syntax = TransferSyntax::ExplicitVRLittleEndian;
   std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder =
       DataTransformerModule::CreateDataTransformerDecoder(&image, rowAlignment_, interleave_);
+  syntax = stored;
   return decoder && decoder->DecodeImage(&image);
 }
 

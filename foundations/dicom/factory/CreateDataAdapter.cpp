@@ -1,5 +1,6 @@
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
+#include "foundations/dicom/access/EtiamFileDataAdapter.h"
 #include "foundations/dicom/reading/SolvexFileDataAdapter.h"
 
 #include <map>
@@ -22,6 +23,7 @@ struct BuiltInAdapter
 
 // The adapters of this layer, by type code.
 constexpr BuiltInAdapter kBuiltInAdapters[] = {
+    {DataAdapterType::EtiamFile, &DicomCodecModule::NewEtiamFileDataAdapter},
     {DataAdapterType::SolvexFile, &MakeSolvexFileDataAdapter},
 };
 

@@ -149,17 +149,18 @@ bool RunFilter(int32_t id, Scene& scene)
   return filter != nullptr && filter->Apply(&scene.input, &scene.output);
 }
 
-// Our own times of the goal rows, beside the table's.
-struct GoalRow
+// Our own record of each modality row: whether the filter took the image and its times.
+struct FilterRow
 {
   std::string name;
-  bool applies = false;
+  bool goal = false;
+  bool applies = true;
   std::vector<double> seconds;
 };
 
-std::vector<std::unique_ptr<GoalRow>>& GoalRows()
+std::vector<std::unique_ptr<FilterRow>>& FilterRows()
 {
-  static std::vector<std::unique_ptr<GoalRow>> rows;
+  static std::vector<std::unique_ptr<FilterRow>> rows;
   return rows;
 }
 
@@ -170,24 +171,20 @@ std::string FilterLabel(int32_t id)
 
 void AddModalityRow(velor::bench::PeerTable& table, Scene& scene, int32_t id, bool goal)
 {
-  const bool applies = RunFilter(id, scene);
-  std::string name = FilterLabel(id) + " " + scene.label + (applies ? "" : " refused");
-  std::function<void()> ours = [id, &scene] { benchmark::DoNotOptimize(RunFilter(id, scene)); };
-  if (goal) {
-    GoalRows().push_back(std::make_unique<GoalRow>());
-    GoalRow* row = GoalRows().back().get();
-    row->name = name;
-    row->applies = applies;
-    ours = [id, &scene, row] {
-      const auto start = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(RunFilter(id, scene));
-      row->seconds.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    };
-  }
+  FilterRows().push_back(std::make_unique<FilterRow>());
+  FilterRow* row = FilterRows().back().get();
+  row->name = FilterLabel(id) + " " + scene.label;
+  row->goal = goal;
+  auto ours = [id, &scene, row] {
+    const auto start = std::chrono::steady_clock::now();
+    const bool applied = RunFilter(id, scene);
+    row->seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    row->applies = row->applies && applied;
+  };
   auto clahe = std::shared_ptr<cv::CLAHE>(cv::createCLAHE(2.0, cv::Size(8, 8)));
   table.Add(
-      name, ours, [clahe, &scene] { clahe->apply(scene.mat, scene.matOut); },
+      row->name, ours, [clahe, &scene] { clahe->apply(scene.mat, scene.matOut); },
       "cv::CLAHE 8x8 tiles");
 }
 
@@ -254,21 +251,33 @@ void AddGenericRows(velor::bench::PeerTable& table, Scene& scene)
   AddGaussianRows(table, scene);
 }
 
-void PrintGoal()
+double Median(std::vector<double> values)
 {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void PrintModalitySummary()
+{
+  std::printf("\nModality filters (median of our own timings, first untimed call included in "
+              "\"applies\")\n");
+  std::printf("%-44s %10s  %s\n", "filter", "ours ms", "applies");
+  for (const auto& row : FilterRows()) {
+    if (!row->seconds.empty()) {
+      std::printf("%-44s %10.1f  %s\n", row->name.c_str(), Median(row->seconds) * 1e3,
+                  row->applies ? "yes" : "no: the filter refuses this image");
+    }
+  }
   std::printf("\nGoal: every modality filter under %.0f ms on a 3000 x 1500 16-bit image, one "
-              "core (median of our own timings)\n",
+              "core\n",
               kGoalSeconds * 1e3);
   std::printf("%-44s %10s  %s\n", "filter", "ours ms", "goal");
-  for (const auto& row : GoalRows()) {
-    if (row->seconds.empty()) {
-      continue;
+  for (const auto& row : FilterRows()) {
+    if (row->goal && !row->seconds.empty()) {
+      const double median = Median(row->seconds);
+      std::printf("%-44s %10.1f  %s\n", row->name.c_str(), median * 1e3,
+                  !row->applies ? "refuses this image" : (median < kGoalSeconds ? "met" : "over"));
     }
-    std::vector<double> s = row->seconds;
-    std::sort(s.begin(), s.end());
-    const double median = s[s.size() / 2];
-    std::printf("%-44s %10.1f  %s\n", row->name.c_str(), median * 1e3,
-                !row->applies ? "refuses this image" : (median < kGoalSeconds ? "met" : "over"));
   }
   std::fflush(stdout);
 }
@@ -314,7 +323,7 @@ int main(int argc, char** argv)
   benchmark::RunSpecifiedBenchmarks();
   table.Print("Modality filters by identifier beside OpenCV anchors on the same image (ratio "
               "above 1: ours faster)");
-  PrintGoal();
+  PrintModalitySummary();
   benchmark::Shutdown();
   return 0;
 }

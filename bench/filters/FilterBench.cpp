@@ -164,9 +164,22 @@ std::vector<std::unique_ptr<FilterRow>>& FilterRows()
   return rows;
 }
 
+// The name of a generic filter, which the name functions give only from name to identifier.
+std::string GenericName(int32_t id)
+{
+  for (const char* name : {"ENHANCEFILTER", "ENHANCEFILTEREX", "PANOSHARPNESS", "GAUSSIAN_100",
+                           "GAUSSIAN_200", "GAUSSIAN_300", "FLIP_H", "FLIP_V", "ROTATE_180",
+                           "ROTATE_90R", "ROTATE_90L", "EMBOSSFILTER"}) {
+    if (GenericFilterIdFromName(name) == id) {
+      return name;
+    }
+  }
+  return "?";
+}
+
 std::string FilterLabel(int32_t id)
 {
-  return std::to_string(id) + " " + FilterNameFromId(id, "?");
+  return std::to_string(id) + " " + FilterNameFromId(id, GenericName(id));
 }
 
 void AddModalityRow(velor::bench::PeerTable& table, Scene& scene, int32_t id, bool goal)

@@ -1,31 +1,37 @@
-// The intraoral filters, the Gaussian filter and the pyramid enhancement on a 2000 x 1500
-// 12-bit sensor image, and the cephalometric filters on a 2400 x 3000 16-bit image, beside
-// OpenCV's closest building blocks (GaussianBlur, pyrDown + pyrUp, CLAHE) in the same run. Run with
-// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true to interleave ours and the
-// peer and report medians.
+// Every modality filter 20001-20040, created by identifier and applied as the data source does,
+// on its modality's image (intraoral sensor 2000 x 1500 at 12 bits, panoramic 3000 x 1500 at 16
+// bits, cephalometric 2400 x 3000 at 16 bits) and again on a 3000 x 1500 16-bit image of its kind
+// (the product's goal: under 100 ms on one core). Each row runs OpenCV's CLAHE (8 x 8 tiles) on
+// the same image as its anchor, interleaved with ours; the generic rows put the Gaussian filters
+// beside cv::GaussianBlur, the pyramid enhancement beside a float Laplacian pyramid and the
+// panoramic sharpness beside cv::morphologyEx's top-hat. One table at the end, then the goal.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "bench/PeerTiming.h"
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXImage.h"
-#include "foundations/processing/filters/Algorithm_CEPHV1Filter.h"
-#include "foundations/processing/filters/Algorithm_CEPHV2Filter.h"
-#include "foundations/processing/filters/Algorithm_CRCEPHFilter.h"
-#include "foundations/processing/filters/Algorithm_EnhanceFilter.h"
-#include "foundations/processing/filters/Algorithm_Gaussian.h"
-#include "foundations/processing/filters/Algorithm_IOFilter.h"
+#include "foundations/processing/factory/FilterFactory.h"
+#include "foundations/processing/factory/FilterNames.h"
+#include "foundations/processing/framework/Algorithm.h"
+#include "foundations/processing/tests/PanoramicPhantom.h"
 
 namespace {
 
-constexpr int32_t kWidth = 2000;
-constexpr int32_t kHeight = 1500;
+constexpr int64_t kPairs = 5;
+constexpr double kGoalSeconds = 0.100;
 
 BufferTools* Tools()
 {
@@ -33,230 +39,304 @@ BufferTools* Tools()
   return GetBufferToolsInstance(BUFFERTOOLS_ANY, buildTables);
 }
 
-// A sensor image: dark cut corners, soft tissue on a gradient, bright teeth, noise.
-struct Images
+enum class Kind
 {
-  VXImage input;
-  VXImage output;
-  cv::Mat mat16;
-  cv::Mat out16;
-  cv::Mat float32;
-  cv::Mat half32;
-  cv::Mat back32;
+  Intraoral,
+  Panoramic,
+  Cephalometric
 };
 
-void Fill(Images& q)
+// One input with its output, and the same samples as an OpenCV matrix for the anchors.
+struct Scene
 {
-  q.input.Allocate(kWidth, kHeight, 1, 12, 0);
-  q.output.Allocate(kWidth, kHeight, 1, 12, 0);
-  q.mat16.create(kHeight, kWidth, CV_16U);
+  std::string label;
+  Kind kind;
+  VXImage input;
+  VXImage output;
+  cv::Mat mat;
+  cv::Mat matOut;
+};
+
+uint16_t* Row(VXImage& image, int32_t y)
+{
+  return reinterpret_cast<uint16_t*>(image.GetPlanePtr(0) +
+                                     static_cast<ptrdiff_t>(y) * image.GetStride());
+}
+
+// A sensor image: dark cut corners, soft tissue on a gradient, bright teeth, noise.
+void FillIntraoral(VXImage& image)
+{
+  const int32_t w = image.GetWidth();
+  const int32_t h = image.GetHeight();
+  const int32_t shift = static_cast<int32_t>(image.GetBits()) - 12;
   std::mt19937 random(11);
-  for (int32_t y = 0; y < kHeight; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(q.input.GetPlanePtr(0) +
-                                            static_cast<ptrdiff_t>(y) * q.input.GetStride());
-    for (int32_t x = 0; x < kWidth; ++x) {
-      const int32_t corner = kWidth / 8;
-      const bool cut = x + y < corner || (kWidth - 1 - x) + y < corner ||
-                       x + (kHeight - 1 - y) < corner ||
-                       (kWidth - 1 - x) + (kHeight - 1 - y) < corner;
-      int32_t v = 800 + 1300 * x / kWidth;
-      const int32_t dx = (x % (kWidth / 3)) - kWidth / 6;
-      const int32_t dy = y - kHeight / 2;
-      if (dx * dx * 4 + dy * dy < (kHeight / 3) * (kHeight / 3)) {
-        v = 3000 + 400 * y / kHeight;
+  for (int32_t y = 0; y < h; ++y) {
+    uint16_t* row = Row(image, y);
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t corner = w / 8;
+      const bool cut = x + y < corner || (w - 1 - x) + y < corner || x + (h - 1 - y) < corner ||
+                       (w - 1 - x) + (h - 1 - y) < corner;
+      int32_t v = 800 + 1300 * x / w;
+      const int32_t dx = (x % (w / 3)) - w / 6;
+      const int32_t dy = y - h / 2;
+      if (dx * dx * 4 + dy * dy < (h / 3) * (h / 3)) {
+        v = 3000 + 400 * y / h;
       }
       v += static_cast<int32_t>(random() % 101) - 50;
-      row[x] = cut ? 0 : static_cast<uint16_t>(std::clamp(v, 0, 4095));
-      q.mat16.at<uint16_t>(y, x) = row[x];
+      row[x] = cut ? 0 : static_cast<uint16_t>(std::clamp(v, 0, 4095) << shift);
     }
   }
-  q.out16.create(kHeight, kWidth, CV_16U);
-  q.mat16.convertTo(q.float32, CV_32F);
 }
-
-Images& Shared()
-{
-  static Images images;
-  static const bool filled = (Fill(images), true);
-  (void)filled;
-  return images;
-}
-
-void IntraoralFilter(benchmark::State& state)
-{
-  Images& images = Shared();
-  const auto type = static_cast<int32_t>(state.range(0));
-  for (auto _ : state) {
-    std::unique_ptr<Algorithm_IOFilter> filter;
-    if (type <= 2) {
-      filter = std::make_unique<Algorithm_Zep5Filter>(Tools(), type, -1, -1);
-    } else {
-      filter = std::make_unique<Algorithm_IOFilter>(Tools(), type, -1, -1);
-    }
-    benchmark::DoNotOptimize(filter->Apply(&images.input, &images.output));
-  }
-  state.SetLabel("ZEP/CRIO type " + std::to_string(type));
-}
-BENCHMARK(IntraoralFilter)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
-
-void GaussianFilter(benchmark::State& state)
-{
-  Images& images = Shared();
-  for (auto _ : state) {
-    Algorithm_Gaussian filter(Tools(), static_cast<int32_t>(state.range(0)));
-    benchmark::DoNotOptimize(filter.Apply(&images.input, &images.output));
-  }
-}
-BENCHMARK(GaussianFilter)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
-
-// The peer: the same standard deviation and tap count (9, 17, 25 taps at 12 bits).
-void OpenCvGaussianBlur(benchmark::State& state)
-{
-  Images& images = Shared();
-  const double sigma = static_cast<double>(state.range(0)) / 100.0;
-  const int ksize = state.range(0) == 100 ? 9 : (state.range(0) == 200 ? 17 : 25);
-  cv::setNumThreads(1);
-  for (auto _ : state) {
-    cv::GaussianBlur(images.mat16, images.out16, cv::Size(ksize, ksize), sigma, sigma,
-                     cv::BORDER_REFLECT);
-    benchmark::DoNotOptimize(images.out16.data);
-  }
-}
-BENCHMARK(OpenCvGaussianBlur)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
-
-void PyramidEnhancement(benchmark::State& state)
-{
-  Images& images = Shared();
-  for (auto _ : state) {
-    Algorithm_EnhanceFilter filter(Tools(), 1);
-    benchmark::DoNotOptimize(filter.Apply(&images.input, &images.output));
-  }
-}
-BENCHMARK(PyramidEnhancement)->Unit(benchmark::kMillisecond);
-
-// The peer: six pyrDown/pyrUp pairs in float with the subtraction and addition of a Laplacian
-// pyramid, plus the conversions in and out.
-void OpenCvLaplacianPyramid(benchmark::State& state)
-{
-  Images& images = Shared();
-  cv::setNumThreads(1);
-  for (auto _ : state) {
-    images.mat16.convertTo(images.float32, CV_32F);
-    cv::Mat levels[7];
-    levels[0] = images.float32;
-    cv::Mat details[6];
-    for (int i = 0; i < 6; ++i) {
-      cv::pyrDown(levels[i], levels[i + 1]);
-      cv::Mat up;
-      cv::pyrUp(levels[i + 1], up, levels[i].size());
-      details[i] = levels[i] - up;
-    }
-    for (int i = 5; i >= 0; --i) {
-      cv::Mat up;
-      cv::pyrUp(levels[i + 1], up, details[i].size());
-      levels[i] = up + details[i] * 2.0f;
-    }
-    levels[0].convertTo(images.out16, CV_16U);
-    benchmark::DoNotOptimize(images.out16.data);
-  }
-}
-BENCHMARK(OpenCvLaplacianPyramid)->Unit(benchmark::kMillisecond);
 
 // A lateral skull on a 16-bit plate: dark background, soft tissue, bright bone, noise.
-constexpr int32_t kCephWidth = 2400;
-constexpr int32_t kCephHeight = 3000;
-
-struct CephImages
+void FillCephalometric(VXImage& image)
 {
-  VXImage input;
-  VXImage output;
-  cv::Mat mat16;
-  cv::Mat out16;
-};
-
-void FillCeph(CephImages& q)
-{
-  q.input.Allocate(kCephWidth, kCephHeight, 1, 16, 0);
-  q.output.Allocate(kCephWidth, kCephHeight, 1, 16, 0);
-  q.mat16.create(kCephHeight, kCephWidth, CV_16U);
-  q.out16.create(kCephHeight, kCephWidth, CV_16U);
+  const int32_t w = image.GetWidth();
+  const int32_t h = image.GetHeight();
   std::mt19937 random(17);
-  const int64_t cx = kCephWidth / 2;
-  const int64_t cy = kCephHeight / 2;
-  for (int32_t y = 0; y < kCephHeight; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(q.input.GetPlanePtr(0) +
-                                            static_cast<ptrdiff_t>(y) * q.input.GetStride());
-    for (int32_t x = 0; x < kCephWidth; ++x) {
+  const int64_t cx = w / 2;
+  const int64_t cy = h / 2;
+  const int64_t radius = std::min(cx * 2 / 3, cy);
+  for (int32_t y = 0; y < h; ++y) {
+    uint16_t* row = Row(image, y);
+    for (int32_t x = 0; x < w; ++x) {
       const int64_t dx = x - cx;
       const int64_t dy = y - cy;
       const int64_t r2 = dx * dx * 9 / 4 + dy * dy;
       int32_t v = 3000;
-      if (r2 < cy * cy)
-        v = 12000 + static_cast<int32_t>(20000 * (cy * cy - r2) / (cy * cy));
-      if (r2 < cy * cy * 2 / 3)
+      if (r2 < radius * radius) {
+        v = 12000 + static_cast<int32_t>(20000 * (radius * radius - r2) / (radius * radius));
+      }
+      if (r2 < radius * radius * 2 / 3) {
         v += 18000;
+      }
       v += static_cast<int32_t>(random() % 801) - 400;
       row[x] = static_cast<uint16_t>(std::clamp(v, 0, 65535));
-      q.mat16.at<uint16_t>(y, x) = row[x];
     }
   }
 }
 
-CephImages& SharedCeph()
+std::unique_ptr<Scene> MakeScene(Kind kind, int32_t width, int32_t height, uint32_t bits)
 {
-  static CephImages images;
-  static const bool filled = (FillCeph(images), true);
-  (void)filled;
-  return images;
+  auto scene = std::make_unique<Scene>();
+  scene->kind = kind;
+  scene->label = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bits);
+  scene->input.Allocate(width, height, 1, bits, 0);
+  scene->output.Allocate(width, height, 1, bits, 0);
+  switch (kind) {
+  case Kind::Intraoral:
+    FillIntraoral(scene->input);
+    break;
+  case Kind::Panoramic:
+    testimages::FillPanoramicPhantom(scene->input);
+    break;
+  case Kind::Cephalometric:
+    FillCephalometric(scene->input);
+    break;
+  }
+  scene->mat.create(height, width, CV_16U);
+  for (int32_t y = 0; y < height; ++y) {
+    std::copy_n(Row(scene->input, y), width, scene->mat.ptr<uint16_t>(y));
+  }
+  scene->matOut.create(height, width, CV_16U);
+  return scene;
 }
 
-// Identifiers 20025-20040: the first version (types 24-27), the second (28-35) and the plate
-// scanner's (36-39, no pre-filter spread).
-void CephalometricFilter(benchmark::State& state)
+// What the data source does with an identifier: create, apply, delete.
+bool RunFilter(int32_t id, Scene& scene)
 {
-  CephImages& images = SharedCeph();
-  const auto type = static_cast<int32_t>(state.range(0));
-  bool applied = false;
-  for (auto _ : state) {
-    std::unique_ptr<Algorithm_CEPHFilter> filter;
-    if (type <= 27) {
-      filter = std::make_unique<Algorithm_CEPHV1Filter>(Tools(), type);
-    } else if (type <= 35) {
-      filter = std::make_unique<Algorithm_CEPHV2Filter>(Tools(), type, 1003, 4);
-    } else {
-      filter = std::make_unique<Algorithm_CRCEPHFilter>(Tools(), type, 0, 1003, 4);
+  std::unique_ptr<Algorithm> filter = CreateFilterById(id, Tools());
+  return filter != nullptr && filter->Apply(&scene.input, &scene.output);
+}
+
+// Our own record of each modality row: whether the filter took the image and its times.
+struct FilterRow
+{
+  std::string name;
+  bool goal = false;
+  bool applies = true;
+  std::vector<double> seconds;
+};
+
+std::vector<std::unique_ptr<FilterRow>>& FilterRows()
+{
+  static std::vector<std::unique_ptr<FilterRow>> rows;
+  return rows;
+}
+
+// The name of a generic filter, which the name functions give only from name to identifier.
+std::string GenericName(int32_t id)
+{
+  for (const char* name : {"ENHANCEFILTER", "ENHANCEFILTEREX", "PANOSHARPNESS", "GAUSSIAN_100",
+                           "GAUSSIAN_200", "GAUSSIAN_300", "FLIP_H", "FLIP_V", "ROTATE_180",
+                           "ROTATE_90R", "ROTATE_90L", "EMBOSSFILTER"}) {
+    if (GenericFilterIdFromName(name) == id) {
+      return name;
     }
-    applied = filter->Apply(&images.input, &images.output);
-    benchmark::DoNotOptimize(applied);
   }
-  state.SetLabel("id " + std::to_string(20001 + type) + (applied ? "" : " (refused)"));
+  return "?";
 }
-BENCHMARK(CephalometricFilter)->DenseRange(24, 39)->Unit(benchmark::kMillisecond);
 
-// The anchors of the same size: CLAHE (8 x 8 tiles) and a 25-tap Gaussian.
-void OpenCvClaheCeph(benchmark::State& state)
+std::string FilterLabel(int32_t id)
 {
-  CephImages& images = SharedCeph();
-  cv::setNumThreads(1);
-  cv::Ptr<cv::CLAHE> clahe = cv::createCLAHE(2.0, cv::Size(8, 8));
-  for (auto _ : state) {
-    clahe->apply(images.mat16, images.out16);
-    benchmark::DoNotOptimize(images.out16.data);
-  }
+  return std::to_string(id) + " " + FilterNameFromId(id, GenericName(id));
 }
-BENCHMARK(OpenCvClaheCeph)->Unit(benchmark::kMillisecond);
 
-void OpenCvGaussianBlurCeph(benchmark::State& state)
+void AddModalityRow(velor::bench::PeerTable& table, Scene& scene, int32_t id, bool goal)
 {
-  CephImages& images = SharedCeph();
-  cv::setNumThreads(1);
-  for (auto _ : state) {
-    cv::GaussianBlur(images.mat16, images.out16, cv::Size(25, 25), 3.0, 3.0, cv::BORDER_REFLECT);
-    benchmark::DoNotOptimize(images.out16.data);
+  FilterRows().push_back(std::make_unique<FilterRow>());
+  FilterRow* row = FilterRows().back().get();
+  row->name = FilterLabel(id) + " " + scene.label;
+  row->goal = goal;
+  auto ours = [id, &scene, row] {
+    const auto start = std::chrono::steady_clock::now();
+    const bool applied = RunFilter(id, scene);
+    row->seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    row->applies = row->applies && applied;
+  };
+  auto clahe = std::shared_ptr<cv::CLAHE>(cv::createCLAHE(2.0, cv::Size(8, 8)));
+  table.Add(
+      row->name, ours, [clahe, &scene] { clahe->apply(scene.mat, scene.matOut); },
+      "cv::CLAHE 8x8 tiles");
+}
+
+// The Gaussian filters' tap counts at 16 bits: 9, 19 and 29.
+void AddGaussianRows(velor::bench::PeerTable& table, Scene& scene)
+{
+  for (int32_t id : {10004, 10005, 10006}) {
+    const int32_t spread = (id - 10003) * 100;
+    const int ksize = id == 10004 ? 9 : (id == 10005 ? 19 : 29);
+    const double sigma = spread / 100.0;
+    table.Add(
+        FilterLabel(id) + " " + scene.label,
+        [id, &scene] { benchmark::DoNotOptimize(RunFilter(id, scene)); },
+        [&scene, ksize, sigma] {
+          cv::GaussianBlur(scene.mat, scene.matOut, cv::Size(ksize, ksize), sigma, sigma,
+                           cv::BORDER_REFLECT);
+        },
+        "cv::GaussianBlur same taps");
   }
 }
-BENCHMARK(OpenCvGaussianBlurCeph)->Unit(benchmark::kMillisecond);
+
+// Six pyrDown/pyrUp pairs in float with the detail subtraction and addition, plus the
+// conversions in and out.
+void LaplacianPyramid(Scene& scene)
+{
+  cv::Mat levels[7];
+  scene.mat.convertTo(levels[0], CV_32F);
+  cv::Mat details[6];
+  for (int i = 0; i < 6; ++i) {
+    cv::pyrDown(levels[i], levels[i + 1]);
+    cv::Mat up;
+    cv::pyrUp(levels[i + 1], up, levels[i].size());
+    details[i] = levels[i] - up;
+  }
+  for (int i = 5; i >= 0; --i) {
+    cv::Mat up;
+    cv::pyrUp(levels[i + 1], up, details[i].size());
+    levels[i] = up + details[i] * 2.0f;
+  }
+  levels[0].convertTo(scene.matOut, CV_16U);
+}
+
+// The same pipeline as the sharpness filter: to 8 bits, 5 x 5 top-hat, back.
+void TopHat(Scene& scene)
+{
+  cv::Mat eight;
+  cv::Mat hat;
+  scene.mat.convertTo(eight, CV_8U, 1.0 / 256.0);
+  cv::medianBlur(eight, eight, 3);
+  cv::morphologyEx(eight, hat, cv::MORPH_TOPHAT, cv::Mat::ones(5, 5, CV_8U));
+  hat.convertTo(scene.matOut, CV_16U, 256.0);
+}
+
+void AddGenericRows(velor::bench::PeerTable& table, Scene& scene)
+{
+  table.Add(
+      FilterLabel(10001) + " " + scene.label,
+      [&scene] { benchmark::DoNotOptimize(RunFilter(10001, scene)); },
+      [&scene] { LaplacianPyramid(scene); }, "cv::pyrDown/pyrUp Laplacian pyramid");
+  table.Add(
+      FilterLabel(10003) + " " + scene.label,
+      [&scene] { benchmark::DoNotOptimize(RunFilter(10003, scene)); }, [&scene] { TopHat(scene); },
+      "8-bit medianBlur 3 + morphologyEx top-hat 5x5");
+  AddGaussianRows(table, scene);
+}
+
+double Median(std::vector<double> values)
+{
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void PrintModalitySummary()
+{
+  std::printf("\nModality filters (median of our own timings, first untimed call included in "
+              "\"applies\")\n");
+  std::printf("%-44s %10s  %s\n", "filter", "ours ms", "applies");
+  for (const auto& row : FilterRows()) {
+    if (!row->seconds.empty()) {
+      std::printf("%-44s %10.1f  %s\n", row->name.c_str(), Median(row->seconds) * 1e3,
+                  row->applies ? "yes" : "no: the filter refuses this image");
+    }
+  }
+  std::printf("\nGoal: every modality filter under %.0f ms on a 3000 x 1500 16-bit image, one "
+              "core\n",
+              kGoalSeconds * 1e3);
+  std::printf("%-44s %10s  %s\n", "filter", "ours ms", "goal");
+  for (const auto& row : FilterRows()) {
+    if (row->goal && !row->seconds.empty()) {
+      const double median = Median(row->seconds);
+      std::printf("%-44s %10.1f  %s\n", row->name.c_str(), median * 1e3,
+                  !row->applies ? "refuses this image" : (median < kGoalSeconds ? "met" : "over"));
+    }
+  }
+  std::fflush(stdout);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+  cv::setNumThreads(1);
+  benchmark::Initialize(&argc, argv);
+  // The images live through the whole run; the rows refer to them.
+  static std::vector<std::unique_ptr<Scene>> scenes;
+  scenes.push_back(MakeScene(Kind::Intraoral, 2000, 1500, 12));
+  scenes.push_back(MakeScene(Kind::Panoramic, 3000, 1500, 16));
+  scenes.push_back(MakeScene(Kind::Cephalometric, 2400, 3000, 16));
+  scenes.push_back(MakeScene(Kind::Intraoral, 3000, 1500, 16));
+  scenes.push_back(MakeScene(Kind::Cephalometric, 3000, 1500, 16));
+  Scene& intraoral = *scenes[0];
+  Scene& panoramic = *scenes[1];
+  Scene& cephalometric = *scenes[2];
+  Scene& intraoralGoal = *scenes[3];
+  Scene& cephalometricGoal = *scenes[4];
+
+  velor::bench::PeerTable table(kPairs);
+  for (int32_t id = 20001; id <= 20015; ++id) {
+    AddModalityRow(table, intraoral, id, false);
+  }
+  // The panoramic image is of the goal's size already.
+  for (int32_t id = 20016; id <= 20024; ++id) {
+    AddModalityRow(table, panoramic, id, true);
+  }
+  for (int32_t id = 20025; id <= 20040; ++id) {
+    AddModalityRow(table, cephalometric, id, false);
+  }
+  for (int32_t id = 20001; id <= 20015; ++id) {
+    AddModalityRow(table, intraoralGoal, id, true);
+  }
+  for (int32_t id = 20025; id <= 20040; ++id) {
+    AddModalityRow(table, cephalometricGoal, id, true);
+  }
+  AddGenericRows(table, panoramic);
+
+  benchmark::RunSpecifiedBenchmarks();
+  table.Print("Modality filters by identifier beside OpenCV anchors on the same image (ratio "
+              "above 1: ours faster)");
+  PrintModalitySummary();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-class Algorithm;
-class BufferTools;
+#include "foundations/processing/framework/Algorithm.h"
 
 // Filters by identifier: the generic filters 10001-10012 and the modality filters and image
 // adjustments 20001-20049. The caller owns the filter. Null for any other identifier and when

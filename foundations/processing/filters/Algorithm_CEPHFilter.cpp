@@ -18,6 +18,16 @@ bool Algorithm_CEPHFilter::SetMode(int32_t mode)
   return true;
 }
 
+bool Algorithm_CEPHFilter::SetInput(VXBuffer2D* input)
+{
+  return SetModalityInput(input);
+}
+
+bool Algorithm_CEPHFilter::SetOutputRange(int32_t low, int32_t high, int32_t channel)
+{
+  return SetOutputRangeAndRefill(low, high, channel);
+}
+
 bool Algorithm_CEPHFilter::ComputeRange(VXBuffer2D*, int32_t&, int32_t&, int32_t)
 {
   return false;

@@ -15,6 +15,8 @@ public:
   bool SetMode(int32_t mode);
   int32_t GetMode() const { return mode_; }
 
+  bool SetInput(VXBuffer2D* input) override;
+  bool SetOutputRange(int32_t low, int32_t high, int32_t channel) override;
   bool ComputeRange(VXBuffer2D* input, int32_t& low, int32_t& high, int32_t channel) override;
   bool FillLut(int32_t low, int32_t high, VXLut* lut, int32_t channel) override;
 

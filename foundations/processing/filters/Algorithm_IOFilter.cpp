@@ -22,11 +22,7 @@ Algorithm_IOFilter::~Algorithm_IOFilter() = default;
 
 bool Algorithm_IOFilter::SetInput(VXBuffer2D* input)
 {
-  if (input == nullptr) {
-    return false;
-  }
-  VXBuffer2D* image = useWorkImage_ ? workImage_.get() : input;
-  return AlgorithmLut::SetInput(image) && prepared_;
+  return SetModalityInput(input);
 }
 
 bool Algorithm_IOFilter::Process(VXBuffer2D* output)

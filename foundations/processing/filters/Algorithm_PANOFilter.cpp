@@ -13,11 +13,7 @@ Algorithm_PANOFilter::~Algorithm_PANOFilter() = default;
 
 bool Algorithm_PANOFilter::SetInput(VXBuffer2D* input)
 {
-  if (input == nullptr) {
-    return false;
-  }
-  VXBuffer2D* image = useWorkImage_ ? workImage_.get() : input;
-  return AlgorithmLut::SetInput(image) && prepared_;
+  return SetModalityInput(input);
 }
 
 bool Algorithm_PANOFilter::SetOutputRange(int32_t low, int32_t high, int32_t channel)

@@ -32,38 +32,61 @@ double SourceCoordinate(int64_t i, int64_t from, int64_t to)
   return to >= from ? static_cast<double>(i) * r - 0.5 : (static_cast<double>(i) + 0.5) * r;
 }
 
+// Where one destination index reads along an axis: the first source index, the fraction
+// towards the next, and whether only that one index is read (a negative coordinate or the last
+// index).
+struct Tap
+{
+  int64_t index = 0;
+  double fraction = 0.0;
+  bool single = false;
+};
+
+std::vector<Tap> AxisTaps(int64_t from, int64_t to)
+{
+  std::vector<Tap> taps(static_cast<size_t>(to));
+  for (int64_t i = 0; i < to; ++i) {
+    const double c = SourceCoordinate(i, from, to);
+    Tap& t = taps[static_cast<size_t>(i)];
+    t.index = c < 0 ? 0 : std::min(static_cast<int64_t>(std::floor(c)), from - 1);
+    t.fraction = c < 0 ? 0.0 : c - std::floor(c);
+    t.single = c < 0 || t.index == from - 1;
+  }
+  return taps;
+}
+
+// Bilinear resampling; the coordinates of every column and row are worked out once, and each
+// sample is the same expression in the same order as the per-sample definition.
 template <class T>
 void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
 {
-  const int64_t w = source->GetWidth();
-  const int64_t h = source->GetHeight();
   const int64_t dw = destination->GetWidth();
   const int64_t dh = destination->GetHeight();
-  const auto at = [&](int64_t x, int64_t y) -> double { return RowOf<T>(source, plane, y)[x]; };
+  const std::vector<Tap> columns = AxisTaps(source->GetWidth(), dw);
+  const std::vector<Tap> rows = AxisTaps(source->GetHeight(), dh);
   for (int64_t j = 0; j < dh; ++j) {
-    const double y = SourceCoordinate(j, h, dh);
+    const Tap& r = rows[static_cast<size_t>(j)];
+    const T* s0 = RowOf<const T>(source, plane, r.index);
+    const T* s1 = r.single ? s0 : RowOf<const T>(source, plane, r.index + 1);
+    const double fy = r.fraction;
     T* out = RowOf<T>(destination, plane, j);
     for (int64_t i = 0; i < dw; ++i) {
-      const double x = SourceCoordinate(i, w, dw);
-      // Negative coordinates stay on row or column 0 and interpolate along the other axis.
-      const int64_t x0 = x < 0 ? 0 : std::min(static_cast<int64_t>(std::floor(x)), w - 1);
-      const int64_t y0 = y < 0 ? 0 : std::min(static_cast<int64_t>(std::floor(y)), h - 1);
-      const double fx = x < 0 ? 0.0 : x - std::floor(x);
-      const double fy = y < 0 ? 0.0 : y - std::floor(y);
-      const bool lastColumn = x < 0 || x0 == w - 1;
-      const bool lastRow = y < 0 || y0 == h - 1;
+      const Tap& c = columns[static_cast<size_t>(i)];
+      const int64_t x0 = c.index;
+      const double fx = c.fraction;
       double v = 0.0;
-      if (!lastColumn && !lastRow) {
-        v = (fx * at(x0 + 1, y0 + 1) + (1 - fx) * at(x0, y0 + 1)) * fy +
-            ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) * (1 - fy);
-      } else if (!lastRow) {
-        v = (1 - fy) * at(x0, y0) + fy * at(x0, y0 + 1);
-      } else if (!lastColumn) {
-        v = (1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0);
+      if (!c.single && !r.single) {
+        v = (fx * s1[x0 + 1] + (1 - fx) * s1[x0]) * fy +
+            ((1 - fx) * s0[x0] + fx * s0[x0 + 1]) * (1 - fy);
+      } else if (!r.single) {
+        v = (1 - fy) * s0[x0] + fy * s1[x0];
+      } else if (!c.single) {
+        v = (1 - fx) * s0[x0] + fx * s0[x0 + 1];
       } else {
-        v = at(x0, y0);
+        v = s0[x0];
       }
-      out[i] = static_cast<T>(std::floor(v));
+      // Samples and weights are never negative, so truncation is the floor.
+      out[i] = static_cast<T>(v >= 0.0 ? static_cast<int64_t>(v) : std::floor(v));
     }
   }
 }
@@ -101,16 +124,23 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
   const int64_t kh = kernel->GetHeight();
   const int64_t hw = kw / 2;
   const int64_t hh = kh / 2;
+  // Where the whole kernel lies inside the plane no term is dropped or replaced: those samples
+  // take the fast form, four at a time, each summed over the taps in the same order as below.
+  const int64_t firstInside = hw;
+  const int64_t endInside = w - (kw - 1 - hw);
+  std::vector<const T*> window(static_cast<size_t>(kh));
   for (int64_t y = 0; y < h; ++y) {
     T* out = RowOf<T>(destination, plane, y);
-    for (int64_t x = 0; x < w; ++x) {
+    const bool rowsInside = y - hh >= 0 && y - hh + kh <= h;
+    int64_t x = 0;
+    const auto general = [&](int64_t at) {
       double sum = 0.0;
       for (int64_t j = 0; j < kh; ++j) {
         const int64_t sy = y - hh + j;
         const bool rowInside = sy >= 0 && sy < h;
         const T* row = rowInside ? RowOf<const T>(source, plane, sy) : nullptr;
         for (int64_t k = 0; k < kw; ++k) {
-          const int64_t sx = x - hw + k;
+          const int64_t sx = at - hw + k;
           const double tap = taps[j * kw + k];
           if (rowInside && sx >= 0 && sx < w) {
             sum += tap * row[sx];
@@ -119,7 +149,39 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
           }
         }
       }
-      out[x] = static_cast<T>(static_cast<int64_t>(sum));
+      out[at] = static_cast<T>(static_cast<int64_t>(sum));
+    };
+    if (rowsInside && firstInside < endInside) {
+      for (; x < firstInside; ++x) {
+        general(x);
+      }
+      for (int64_t j = 0; j < kh; ++j) {
+        window[static_cast<size_t>(j)] = RowOf<const T>(source, plane, y - hh + j) - hw;
+      }
+      for (; x + 4 <= endInside; x += 4) {
+        double s0 = 0.0;
+        double s1 = 0.0;
+        double s2 = 0.0;
+        double s3 = 0.0;
+        for (int64_t j = 0; j < kh; ++j) {
+          const T* row = window[static_cast<size_t>(j)] + x;
+          const float* t = taps + j * kw;
+          for (int64_t k = 0; k < kw; ++k) {
+            const double tap = t[k];
+            s0 += tap * row[k];
+            s1 += tap * row[k + 1];
+            s2 += tap * row[k + 2];
+            s3 += tap * row[k + 3];
+          }
+        }
+        out[x] = static_cast<T>(static_cast<int64_t>(s0));
+        out[x + 1] = static_cast<T>(static_cast<int64_t>(s1));
+        out[x + 2] = static_cast<T>(static_cast<int64_t>(s2));
+        out[x + 3] = static_cast<T>(static_cast<int64_t>(s3));
+      }
+    }
+    for (; x < w; ++x) {
+      general(x);
     }
   }
   return true;

@@ -131,6 +131,15 @@ bool AlgorithmLut::EnsureWorkImage(const VXBuffer2D* input)
                               input->GetBits(), 0);
 }
 
+bool AlgorithmLut::SetModalityInput(VXBuffer2D* input)
+{
+  if (input == nullptr) {
+    return false;
+  }
+  VXBuffer2D* image = useWorkImage_ ? workImage_.get() : input;
+  return AlgorithmLut::SetInput(image) && prepared_;
+}
+
 bool AlgorithmLut::SetOutputRangeAndRefill(int32_t low, int32_t high, int32_t channel)
 {
   if (!prepared_ || !AlgorithmSingleInputEx::SetOutputRange(low, high, channel)) {

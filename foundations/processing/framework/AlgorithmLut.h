@@ -36,6 +36,9 @@ public:
   int32_t GetTypeIndex() const { return typeIndex_; }
 
 protected:
+  // SetInput of the modality filters: the work image stands in for the input once a range
+  // computation has asked for it; the filter must be prepared.
+  bool SetModalityInput(VXBuffer2D* input);
   // The output range of a prepared filter takes effect at once: the table is refilled.
   bool SetOutputRangeAndRefill(int32_t low, int32_t high, int32_t channel);
 

@@ -26,6 +26,7 @@
 #include "foundations/processing/filters/Algorithm_LutFilter.h"
 #include "foundations/processing/filters/Algorithm_PANOFilter.h"
 #include "foundations/processing/filters/Algorithm_RotateFilter.h"
+#include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/PanoramicPhantom.h"
 #include "foundations/processing/tests/TestImages.h"
 
@@ -228,5 +229,64 @@ TEST(FilterFactory, EveryFilterAppliesAtTwelveAndSixteenBits)
       ASSERT_NE(filter, nullptr);
       EXPECT_TRUE(filter->Apply(input.get(), output.get()));
     }
+  }
+}
+
+// The table-based modality filters map the image their range computation chose: the work image
+// once the kernel has left its pre-processed copy there, else the input.
+TEST(FilterFactory, ModalityFiltersMapTheImageTheirKernelChose)
+{
+  const int32_t width = 320;
+  const int32_t height = 256;
+  auto input = testimages::Make(width, height, 1, 12);
+  auto output = testimages::Make(width, height, 1, 12);
+  auto expected = testimages::Make(width, height, 1, 12);
+  testimages::FillPanoramicPhantom(*input, 0.01);
+  for (int32_t id = 20016; id <= 20040; ++id) {
+    SCOPED_TRACE(FilterNameFromId(id, ""));
+    std::unique_ptr<Algorithm> filter = CreateFilterById(id, nullptr);
+    auto* lut = dynamic_cast<AlgorithmLut*>(filter.get());
+    ASSERT_NE(lut, nullptr);
+    ASSERT_TRUE(filter->Apply(input.get(), output.get()));
+    const bool linear = id == 20016 || id == 20022;
+    EXPECT_EQ(lut->GetUseWorkImage(), !linear);
+    VXBuffer2D* mapped = lut->GetUseWorkImage() ? lut->GetWorkImage() : input.get();
+    ASSERT_TRUE(ApplyLut(testimages::Tools(), mapped, expected.get(), lut->GetLut()));
+    bool same = true;
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        same = same && testimages::Get(*output, 0, x, y) == testimages::Get(*expected, 0, x, y);
+      }
+    }
+    EXPECT_TRUE(same);
+  }
+}
+
+// A new output range of a prepared modality filter refills its table at once, and the computed
+// range restores it.
+TEST(FilterFactory, ModalityFiltersRefillTheirTableForANewOutputRange)
+{
+  auto input = testimages::Make(320, 256, 1, 12);
+  auto output = testimages::Make(320, 256, 1, 12);
+  testimages::FillPanoramicPhantom(*input, 0.01);
+  for (int32_t id : {20004, 20017, 20029, 20037}) {
+    SCOPED_TRACE(FilterNameFromId(id, ""));
+    std::unique_ptr<Algorithm> filter = CreateFilterById(id, nullptr);
+    auto* lut = dynamic_cast<AlgorithmLut*>(filter.get());
+    ASSERT_TRUE(filter->Apply(input.get(), output.get()));
+    const auto entries = [&] {
+      std::vector<int32_t> values(lut->GetLut()->Entries());
+      lut->GetLut()->GetEntries(0, values.data(), lut->GetLut()->Entries(), 0);
+      return values;
+    };
+    const std::vector<int32_t> computed = entries();
+    const int32_t low = lut->GetInputLow(0);
+    const int32_t high = lut->GetInputHigh(0);
+    ASSERT_LT(low + 200, high);
+    ASSERT_TRUE(lut->SetOutputRange(low + 100, high - 100, 0));
+    EXPECT_FALSE(lut->IsRangeUnchanged(0));
+    EXPECT_NE(entries(), computed);
+    ASSERT_TRUE(lut->ResetOutputRanges());
+    EXPECT_EQ(entries(), computed);
   }
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
+#include <string>
 
 #include "foundations/processing/filters/PanoramicImageOperations.h"
 #include "foundations/processing/filters/VXConvolutionKernel.h"
@@ -149,3 +152,122 @@ TEST(PanoramicImageOperations, FlattenedConstantImageSitsAt2048)
 }
 
 } // namespace
+
+namespace {
+
+// The per-sample definitions, written out directly: the fast forms must give these bit for bit.
+uint32_t ResampledSample(const VXBuffer2D& s, int64_t i, int64_t j, int64_t dw, int64_t dh)
+{
+  const int64_t w = s.GetWidth();
+  const int64_t h = s.GetHeight();
+  const double rx = static_cast<double>(w) / static_cast<double>(dw);
+  const double ry = static_cast<double>(h) / static_cast<double>(dh);
+  const double x = dw >= w ? i * rx - 0.5 : (i + 0.5) * rx;
+  const double y = dh >= h ? j * ry - 0.5 : (j + 0.5) * ry;
+  const auto at = [&](int64_t px, int64_t py) -> double {
+    return Get(s, 0, static_cast<int32_t>(px), static_cast<int32_t>(py));
+  };
+  double v = 0.0;
+  if (x >= 0 && y >= 0) {
+    const int64_t x0 = std::min(static_cast<int64_t>(std::floor(x)), w - 1);
+    const int64_t y0 = std::min(static_cast<int64_t>(std::floor(y)), h - 1);
+    const double fx = x - std::floor(x);
+    const double fy = y - std::floor(y);
+    if (x0 < w - 1 && y0 < h - 1) {
+      v = (fx * at(x0 + 1, y0 + 1) + (1 - fx) * at(x0, y0 + 1)) * fy +
+          ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) * (1 - fy);
+    } else if (y0 < h - 1) {
+      v = (1 - fy) * at(x0, y0) + fy * at(x0, y0 + 1);
+    } else if (x0 < w - 1) {
+      v = (1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0);
+    } else {
+      v = at(x0, y0);
+    }
+  } else if (x < 0 && y >= 0) {
+    const int64_t y0 = std::min(static_cast<int64_t>(std::floor(y)), h - 1);
+    const double fy = y - std::floor(y);
+    v = y0 < h - 1 ? (1 - fy) * at(0, y0) + fy * at(0, y0 + 1) : at(0, y0);
+  } else if (y < 0 && x >= 0) {
+    const int64_t x0 = std::min(static_cast<int64_t>(std::floor(x)), w - 1);
+    const double fx = x - std::floor(x);
+    v = x0 < w - 1 ? (1 - fx) * at(x0, 0) + fx * at(x0 + 1, 0) : at(x0, 0);
+  } else {
+    v = at(0, 0);
+  }
+  return static_cast<uint32_t>(std::floor(v));
+}
+
+uint32_t ConvolvedSample(const VXBuffer2D& s, VXConvolutionKernel& k, int64_t x, int64_t y,
+                         int32_t borderMode, double mean)
+{
+  const float* taps = k.GetNormalisedTaps();
+  const int64_t kw = k.GetWidth();
+  const int64_t kh = k.GetHeight();
+  double sum = 0.0;
+  for (int64_t j = 0; j < kh; ++j) {
+    for (int64_t i = 0; i < kw; ++i) {
+      const int64_t sx = x - kw / 2 + i;
+      const int64_t sy = y - kh / 2 + j;
+      const double tap = taps[j * kw + i];
+      if (sx >= 0 && sx < s.GetWidth() && sy >= 0 && sy < s.GetHeight()) {
+        sum += tap * Get(s, 0, static_cast<int32_t>(sx), static_cast<int32_t>(sy));
+      } else if (borderMode == 1) {
+        sum += tap * mean;
+      }
+    }
+  }
+  return static_cast<uint32_t>(static_cast<int64_t>(sum));
+}
+
+} // namespace
+
+TEST(PanoramicImageOperations, FastFormsEqualThePerSampleDefinitions)
+{
+  std::mt19937 random(5);
+  for (uint32_t bits : {8u, 16u}) {
+    const uint32_t top = (1u << bits) - 1;
+    auto source = Make(53, 37, 1, bits);
+    testimages::FillWith(*source, [&](uint32_t, int32_t, int32_t) { return random() % (top + 1); });
+    // Reducing, enlarging and mixed axes, and sizes that divide unevenly.
+    const int32_t sizes[][2] = {{6, 6}, {100, 80}, {20, 70}, {53, 37}, {1, 1}, {160, 9}};
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::to_string(bits) + " bits to " + std::to_string(size[0]) + "x" +
+                   std::to_string(size[1]));
+      auto destination = Make(size[0], size[1], 1, bits);
+      ASSERT_TRUE(ResamplePlane(destination.get(), source.get(), 0));
+      for (int32_t j = 0; j < size[1]; ++j) {
+        for (int32_t i = 0; i < size[0]; ++i) {
+          ASSERT_EQ(Get(*destination, 0, i, j), ResampledSample(*source, i, j, size[0], size[1]))
+              << i << "," << j;
+        }
+      }
+    }
+    double mean = 0.0;
+    for (int32_t y = 0; y < 37; ++y) {
+      for (int32_t x = 0; x < 53; ++x) {
+        mean += Get(*source, 0, x, y);
+      }
+    }
+    mean /= 53.0 * 37.0;
+    // Odd and even kernels, one wider than the plane is high.
+    for (int32_t n : {1, 3, 4, 7, 16, 40}) {
+      VXConvolutionKernel kernel;
+      const int32_t spread = 60 + 20 * n;
+      const int32_t total = 1000000;
+      ASSERT_TRUE(MakeGaussianKernel(&n, &spread, &kernel, &total));
+      for (int32_t borderMode : {0, 1}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(n) + " taps, border " +
+                     std::to_string(borderMode));
+        auto destination = Make(53, 37, 1, bits);
+        ASSERT_TRUE(ConvolvePlane(source.get(), destination.get(), 0, &kernel, borderMode));
+        for (int32_t y = 0; y < 37; ++y) {
+          for (int32_t x = 0; x < 53; ++x) {
+            ASSERT_EQ(Get(*destination, 0, x, y),
+                      ConvolvedSample(*source, kernel, x, y, borderMode, mean))
+                << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}

@@ -1,11 +1,18 @@
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
+#include "foundations/dicom/reading/SolvexFileDataAdapter.h"
+
 #include <map>
 #include <mutex>
 
 namespace VemraDental::DataModule::DataAdapterModule {
 inline namespace VELOR_DICOM_FORM {
 namespace {
+
+std::unique_ptr<DataAdapter> MakeSolvexFileDataAdapter(const std::string& source)
+{
+  return std::make_unique<DicomCodecModule::SolvexFileDataAdapter>(source);
+}
 
 struct BuiltInAdapter
 {
@@ -15,7 +22,7 @@ struct BuiltInAdapter
 
 // The adapters of this layer, by type code.
 constexpr BuiltInAdapter kBuiltInAdapters[] = {
-    {DataAdapterType::None, nullptr},
+    {DataAdapterType::SolvexFile, &MakeSolvexFileDataAdapter},
 };
 
 class AdapterTable

@@ -633,6 +633,7 @@ bool DicomFileReader::ReadLuts(ImagePixelDataType& group, Element* parent, bool 
         [this, pixelRepresentation](Adapter& a, Element* lutItem, LUTDataType& lut) {
           ReadLut(lut, lutItem, Id::LUTDescriptor, Id::LUTData, pixelRepresentation);
           a.GetValue(Id::LUTExplanation, lut.Explanation, lutItem);
+          a.GetValue(Id::ModalityLUTType, lut.LUTType, lutItem);
           return true;
         });
     if (!read)
@@ -991,8 +992,16 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
   auto& image = static_cast<ImageDataRow&>(row);
   if (image.FileMetaInformation.TransferSyntaxUID.IsNull())
     return false;
+  // The back ends deliver native frames in machine order, so big-endian data reaches the
+  // decoder already swapped: it is decoded as little-endian data, and the instance keeps its
+  // transfer syntax.
+  auto& syntax = image.FileMetaInformation.TransferSyntaxUID;
+  const CodedStringDataType<TransferSyntax::Enum> stored = syntax;
+  if (syntax.GetValue() == TransferSyntax::ExplicitVRBigEndian)
+    syntax = TransferSyntax::ExplicitVRLittleEndian;
   std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder =
       DataTransformerModule::CreateDataTransformerDecoder(&image, rowAlignment_, interleave_);
+  syntax = stored;
   return decoder && decoder->DecodeImage(&image);
 }
 

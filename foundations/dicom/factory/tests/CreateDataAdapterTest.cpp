@@ -2,6 +2,8 @@
 // a missing file, which only its Open refuses), and the registration of the upper layers' codes.
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
+#include "foundations/dicom/reading/SolvexFileDataAdapter.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +12,7 @@
 namespace {
 
 using namespace VemraDental::DataModule::DataAdapterModule;
+using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::SolvexFileDataAdapter;
 
 // A stand-in adapter that counts its lives and answers IsInitialized as told.
 int gLiving = 0;
@@ -40,8 +43,20 @@ std::unique_ptr<DataAdapter> MakeNothing(const std::string&)
 
 TEST(CreateDataAdapterTest, CodesWithoutAnAdapterGiveNull)
 {
-  for (int32_t code : {-1, 1, 2, 4, 5, 6, 7, 15, 18, 1000})
+  for (int32_t code : {-1, 1, 4, 5, 6, 7, 15, 18, 1000})
     EXPECT_EQ(CreateDataAdapter(code, "x.dcm"), nullptr) << code;
+}
+
+TEST(CreateDataAdapterTest, OwnParserAdapterIsMadeForAMissingFileAndKeepsItsCode)
+{
+  std::unique_ptr<DataAdapter> adapter(
+      CreateDataAdapter(DataAdapterType::SolvexFile, "/nonexistent/folder/image.dcm"));
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(adapter->GetType(), DataAdapterType::SolvexFile);
+  auto* file = dynamic_cast<SolvexFileDataAdapter*>(adapter.get());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetPath(), "/nonexistent/folder/image.dcm");
+  EXPECT_FALSE(file->Open(0, std::string()));
 }
 
 TEST(CreateDataAdapterTest, RegisteredConstructorsMakeTheirCodes)
@@ -72,6 +87,17 @@ TEST(CreateDataAdapterTest, RegisteredConstructorsMakeTheirCodes)
 
   UnregisterDataAdapterType(code);
   EXPECT_EQ(CreateDataAdapter(code, "package.zip"), nullptr);
+}
+
+TEST(CreateDataAdapterTest, ABuiltInCodeReturnsToItsAdapterAfterAStandIn)
+{
+  ASSERT_TRUE(RegisterDataAdapterType(DataAdapterType::SolvexFile, &MakeProbe));
+  std::unique_ptr<DataAdapter> probe(CreateDataAdapter(DataAdapterType::SolvexFile, "a.dcm"));
+  EXPECT_NE(dynamic_cast<ProbeAdapter*>(probe.get()), nullptr);
+  probe.reset();
+  UnregisterDataAdapterType(DataAdapterType::SolvexFile);
+  std::unique_ptr<DataAdapter> own(CreateDataAdapter(DataAdapterType::SolvexFile, "a.dcm"));
+  EXPECT_NE(dynamic_cast<SolvexFileDataAdapter*>(own.get()), nullptr);
 }
 
 } // namespace

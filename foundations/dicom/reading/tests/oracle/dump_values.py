@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""Prints the values pydicom reads from a DICOM file, one "name<TAB>value" line per attribute.
+"""Prints the values pydicom reads from DICOM files, one "file<TAB>name<TAB>value" line each.
 
-dump_values.py <file> <name>...
+dump_values.py "<name>[;<name>...]" <file>...
 
 A name is a keyword or a tag as gggg,eeee (private elements). Multiple values are joined with a
 backslash, person names keep their "=" groups; texts are decoded with the file's Specific
-Character Set and printed as UTF-8. Absent attributes print no line.
+Character Set and printed as UTF-8. Absent attributes print no line; private elements whose VR
+pydicom does not know (implicit VR files) print "?".
 """
 import sys
 
@@ -23,23 +24,26 @@ def text(value):
     return str(value)
 
 
+def key_of(name):
+    if "," in name:
+        group, element = (int(part, 16) for part in name.split(","))
+        return (group << 16) | element
+    return name
+
+
 def main():
-    ds = pydicom.dcmread(sys.argv[1])
-    ds.decode()
+    names = sys.argv[1].split(";")
     out = sys.stdout.buffer
-    for name in sys.argv[2:]:
-        if "," in name:
-            group, element = (int(part, 16) for part in name.split(","))
-            key = (group << 16) | element
-        else:
-            key = name
-        if key not in ds:
-            continue
-        element = ds[key]
-        value = element.value
-        if value is None:
-            value = ""
-        out.write(f"{name}\t{text(value)}\n".encode("utf-8"))
+    for path in sys.argv[2:]:
+        ds = pydicom.dcmread(path, force=True)
+        ds.decode()
+        for name in names:
+            key = key_of(name)
+            if key not in ds:
+                continue
+            element = ds[key]
+            value = "?" if element.VR == "UN" else text("" if element.value is None else element.value)
+            out.write(f"{path}\t{name}\t{value}\n".encode("utf-8"))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ import numpy
 import pydicom
 from pydicom.dataset import Dataset, FileDataset, FileMetaDataset
 from pydicom.encaps import encapsulate
+from pydicom.filebase import DicomBytesIO
+from pydicom.filewriter import write_dataset
 from pydicom.uid import (ExplicitVRBigEndian, ExplicitVRLittleEndian, ImplicitVRLittleEndian,
                          JPEGLosslessSV1)
 
@@ -166,11 +168,23 @@ def save(ds, folder, name, syntax=ExplicitVRLittleEndian, bare=False):
     ds.is_implicit_VR = syntax == ImplicitVRLittleEndian
     path = os.path.join(folder, name)
     if bare:
-        meta = ds.file_meta
-        ds.file_meta = FileMetaDataset()
-        ds.preamble = None
-        pydicom.dcmwrite(path, ds, write_like_original=True)
-        ds.file_meta = meta
+        # A bare data set starts with its group length (0008,0000), as the readers expect.
+        def encode(dataset):
+            buffer = DicomBytesIO()
+            buffer.is_little_endian = True
+            buffer.is_implicit_VR = True
+            write_dataset(buffer, dataset)
+            return buffer.getvalue()
+
+        group8 = Dataset()
+        for element in ds:
+            if element.tag.group == 0x0008:
+                group8.add(element)
+        length = len(encode(group8))
+        header = (0x0008).to_bytes(2, "little") + (0).to_bytes(2, "little")
+        header += (4).to_bytes(4, "little") + length.to_bytes(4, "little")
+        with open(path, "wb") as out:
+            out.write(header + encode(ds))
     else:
         ds.save_as(path, write_like_original=False)
     return path
@@ -219,10 +233,11 @@ def main():
     short.add_new(0xFFFCFFFC, "OB", b"\xAB" * 4096)  # bytes that a frame read must not return
     save(short, folder, "bad_short_pixels.dcm")
 
-    # One JPEG lossless frame in three fragments, the offset table empty: encoded by DCMTK.
+    # One JPEG lossless frame (12-bit precision) in three fragments, the offset table empty:
+    # encoded by DCMTK.
     native = save(cr_image(13, rows=32, columns=32), folder, "jpeg_native.dcm")
     jpeg = os.path.join(folder, "jpeg_one.dcm")
-    subprocess.run(["dcmcjpeg", "+e1", native, jpeg], check=True)
+    subprocess.run(["dcmcjpeg", "+e1", "+pl", "+bt", native, jpeg], check=True)
     os.remove(native)
     one = pydicom.dcmread(jpeg)
     frame = next(pydicom.encaps.generate_pixel_data_frame(one.PixelData))

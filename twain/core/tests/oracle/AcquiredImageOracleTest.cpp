@@ -41,7 +41,7 @@ protected:
     return path;
   }
 
-  // The reading back end of the data source; the tests wait for it where it is not built.
+  // The reading back end of the data source.
   bool OwnParserReads(const std::string& path) const
   {
     namespace DA = VemraDental::DataModule::DataAdapterModule;
@@ -74,8 +74,7 @@ TEST_F(AcquiredImageOracleTest, ThreeFilesWithTheSecondUnreadableGiveTwoImages)
   const std::string second = (ImageFolder() / "s_2.dcm").string();
   std::ofstream(second) << std::string(300, '\x01');
   const std::string third = MakeDicom("s_3.dcm", {"--plate", "Unlisted", "--bits", "16"});
-  if (!OwnParserReads(first))
-    GTEST_SKIP() << "the own-parser adapter (type 2) is not built yet";
+  ASSERT_TRUE(OwnParserReads(first));
   setup_.Install("DuerrPlugin",
                  "deviceindex 4\nimage " + first + "\nimage " + second + "\nimage " + third);
   EXPECT_EQ(dispatcher_.Acquire(&window_), 0);
@@ -92,8 +91,7 @@ TEST_F(AcquiredImageOracleTest, MonochromeOneTwelveBitsToEight)
 {
   const std::string path = MakeDicom(
       "m_1.dcm", {"--plate", "Unlisted", "--photometric", "MONOCHROME1", "--spacing", "0.1\\0.12"});
-  if (!OwnParserReads(path))
-    GTEST_SKIP() << "the own-parser adapter (type 2) is not built yet";
+  ASSERT_TRUE(OwnParserReads(path));
   setup_.Install("Px5120Plugin", "image " + path + "\n");
   ASSERT_EQ(dispatcher_.Acquire(&window_), 0);
   ASSERT_EQ(dispatcher_.GetPendingImages().size(), 1u);
@@ -114,8 +112,7 @@ TEST_F(AcquiredImageOracleTest, PanoramicPlateFilteredByTheSettingAndMirrored)
 {
   const std::string path =
       MakeDicom("p_1.dcm", {"--plate", "Vemra PANO", "--rows", "120", "--columns", "160"});
-  if (!OwnParserReads(path))
-    GTEST_SKIP() << "the own-parser adapter (type 2) is not built yet";
+  ASSERT_TRUE(OwnParserReads(path));
   SetUserDword("Solvex", "TwainBitsPerPixel", 16);
   SetUserDword("Solvex\\VEMRADENT\\FILTER", "CRPANO", 1);
   setup_.Install("Px5120Plugin", "image " + path + "\n");

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/PeerTiming.h"
+#include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 #include "foundations/imaging/VXBitmap.h"
 #include "foundations/imaging/VXImage.h"
@@ -219,26 +220,45 @@ int main(int argc, char** argv)
     Source& source = SourceOf(c);
     reads = reads && OwnParserReads(source.path);
   }
-  // One read anchor per size: our own parser's Fill is inside every FillRawImage row.
+  // Anchors per size: our own parser's read (inside every FillRawImage row) beside DCMTK's
+  // loadFile of the same file, and OpenCV's GaussianBlur.
   std::map<const Phantom*, bool> anchored;
   for (const CodeFile& c : kCodes) {
     if (anchored[c.phantom])
       continue;
     anchored[c.phantom] = true;
     Source* source = &SourceOf(c);
+    if (reads) {
+      table.Add(
+          std::string("own-parser read ") + c.phantom->name,
+          [source] {
+            namespace DM = VemraDental::DataModule;
+            namespace DA = VemraDental::DataModule::DataAdapterModule;
+            std::unique_ptr<DA::DataAdapter> adapter(DA::CreateDataAdapter(2, source->path));
+            DM::PatientDataSet dataSet;
+            DM::DataCollection<DM::InstanceDataRow*> instances;
+            DA::DataFillOptions options = DA::FillOption::LoadPixelData;
+            int32_t frame = 0;
+            int32_t alignment = 1;
+            int32_t interleave = 0;
+            int32_t sopClass = 0;
+            adapter->Fill(&dataSet, instances, &options, frame, alignment, interleave, sopClass);
+          },
+          [source] {
+            DcmFileFormat file;
+            file.loadFile(source->path.c_str());
+            const Uint16* data = nullptr;
+            file.getDataset()->findAndGetUint16Array(DCM_PixelData, data);
+          },
+          "DCMTK loadFile of the same file");
+    }
     table.Add(
-        std::string("GaussianBlur 5x5 ") + c.phantom->name,
+        std::string("anchor OpenCV GaussianBlur 5x5 ") + c.phantom->name,
         [source] {
           cv::Mat out;
           cv::GaussianBlur(source->mat, out, cv::Size(5, 5), 0);
         },
-        [source] {
-          DcmFileFormat file;
-          file.loadFile(source->path.c_str());
-          const Uint16* data = nullptr;
-          file.getDataset()->findAndGetUint16Array(DCM_PixelData, data);
-        },
-        "DCMTK loadFile (peer) against OpenCV GaussianBlur (ours column)");
+        {}, "an anchor, no peer");
   }
   for (const CodeFile& c : kCodes) {
     const velor::twain::ModalityFilterRow* row = velor::twain::FindModalityRow(c.code);

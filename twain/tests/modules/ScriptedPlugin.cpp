@@ -351,9 +351,11 @@ VELOR_PLUGIN_EXPORT int32_t SetCapability(int32_t objectId, int32_t capability, 
 }
 
 // For the test of module separation: this module's own trace manager and dictionary.
-VELOR_PLUGIN_EXPORT void TestPluginSingletons(const void** traceManager, const void** dictionary)
+VELOR_PLUGIN_EXPORT void TestPluginSingletons(const void** traceManager, const void** dictionary,
+                                              size_t* attributes)
 {
+  using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomDictionary;
   *traceManager = TraceLog::Manager::Instance();
-  *dictionary =
-      &VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomDictionary::Instance();
+  *dictionary = &DicomDictionary::Instance();
+  *attributes = DicomDictionary::Instance().AttributeCount();
 }

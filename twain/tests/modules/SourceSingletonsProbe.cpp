@@ -1,0 +1,13 @@
+// Built into a copy of the source module for the test of module separation: the module's own
+// trace manager and dictionary.
+#include "foundations/core/TraceLog.h"
+#include "foundations/dicom/dictionary/DicomDictionary.h"
+
+extern "C" __attribute__((visibility("default"))) void
+TestSourceSingletons(const void** traceManager, const void** dictionary, size_t* attributes)
+{
+  using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomDictionary;
+  *traceManager = TraceLog::Manager::Instance();
+  *dictionary = &DicomDictionary::Instance();
+  *attributes = DicomDictionary::Instance().AttributeCount();
+}

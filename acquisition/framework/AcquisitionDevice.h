@@ -115,6 +115,11 @@ public:
   // the host finds each image's file by its id.
   uint32_t NextImageIdNumber();
 
+  // Whether the image that OnImageStored is called for was stored: a device keeps the source of
+  // an image whose file could not be written.
+  bool LastImageStoreSucceeded() const { return lastImageStored_; }
+  void SetLastImageStoreSucceeded(bool stored) { lastImageStored_ = stored; }
+
   // Image id -> full path of its DICOM file.
   void SetImageFileName(ObjectId imageId, const std::string& fileName);
   std::string GetImageFileName(ObjectId imageId) const;
@@ -144,6 +149,7 @@ private:
   std::map<uint32_t, std::string> imageNames_;
   uint32_t imageCounter_ = 0;
   uint32_t imageIdNumber_ = 0;
+  bool lastImageStored_ = false;
 };
 
 } // namespace velor::acquisition

@@ -150,6 +150,7 @@ bool AsyncFileWriter::AddImage(AcquisitionDevice* device, AcquisitionChannel* ch
   } else {
     VX_TRACE(TraceLog::ERROR)("AsyncFileWriter::AddImage : can't write image on disk!");
   }
+  device->SetLastImageStoreSucceeded(written);
   device->OnImageStored(channel, sourceWord, imageSource);
   return written;
 }
@@ -188,6 +189,7 @@ void AsyncFileWriter::DispatchDone()
     }
   }
   for (const auto& request : done) {
+    request->device->SetLastImageStoreSucceeded(request->imageId != kInvalidObjectId);
     request->device->OnImageStored(request->channel, request->sourceWord, request->imageSource);
   }
 }

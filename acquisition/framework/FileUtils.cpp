@@ -87,7 +87,9 @@ bool FileUtils::CreateDirectory(const std::string& folder)
   if (::stat(native.c_str(), &status) != 0) {
     // Patient images and traces live below: the folder is the owner's alone.
     if (::mkdir(native.c_str(), 0700) != 0) {
-      const uint32_t error = win32::ErrorFromErrno(errno);
+      // A missing parent is a missing path, as the system says it.
+      const uint32_t error =
+          errno == ENOENT ? win32::ERROR_PATH_NOT_FOUND : win32::ErrorFromErrno(errno);
       win32::SetLastError(error);
       VX_TRACE(TraceLog::ERROR)
       ("CreateDirectory %s  failed with last error = %d ", path.c_str(), static_cast<int>(error));

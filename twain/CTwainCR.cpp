@@ -1,11 +1,16 @@
 #include "twain/CTwainCR.h"
 
-#include "foundations/core/TraceLog.h"
+#include "acquisition/interface/PluginInterface.h"
+#include "twain/core/AcquisitionSensorTypeValidation.h"
 
-TW_UINT16 CTwainCR::Acquire(TW_HANDLE /*parent*/)
+TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent)
 {
-  // No acquisition core is linked into this build yet: nothing new is acquired, and only images
-  // still pending from this session can be offered.
-  VX_TRACE(TraceLog::WARNING)("CTwainCR::Acquire no data-source core, nothing acquired");
-  return GetPendingImages().empty() ? 1 : 0;
+  if (!dataSource_.Open(parent))
+    return 1;
+  // Only channels of the plate scanners, and none that answers the 0x10018 query.
+  AcquisitionSensorTypeValidation validation(velor::acquisition::DeviceFamily::ComputedRadiography,
+                                             false);
+  const bool acquired = dataSource_.StartAcquisition(&validation, GetPendingImages());
+  dataSource_.CloseDevices();
+  return acquired ? 0 : 1;
 }

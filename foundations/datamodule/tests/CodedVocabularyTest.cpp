@@ -3,7 +3,6 @@
 #include "foundations/datamodule/vocabularies/AlgorithmId.h"
 #include "foundations/datamodule/vocabularies/CollimatorShape.h"
 #include "foundations/datamodule/vocabularies/DentalEnumerations.h"
-#include "foundations/datamodule/vocabularies/FilterNames.h"
 #include "foundations/datamodule/vocabularies/ImageEnumerations.h"
 #include "foundations/datamodule/vocabularies/ImageType.h"
 #include "foundations/datamodule/vocabularies/Modality.h"
@@ -364,23 +363,16 @@ TEST(CodedVocabulary, HolderFunctions)
   EXPECT_EQ(MediaApplicationProfileToCodeString(4, "X"), "");
 }
 
-// The factory's names: exact, case-sensitive, each range on its own.
+// The filter factory's names: exact, case-sensitive, each range on its own.
 TEST(CodedVocabulary, FilterNames)
 {
-  using namespace velor::datamodule;
-  EXPECT_EQ(GenericFilterIdFromName("ROTATE_90L"), 10011);
-  EXPECT_EQ(GenericFilterIdFromName("ZEP5PERIO"), 0);
-  EXPECT_EQ(FilterIdFromName("ZEP5PERIO"), 20001);
-  EXPECT_EQ(FilterIdFromName("zep5perio"), 0);
-  EXPECT_EQ(FilterIdFromName("ENHANCEFILTER"), 0);
-  EXPECT_EQ(FilterIdFromName("COLOR2"), 20049);
-  std::string name;
-  FilterNameFromId(name, 20033, "X");
-  EXPECT_EQ(name, "CEPHV3LINEAR");
-  FilterNameFromId(name, 10001, "X");
-  EXPECT_EQ(name, "X");
-  FilterNameFromId(name, 20050, "Y");
-  EXPECT_EQ(name, "Y");
+  EXPECT_EQ(::AlgorithmId::Parse("ROTATE_90L"), 10011);
+  EXPECT_EQ(::AlgorithmId::Parse("ZEP5PERIO"), 20001);
+  EXPECT_EQ(::AlgorithmId::Parse("zep5perio"), 0);
+  EXPECT_EQ(::AlgorithmId::Parse("COLOR2"), 20049);
+  EXPECT_EQ(::AlgorithmId::CodeText(static_cast<::AlgorithmId::Enum>(20033), "X"), "CEPHV3LINEAR");
+  EXPECT_EQ(::AlgorithmId::CodeText(static_cast<::AlgorithmId::Enum>(10001), "X"), "ENHANCEFILTER");
+  EXPECT_EQ(::AlgorithmId::CodeText(static_cast<::AlgorithmId::Enum>(20050), "Y"), "Y");
 }
 
 // Image Type is multi-valued: positions and unknown codes survive a read and a write.

@@ -1,6 +1,6 @@
 #include "foundations/datamodule/vocabularies/AlgorithmId.h"
 
-#include "foundations/datamodule/vocabularies/FilterNames.h"
+#include "foundations/processing/factory/FilterNames.h"
 
 namespace AlgorithmId {
 
@@ -29,9 +29,7 @@ std::string CodeText(Enum value, const std::string& raw)
   if (IsGeneric(value))
     return Vocabulary.CodeText(value, raw);
   if (IsLut(value)) {
-    std::string name;
-    velor::datamodule::FilterNameFromId(name, value, raw);
-    return name;
+    return FilterNameFromId(value, raw);
   }
   return raw;
 }
@@ -43,9 +41,9 @@ std::string Name(Enum value)
 
 Enum Parse(const std::string& code)
 {
-  int32_t id = velor::datamodule::GenericFilterIdFromName(code);
+  int32_t id = GenericFilterIdFromName(code);
   if (id == 0)
-    id = velor::datamodule::FilterIdFromName(code);
+    id = FilterIdFromName(code);
   return static_cast<Enum>(id);
 }
 

@@ -1,0 +1,147 @@
+#include "twain/core/CDSCore.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "foundations/core/FileUtils.h"
+#include "foundations/core/TraceLog.h"
+#include "foundations/imaging/VXImage.h"
+#include "twain/host/AcquisitionParametersValidation.h"
+#include "twain/host/AutoAddRef_IDMCountRefBase.h"
+#include "twain/host/CAutoLockList.h"
+#include "twain/host/DeviceManager.h"
+#include "twain/host/IAcquisition.h"
+#include "twain/host/IPatient.h"
+#include "twain/imageprocessing/FillRawImage.h"
+
+namespace {
+
+// The trace level every plug-in gets from the data source.
+constexpr uint32_t kPluginTraceLevel = 1;
+constexpr const char* kFailedFolder = "Failed";
+
+// Turns each image of the acquisition into a pending image; a file that yields none is kept
+// aside instead of being deleted, so the exposure is not lost.
+void CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList& pending)
+{
+  const ImageList images = acquisition.GetImages();
+  for (IImage* image : images) {
+    std::string path;
+    image->GetFilePath(path);
+    VX_TRACE(TraceLog::INFORMATION)("StartAcquisition image acquired %s", path.c_str());
+    auto raw = std::make_unique<VXImage>();
+    float spacing = 0.25f;
+    if (core.FillRawImage(path, *raw, spacing)) {
+      pending.push_back(PendingImage{std::move(raw), spacing});
+      DeleteFile(path);
+      continue;
+    }
+    const std::string kept = velor::twain::KeepFailedFile(path);
+    if (kept.empty())
+      VX_TRACE(TraceLog::ERROR)("StartAcquisition image %s not usable and not kept", path.c_str());
+    else
+      VX_TRACE(TraceLog::ERROR)
+      ("StartAcquisition image %s not usable, kept as %s", path.c_str(), kept.c_str());
+  }
+}
+
+} // namespace
+
+bool CDSCore::Open(void* parent, const ModuleNameList& moduleNames)
+{
+  VX_TRACE(TraceLog::INFORMATION)("CDSCore::Open entry");
+  if (!GetDevices().empty())
+    return true;
+  bool result = false;
+  if (LoadDevices(moduleNames)) {
+    const DeviceList devices = GetDevices();
+    for (DevicePlugin* device : devices) {
+      AutoAddRef_IDMCountRefBase hold(device);
+      CAutoLockList lock(device);
+      // Held while the device is open; CloseDevices gives it back.
+      device->AddRef();
+      uint32_t level = kPluginTraceLevel;
+      device->SetTraceLevel(&level);
+      device->SetHostWindow(parent);
+      std::string name;
+      device->GetPluginName(name);
+      if (device->Open())
+        result = true;
+    }
+  }
+  VX_TRACE(TraceLog::INFORMATION)("CDSCore::Open LoadDevices ended %x", result);
+  return result;
+}
+
+bool CDSCore::StartAcquisition(AcquisitionParametersValidation* validation,
+                               PendingImageList& pending)
+{
+  const DeviceList devices = GetDevices();
+  for (DevicePlugin* device : devices) {
+    AutoAddRef_IDMCountRefBase hold(device);
+    CAutoLockList lock(device);
+    IPatient* patient = device->GetPatient();
+    if (patient == nullptr)
+      continue;
+    AutoAddRef_IDMCountRefBase holdPatient(patient);
+    IAcquisition* acquisition = FindAcquisition(device, validation);
+    if (acquisition == nullptr)
+      continue;
+    AutoAddRef_IDMCountRefBase holdAcquisition(acquisition);
+    acquisition->ReleaseImages();
+    if (!acquisition->Acquire())
+      continue;
+    CollectImages(*this, *acquisition, pending);
+  }
+  return !pending.empty();
+}
+
+bool CDSCore::CloseDevices()
+{
+  const DeviceList devices = GetDevices();
+  for (DevicePlugin* device : devices) {
+    AutoAddRef_IDMCountRefBase hold(device);
+    CAutoLockList lock(device);
+    device->Close();
+    // The reference CDSCore::Open took.
+    ReleaseAndDelete(device);
+  }
+  UnloadDevices();
+  return true;
+}
+
+bool CDSCore::FillRawImage(const std::string& path, VXImage& image, float& pixelSpacing)
+{
+  return ::FillRawImage(path, image, pixelSpacing);
+}
+
+namespace velor::twain {
+
+std::string KeepFailedFile(const std::string& path)
+{
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path file(Utf8ToNativePath(path));
+  if (path.empty() || !fs::is_regular_file(file, error))
+    return std::string();
+  const fs::path folder = file.parent_path().parent_path() / kFailedFolder;
+  fs::create_directories(folder, error);
+  fs::path target = folder / file.filename();
+  for (int32_t counter = 1; fs::exists(target, error) && counter < 1000; ++counter) {
+    target =
+        folder / (file.stem().string() + "_" + std::to_string(counter) + file.extension().string());
+  }
+  fs::rename(file, target, error);
+  if (error) {
+    // Another file system: copy, then remove.
+    error.clear();
+    fs::copy_file(file, target, error);
+    if (error)
+      return std::string();
+    fs::remove(file, error);
+  }
+  return target.string();
+}
+
+} // namespace velor::twain

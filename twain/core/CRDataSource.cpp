@@ -1,0 +1,15 @@
+#include "twain/core/CRDataSource.h"
+
+#include "acquisition/interface/PluginInterface.h"
+#include "foundations/core/TraceLog.h"
+
+bool CRDataSource::Open(void* parent)
+{
+  VX_TRACE(TraceLog::INFORMATION)("CRDataSource::Open entry");
+  ModuleNameList names;
+  if (!ListPluginModules(velor::acquisition::DeviceFamily::ComputedRadiography, names))
+    return false;
+  const bool result = CDSCore::Open(parent, names);
+  VX_TRACE(TraceLog::INFORMATION)("CRDataSource::Open ended status %x", result);
+  return result;
+}

@@ -1,0 +1,14 @@
+#include "twain/host/ImagePlugin.h"
+
+#include "twain/host/IAcquisition.h"
+
+IImage* CreateImageObject(const std::string& path, int32_t imageId, IAcquisition* acquisition)
+{
+  ImagePlugin* image = new ImagePlugin(path);
+  if (!image->Attach(acquisition, imageId)) {
+    delete image;
+    return nullptr;
+  }
+  image->AddRef();
+  return image;
+}

@@ -1,0 +1,107 @@
+#include "twain/imageprocessing/AcquiredImageProcessing.h"
+
+#include <memory>
+
+#include "foundations/core/RegistryReader.h"
+#include "foundations/core/TraceLog.h"
+#include "foundations/imaging/BufferTools.h"
+#include "foundations/imaging/VXImage.h"
+#include "foundations/processing/factory/FilterFactory.h"
+#include "foundations/processing/framework/Algorithm.h"
+#include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/lut/VXLut.h"
+#include "twain/imageprocessing/CaptionBitmaps.h"
+#include "twain/imageprocessing/ModalityFilterTable.h"
+
+namespace {
+
+constexpr const char* kSettingsKey = "Solvex";
+constexpr const char* kBitsPerPixelValue = "TwainBitsPerPixel";
+constexpr int32_t kDefaultBitsPerPixel = 8;
+
+// Filters the input into the output with the filter the registry selects for the modality, or
+// copies it when the code is not enhanced or no filter can be made.
+bool FilterOrCopy(BufferTools* tools, VXBuffer2D& input, int32_t code, VXImage& output)
+{
+  if (const velor::twain::ModalityFilterRow* row = velor::twain::FindModalityRow(code)) {
+    int32_t value = 0;
+    const bool present = ReadRegistryDword(row->registryKey, row->registryValue, value, 0,
+                                           kRegistryNoBound, kRegistryNoBound);
+    VX_TRACE(TraceLog::INFORMATION)("apply %d %s filter", present ? value : 0, row->traceName);
+    std::unique_ptr<Algorithm> filter =
+        CreateFilterById(velor::twain::SelectFilterId(*row, present, value), tools);
+    if (filter)
+      return filter->Apply(&input, &output);
+  }
+  return input.CopyTo(output);
+}
+
+} // namespace
+
+bool ConvertToBitsPerPixelSelected(VXImage& image)
+{
+  VX_TRACE(TraceLog::INFORMATION)("ConvertToBitsPerPixelSelected");
+  int32_t target = kDefaultBitsPerPixel;
+  ReadRegistryDword(kSettingsKey, kBitsPerPixelValue, target, kDefaultBitsPerPixel,
+                    kRegistryNoBound, kRegistryNoBound);
+  const int32_t width = image.GetWidth();
+  const int32_t height = image.GetHeight();
+  const uint32_t planes = image.GetChannels();
+  const uint32_t bits = image.GetBits();
+  VX_TRACE(TraceLog::INFORMATION)
+  ("construct the source  VXWidth %d VXHeight %d VXCount %d "
+   "VXCount %d",
+   width, height, planes, bits);
+  VXImage source;
+  if (!source.Allocate(width, height, planes, bits, 0)) {
+    VX_TRACE(TraceLog::ERROR)("failed to construct the source");
+    image.Release();
+    return false;
+  }
+  if (!image.CopyTo(source)) {
+    source.Release();
+    image.Release();
+    VX_TRACE(TraceLog::ERROR)("failed to copy the source");
+    return false;
+  }
+  image.Release();
+  bool result =
+      target > 0 && image.Allocate(width, height, planes, static_cast<uint32_t>(target), 0);
+  if (result) {
+    VXLut lut;
+    result = lut.Create(bits, static_cast<uint32_t>(target), 1, false) && lut.FillRamp(0) &&
+             ApplyLut(GetBufferToolsInstance(BUFFERTOOLS_ANY, false), &source, &image, &lut);
+  }
+  source.Release();
+  VX_TRACE(TraceLog::INFORMATION)("ended ConvertToBitsPerPixelSelected %d", result);
+  return result;
+}
+
+namespace velor::twain {
+
+bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXImage& output)
+{
+  BufferTools* tools = GetBufferToolsInstance(BUFFERTOOLS_ANY, false);
+  if (tools == nullptr)
+    return false;
+  const uint32_t bits = input.GetBits();
+  if (monochrome1 && bits >= 1 && bits <= 16 &&
+      !XorBuffer(tools, &input, &input, static_cast<int32_t>((1u << bits) - 1)))
+    return false;
+  if (!output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(), bits, 0))
+    return false;
+  bool result = FilterOrCopy(tools, input, code, output);
+  if (result && IsMirroredCode(code))
+    result = MirrorBufferLeftRight(tools, &output, &output);
+  if (result)
+    result = ConvertToBitsPerPixelSelected(output);
+  const CaptionGroup group = CaptionGroupOf(code);
+  if (result && group != CaptionGroup::None) {
+    VXImage caption;
+    result = LoadCaption(group, caption) &&
+             StampCaption(tools, output, caption, CaptionCorner::BottomRight);
+  }
+  return result;
+}
+
+} // namespace velor::twain

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+class VXBuffer2D;
+class VXImage;
+
+// The image part of turning an acquired file into the image a TWAIN application receives: the
+// MONOCHROME1 inversion, the filter the user's contrast setting selects for the modality, the
+// mirror, the output bit depth and the model caption.
+
+// Converts the image in place to the "TwainBitsPerPixel" depth (8 when absent) through a linear
+// ramp; false when either depth lies outside 8 to 16 (the image is then empty).
+bool ConvertToBitsPerPixelSelected(VXImage& image);
+
+namespace velor::twain {
+
+// Steps after reading: input is a view over the decoded frame (inverted in place when
+// monochrome1), output receives the finished image. True when output holds it.
+bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t modalityCode,
+                          VXImage& output);
+
+} // namespace velor::twain

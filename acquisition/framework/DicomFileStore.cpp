@@ -1,14 +1,33 @@
 #include "acquisition/framework/DicomFileStore.h"
 
 #include <atomic>
+#include <memory>
 
 #include "acquisition/framework/AcquisitionTestHooks.h"
+#include "foundations/dicom/factory/CreateDataAdapter.h"
+#include "foundations/dicom/reading/DicomFileDataAdapter.h"
 #include "platform/win32/FileOps.h"
 
 namespace velor::acquisition {
 namespace {
 
+using VemraDental::DataModule::DataAdapterModule::CreateDataAdapter;
+using VemraDental::DataModule::DataAdapterModule::DataAdapter;
+namespace DataAdapterType = VemraDental::DataModule::DataAdapterModule::DataAdapterType;
+using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomFileDataAdapter;
+
 std::atomic<DicomFileStoreForTesting*> gTestStore{nullptr};
+
+// The DICOM file adapter over the access library for a file; null when the library is missing
+// or the factory makes something else.
+std::unique_ptr<DataAdapter> MakeFileAdapter(const std::string& fileName)
+{
+  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::EtiamFile, fileName));
+  if (!dynamic_cast<DicomFileDataAdapter*>(adapter.get())) {
+    return nullptr;
+  }
+  return adapter;
+}
 
 } // namespace
 
@@ -22,8 +41,7 @@ bool CanCreateDicomFileAdapter()
   if (DicomFileStoreForTesting* store = gTestStore.load()) {
     return store->CanCreate();
   }
-  // The adapter over the access library joins with the adapter factory.
-  return false;
+  return MakeFileAdapter("") != nullptr;
 }
 
 bool WriteDicomInstance(VemraDental::DataModule::InstanceDataRow* instance,
@@ -32,8 +50,13 @@ bool WriteDicomInstance(VemraDental::DataModule::InstanceDataRow* instance,
   if (DicomFileStoreForTesting* store = gTestStore.load()) {
     return store->Write(instance, fileName);
   }
-  win32::SetLastError(win32::ERROR_GEN_FAILURE);
-  return false;
+  std::unique_ptr<DataAdapter> adapter = MakeFileAdapter(fileName);
+  if (!adapter) {
+    win32::SetLastError(win32::ERROR_GEN_FAILURE);
+    return false;
+  }
+  const auto transferSyntax = VemraDental::DataModule::TransferSyntax::ExplicitVRLittleEndian;
+  return adapter->WriteInstance(instance, fileName, &transferSyntax);
 }
 
 } // namespace velor::acquisition

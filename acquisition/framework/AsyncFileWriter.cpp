@@ -1,5 +1,7 @@
 #include "acquisition/framework/AsyncFileWriter.h"
 
+#include <sys/stat.h>
+
 #include "acquisition/framework/AcquisitionChannel.h"
 #include "acquisition/framework/DataSetRows.h"
 #include "acquisition/framework/DicomFileStore.h"
@@ -251,6 +253,8 @@ bool AsyncFileWriter::SaveImageFile(VXBuffer2D& image, [[maybe_unused]] PatientD
   if (CanCreateDicomFileAdapter()) {
     written = WriteDicomInstance(instance, fileName);
     if (written) {
+      // Patient images are the owner's alone.
+      ::chmod(win32::NativePath(fileName).c_str(), 0600);
       VX_TRACE(TraceLog::INFORMATION)("New image saved: %s\n", fileName.c_str());
     } else {
       lastError_ = win32::GetLastError();

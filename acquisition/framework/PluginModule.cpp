@@ -1,11 +1,13 @@
 #include "acquisition/framework/PluginModule.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <memory>
 
 #include "acquisition/interface/CapabilityIds.h"
 #include "foundations/core/OutputterFileText.h"
 #include "foundations/core/TraceLog.h"
+#include "platform/win32/FileOps.h"
 
 namespace velor::acquisition {
 namespace {
@@ -29,6 +31,8 @@ bool PluginModule::Start()
                       traceFile, kTraceFileLimit, 0))) {
     return false;
   }
+  // The trace names patients at its debug level: the owner's alone.
+  ::chmod(win32::NativePath(traceFile).c_str(), 0600);
   started_ = true;
   device_.SetTraceLevel(PluginTraceLevel::Information);
   return true;

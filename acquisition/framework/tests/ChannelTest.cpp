@@ -50,7 +50,8 @@ TEST_F(ChannelTest, AcquisitionNamesItsFilesAndAnnouncesThemOnTheHostThread)
   }
   EXPECT_EQ(ImageName(first), Expected(1));
   EXPECT_EQ(ImageName(second), Expected(2));
-  EXPECT_TRUE(std::filesystem::exists(Expected(2)));
+  EXPECT_EQ(std::filesystem::status(Expected(2)).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(device_.storedSources, (std::vector<uint32_t>{0, 1}));
   EXPECT_TRUE(channel_.owners.empty());
   EXPECT_EQ(channel_.GetSensorState(), 1u);

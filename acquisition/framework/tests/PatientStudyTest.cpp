@@ -50,6 +50,22 @@ TEST_F(PatientStudyTest, NameComponentsAtMostFiveNullsSkipped)
   EXPECT_STREQ(d, "Dr");
 }
 
+// The plug-ins' default trace level records INFORMATION: patient names and ids stay below it.
+TEST_F(PatientStudyTest, PatientNamesAndIdsAreTracedOnlyAtDebugLevel)
+{
+  char family[] = "Dupont";
+  char id[] = "P-0042";
+  char* name[1] = {family};
+  for (uint32_t level : {2u, 3u}) {
+    traces_.Clear();
+    ASSERT_TRUE(device_.SetTraceLevel(level));
+    ASSERT_EQ(SetPatient(Capability::PatientName, ValueType::StringArray, name, 8, 1), 1);
+    ASSERT_EQ(SetPatient(Capability::PatientId, ValueType::String, id, 6, 1), 1);
+    EXPECT_EQ(HasTrace("Dupont"), level == 3);
+    EXPECT_EQ(HasTrace("P-0042"), level == 3);
+  }
+}
+
 TEST_F(PatientStudyTest, IdBirthDateAndSex)
 {
   char id[] = "P-0042";

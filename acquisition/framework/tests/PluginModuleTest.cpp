@@ -118,7 +118,11 @@ TEST_F(PluginModuleTest, ExportsBeforeAndAfterOpen)
   plugin.setStore(1);
   EXPECT_EQ(plugin.close(), 1); // not open
   EXPECT_EQ(plugin.getDeviceId(), kDevice);
-  EXPECT_TRUE(fs::exists(root_.Path() / "ProgramData/TW/VelorTestPlugin/VelorTestPlugin.csv"));
+  // The data folder and the trace file are the owner's alone.
+  const fs::path data = root_.Path() / "ProgramData/TW/VelorTestPlugin";
+  EXPECT_EQ(fs::status(data).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(data / "VelorTestPlugin.csv").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 
   int32_t cell = 0;
   // Before Open the device answers capability 4 itself, and does not know it.

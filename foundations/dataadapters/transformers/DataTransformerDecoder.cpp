@@ -1,5 +1,8 @@
 #include "foundations/dataadapters/transformers/DataTransformerDecoder.h"
 
+#include "foundations/dataadapters/transformers/DataTransformerDecoderFlat.h"
+#include "foundations/datamodule/dataset/ImageDataRow.h"
+
 #include <cstdlib>
 
 namespace VemraDental::DataModule::DataTransformerModule {
@@ -54,3 +57,20 @@ bool DataTransformerDecoder::DecodeFrames(ImagePixelDataType& group)
 }
 
 } // namespace VemraDental::DataModule::DataTransformerModule
+
+namespace velor::dataadapters {
+using namespace VemraDental::DataModule;
+using DataTransformerModule::DataTransformerDecoder;
+
+bool DecodeImageWithIcon(DataTransformerDecoder& decoder, ImageDataRow* row)
+{
+  if (row == nullptr || !decoder.DecodeFrames(row->ImagePixel))
+    return false;
+  const CoreDataType<bool>& compressed = row->IconImage.Frames.Compressed;
+  if (!compressed.IsNull() && compressed.GetValue())
+    return decoder.DecodeFrames(row->IconImage);
+  DataTransformerModule::DataTransformerDecoderFlat flat(decoder.GetRowAlignment(),
+                                                         decoder.GetInterleave());
+  return flat.DecodeFrames(row->IconImage);
+}
+} // namespace velor::dataadapters

@@ -44,3 +44,11 @@ private:
   int32_t interleave_;
 };
 } // namespace VemraDental::DataModule::DataTransformerModule
+
+namespace velor::dataadapters {
+// ImagePixel with the decoder, then IconImage: with the same decoder when the icon's frames are
+// compressed, else with a flat decoder of the same alignment and layout. Both must succeed.
+bool DecodeImageWithIcon(
+    VemraDental::DataModule::DataTransformerModule::DataTransformerDecoder& decoder,
+    VemraDental::DataModule::ImageDataRow* row);
+} // namespace velor::dataadapters

@@ -18,9 +18,10 @@ public:
   using DataTransformer::DataTransformer;
 
   // The frame of that number of the row's ImagePixel frames through EncodeFrame; false without it.
-  virtual bool EncodeRowFrame(ImageDataRow* row, PointerDataType& output, uint32_t frameNumber) = 0;
+  virtual bool EncodeRowFrame(ImageDataRow* row, PointerDataType& output, uint32_t frameNumber);
   // Resets the output, then fills it with the stored bytes of the frame (owned by the value).
   virtual bool EncodeFrame(const FrameContainerDataType::Frame* frame, PointerDataType& output) = 0;
-  virtual bool EncodeImage(ImageDataRow* row) = 0;
+  // No encoder writes a whole image at once.
+  virtual bool EncodeImage(ImageDataRow* row);
 };
 } // namespace VemraDental::DataModule::DataTransformerModule

@@ -1,5 +1,7 @@
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
+#include "foundations/dicom/access/EtiamFileDataAdapter.h"
+
 #include <map>
 #include <mutex>
 
@@ -16,6 +18,7 @@ struct BuiltInAdapter
 // The adapters of this layer, by type code.
 constexpr BuiltInAdapter kBuiltInAdapters[] = {
     {DataAdapterType::None, nullptr},
+    {DataAdapterType::EtiamFile, &DicomCodecModule::NewEtiamFileDataAdapter},
 };
 
 class AdapterTable

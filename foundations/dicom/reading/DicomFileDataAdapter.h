@@ -48,6 +48,14 @@ public:
   bool SaveRow(DataRow* row) override;
   bool UpdateDirectory(int32_t profile) override;
   bool VisitElements(velor::dataadapters::DataElementVisitor* visitor) override;
+  // The write path, defined with the writing code (foundations/dicom/writing).
+  bool PrepareWrite(InstanceDataRow* instance, TransferSyntax::Enum* transferSyntax) override;
+  bool WriteInstanceWithParents(InstanceDataRow* instance, const std::string& sourcePath,
+                                const TransferSyntax::Enum* transferSyntax,
+                                const std::vector<int32_t>* removedAttributes) override;
+  bool WriteInstance(InstanceDataRow* instance, const std::string& destination,
+                     const TransferSyntax::Enum* transferSyntax) override;
+  bool WriteInstances(DataCollection<InstanceDataRow*>& instances) override;
 
   // The element operations of the back ends. Every element handed out belongs to the caller.
   virtual bool IsDicomFile(bool allowRawDataSet) = 0;

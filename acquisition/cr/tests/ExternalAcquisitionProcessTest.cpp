@@ -169,8 +169,13 @@ TEST_F(LaunchProcessTest, AHungProgramIsStoppedAfterTheLongestWait)
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Launch("[Scenario]\nFault=hang\n[Image1]\nWidth=8\nHeight=8\n", code));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  for (int32_t pid : win32::EnumProcesses())
-    EXPECT_NE(win32::ProcessImageName(pid), "Scanner_interface.exe") << "left running";
+  // No copy of this test's program is left (other tests may run their own copies meanwhile).
+  for (int32_t pid : win32::EnumProcesses()) {
+    std::error_code ec;
+    const auto program =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+    EXPECT_EQ(program.rfind(root_.Path().string(), 0), std::string::npos) << "left running";
+  }
 }
 
 TEST_F(LaunchProcessTest, AMissingProgramFails)

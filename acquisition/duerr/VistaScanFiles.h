@@ -5,6 +5,8 @@
 
 #include "platform/win32/Process.h"
 
+class VXImage;
+
 // What the VistaScan channel reads from the VistaScan program's files and process list.
 namespace velor::acquisition {
 
@@ -23,5 +25,17 @@ uint32_t JobNumberOf(const std::string& name);
 // The first running process whose program file is named exactly so, opened for waiting;
 // invalid when there is none.
 win32::ProcessHandle FindProcessByName(const std::string& name);
+
+// The raw image of a description: height rows of width samples (one byte up to 8 bits, two
+// bytes little-endian up to 16) from the start of the ".xyz" file. False, with the image left
+// empty, when the file cannot be opened or holds fewer bytes than that; the size is checked
+// before anything is allocated.
+bool ReadScanRaw(const std::string& path, uint16_t width, uint16_t height, uint16_t bits,
+                 VXImage& image);
+
+// A bitmap file as the DIB section it loads into: an image of its width, height, planes as
+// channels and bits per pixel, rows aligned to 4 bytes and turned top to bottom. False for a
+// file that is not an uncompressed bitmap of 1 to 16 bits whose rows the file holds.
+bool LoadScanBitmap(const std::string& path, VXImage& image);
 
 } // namespace velor::acquisition

@@ -1,8 +1,10 @@
 #include "acquisition/merovale/MerovaleRawImage.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "foundations/core/ByteOrder.h"
+#include "platform/win32/FileOps.h"
 
 namespace velor::acquisition {
 
@@ -83,6 +85,38 @@ bool MerovaleRawImage::Check(uint64_t fileSize, std::string& why) const
     why = "file shorter than its pixel data";
     return false;
   }
+  return true;
+}
+
+bool MerovaleRawImage::Load(const std::string& path, std::unique_ptr<MerovaleRawImage>& record,
+                            std::vector<uint8_t>& pixels, std::string& why)
+{
+  record.reset();
+  std::ifstream file(win32::NativePath(path), std::ios::binary);
+  if (!file) {
+    why = "cannot be opened";
+    return false;
+  }
+  file.seekg(0, std::ios::end);
+  const auto end = file.tellg();
+  const uint64_t size = end < 0 ? 0 : static_cast<uint64_t>(end);
+  file.seekg(0, std::ios::beg);
+  auto image = std::make_unique<MerovaleRawImage>(path);
+  if (size < kHeaderSize ||
+      !file.read(reinterpret_cast<char*>(image->header_.data()), kHeaderSize)) {
+    why = "file shorter than its header";
+    return false;
+  }
+  if (!image->Check(size, why))
+    return false;
+  pixels.assign(image->PixelBytes(), 0);
+  file.seekg(image->DataOffset());
+  if (!file.read(reinterpret_cast<char*>(pixels.data()),
+                 static_cast<std::streamsize>(pixels.size()))) {
+    why = "pixel data cannot be read";
+    return false;
+  }
+  record = std::move(image);
   return true;
 }
 

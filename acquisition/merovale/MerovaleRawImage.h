@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The header record of one Merovale raw file: its 728 header bytes, then the file's full path.
 // The pixel data follows the header at the data offset: height rows of width samples, one byte
@@ -40,6 +42,11 @@ public:
   // bits within bounds, the data offset past the header and the pixel data inside the file.
   // why names the first check that failed.
   bool Check(uint64_t fileSize, std::string& why) const;
+
+  // Reads a raw file: its header into a new record and, when the header passes Check against
+  // the file's size, its pixel data. False with why set otherwise (the record is then null).
+  static bool Load(const std::string& path, std::unique_ptr<MerovaleRawImage>& record,
+                   std::vector<uint8_t>& pixels, std::string& why);
 
 private:
   std::array<uint8_t, kHeaderSize> header_{};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundations/core/ByteOrder.h"
+#include "testing/TempSystemRoot.h"
 
 namespace {
 
@@ -94,6 +95,44 @@ TEST(MerovaleRawImageTest, TheHeaderIsCheckedAgainstTheFile)
         << c.image.Width() << "x" << c.image.Height() << " at " << c.image.DataOffset();
     EXPECT_EQ(why.empty(), c.ok);
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MerovaleRawImageTest, LoadReadsOnlyWhatTheFileHolds)
+{
+  velor::testing::TempSystemRoot root;
+  MerovaleRawImage header = Header(728, 4, 3, 12);
+  std::string bytes(reinterpret_cast<const char*>(header.Header().data()), 728);
+  for (int i = 0; i < 12; ++i)
+    bytes += static_cast<char>(i), bytes += '\0';
+  std::unique_ptr<MerovaleRawImage> record;
+  std::vector<uint8_t> pixels;
+  std::string why;
+  ASSERT_TRUE(MerovaleRawImage::Load(root.Write("cr.raw", bytes), record, pixels, why)) << why;
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Path(), root / "cr.raw");
+  EXPECT_EQ(pixels.size(), 24u);
+  EXPECT_EQ(pixels[22], 11);
+
+  const struct
+  {
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {bytes.substr(0, bytes.size() - 1), "file shorter than its pixel data"},
+      {bytes.substr(0, 100), "file shorter than its header"},
+      {std::string(728, '\0'), "image size out of bounds"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(MerovaleRawImage::Load(root.Write("bad.raw", c.bytes), record, pixels, why));
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(record, nullptr);
+  }
+  EXPECT_FALSE(MerovaleRawImage::Load(root / "none.raw", record, pixels, why));
+  EXPECT_EQ(why, "cannot be opened");
 }
 
 } // namespace

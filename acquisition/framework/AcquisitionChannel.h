@@ -1,0 +1,134 @@
+// The base of a plug-in's acquisition channel, the object the host names in Acquire. It creates
+// the series and equipment rows of its images under the current study, runs one acquisition
+// (folder check, writer start, the device-specific acquisition, writer stop), turns every image
+// the device-specific code delivers into an instance row that the writer thread stores as a
+// DICOM file, and answers the channel and image capabilities.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "acquisition/framework/AcquisitionDevice.h"
+#include "acquisition/interface/ObjectId.h"
+#include "foundations/datamodule/text/date_time.h"
+#include "foundations/datamodule/vocabularies/Modality.h"
+#include "foundations/datamodule/vocabularies/SOPClass.h"
+
+class BufferTools;
+class VXBuffer2D;
+
+namespace VemraDental::DataModule {
+class EquipmentDataRow;
+class InstanceDataRow;
+class PatientDataSet;
+class SeriesDataRow;
+class StudyDataRow;
+} // namespace VemraDental::DataModule
+
+namespace velor::acquisition {
+
+// Every optional step of the correction sequence.
+inline constexpr uint32_t kAllCorrectionFlags = 2046;
+
+class AcquisitionChannel
+{
+public:
+  AcquisitionChannel();
+  AcquisitionChannel(const AcquisitionChannel&) = delete;
+  AcquisitionChannel& operator=(const AcquisitionChannel&) = delete;
+
+  // The data model's SOP class of the images.
+  virtual VemraDental::DataModule::SOPClass::Enum GetImageClass() = 0;
+  // The data model's modality of the series.
+  virtual VemraDental::DataModule::Modality::Enum GetSensorKind() = 0;
+  // At the first image of every acquisition, after the equipment texts are filled.
+  virtual bool ImportPatientData(VemraDental::DataModule::EquipmentDataRow* equipment,
+                                 ImageWord imageSource) = 0;
+  // The last step before storing.
+  virtual bool AfterImageAttributes(VXBuffer2D& image,
+                                    VemraDental::DataModule::InstanceDataRow* instance,
+                                    ImageWord imageSource) = 0;
+  // Device-specific image attributes.
+  virtual bool FillImageAttributes(VemraDental::DataModule::InstanceDataRow* instance,
+                                   ImageWord imageSource) = 0;
+  virtual bool BeforeImageAttributes(VemraDental::DataModule::InstanceDataRow* instance,
+                                     VemraDental::DataModule::SeriesDataRow* series,
+                                     ImageWord imageSource);
+  virtual bool StoreImage(VXBuffer2D& image, ImageWord sourceWord, ImageWord imageSource,
+                          VemraDental::DataModule::PatientDataSet* dataSet,
+                          VemraDental::DataModule::InstanceDataRow* instance, ObjectId imageId,
+                          const std::string& fileName);
+  virtual bool ApplyCorrections(BufferTools* tools, VXBuffer2D& image, ImageWord imageSource,
+                                const std::string& fileName);
+  virtual bool CorrectionStepHook(BufferTools* tools, VXBuffer2D& image, ImageWord imageSource,
+                                  uint32_t step);
+  virtual bool CorrectionStepDoneHook(const std::string& parameterFileName, BufferTools* tools,
+                                      VXBuffer2D& image, ImageWord imageSource, uint32_t step);
+  virtual bool NeedsInverseLut();
+  virtual uint64_t GetMinimumFreeSpace();
+  // The device-specific acquisition: calls FinishImage for every image it produces.
+  virtual bool StartAcquisition() = 0;
+  virtual void StopWriter();
+  virtual ~AcquisitionChannel();
+  virtual bool Attach(AcquisitionDevice* device, VemraDental::DataModule::PatientDataSet* dataSet,
+                      VemraDental::DataModule::StudyDataRow* study, int32_t seriesNumber);
+  virtual bool Detach(VemraDental::DataModule::PatientDataSet* dataSet);
+  virtual bool Acquire();
+  virtual uint32_t GetDeviceTypeCode();
+  virtual std::string GetName() = 0;
+  // image is modified in place; the two words go back to the device's OnImageStored.
+  virtual bool FinishImage(VXBuffer2D& image, ImageWord sourceWord, ImageWord imageSource);
+  virtual bool SetCorrectionFlags(uint32_t flags);
+  virtual int32_t GetCapability(int32_t capability, int32_t valueType, void* buffer,
+                                int32_t elementSize, int32_t count);
+  virtual int32_t GetImageCapability(ObjectId imageId, int32_t capability, int32_t valueType,
+                                     void* buffer, int32_t elementSize, int32_t count);
+  virtual int32_t SetCapability(int32_t capability, int32_t valueType, void* value,
+                                int32_t elementSize, int32_t count);
+  virtual bool SetSensorOption(uint32_t value);
+  // Hooks for channels of other plug-ins; the framework refuses them.
+  virtual bool SetValue1000A(uint32_t value);
+  virtual bool GetValue1000B(uint32_t& value);
+  virtual bool GetValue10009(uint32_t& value);
+  virtual bool SetValue10009(uint32_t value);
+  virtual bool GetText10008(std::string& text);
+  virtual bool GetText10010(std::string& text);
+  virtual bool SetPointer1000D(void* pointer);
+  virtual bool SetPointer1000E(void* pointer);
+  virtual bool Execute1000F();
+
+  bool SetSensorState(uint32_t state);
+  void EnablePostCorrections(bool on);
+  void MakeImageFileName(std::string& name, ObjectId imageId);
+  bool ApplyInverseLut(BufferTools* tools, VXBuffer2D& image);
+
+  ObjectId GetChannelId() const { return channelId_; }
+  void SetChannelId(ObjectId id) { channelId_ = id; }
+  AcquisitionDevice* GetDevice() const { return device_; }
+  VemraDental::DataModule::SeriesDataRow* GetSeriesRow() const { return seriesRow_; }
+  VemraDental::DataModule::EquipmentDataRow* GetEquipmentRow() const { return equipmentRow_; }
+  uint32_t GetSensorState() const { return sensorState_; }
+  uint32_t GetCorrectionFlags() const { return correctionFlags_; }
+  bool ArePostCorrectionsEnabled() const { return postCorrections_; }
+
+protected:
+  // Counters that a channel with several series per acquisition swaps in and out around
+  // FinishImage.
+  uint16_t acquisitionNumber_ = 0;
+  uint16_t imagesInAcquisition_ = 0;
+  uint16_t imageNumber_ = 0;
+  VemraDental::DataModule::date_time acquisitionTime_;
+
+private:
+  ObjectId channelId_ = kInvalidObjectId;
+  AcquisitionDevice* device_ = nullptr;
+  VemraDental::DataModule::SeriesDataRow* seriesRow_ = nullptr;
+  VemraDental::DataModule::EquipmentDataRow* equipmentRow_ = nullptr;
+  uint32_t sensorState_ = 1;
+  uint32_t sensorOption_ = 0;
+  uint32_t value1000A_ = 1;
+  bool postCorrections_ = false;
+  uint32_t correctionFlags_ = 0;
+};
+
+} // namespace velor::acquisition

@@ -1,0 +1,164 @@
+#include "acquisition/framework/AcquisitionStudy.h"
+
+#include "acquisition/framework/AcquisitionChannel.h"
+#include "acquisition/framework/AcquisitionDevice.h"
+#include "acquisition/framework/DataSetRows.h"
+#include "acquisition/framework/HostText.h"
+#include "acquisition/interface/CapabilityIds.h"
+#include "foundations/core/TraceLog.h"
+#include "foundations/datamodule/dataset/PatientDataSet.h"
+
+namespace velor::acquisition {
+
+using namespace VemraDental::DataModule;
+
+namespace {
+
+// The data model's UID kind of a study.
+constexpr int kStudyUidKind = 4;
+
+} // namespace
+
+AcquisitionStudy::AcquisitionStudy(ObjectId studyId) : studyId_(studyId)
+{
+}
+
+bool AcquisitionStudy::Setup(AcquisitionDevice* device, PatientDataSet* dataSet,
+                             PatientDataRow* patientRow)
+{
+  Release();
+  dataSet_ = dataSet;
+  studyRow_ = dataSet_ ? dataSet_->NewStudyRow() : nullptr;
+  if (device) {
+    device->ResetImageCounter();
+  }
+  if (!studyRow_) {
+    VX_TRACE(TraceLog::ERROR)("Can't create new study\n");
+    return false;
+  }
+  studyRow_->StudyDate.SetValue(date_time::Now());
+  studyRow_->StudyInstanceUID = UIDDataType(kStudyUidKind, "");
+  if (!dataSet_->AddStudyRow(patientRow, studyRow_, true)) {
+    VX_TRACE(TraceLog::ERROR)("Can't add new study\n");
+    RemoveRowFromDataSet(studyRow_);
+    studyRow_ = nullptr;
+    return false;
+  }
+  bool result = true;
+  for (size_t i = 0; i < channels_.size(); ++i) {
+    result =
+        channels_[i]->Attach(device, dataSet_, studyRow_, static_cast<int32_t>(i) + 1) && result;
+  }
+  return result;
+}
+
+bool AcquisitionStudy::Reset(AcquisitionDevice* device, PatientDataSet* dataSet,
+                             PatientDataRow* patientRow)
+{
+  if (!dataSet || !patientRow) {
+    return false;
+  }
+  Release();
+  return Setup(device, dataSet, patientRow);
+}
+
+void AcquisitionStudy::Release()
+{
+  for (AcquisitionChannel* channel : channels_) {
+    channel->Detach(dataSet_);
+  }
+  if (studyRow_) {
+    RemoveRowFromDataSet(studyRow_);
+  }
+  studyRow_ = nullptr;
+  dataSet_ = nullptr;
+}
+
+AcquisitionChannel* AcquisitionStudy::FindChannel(ObjectId channelId) const
+{
+  for (AcquisitionChannel* channel : channels_) {
+    if (channel->GetChannelId() == channelId) {
+      return channel;
+    }
+  }
+  return nullptr;
+}
+
+int32_t AcquisitionStudy::GetCapability(ObjectId objectId, int32_t capability, int32_t valueType,
+                                        void* buffer, int32_t elementSize, int32_t count)
+{
+  switch (KindOf(objectId)) {
+  case ObjectKind::Channel:
+    if (AcquisitionChannel* channel = FindChannel(objectId)) {
+      return channel->GetCapability(capability, valueType, buffer, elementSize, count);
+    }
+    return 0;
+  case ObjectKind::Image:
+    if (AcquisitionChannel* channel = FindChannel(ChannelOf(objectId))) {
+      return channel->GetImageCapability(objectId, capability, valueType, buffer, elementSize,
+                                         count);
+    }
+    return 0;
+  default:
+    // The study's values cannot be read back.
+    return 0;
+  }
+}
+
+int32_t AcquisitionStudy::SetCapability(AcquisitionDevice* device, ObjectId objectId,
+                                        int32_t capability, int32_t valueType, void* value,
+                                        int32_t elementSize, int32_t count)
+{
+  if (!IsKind(objectId, ObjectKind::Study)) {
+    int32_t result = 0;
+    const ObjectId channelId = ChannelOf(objectId);
+    for (AcquisitionChannel* channel : channels_) {
+      if (channelId != kInvalidObjectId && channel->GetChannelId() == channelId) {
+        result = channel->SetCapability(capability, valueType, value, elementSize, count);
+      }
+    }
+    return result;
+  }
+  if (objectId != studyId_ || !studyRow_) {
+    return 0;
+  }
+  const std::string& charSet = device->GetCharacterSetName();
+  if (valueType == ValueType::StringArray && capability == Capability::ReferringPhysicianName) {
+    if (count > static_cast<int32_t>(kNameComponentCount)) {
+      return 0;
+    }
+    auto** texts = static_cast<char**>(value);
+    int32_t set = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      if (texts[i]) {
+        studyRow_->ReferringPhysiciansName
+            .AlphabeticComponent(static_cast<PersonNameComponent::Enum>(i))
+            .SetText(HostTextToUtf8(texts[i], charSet));
+        ++set;
+      }
+    }
+    return set;
+  }
+  if (valueType != ValueType::String) {
+    return 0;
+  }
+  const std::string text = HostTextToUtf8(static_cast<const char*>(value), charSet);
+  switch (capability) {
+  case Capability::StudyId:
+    studyRow_->StudyID.SetText(text);
+    return 1;
+  case Capability::AccessionNumber:
+    studyRow_->AccessionNumber.SetText(text);
+    return 1;
+  case Capability::StudyDescription:
+    studyRow_->StudyDescription.SetText(text);
+    return 1;
+  case Capability::StudyInstanceUid:
+    studyRow_->StudyInstanceUID = UIDDataType(text);
+    return 1;
+  default:
+    return 0;
+  }
+}
+
+} // namespace velor::acquisition

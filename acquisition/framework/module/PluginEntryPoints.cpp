@@ -1,0 +1,56 @@
+// The nine exports of a plug-in module. Built into each module (velor_add_plugin_module), never
+// into a library: each module answers for its own device.
+#include "acquisition/framework/PluginModule.h"
+#include "acquisition/interface/PluginExports.h"
+
+using velor::acquisition::ThePluginModule;
+
+int32_t Acquire(int32_t channelId)
+{
+  return ThePluginModule().Acquire(channelId);
+}
+
+int32_t Close()
+{
+  return ThePluginModule().Close();
+}
+
+int32_t Configure(int32_t objectId)
+{
+  return ThePluginModule().Configure(objectId);
+}
+
+int32_t GetCapability(int32_t objectId, int32_t capability, int32_t valueType, void* buffer,
+                      int32_t elementSize, int32_t count)
+{
+  return ThePluginModule().GetCapability(objectId, capability, valueType, buffer, elementSize,
+                                         count);
+}
+
+int32_t GetDeviceId()
+{
+  return ThePluginModule().GetDeviceId();
+}
+
+int32_t Open(velor::acquisition::AcquisitionNotifyCallback notify)
+{
+  return ThePluginModule().Open(notify);
+}
+
+int32_t ResetCapabilities(int32_t objectId)
+{
+  return ThePluginModule().ResetCapabilities(objectId);
+}
+
+int32_t SetCapability(int32_t objectId, int32_t capability, int32_t valueType, void* value,
+                      int32_t elementSize, int32_t count)
+{
+  return ThePluginModule().SetCapability(objectId, capability, valueType, value, elementSize,
+                                         count);
+}
+
+velor::acquisition::AcquisitionMessageHandler
+SetMessageHandler(velor::acquisition::AcquisitionMessageHandler handler)
+{
+  return ThePluginModule().SetMessageHandler(handler);
+}

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <ctime>
 
+#include "acquisition/cr/MoveFiles.h"
+#include "acquisition/framework/AcquisitionDevice.h"
+#include "acquisition/framework/FileUtils.h"
 #include "foundations/core/EncodedString.h"
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
@@ -89,6 +92,34 @@ bool ExternalAcquisitionProcessInterface::RunExternalAcquisition(const PatientDa
   if (exitCode == 0)
     return true;
   return CollectImages(folder, exitCode);
+}
+
+bool ExternalAcquisitionProcessInterface::RunExternalAcquisition(AcquisitionDevice& device)
+{
+  return RunExternalAcquisition(
+      static_cast<const PatientDataRow*>(device.GetPatient().GetPatientRow()));
+}
+
+bool ExternalAcquisitionProcessInterface::GetProgramFileVersion(std::string& name,
+                                                                std::string& version,
+                                                                std::string& date)
+{
+  std::string path;
+  if (!GetApplicationPathName(path))
+    return false;
+  const bool result = FileUtils::GetFileVersion(path, version, date);
+  name = NameOf(path);
+  return result;
+}
+
+bool ExternalAcquisitionProcessInterface::MoveFilesByPattern(const std::string& sourceFolder,
+                                                             const std::string& targetFolder,
+                                                             const std::string& pattern)
+{
+  if (!FileUtils::CreateDirectory(targetFolder))
+    return false;
+  MoveFilesCallback callback(targetFolder, true);
+  return FileUtils::WalkDirectory(sourceFolder, pattern, callback, nullptr, kWalkCaseInsensitive);
 }
 
 bool ExternalAcquisitionProcessInterface::LaunchProcess(uint32_t& exitCode, const std::string& path,

@@ -9,6 +9,8 @@ class PatientDataRow;
 
 namespace velor::acquisition {
 
+class AcquisitionDevice;
+
 // One acquisition around an outside acquisition program, as a fixed sequence of steps: find the
 // program, find its image folder, build its command line, prepare the folder, start it and wait,
 // collect its images. Each step is virtual; the first that fails ends the acquisition.
@@ -29,8 +31,18 @@ public:
                              const std::string& arguments);
   virtual bool PrepareImageFolder(const std::string& folder) = 0;
   virtual bool GetProgramVersion(std::string& name, std::string& version, std::string& date);
+  // The sequence with the device's current patient.
+  virtual bool RunExternalAcquisition(AcquisitionDevice& device);
 
-  // The sequence with the patient row of the device's current patient.
+  // The version entry of the program for the device's version list.
+  bool GetProgramFileVersion(std::string& name, std::string& version, std::string& date);
+  // Moves every file of the source folder whose name matches the pattern (without regard to
+  // case) into the target folder, created when missing; a name taken there gets "_" before its
+  // extension until it is free.
+  bool MoveFilesByPattern(const std::string& sourceFolder, const std::string& targetFolder,
+                          const std::string& pattern);
+
+  // The sequence with a patient row.
   bool RunExternalAcquisition(const VemraDental::DataModule::PatientDataRow* patient);
 
   // "1,given,family,id" for the programs that take the patient on their command line, as one

@@ -62,6 +62,8 @@ public:
   // DICOM file. The scanner program's files of an image that was not stored are kept, so that
   // nothing of it is lost. Forgets the image.
   bool WasImageWritten(ImageWord imageSource);
+  // Whether the image was handed to the writer and OnImageStored has not yet come back for it.
+  bool IsPendingWrite(ImageWord imageSource) const { return storedFiles_.count(imageSource) != 0; }
 
   const ModalitySeries& GetModalitySeries(int modality) const { return series_.at(modality); }
 

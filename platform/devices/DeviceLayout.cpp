@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/win32/FileOps.h"
+#include "platform/win32/Process.h"
 #include "platform/win32/ProfileFile.h"
 #include "platform/win32/Registry.h"
 
@@ -117,6 +118,21 @@ bool LayOutDevice(Device device, const std::filesystem::path& programs, const st
     return LayOutMerovale(programs, scenario, folders);
   }
   return false;
+}
+
+void StopProgramsUnder(const std::filesystem::path& folder)
+{
+  const std::string prefix = folder.string() + "/";
+  for (int32_t pid : win32::EnumProcesses()) {
+    std::error_code ec;
+    const std::string program =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+    if (!ec && program.rfind(prefix, 0) == 0) {
+      win32::ProcessHandle process = win32::OpenProcess(pid);
+      process.Terminate();
+      process.Wait(5000);
+    }
+  }
 }
 
 bool ParseDevice(const std::string& name, Device& device)

@@ -29,6 +29,9 @@ struct DeviceFolders
 bool LayOutDevice(Device device, const std::filesystem::path& programs, const std::string& scenario,
                   DeviceFolders& folders);
 
+// Stops every process whose program file lies below the folder (what a test left running).
+void StopProgramsUnder(const std::filesystem::path& folder);
+
 // "vistascan", "px5120", "merovale".
 bool ParseDevice(const std::string& name, Device& device);
 

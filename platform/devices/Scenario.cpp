@@ -81,9 +81,10 @@ void EndRun(const Scenario& scenario, int exitCode)
     std::signal(SIGSEGV, SIG_DFL);
     std::raise(SIGSEGV);
   }
+  // A hang outlasts any wait a test sets, yet never leaves a process behind for good.
   if (scenario.fault == "hang") {
-    while (true)
-      ::pause();
+    std::this_thread::sleep_for(std::chrono::seconds(120));
+    std::exit(exitCode);
   }
   std::exit(exitCode);
 }

@@ -15,7 +15,8 @@
 //   Images=2          number of [ImageN] sections read (1 when missing)
 //   ExitCode=2        the exit code (default: the program's own, usually the image count)
 //   Delay=0           milliseconds to wait before ending
-//   Fault=            "crash" (ends by an access violation after writing), "hang" (never ends)
+//   Fault=            "crash" (ends by an access violation after writing), "hang" (runs on for
+//                     two minutes after writing)
 //   [Image1]
 //   Kind=intraoral    intraoral, panoramic or cephalometric
 //   KindText=         the device's own kind text, written as it stands (default from Kind)

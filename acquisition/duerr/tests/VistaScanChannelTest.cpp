@@ -21,6 +21,8 @@ using namespace velor::acquisition;
 class VistaScanChannelTest : public ::testing::Test
 {
 protected:
+  // A program a failed case left running is stopped with the test.
+  void TearDown() override { velor::devices::StopProgramsUnder(root_.Path()); }
   void LayOut(const std::string& scenario)
   {
     ASSERT_TRUE(velor::devices::LayOutDevice(velor::devices::Device::VistaScan, DEVICE_PROGRAMS,

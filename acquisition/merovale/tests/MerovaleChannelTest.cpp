@@ -39,6 +39,8 @@ int32_t RecordMessage(int32_t, int32_t, const char16_t* caption, int32_t caption
 class MerovaleChannelTest : public ::testing::Test
 {
 protected:
+  // A program a failed case left running is stopped with the test.
+  void TearDown() override { velor::devices::StopProgramsUnder(root_.Path()); }
   void SetUp() override { Messages().clear(); }
 
   // Lays out the scanner with the scenario, opens the module and acquires once.

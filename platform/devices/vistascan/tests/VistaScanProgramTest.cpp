@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 class VistaScanProgramTest : public ::testing::Test
 {
 protected:
@@ -43,10 +45,15 @@ TEST_F(VistaScanProgramTest, TheConfigurationProcessWritesTheNewestJobsImages)
                                "  /VistaScanEasy /CloseOnCloseScan",
                            1),
             31u);
+  // This test's own copy: the one whose program lies in its system root.
   int32_t found = 0;
-  for (int32_t pid : win32::EnumProcesses())
-    if (win32::ProcessImageName(pid) == "VistaScanConfig.exe")
+  for (int32_t pid : win32::EnumProcesses()) {
+    std::error_code ec;
+    const auto program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+    if (win32::ProcessImageName(pid) == "VistaScanConfig.exe" &&
+        program.rfind(root_.Path().string(), 0) == 0)
       found = pid;
+  }
   ASSERT_GT(found, 0);
   win32::ProcessHandle config = win32::OpenProcess(found);
   EXPECT_EQ(config.Wait(30000), win32::WAIT_OBJECT_0);

@@ -1,0 +1,32 @@
+// DICOM reading (and, as rows are added, writing) against DCMTK called in-process, interleaved
+// in one run. See DicomBenchRows.h for how rows are added.
+
+#include "bench/dicom/DicomBenchRows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("velor-bench-dicom-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  velor::bench::dicom::DicomBenchInputs inputs;
+  inputs.crFile = (folder / "cr.dcm").string();
+  velor::bench::dicom::MakeCrFile(inputs.crFile);
+  inputs.crFileSize = std::filesystem::file_size(inputs.crFile);
+
+  velor::bench::PeerTable table(31);
+#define DICOM_BENCH_CALL_GROUP(function) velor::bench::dicom::function(table, inputs);
+  DICOM_BENCH_ROW_GROUPS(DICOM_BENCH_CALL_GROUP)
+#undef DICOM_BENCH_CALL_GROUP
+  benchmark::RunSpecifiedBenchmarks();
+  table.Print("DICOM against DCMTK's library API (ratio above 1: ours faster)");
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}

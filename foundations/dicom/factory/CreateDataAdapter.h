@@ -1,0 +1,32 @@
+// The one place where a data adapter is made from its type code. The DICOM file adapters are
+// built in; the adapters of the layers above (XML, zip, SQLite, TIFF, JPEG ...) register their
+// constructors from their module's entry point, since this layer cannot include them.
+#pragma once
+
+#include "foundations/dataadapters/framework/DataAdapter.h"
+#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace VemraDental::DataModule::DataAdapterModule {
+inline namespace VELOR_DICOM_FORM {
+
+// Makes the adapter of one type code from its source text (file path, folder or connection text);
+// null when it cannot be made.
+using DataAdapterConstructor = std::unique_ptr<DataAdapter> (*)(const std::string& source);
+
+// Registers (or replaces) the constructor of a type code; false for a null constructor. Built-in
+// codes may be replaced too, which tests use to stand in for a back end.
+bool RegisterDataAdapterType(int32_t typeCode, DataAdapterConstructor constructor);
+// Removes a registration; built-in codes return to their built-in constructor.
+void UnregisterDataAdapterType(int32_t typeCode);
+
+// A new adapter of the type code, or null: for an unknown code, when construction fails or when
+// the adapter is not initialized (it is deleted then). The code is stored in the adapter. The
+// caller owns the result and deletes it through the adapter's virtual destructor.
+DataAdapter* CreateDataAdapter(int32_t typeCode, const std::string& source);
+
+} // namespace VELOR_DICOM_FORM
+} // namespace VemraDental::DataModule::DataAdapterModule

@@ -1,0 +1,318 @@
+#include "foundations/dicom/parser/DicomDataStream.h"
+
+#include "foundations/dicom/dataset/DicomDataSetElement.h"
+#include "foundations/dicom/dictionary/DicomDictionary.h"
+#include "foundations/dicom/parser/DicomVRTable.h"
+#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicom/wire/DicomVr.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
+inline namespace VELOR_DICOM_FORM {
+
+namespace tags = velor::dicom::tags;
+using velor::core::Endian;
+
+namespace {
+
+constexpr int64_t kMaxPosition = std::numeric_limits<int32_t>::max();
+constexpr uint32_t kUndefinedLength = velor::dicom::kUndefinedLength;
+// Overlay data repeats over the groups 6000 to 60FF: the group's low byte is the overlay number.
+constexpr uint32_t kRepeatingGroupMask = 0xFF00FFFFu;
+
+// Pixel and overlay data stay in the file; the pixel reader reads them frame by frame.
+bool IsSkippedData(uint32_t tag)
+{
+  return tag == tags::PixelData.Key() || (tag & kRepeatingGroupMask) == tags::OverlayData.Key();
+}
+
+template <typename T>
+void ItemsToMachineOrder(uint8_t* data, size_t count)
+{
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* item = data + i * sizeof(T);
+    velor::core::Store<T>(item, velor::core::LoadBig<T>(item), velor::core::kHostEndian);
+  }
+}
+
+} // namespace
+
+DicomDataStream::~DicomDataStream() = default;
+
+bool DicomDataStream::Read(DicomDataStreamCallback* callback, DicomTransferMode mode)
+{
+  pendingEnds_.clear();
+  sequenceDepth_ = 0;
+  SetMode(mode);
+  return ReadHeader(callback) && ReadDataSet(callback) && pendingEnds_.empty();
+}
+
+bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
+{
+  if (callback == nullptr)
+    return false;
+  const bool implicitVr = mode_ == DicomTransferModeImplicitLittle;
+  DicomDataSetElement record;
+  bool accepted = true;
+  int32_t result = ElementRead;
+  while (true) {
+    // Containers that end here, innermost first.
+    while (accepted && !pendingEnds_.empty()) {
+      const int64_t here = Tell();
+      const auto [end, kind] = pendingEnds_.back();
+      if (here > end)
+        return false; // an element ran past the end of its sequence or item
+      if (here != end)
+        break;
+      record.Clear();
+      record.kind = kind;
+      if (kind == DicomElementKindEndOfSequence && sequenceDepth_ > 0)
+        --sequenceDepth_;
+      accepted = callback->OnElement(record, *this);
+      pendingEnds_.pop_back();
+    }
+    if (!accepted)
+      break;
+    result = ReadElement(implicitVr, record);
+    if (result == ElementRead)
+      accepted = callback->OnElement(record, *this);
+    if (!accepted || result != ElementRead)
+      break;
+  }
+  return accepted && result == ElementEndOfStream;
+}
+
+int32_t DicomDataStream::ReadElement(bool implicitVr, DicomDataSetElement& record)
+{
+  record.Clear();
+  if (AtEnd())
+    return ElementEndOfStream;
+  record.offset = Tell();
+  bool longLength = false;
+  if (ReadTag(record) && ReadVR(implicitVr, record, longLength) &&
+      ReadLength(implicitVr, longLength, record) && ReadValue(record))
+    return ElementRead;
+  record.Clear();
+  return ElementFailed;
+}
+
+bool DicomDataStream::ReadTag(DicomDataSetElement& record)
+{
+  if (!ReadNumber16(record.group) || !ReadNumber16(record.element))
+    return false;
+  const uint32_t tag = record.Tag();
+  if (tag == tags::Item.Key())
+    record.kind = DicomElementKindItem;
+  else if (tag == tags::ItemDelimitationItem.Key())
+    record.kind = DicomElementKindEndOfItem;
+  else if (tag == tags::SequenceDelimitationItem.Key())
+    record.kind = DicomElementKindEndOfSequence;
+  else
+    record.kind = DicomElementKindElement;
+  return true;
+}
+
+bool DicomDataStream::ReadVR(bool implicitVr, DicomDataSetElement& record, bool& longLength)
+{
+  longLength = false;
+  if (record.kind != DicomElementKindElement)
+    return true;
+  if (implicitVr) {
+    record.vr = DicomDictionary::GetAttributeByTag(record.Tag()).vr;
+  } else {
+    char letters[2];
+    if (!ReadBytes(letters, 2))
+      return false;
+    record.vr = VRFromString(std::string(letters, 2));
+    // Every long-form VR of the standard has the reserved field and a 32-bit length, also those
+    // that the dictionary's codes do not name (they read as code 0).
+    const auto wire = velor::dicom::FindVr(letters[0], letters[1]);
+    longLength = wire.has_value() && velor::dicom::HasLongLength(*wire);
+  }
+  if (record.vr == ValueRepresentation::SQ)
+    record.kind = DicomElementKindSequence;
+  return true;
+}
+
+bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetElement& record)
+{
+  switch (record.kind) {
+  case DicomElementKindItem:
+    if (!ReadNumber32(record.length))
+      return false;
+    break;
+  case DicomElementKindEndOfItem:
+  case DicomElementKindEndOfSequence: {
+    uint32_t ignored = 0;
+    if (!ReadNumber32(ignored))
+      return false;
+    record.length = 0;
+    if (record.kind == DicomElementKindEndOfSequence && !fragmentMode_ && sequenceDepth_ > 0)
+      --sequenceDepth_;
+    break;
+  }
+  default:
+    if (implicitVr || longLength) {
+      uint16_t reserved = 0;
+      if (!implicitVr && !ReadNumber16(reserved))
+        return false;
+      if (!ReadNumber32(record.length))
+        return false;
+    } else {
+      uint16_t shortLength = 0;
+      if (!ReadNumber16(shortLength))
+        return false;
+      record.length = shortLength;
+    }
+    break;
+  }
+
+  if (record.kind == DicomElementKindSequence && ++sequenceDepth_ > MaxSequenceDepth)
+    return false;
+  const bool container =
+      record.kind == DicomElementKindSequence || record.kind == DicomElementKindItem;
+  if (container && record.length != kUndefinedLength) {
+    const int64_t end = int64_t{Tell()} + record.length;
+    if (end > Limit())
+      return false;
+    pendingEnds_.emplace_back(static_cast<int32_t>(end), record.kind == DicomElementKindSequence
+                                                             ? DicomElementKindEndOfSequence
+                                                             : DicomElementKindEndOfItem);
+  }
+  if (record.kind == DicomElementKindElement && record.Tag() == tags::PixelData.Key() &&
+      record.length == kUndefinedLength)
+    fragmentMode_ = true;
+  return true;
+}
+
+bool DicomDataStream::ReadValue(DicomDataSetElement& record)
+{
+  if (record.length == 0) {
+    if (fragmentMode_ && record.kind == DicomElementKindEndOfSequence) {
+      fragmentMode_ = false;
+      record.fragment = true;
+    } else if (fragmentMode_ && record.kind == DicomElementKindItem) {
+      record.fragment = true;
+    }
+    return true;
+  }
+  record.valuePosition = Tell();
+  if (record.length == kUndefinedLength)
+    return true;
+  switch (record.kind) {
+  case DicomElementKindSequence:
+    return true;
+  case DicomElementKindItem:
+    if (!fragmentMode_)
+      return true;
+    record.fragment = true;
+    return SkipValue(record.length);
+  case DicomElementKindElement:
+    break;
+  default:
+    return true;
+  }
+  if (IsSkippedData(record.Tag()))
+    return SkipValue(record.length);
+  // Nothing is allocated for bytes the stream does not hold.
+  if (int64_t{record.length} > Limit() - Tell())
+    return false;
+  uint8_t* data = record.value.Resize(record.length);
+  if (data == nullptr)
+    return false;
+  return ReadItems(data, record.length, GetVRElementSize(record.vr));
+}
+
+bool DicomDataStream::ReadItems(uint8_t* data, uint32_t length, uint32_t elementSize)
+{
+  if (data == nullptr)
+    return false;
+  // The whole length is consumed; only whole items change their byte order.
+  if (!ReadBytes(data, static_cast<int32_t>(length)))
+    return false;
+  if (ByteOrder() == velor::core::kHostEndian || elementSize <= 1)
+    return true;
+  const size_t count = length / elementSize;
+  switch (elementSize) {
+  case 2:
+    ItemsToMachineOrder<uint16_t>(data, count);
+    break;
+  case 4:
+    ItemsToMachineOrder<uint32_t>(data, count);
+    break;
+  case 8:
+    ItemsToMachineOrder<uint64_t>(data, count);
+    break;
+  default:
+    break;
+  }
+  return true;
+}
+
+bool DicomDataStream::SkipValue(uint32_t length)
+{
+  // 64-bit arithmetic: a length of 2^31 or more moves forward like any other, and a move past
+  // the container or the stream fails instead of reading beyond it.
+  const int64_t target = int64_t{Tell()} + length;
+  if (target > Limit())
+    return false;
+  return Seek(static_cast<int32_t>(target));
+}
+
+bool DicomDataStream::ReadNumber16(uint16_t& number)
+{
+  uint8_t bytes[2];
+  if (!ReadBytes(bytes, 2))
+    return false;
+  number = velor::core::Load<uint16_t>(bytes, ByteOrder());
+  return true;
+}
+
+bool DicomDataStream::ReadNumber32(uint32_t& number)
+{
+  uint8_t bytes[4];
+  if (!ReadBytes(bytes, 4))
+    return false;
+  number = velor::core::Load<uint32_t>(bytes, ByteOrder());
+  return true;
+}
+
+int64_t DicomDataStream::StreamSize()
+{
+  if (size_ < 0)
+    size_ = std::clamp<int64_t>(MeasureSize(), 0, kMaxPosition);
+  return size_;
+}
+
+int64_t DicomDataStream::Limit()
+{
+  const int64_t size = StreamSize();
+  if (pendingEnds_.empty())
+    return size;
+  return std::min<int64_t>(size, pendingEnds_.back().first);
+}
+
+int64_t DicomDataStream::MeasureSize()
+{
+  const int32_t here = Tell();
+  if (here < 0)
+    return 0;
+  // The first position that holds no byte, found by halving.
+  int64_t low = here;
+  int64_t high = kMaxPosition;
+  while (low < high) {
+    const int64_t middle = low + (high - low) / 2;
+    if (Seek(static_cast<int32_t>(middle)) && !AtEnd())
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  Seek(here);
+  return low;
+}
+
+} // namespace VELOR_DICOM_FORM
+} // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

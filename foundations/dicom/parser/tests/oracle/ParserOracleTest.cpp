@@ -1,0 +1,280 @@
+// The parser over pydicom's bundled test files, against DCMTK's dcmdump.
+#include "foundations/dicom/dataset/DicomDataSetSequenceElement.h"
+#include "foundations/dicom/dictionary/ValueRepresentation.h"
+#include "foundations/dicom/parser/IsDicomFile.h"
+#include "foundations/dicom/parser/tests/ParserTestSupport.h"
+#include "foundations/dicom/wire/DicomTag.h"
+#include "testing/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
+using velor::testing::RunPython;
+
+namespace {
+
+const std::string kScript =
+    std::string(VELOR_SOURCE_DIR) + "/foundations/dicom/parser/tests/oracle/dcmdump_tree.py";
+
+std::string Trimmed(std::string text)
+{
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
+  return text;
+}
+
+const std::string& TestFiles()
+{
+  static const std::string folder = Trimmed(RunPython(kScript, {"--folder"}).output);
+  return folder;
+}
+
+enum class Outcome
+{
+  Opens,       // header and data set read to the end of the file
+  NotDicom,    // refused by IsDicomFile, bare data sets allowed
+  HeaderFails, // the preamble or meta group is refused
+  Truncated,   // the data set fails where dcmdump finds an element larger than the bytes left
+  Fails,       // the data set fails for another reason
+};
+
+const char* Name(Outcome outcome)
+{
+  switch (outcome) {
+  case Outcome::Opens:
+    return "opens";
+  case Outcome::NotDicom:
+    return "not DICOM";
+  case Outcome::HeaderFails:
+    return "header fails";
+  case Outcome::Truncated:
+    return "truncated";
+  case Outcome::Fails:
+    return "fails";
+  }
+  return "?";
+}
+
+struct Parsed
+{
+  Outcome outcome = Outcome::Fails;
+  DicomTransferMode mode = DicomTransferModeImplicitLittle;
+  DicomDataSet root;
+};
+
+void ParseFile(const std::string& path, Parsed& parsed)
+{
+  if (!IsDicomFile(path, true)) {
+    parsed.outcome = Outcome::NotDicom;
+    return;
+  }
+  DicomFileDataStream stream(path, true);
+  DicomDataSetFillCallback fill(&parsed.root);
+  if (!stream.Open() || !stream.ReadHeader(&fill)) {
+    parsed.outcome = Outcome::HeaderFails;
+    return;
+  }
+  parsed.mode = stream.GetMode();
+  parsed.outcome = stream.ReadDataSet(&fill) ? Outcome::Opens : Outcome::Fails;
+}
+
+// Our tree in the oracle's lines.
+void TreeLines(DicomDataSet& set, int depth, std::vector<std::string>& lines)
+{
+  for (DicomDataSetElement* e = set.First(); e != nullptr; e = set.Next()) {
+    char line[64];
+    const std::string length =
+        e->length == velor::dicomtest::kUndefined ? "u/l" : std::to_string(e->length);
+    std::snprintf(line, sizeof(line), "%d %04x,%04x %s %s", depth, e->group, e->element,
+                  ValueRepresentationLetters(e->vr), length.c_str());
+    lines.push_back(line);
+    if (auto* sequence = dynamic_cast<DicomDataSetSequenceElement*>(e)) {
+      for (DicomDataSet* item = sequence->FirstItem(); item != nullptr;
+           item = sequence->NextItem()) {
+        lines.push_back(std::to_string(depth + 1) + " ITEM");
+        TreeLines(*item, depth + 2, lines);
+      }
+    }
+  }
+}
+
+// The VR fields agree: equal, or ours is a code that stands for several forms and dcmdump chose
+// one of them, or ours is unknown where dcmdump names a VR newer than the dictionary's codes.
+bool SameVr(const std::string& ours, const std::string& theirs)
+{
+  static const std::map<std::string, std::vector<std::string>> forms = {
+      {"OX", {"OB", "OW"}},
+      {"XS", {"US", "SS"}},
+      {"SW", {"US", "SS", "OW"}},
+      {"??", {"OD", "OL", "OV", "SV", "UC", "UR", "UV"}},
+  };
+  if (ours == theirs)
+    return true;
+  const auto found = forms.find(ours);
+  return found != forms.end() &&
+         std::find(found->second.begin(), found->second.end(), theirs) != found->second.end();
+}
+
+struct OracleTree
+{
+  std::vector<std::string> lines;
+  std::string verdict;
+};
+
+// dcmdump's trees of every file, in one run of the oracle.
+std::map<std::string, OracleTree> Dcmdump(const std::vector<std::string>& paths)
+{
+  std::map<std::string, OracleTree> trees;
+  std::istringstream in(RunPython(kScript, paths).output);
+  OracleTree* tree = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("== ", 0) == 0)
+      tree = &trees[line.substr(3)];
+    else if (tree != nullptr && line.rfind("verdict: ", 0) == 0)
+      tree->verdict = line.substr(9);
+    else if (tree != nullptr)
+      tree->lines.push_back(line);
+  }
+  return trees;
+}
+
+// Compares line by line; in implicit VR data sets a private element takes its VR from each
+// side's own private dictionary, so there only tag, length and nesting must agree.
+void ExpectSameTree(const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
+                    bool implicitVr)
+{
+  auto joined = [](const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+      text += line + "\n";
+    return text;
+  };
+  EXPECT_EQ(ours.size(), theirs.size()) << "ours:\n"
+                                        << joined(ours) << "dcmdump:\n"
+                                        << joined(theirs);
+  for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
+    std::istringstream a(ours[i]);
+    std::istringstream b(theirs[i]);
+    std::string depthA, tagA, vrA, lengthA, depthB, tagB, vrB, lengthB;
+    a >> depthA >> tagA >> vrA >> lengthA;
+    b >> depthB >> tagB >> vrB >> lengthB;
+    SCOPED_TRACE("line " + std::to_string(i) + ": ours '" + ours[i] + "', dcmdump '" + theirs[i] +
+                 "'");
+    EXPECT_EQ(depthA, depthB);
+    EXPECT_EQ(tagA, tagB);
+    EXPECT_EQ(lengthA, lengthB);
+    const bool privateTag = tagA.size() == 9 && (std::stoi(tagA.substr(0, 4), nullptr, 16) & 1);
+    // DCMTK reports every encapsulated Pixel Data as OB, whatever the file says.
+    const bool pixelSequence = tagA == "7fe0,0010" && lengthA == "u/l" && vrA == "OW";
+    if (!(implicitVr && privateTag) && !pixelSequence) {
+      EXPECT_TRUE(SameVr(vrA, vrB));
+    }
+  }
+}
+
+TEST(ParserOracle, PydicomTestFilesGiveTheirDocumentedOutcome)
+{
+  ASSERT_FALSE(TestFiles().empty());
+  // Every file that does not open, with the reason; every other file opens.
+  const std::map<std::string, Outcome> expected = {
+      // Bare implicit data sets that start with (0008,0005), not with a group length element.
+      {"rtstruct.dcm", Outcome::NotDicom},
+      {"no_meta.dcm", Outcome::NotDicom},
+      // Bare explicit data sets: no group length element first (and the parser would take a
+      // bare data set for implicit VR).
+      {"ExplVR_LitEndNoMeta.dcm", Outcome::NotDicom},
+      {"ExplVR_BigEndNoMeta.dcm", Outcome::NotDicom},
+      // Deflated: the data set is not inflated, so it does not parse as explicit VR.
+      {"image_dfl.dcm", Outcome::Fails},
+      // No Transfer Syntax UID: the data set is read as explicit VR, but it is implicit.
+      {"meta_missing_tsyntax.dcm", Outcome::Fails},
+      // Undefined-length UN and an implicit private sequence of undefined length: both are read
+      // as plain elements, and the items that follow stand outside any sequence.
+      {"UN_sequence.dcm", Outcome::Fails},
+      {"nested_priv_SQ.dcm", Outcome::Fails},
+      // Cut short: the last element runs past the end of the file.
+      {"MR_truncated.dcm", Outcome::Truncated},
+      {"rtplan_truncated.dcm", Outcome::Truncated},
+      {"SC_rgb_jpeg.dcm", Outcome::Truncated},
+  };
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(TestFiles()))
+    if (entry.is_regular_file() && entry.path().extension() == ".dcm")
+      paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  ASSERT_GT(paths.size(), 50u);
+  const std::map<std::string, OracleTree> oracle = Dcmdump(paths);
+  std::vector<std::string> seen;
+  for (const std::string& path : paths) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    SCOPED_TRACE(name);
+    seen.push_back(name);
+    Parsed parsed;
+    ParseFile(path, parsed);
+    Outcome ours = parsed.outcome;
+    const auto tree = oracle.find(path);
+    ASSERT_NE(tree, oracle.end());
+    if (ours == Outcome::Fails && tree->second.verdict == "truncated")
+      ours = Outcome::Truncated;
+    const auto found = expected.find(name);
+    const Outcome want = found == expected.end() ? Outcome::Opens : found->second;
+    EXPECT_EQ(Name(ours), std::string(Name(want))) << "dcmdump: " << tree->second.verdict;
+    if (ours == Outcome::Opens) {
+      // Tag path, VR, length and nesting as dcmdump reads them.
+      EXPECT_EQ(tree->second.verdict, "ok");
+      std::vector<std::string> lines;
+      TreeLines(parsed.root, 0, lines);
+      ExpectSameTree(lines, tree->second.lines, parsed.mode == DicomTransferModeImplicitLittle);
+    }
+  }
+  for (const auto& [name, outcome] : expected)
+    EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+}
+
+// The three transfer syntaxes of one data set: the same tree, and every value but the meta
+// group's in the same (machine) byte order.
+TEST(ParserOracle, BigEndianValuesEqualLittleEndianValues)
+{
+  Parsed little;
+  Parsed big;
+  Parsed implicit;
+  ParseFile(TestFiles() + "/MR_small.dcm", little);
+  ParseFile(TestFiles() + "/MR_small_bigendian.dcm", big);
+  ParseFile(TestFiles() + "/MR_small_implicit.dcm", implicit);
+  ASSERT_EQ(Name(little.outcome), std::string("opens"));
+  ASSERT_EQ(Name(big.outcome), std::string("opens"));
+  ASSERT_EQ(Name(implicit.outcome), std::string("opens"));
+  EXPECT_EQ(little.mode, DicomTransferModeExplicitLittle);
+  EXPECT_EQ(big.mode, DicomTransferModeExplicitBig);
+  EXPECT_EQ(implicit.mode, DicomTransferModeImplicitLittle);
+  size_t compared = 0;
+  for (DicomDataSetElement* e = little.root.First(); e != nullptr; e = little.root.Next()) {
+    // The meta group differs by syntax; only the explicit little-endian file has trailing
+    // padding.
+    if (e->group == 0x0002 || e->Tag() == velor::dicom::tags::DataSetTrailingPadding.Key())
+      continue;
+    SCOPED_TRACE(std::to_string(e->group) + "," + std::to_string(e->element));
+    for (Parsed* other : {&big, &implicit}) {
+      const DicomDataSetElement* same = other->root.FindElement(e->Tag());
+      ASSERT_NE(same, nullptr);
+      EXPECT_EQ(same->length, e->length);
+      ASSERT_EQ(same->GetValueSize(), e->GetValueSize());
+      if (e->GetValueSize() > 0) {
+        EXPECT_EQ(std::memcmp(same->GetValue(), e->GetValue(), e->GetValueSize()), 0);
+      }
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 50u);
+}
+
+} // namespace

@@ -1,0 +1,989 @@
+#include "foundations/dicom/reading/DicomFileReader.h"
+
+#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
+#include "foundations/dataadapters/transformers/DataTransformerFactory.h"
+#include "foundations/datamodule/dataset/CrImageDataRow.h"
+#include "foundations/datamodule/dataset/CrSeriesDataRow.h"
+#include "foundations/datamodule/dataset/CtImageDataRow.h"
+#include "foundations/datamodule/dataset/CtSeriesDataRow.h"
+#include "foundations/datamodule/dataset/DxEquipmentDataRow.h"
+#include "foundations/datamodule/dataset/DxImageDataRow.h"
+#include "foundations/datamodule/dataset/DxSeriesDataRow.h"
+#include "foundations/datamodule/dataset/GrayscalePresentationStateDataRow.h"
+#include "foundations/datamodule/dataset/IoImageDataRow.h"
+#include "foundations/datamodule/dataset/PatientDataRow.h"
+#include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/dataset/ScEquipmentDataRow.h"
+#include "foundations/datamodule/dataset/ScImageDataRow.h"
+#include "foundations/datamodule/dataset/StudyDataRow.h"
+#include "foundations/datamodule/dataset/VlImageDataRow.h"
+#include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
+#include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
+#include "foundations/datamodule/vocabularies/ImageEnumerations.h"
+#include "foundations/dicom/dictionary/DicomAttributeId.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace velor::dicomreading {
+namespace {
+
+namespace Id = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::AttributeId;
+using namespace VemraDental::DataModule;
+using AnatomicRegionItem = AnatomicElementDataType<AnatomicRegion>;
+using ToothItem = AnatomicElementDataType<ToothNumber>;
+using ModifierItem = CodeSequenceEnumeratedDataType<AnatomicModifier>;
+
+// The four texts of a code sequence item.
+bool ReadCode(Adapter& adapter, Element* item, CodeSequenceDataType& code)
+{
+  adapter.GetValue(Id::CodeValue, code.CodeValue, item);
+  adapter.GetValue(Id::CodingSchemeDesignator, code.CodingSchemeDesignator, item);
+  adapter.GetValue(Id::CodingSchemeVersion, code.CodingSchemeVersion, item);
+  adapter.GetValue(Id::CodeMeaning, code.CodeMeaning, item);
+  return true;
+}
+
+// A code with its modifier codes.
+template <typename T>
+bool ReadAnatomicElement(Adapter& adapter, Element* item, AnatomicElementDataType<T>& element)
+{
+  ReadCode(adapter, item, element);
+  return adapter.GetSequence(Id::AnatomicRegionModifierSequence, element.Modifiers, item,
+                             [](Adapter& a, Element* modifier, ModifierItem& code) {
+                               return ReadCode(a, modifier, code);
+                             });
+}
+
+// Anatomic Region Sequence: the code of its first item and that item's modifiers.
+bool ReadAnatomicRegion(Adapter& adapter, AnatomicRegionItem& region, Element* parent)
+{
+  region.Clear(true);
+  region.SetPresent(false);
+  DicomDataElementPtr item = adapter.GetItem(Id::AnatomicRegionSequence, parent, 0);
+  if (!item)
+    return true;
+  if (!ReadAnatomicElement(adapter, item.get(), region)) {
+    region.Clear(true);
+    return false;
+  }
+  region.SetPresent(true);
+  return true;
+}
+
+bool ReadPrimaryAnatomicStructures(Adapter& adapter,
+                                   CoreMultiCodedStringDataType<ToothItem, unsigned>& list,
+                                   Element* parent)
+{
+  return adapter.GetSequence(Id::PrimaryAnatomicStructureSequence, list, parent,
+                             [](Adapter& a, Element* item, ToothItem& tooth) {
+                               return ReadAnatomicElement(a, item, tooth);
+                             });
+}
+
+bool ReadReferencedImage(Adapter& adapter, Element* item, InstanceReferenceDataType& reference)
+{
+  adapter.GetValue(Id::ReferencedSOPClassUID, reference.ReferencedSOPClassUID, item);
+  adapter.GetValue(Id::ReferencedSOPInstanceUID, reference.ReferencedSOPInstanceUID, item);
+  adapter.GetValue(Id::ReferencedFrameNumber, reference.ReferencedFrameNumber, item);
+  return true;
+}
+
+bool ReadReferencedImages(Adapter& adapter, int32_t sequenceId,
+                          CoreMultiDataType<InstanceReferenceDataType, unsigned>& list,
+                          Element* parent)
+{
+  return adapter.GetSequence(sequenceId, list, parent, ReadReferencedImage);
+}
+
+// When the tube current in uA is null, X-Ray Tube Current (mA) stands in for it.
+void ReadTubeCurrentFallback(Adapter& adapter, NumberDataType<double>& microAmperes)
+{
+  if (!microAmperes.IsNull())
+    return;
+  adapter.GetValue(Id::XRayTubeCurrent, microAmperes);
+  if (!microAmperes.IsNull())
+    microAmperes.SetValue(microAmperes.GetValue() * 1000.0);
+}
+
+bool ReadCustomData(Adapter& adapter, CustomDataMap& map)
+{
+#if defined(VELOR_DICOM_FULL_FORM)
+  map.Clear();
+  DicomDataElementPtr sequence = adapter.GetElement(Id::Solvex_CustomDataSequence, nullptr, 0);
+  if (!sequence)
+    return true;
+  for (uint32_t index = 0;; ++index) {
+    DicomDataElementPtr item = adapter.GetSequenceItem(sequence.get(), index);
+    if (!item)
+      return true;
+    StringDataType key;
+    adapter.GetValue(Id::Solvex_CustomDataKey, key, item.get());
+    if (key.IsNull())
+      continue;
+    NumberDataType<int> length;
+    adapter.GetValue(Id::Solvex_CustomDataLength, length, item.get());
+    PointerDataType value;
+    adapter.GetValue(Id::Solvex_CustomDataValue, value, item.get());
+    // The stored length never claims more bytes than were read.
+    if (!length.IsNull() && length.GetValue() >= 0 &&
+        static_cast<uint32_t>(length.GetValue()) < value.GetSize())
+      value.SetSize(static_cast<uint32_t>(length.GetValue()));
+    map[key.GetValue()] = value;
+  }
+#else
+  // The plug-in dictionary has no custom data elements.
+  (void)adapter;
+  map.Clear();
+  return true;
+#endif
+}
+
+// The window list: centre, width and explanation i for every index where both numbers are set;
+// empty when the numbers of centres and widths differ.
+void ReadWindows(Adapter& adapter, CoreMultiDataType<WindowDataType, unsigned>& windows,
+                 Element* item)
+{
+  MultiCodedStringDataType<NumberDataType<double>, unsigned> centers;
+  MultiCodedStringDataType<NumberDataType<double>, unsigned> widths;
+  MultiCodedWStringDataType<unsigned> explanations;
+  adapter.GetValue(Id::WindowCenter, centers, item);
+  adapter.GetValue(Id::WindowWidth, widths, item);
+  adapter.GetValue(Id::WindowCenterAndWidthExplanation, explanations, item);
+  windows.Clear();
+  if (centers.GetCount() != widths.GetCount())
+    return;
+  for (const auto& [index, center] : centers.GetElements()) {
+    const auto& width = widths.GetValueAt(index);
+    if (center.IsNull() || width.IsNull())
+      continue;
+    WindowDataType& window = windows[index];
+    window.Center = center;
+    window.Width = width;
+    window.Explanation = explanations.GetValueAt(index);
+  }
+  windows.SetPresent(windows.GetCount() != 0);
+}
+
+} // namespace
+
+bool DicomFileReader::Fill(PatientDataSet* target, DataCollection<InstanceDataRow*>& instances,
+                           uint32_t flags, uint32_t firstFrame, int32_t rowAlignment,
+                           int32_t interleave, SOPClass::Enum sopClassOverride)
+{
+  instances.Clear();
+  flags_ = flags;
+  firstFrame_ = firstFrame;
+  rowAlignment_ = rowAlignment;
+  interleave_ = interleave;
+  if (target == nullptr)
+    return false;
+  if (!adapter_.Open(Adapter::ReadMode, std::string()))
+    return false;
+
+  const SOPClass::Enum sopClass =
+      sopClassOverride != SOPClass::Unknown ? sopClassOverride : ReadSOPClass();
+  adapter_.GetValue(Id::SpecificCharacterSet, adapter_.GetCharacterSet());
+
+  PatientDataRow* patient = target->NewPatientRow();
+  StudyDataRow* study = target->NewStudyRow();
+  SeriesDataRow* series = target->NewSeriesRow(sopClass);
+  EquipmentDataRow* equipment = target->NewEquipmentRow(sopClass);
+  InstanceDataRow* instance = target->NewInstanceRow(sopClass);
+  if (patient == nullptr || study == nullptr || series == nullptr || equipment == nullptr ||
+      instance == nullptr)
+    return false;
+
+  ReadPatient(*patient);
+  if (!ReadStudy(*study))
+    return false;
+  ReadSeries(*series);
+  ReadEquipment(*equipment);
+  if (!ReadInstance(*instance))
+    return false;
+  if (!Decode(*instance))
+    return false;
+  if (!adapter_.Close())
+    return false;
+  return DataAdapterModule::MergeRowChainIntoDataSet(target, instances, patient, study, series,
+                                                     equipment, instance, flags_);
+}
+
+SOPClass::Enum DicomFileReader::ReadSOPClass()
+{
+  CodedStringDataType<SOPClass::Enum> sopClass;
+  adapter_.GetValue(Id::SOPClassUID, sopClass);
+  if (!sopClass.IsNull())
+    return sopClass.GetValue();
+  CodedStringDataType<Modality::Enum> modality;
+  adapter_.GetValue(Id::Modality, modality);
+  if (modality.IsNull())
+    return SOPClass::Unknown;
+  return SOPClassForModality(modality.GetValue());
+}
+
+void DicomFileReader::ReadPatient(PatientDataRow& row)
+{
+  adapter_.GetValue(Id::PatientsName, row.PatientsName);
+  adapter_.GetValue(Id::PatientID, row.PatientID);
+  adapter_.GetDateTime(Id::PatientsBirthDate, Id::PatientsBirthTime, row.PatientsBirthDate);
+  adapter_.GetValue(Id::PatientsSex, row.PatientsSex);
+  adapter_.GetValue(Id::OtherPatientIDs, row.OtherPatientIDs);
+  adapter_.GetValue(Id::OtherPatientNames, row.OtherPatientNames);
+  adapter_.GetValue(Id::EthnicGroup, row.EthnicGroup);
+  adapter_.GetValue(Id::PatientComments, row.PatientComments);
+  adapter_.GetValue(Id::PatientsBirthName, row.PatientsBirthName);
+  adapter_.GetValue(Id::Occupation, row.Occupation);
+  adapter_.GetValue(Id::PatientsSize, row.PatientsSize);
+  adapter_.GetValue(Id::PatientsWeight, row.PatientsWeight);
+  adapter_.GetValue(Id::PatientsAddress, row.PatientsAddress);
+  adapter_.GetValue(Id::PatientsTelephoneNumbers, row.PatientsTelephoneNumbers);
+  adapter_.GetValue(Id::MedicalAlerts, row.MedicalAlerts);
+  adapter_.GetValue(Id::AdditionalPatientHistory, row.AdditionalPatientHistory);
+  adapter_.GetValue(Id::PregnancyStatus, row.PregnancyStatus);
+}
+
+bool DicomFileReader::ReadStudy(StudyDataRow& row)
+{
+  adapter_.GetValue(Id::StudyInstanceUID, row.StudyInstanceUID);
+  adapter_.GetDateTime(Id::StudyDate, Id::StudyTime, row.StudyDate);
+  adapter_.GetValue(Id::ReferringPhysiciansName, row.ReferringPhysiciansName);
+  adapter_.GetValue(Id::StudyID, row.StudyID);
+  adapter_.GetValue(Id::AccessionNumber, row.AccessionNumber);
+  adapter_.GetValue(Id::StudyDescription, row.StudyDescription);
+  adapter_.GetValue(Id::PhysiciansOfRecord, row.PhysiciansOfRecord);
+  adapter_.GetValue(Id::NameOfPhysiciansReadingStudy, row.NameOfPhysiciansReadingStudy);
+  return adapter_.GetSequence(Id::ProcedureCodeSequence, row.ProcedureCodeSequence, nullptr,
+                              ReadCode);
+}
+
+void DicomFileReader::ReadSeries(SeriesDataRow& row)
+{
+  adapter_.GetValue(Id::Modality, row.Modality);
+  adapter_.GetValue(Id::SeriesInstanceUID, row.SeriesInstanceUID);
+  adapter_.GetValue(Id::SeriesNumber, row.SeriesNumber);
+  adapter_.GetValue(Id::Laterality, row.Laterality);
+  adapter_.GetDateTime(Id::SeriesDate, Id::SeriesTime, row.SeriesDateTime);
+  adapter_.GetValue(Id::PerformingPhysiciansName, row.PerformingPhysiciansName);
+  adapter_.GetValue(Id::ProtocolName, row.ProtocolName);
+  adapter_.GetValue(Id::SeriesDescription, row.SeriesDescription);
+  adapter_.GetValue(Id::OperatorsName, row.OperatorsName);
+  adapter_.GetValue(Id::BodyPartExamined, row.BodyPartExamined);
+  adapter_.GetValue(Id::PatientPosition, row.PatientPosition);
+  switch (row.GetRowType()) {
+  case DataRowTypeDxSeries:
+  case DataRowTypeIoSeries: {
+    auto& dx = static_cast<DxSeriesDataRow&>(row);
+    adapter_.GetValue(Id::PresentationIntentType, dx.PresentationIntentType);
+    adapter_.GetValue(Id::FrameOfReferenceUID, dx.FrameOfReferenceUID);
+    adapter_.GetValue(Id::PositionReferenceIndicator, dx.PositionReferenceIndicator);
+    break;
+  }
+  case DataRowTypeCtSeries: {
+    auto& ct = static_cast<CtSeriesDataRow&>(row);
+    adapter_.GetValue(Id::FrameOfReferenceUID, ct.FrameOfReferenceUID);
+    adapter_.GetValue(Id::PositionReferenceIndicator, ct.PositionReferenceIndicator);
+    break;
+  }
+  case DataRowTypeXRay3DCraniofacialSeries: {
+    auto& xray = static_cast<XRay3DCraniofacialSeriesDataRow&>(row);
+    adapter_.GetValue(Id::FrameOfReferenceUID, xray.FrameOfReferenceUID);
+    adapter_.GetValue(Id::PositionReferenceIndicator, xray.PositionReferenceIndicator);
+    break;
+  }
+  case DataRowTypeCrSeries: {
+    auto& cr = static_cast<CrSeriesDataRow&>(row);
+    adapter_.GetValue(Id::ViewPosition, cr.ViewPosition);
+    adapter_.GetValue(Id::FilterType, cr.FilterType);
+    adapter_.GetValue(Id::PlateType, cr.PlateType);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void DicomFileReader::ReadEquipment(EquipmentDataRow& row)
+{
+  adapter_.GetValue(Id::Manufacturer, row.Manufacturer);
+  adapter_.GetValue(Id::InstitutionName, row.InstitutionName);
+  adapter_.GetValue(Id::InstitutionAddress, row.InstitutionAddress);
+  adapter_.GetValue(Id::StationName, row.StationName);
+  adapter_.GetValue(Id::InstitutionalDepartmentName, row.InstitutionalDepartmentName);
+  adapter_.GetValue(Id::ManufacturersModelName, row.ManufacturersModelName);
+  adapter_.GetValue(Id::DeviceSerialNumber, row.DeviceSerialNumber);
+  adapter_.GetValue(Id::SoftwareVersions, row.SoftwareVersions);
+  adapter_.GetValue(Id::PixelPaddingValue, row.PixelPaddingValue);
+  if (row.GetRowType() == DataRowTypeDxEquipment) {
+    auto& dx = static_cast<DxEquipmentDataRow&>(row);
+    adapter_.GetValue(Id::ImagerPixelSpacing, dx.ImagerPixelSpacing);
+    adapter_.GetValue(Id::FieldOfViewOrigin, dx.FieldOfViewOrigin);
+    adapter_.GetValue(Id::FieldOfViewRotation, dx.FieldOfViewRotation);
+    adapter_.GetValue(Id::FieldOfViewHorizontalFlip, dx.FieldOfViewHorizontalFlip);
+    adapter_.GetValue(Id::DetectorType, dx.DetectorType);
+    adapter_.GetValue(Id::DetectorID, dx.DetectorID);
+    adapter_.GetValue(Id::DetectorManufacturerName, dx.DetectorManufacturerName);
+    adapter_.GetValue(Id::DetectorManufacturersModelName, dx.DetectorManufacturersModelName);
+    adapter_.GetDateTime(Id::DateOfLastDetectorCalibration, Id::TimeOfLastDetectorCalibration,
+                         dx.DateTimeOfLastDetectorCalibration);
+    adapter_.GetValue(Id::DetectorBinning, dx.DetectorBinning);
+    adapter_.GetValue(Id::DetectorActiveShape, dx.DetectorActiveShape);
+    adapter_.GetValue(Id::DetectorActiveDimensions, dx.DetectorActiveDimensions);
+    adapter_.GetValue(Id::DetectorMode, dx.DetectorMode);
+    adapter_.GetValue(Id::PixelSpacing, dx.PixelSpacing);
+    adapter_.GetValue(Id::PixelSpacingCalibrationType, dx.PixelSpacingCalibrationType);
+    adapter_.GetValue(Id::PixelSpacingCalibrationDescription,
+                      dx.PixelSpacingCalibrationDescription);
+#if defined(VELOR_DICOM_FULL_FORM)
+    if (dx.PixelSpacing.IsNull())
+      adapter_.GetValue(Id::Solvex_PixelSpacing, dx.PixelSpacing);
+#endif
+  } else if (row.GetRowType() == DataRowTypeScEquipment) {
+    auto& sc = static_cast<ScEquipmentDataRow&>(row);
+    adapter_.GetValue(Id::ConversionType, sc.ConversionType);
+    adapter_.GetValue(Id::SecondaryCaptureDeviceID, sc.SecondaryCaptureDeviceID);
+    adapter_.GetValue(Id::SecondaryCaptureDeviceManufacturer,
+                      sc.SecondaryCaptureDeviceManufacturer);
+    adapter_.GetValue(Id::SecondaryCaptureDeviceManufacturersModelName,
+                      sc.SecondaryCaptureDeviceManufacturersModelName);
+    adapter_.GetValue(Id::SecondaryCaptureDeviceSoftwareVersions,
+                      sc.SecondaryCaptureDeviceSoftwareVersions);
+  }
+}
+
+bool DicomFileReader::ReadInstance(InstanceDataRow& row)
+{
+  adapter_.GetValue(Id::SOPInstanceUID, row.SOPInstanceUID);
+  adapter_.GetValue(Id::SpecificCharacterSet, row.SpecificCharacterSet);
+  adapter_.GetDateTime(Id::InstanceCreationDate, Id::InstanceCreationTime,
+                       row.InstanceCreationDateTime);
+  adapter_.GetValue(Id::InstanceNumber, row.InstanceNumber);
+
+  DicomFileMetaInformationDataType& meta = row.FileMetaInformation;
+  adapter_.GetValue(Id::FileMetaInformationVersion, meta.FileMetaInformationVersion);
+  adapter_.GetValue(Id::MediaStorageSOPClassUID, meta.MediaStorageSOPClassUID);
+  adapter_.GetValue(Id::MediaStorageSOPInstanceUID, meta.MediaStorageSOPInstanceUID);
+  adapter_.GetValue(Id::TransferSyntaxUID, meta.TransferSyntaxUID);
+  adapter_.GetValue(Id::ImplementationClassUID, meta.ImplementationClassUID);
+  adapter_.GetValue(Id::ImplementationVersionName, meta.ImplementationVersionName);
+  adapter_.GetValue(Id::SourceApplicationEntityTitle, meta.SourceApplicationEntityTitle);
+  adapter_.GetValue(Id::PrivateInformationCreatorUID, meta.PrivateInformationCreatorUID);
+  adapter_.GetValue(Id::PrivateInformation, meta.PrivateInformation);
+  // A bare data set: the meta values follow the instance, in implicit VR little endian.
+  if (meta.MediaStorageSOPClassUID.IsNull() && meta.MediaStorageSOPInstanceUID.IsNull() &&
+      meta.TransferSyntaxUID.IsNull()) {
+    meta.MediaStorageSOPClassUID = row.SOPClass;
+    meta.MediaStorageSOPInstanceUID = row.SOPInstanceUID;
+    meta.TransferSyntaxUID = TransferSyntax::ImplicitVRLittleEndian;
+  }
+  row.SourceFile.SetValue(adapter_.GetPath());
+
+  if (row.IsKind(DataRowKindImage))
+    return ReadImage(static_cast<ImageDataRow&>(row));
+  if (row.IsKind(DataRowKindPresentationState))
+    return ReadPresentationState(static_cast<PresentationStateDataRow&>(row));
+  return true;
+}
+
+bool DicomFileReader::ReadImage(ImageDataRow& row)
+{
+  adapter_.GetValue(Id::PatientOrientation, row.PatientOrientation);
+  adapter_.GetDateTime(Id::ContentDate, Id::ContentTime, row.ContentDateTime);
+  adapter_.GetValue(Id::ImageType, row.ImageType);
+  adapter_.GetValue(Id::AcquisitionNumber, row.AcquisitionNumber);
+  adapter_.GetDateTime(Id::AcquisitionDate, Id::AcquisitionTime, row.AcquisitionDateTime);
+  if (!ReadReferencedImages(adapter_, Id::SourceImageSequence, row.SourceImageSequence, nullptr))
+    return false;
+  adapter_.GetValue(Id::ImagesInAcquisition, row.ImagesInAcquisition);
+  adapter_.GetValue(Id::ImageComments, row.ImageComments);
+  adapter_.GetValue(Id::QualityControlImage, row.QualityControlImage);
+  adapter_.GetValue(Id::BurnedInAnnotation, row.BurnedInAnnotation);
+  adapter_.GetValue(Id::LossyImageCompression_0028, row.LossyImageCompression);
+  adapter_.GetValue(Id::LossyImageCompressionRatio, row.LossyImageCompressionRatio);
+  adapter_.GetValue(Id::LossyImageCompressionMethod, row.LossyImageCompressionMethod);
+  adapter_.GetValue(Id::PresentationLUTShape, row.PresentationLUTShape);
+  adapter_.GetValue(Id::NumberOfFrames, row.NumberOfFrames);
+  adapter_.GetValue(Id::Solvex_PrivateCreatorID, row.Solvex_PrivateCreatorID);
+
+  // The icon, from the first item of its sequence, only when asked for.
+  if ((flags_ & (FillFlag::IconAsBlock | FillFlag::IconAndFrame)) != 0) {
+    DicomDataElementPtr icon = adapter_.GetItem(Id::IconImageSequence, nullptr, 0);
+    if (icon && !ReadImagePixel(row.IconImage, icon.get(), true, 0, 1))
+      return false;
+  }
+
+  if (row.NumberOfFrames.IsNull())
+    row.NumberOfFrames.SetValue(1);
+  const int32_t frames = row.NumberOfFrames.GetValue();
+  if (frames <= 0 || firstFrame_ >= static_cast<uint32_t>(frames))
+    return false;
+  if (!ReadImagePixel(row.ImagePixel, nullptr, false, firstFrame_, static_cast<uint32_t>(frames)))
+    return false;
+  return ReadImageKind(row);
+}
+
+bool DicomFileReader::ReadImagePixel(ImagePixelDataType& group, Element* parent, bool icon,
+                                     uint32_t firstFrame, uint32_t frameCount)
+{
+  adapter_.GetValue(Id::SamplesPerPixel, group.SamplesPerPixel, parent);
+  adapter_.GetValue(Id::PhotometricInterpretation, group.PhotometricInterpretation, parent);
+  adapter_.GetValue(Id::Rows, group.Rows, parent);
+  adapter_.GetValue(Id::Columns, group.Columns, parent);
+  adapter_.GetValue(Id::BitsAllocated, group.BitsAllocated, parent);
+  adapter_.GetValue(Id::BitsStored, group.BitsStored, parent);
+  adapter_.GetValue(Id::HighBit, group.HighBit, parent);
+  adapter_.GetValue(Id::PixelRepresentation, group.PixelRepresentation, parent);
+  adapter_.GetValue(Id::PlanarConfiguration, group.PlanarConfiguration, parent);
+  adapter_.GetValue(Id::PixelAspectRatio, group.PixelAspectRatio, parent);
+  adapter_.GetValue(Id::SmallestImagePixelValue, group.SmallestImagePixelValue, parent);
+  adapter_.GetValue(Id::LargestImagePixelValue, group.LargestImagePixelValue, parent);
+
+  const uint32_t blockFlag = icon ? FillFlag::IconAsBlock : FillFlag::PixelsAsBlock;
+  if ((flags_ & blockFlag) != 0 || (icon && (flags_ & FillFlag::PixelsAsBlock) != 0)) {
+    if (group.Rows.IsNull() || group.Columns.IsNull() || group.BitsAllocated.IsNull() ||
+        group.PhotometricInterpretation.IsNull())
+      return false;
+    const int32_t values =
+        PhotometricInterpretationValuesPerPixel(group.PhotometricInterpretation.GetValue());
+    const uint64_t size = static_cast<uint64_t>(std::max(values, 0)) *
+                          static_cast<uint32_t>(std::max(group.BitsAllocated.GetValue(), 0) / 8) *
+                          static_cast<uint32_t>(std::max(group.Columns.GetValue(), 0)) *
+                          static_cast<uint32_t>(std::max(group.Rows.GetValue(), 0));
+    if (size > UINT32_MAX)
+      return false;
+    adapter_.GetFrameBytes(Id::PixelData, group.PixelData, icon ? 0 : firstFrame,
+                           static_cast<uint32_t>(size), parent);
+  } else if (icon || (flags_ & (FillFlag::IconAndFrame | FillFlag::Frame | FillFlag::AllFrames))) {
+    if (group.Rows.IsNull() || group.Columns.IsNull() || group.BitsAllocated.IsNull())
+      return false;
+    const int32_t bits = group.BitsAllocated.GetValue();
+    if (bits <= 0 || bits % 8 != 0 || group.Rows.GetValue() <= 0 || group.Columns.GetValue() <= 0)
+      return false;
+    if (group.SamplesPerPixel.IsNull())
+      group.SamplesPerPixel.SetValue(1);
+    const int32_t samples = group.SamplesPerPixel.GetValue();
+    if (samples <= 0 || (samples > 1 && group.PlanarConfiguration.IsNull()))
+      return false;
+    const uint32_t bytes = static_cast<uint32_t>(bits / 8);
+    const uint32_t rows = static_cast<uint32_t>(group.Rows.GetValue());
+    const uint32_t columns = static_cast<uint32_t>(group.Columns.GetValue());
+    FrameContainerDataType& frames = group.Frames;
+    frames.Height.SetValue(rows);
+    frames.Width.SetValue(columns);
+    frames.LineStep.SetValue(static_cast<int32_t>(bytes * columns));
+    frames.BitsAllocated.SetValue(static_cast<uint32_t>(bits));
+    frames.BitsStored.SetValue(group.BitsStored.IsNull()
+                                   ? static_cast<uint32_t>(bits)
+                                   : static_cast<uint32_t>(group.BitsStored.GetValue()));
+    frames.SamplesPerPixel.SetValue(static_cast<uint32_t>(samples));
+    frames.Interlacing.SetValue(Interlacing::Planar);
+    frames.Compressed.SetValue(false);
+    frames.Signed.SetValue(!group.PixelRepresentation.IsNull() &&
+                           group.PixelRepresentation.GetRawNumber() == 1);
+    if (samples > 1 && group.PlanarConfiguration.GetRawNumber() == 0) {
+      frames.LineStep.SetValue(frames.LineStep.GetValue() * samples);
+      frames.Interlacing.SetValue(Interlacing::Interleaved);
+    }
+    const uint64_t frameSize = uint64_t{bytes} * rows * columns * static_cast<uint32_t>(samples);
+    if (frameSize > UINT32_MAX)
+      return false;
+    uint32_t first = firstFrame;
+    uint32_t count = 1;
+    if (icon) {
+      first = 0;
+    } else if ((flags_ & FillFlag::AllFrames) != 0) {
+      first = 0;
+      count = frameCount;
+    }
+    if (!ReadFrames(group, parent, first, count, static_cast<uint32_t>(frameSize)))
+      return false;
+  }
+  if (icon)
+    return true;
+  return ReadLuts(group, parent, true);
+}
+
+bool DicomFileReader::ReadFrames(ImagePixelDataType& group, Element* parent, uint32_t firstFrame,
+                                 uint32_t frameCount, uint32_t frameSize)
+{
+  FrameContainerDataType& frames = group.Frames;
+  // Clear drops the attributes too: keep them across it.
+  FrameContainerDataType attributes;
+  attributes.Height = frames.Height;
+  attributes.Width = frames.Width;
+  attributes.LineStep = frames.LineStep;
+  attributes.BitsAllocated = frames.BitsAllocated;
+  attributes.BitsStored = frames.BitsStored;
+  attributes.SamplesPerPixel = frames.SamplesPerPixel;
+  attributes.Interlacing = frames.Interlacing;
+  attributes.Compressed = frames.Compressed;
+  attributes.Signed = frames.Signed;
+  frames = attributes;
+  frames.SetLoaded(false);
+
+  const bool hasPixelData = adapter_.HasElement(Id::PixelData, parent);
+  const uint32_t samples = frames.SamplesPerPixel.GetValue();
+  const bool onePlane = samples <= 1 || frames.Interlacing.GetValue() == Interlacing::Interleaved;
+  for (uint32_t n = firstFrame; n < firstFrame + frameCount; ++n) {
+    FrameContainerDataType::Frame* frame = frames.AddFrame(n);
+    if (frame == nullptr) {
+      frames.Clear();
+      return false;
+    }
+    if (!hasPixelData)
+      continue;
+    PointerDataType bytes;
+    adapter_.GetFrameBytes(Id::PixelData, bytes, n, frameSize, parent);
+    // A Pixel Data element that gives no bytes for the frame (short, damaged, or fragments that
+    // do not make the frame) fails the read rather than leaving a frame without pixels.
+    if (bytes.IsNull() || bytes.GetSize() == 0) {
+      frames.Clear();
+      return false;
+    }
+    if (onePlane) {
+      bytes.SetOwnsData(false);
+      frame->SetPlane(bytes.GetData(), bytes.GetSize(), 0, true);
+      continue;
+    }
+    const uint32_t planeSize = bytes.GetSize() / samples;
+    for (uint32_t plane = 0; plane < samples; ++plane) {
+      auto* copy = new (std::nothrow) uint8_t[planeSize == 0 ? 1 : planeSize];
+      if (copy == nullptr) {
+        frames.Clear();
+        return false;
+      }
+      std::memcpy(copy, bytes.GetData() + uint64_t{plane} * planeSize, planeSize);
+      frame->SetPlane(copy, planeSize, plane, true);
+    }
+  }
+  frames.SetLoaded(frames.GetFrameCount() > 0);
+  DicomDataElementPtr pixelData = adapter_.GetElement(Id::PixelData, parent, 0);
+  frames.Compressed.SetValue(pixelData && adapter_.IsEncodedPixelData(pixelData.get()));
+  return true;
+}
+
+bool DicomFileReader::ReadLut(LUTDataType& lut, Element* item, int32_t descriptorId, int32_t dataId,
+                              int32_t pixelRepresentation)
+{
+  lut.Clear();
+  lut.SetPresent(false);
+  MultiCodedStringDataType<NumberDataType<int>, unsigned> descriptor;
+  adapter_.GetValue(descriptorId, descriptor, item);
+  const auto& entries = descriptor.GetValueAt(0);
+  const auto& first = descriptor.GetValueAt(1);
+  const auto& bits = descriptor.GetValueAt(2);
+  if (entries.IsNull() || first.IsNull() || bits.IsNull())
+    return true;
+  lut.SetDescriptor(static_cast<uint16_t>(entries.GetValue()), first.GetValue(), bits.GetValue());
+  lut.NumberOfEntries.SetValue(
+      LUTDataType::EntryCountFromDescriptor(static_cast<uint16_t>(entries.GetValue())));
+  lut.FirstMappedValue.SetValue(first.GetValue());
+  lut.BitsAllocated.SetValue(bits.GetValue() < 9 ? 8 : 16);
+  lut.BitsStored.SetValue(bits.GetValue());
+  lut.HighBit.SetValue(bits.GetValue() - 1);
+  lut.PixelRepresentation.FromNumber(pixelRepresentation);
+  adapter_.GetValue(dataId, lut.LUTData, item);
+  if (lut.LUTData.IsWordData() && lut.BitsAllocated.GetValue() <= 8 &&
+      uint64_t{lut.LUTData.GetSize()} >= 2 * uint64_t(lut.NumberOfEntries.GetValue()))
+    lut.NarrowWordData();
+  lut.SetPresent(true);
+  return true;
+}
+
+bool DicomFileReader::ReadLuts(ImagePixelDataType& group, Element* parent, bool main)
+{
+  const int32_t pixelRepresentation =
+      group.PixelRepresentation.IsNull() ? 0 : group.PixelRepresentation.GetRawNumber();
+  if (main) {
+    ModalityLUTDataType& modality = group.ModalityLUT;
+    DicomDataElementPtr item = adapter_.GetItem(Id::ModalityLUTSequence, parent, 0);
+    modality.LUT.Clear();
+    if (item) {
+      ReadLut(modality.LUT, item.get(), Id::LUTDescriptor, Id::LUTData, pixelRepresentation);
+      adapter_.GetValue(Id::LUTExplanation, modality.LUT.Explanation, item.get());
+      adapter_.GetValue(Id::ModalityLUTType, modality.LUT.LUTType, item.get());
+    }
+    adapter_.GetValue(Id::RescaleIntercept, modality.Rescale.Intercept, parent);
+    adapter_.GetValue(Id::RescaleSlope, modality.Rescale.Slope, parent);
+    adapter_.GetValue(Id::RescaleType, modality.Rescale.RescaleType, parent);
+
+    VOILUTDataType& voi = group.VOILUT;
+    const bool read = adapter_.GetSequence(
+        Id::VOILUTSequence, voi.LUTs, parent,
+        [this, pixelRepresentation](Adapter& a, Element* lutItem, LUTDataType& lut) {
+          ReadLut(lut, lutItem, Id::LUTDescriptor, Id::LUTData, pixelRepresentation);
+          a.GetValue(Id::LUTExplanation, lut.Explanation, lutItem);
+          a.GetValue(Id::ModalityLUTType, lut.LUTType, lutItem);
+          return true;
+        });
+    if (!read)
+      return false;
+    ReadWindows(adapter_, voi.Windows, parent);
+    adapter_.GetValue(Id::VOILUTFunction, voi.VOILUTFunction, parent);
+  }
+  LUTDataType red;
+  LUTDataType green;
+  LUTDataType blue;
+  ReadLut(red, parent, Id::RedPaletteColorLookupTableDescriptor, Id::RedPaletteColorLookupTableData,
+          pixelRepresentation);
+  ReadLut(green, parent, Id::GreenPaletteColorLookupTableDescriptor,
+          Id::GreenPaletteColorLookupTableData, pixelRepresentation);
+  ReadLut(blue, parent, Id::BluePaletteColorLookupTableDescriptor,
+          Id::BluePaletteColorLookupTableData, pixelRepresentation);
+  group.PaletteColorLUTs.Clear();
+  if (!red.IsNull() && !green.IsNull() && !blue.IsNull()) {
+    group.PaletteColorLUTs[PaletteColor::Red] = red;
+    group.PaletteColorLUTs[PaletteColor::Green] = green;
+    group.PaletteColorLUTs[PaletteColor::Blue] = blue;
+    group.PaletteColorLUTs.SetPresent(true);
+  }
+  return true;
+}
+
+bool DicomFileReader::ReadImageKind(ImageDataRow& row)
+{
+  switch (row.GetRowType()) {
+  case DataRowTypeDxImage:
+  case DataRowTypeIoImage: {
+    auto& dx = static_cast<DxImageDataRow&>(row);
+    adapter_.GetValue(Id::ImageLaterality, dx.ImageLaterality);
+    if (!ReadAnatomicRegion(adapter_, dx.AnatomicRegionSequence, nullptr))
+      return false;
+    adapter_.GetValue(Id::PixelIntensityRelationship, dx.PixelIntensityRelationship);
+    adapter_.GetValue(Id::PixelIntensityRelationshipSign, dx.PixelIntensityRelationshipSign);
+    adapter_.GetValue(Id::CalibrationImage, dx.CalibrationImage);
+    adapter_.GetValue(Id::AcquisitionDeviceProcessingCode, dx.AcquisitionDeviceProcessingCode);
+    adapter_.GetValue(Id::PositionerType, dx.PositionerType);
+    adapter_.GetValue(Id::PositionerPrimaryAngle, dx.PositionerPrimaryAngle);
+    adapter_.GetValue(Id::PositionerSecondaryAngle, dx.PositionerSecondaryAngle);
+    adapter_.GetValue(Id::KVP, dx.KVP);
+    adapter_.GetValue(Id::ExposureTime, dx.ExposureTime);
+    adapter_.GetValue(Id::ImageAreaDoseProduct, dx.ImageAreaDoseProduct);
+    adapter_.GetValue(Id::XRayTubeCurrentInuA, dx.XRayTubeCurrentInuA);
+    adapter_.GetValue(Id::RelativeXRayExposure, dx.RelativeXRayExposure);
+    adapter_.GetValue(Id::CollimatorShape, dx.CollimatorShape);
+    adapter_.GetValue(Id::CollimatorLeftVerticalEdge, dx.CollimatorLeftVerticalEdge);
+    adapter_.GetValue(Id::CollimatorRightVerticalEdge, dx.CollimatorRightVerticalEdge);
+    adapter_.GetValue(Id::CollimatorUpperHorizontalEdge, dx.CollimatorUpperHorizontalEdge);
+    adapter_.GetValue(Id::CollimatorLowerHorizontalEdge, dx.CollimatorLowerHorizontalEdge);
+    adapter_.GetValue(Id::CenterOfCircularCollimator, dx.CenterOfCircularCollimator);
+    adapter_.GetValue(Id::RadiusOfCircularCollimator, dx.RadiusOfCircularCollimator);
+    adapter_.GetValue(Id::VerticesOfThePolygonalCollimator, dx.VerticesOfThePolygonalCollimator);
+    adapter_.GetValue(Id::Solvex_ProgramNumber, dx.Solvex_ProgramNumber);
+#if defined(VELOR_DICOM_FULL_FORM)
+    adapter_.GetValue(Id::Solvex_ProgramUID, dx.Solvex_ProgramUID);
+#endif
+    adapter_.GetValue(Id::Solvex_ImageZones, dx.Solvex_ImageZones);
+    adapter_.GetValue(Id::Solvex_PanoramicImageType, dx.Solvex_PanoramicImageType);
+    adapter_.GetValue(Id::Solvex_PanoramicAcquisitionMode, dx.Solvex_PanoramicAcquisitionMode);
+    adapter_.GetValue(Id::Solvex_DentalArchType, dx.Solvex_DentalArchType);
+    adapter_.GetValue(Id::Solvex_DentalArchSize, dx.Solvex_DentalArchSize);
+    adapter_.GetValue(Id::Solvex_DentalArchShape, dx.Solvex_DentalArchShape);
+    adapter_.GetValue(Id::Solvex_ImageLayerPosition, dx.Solvex_ImageLayerPosition);
+    adapter_.GetValue(Id::Solvex_TrajectoryVersion, dx.Solvex_TrajectoryVersion);
+    adapter_.GetValue(Id::Solvex_DarkValue, dx.Solvex_DarkValue);
+    adapter_.GetValue(Id::Solvex_SaturationValue, dx.Solvex_SaturationValue);
+    adapter_.GetValue(Id::Solvex_PositionOfSourceProjection, dx.Solvex_PositionOfSourceProjection);
+#if defined(VELOR_DICOM_FULL_FORM)
+    adapter_.GetValue(Id::Solvex_SourceDetectorTiltMatrix, dx.Solvex_SourceDetectorTiltMatrix);
+#endif
+    adapter_.GetValue(Id::DistanceSourceToIsocenter, dx.DistanceSourceToIsocenter);
+    adapter_.GetValue(Id::DistanceSourceToDetector, dx.DistanceSourceToDetector);
+    adapter_.GetValue(Id::Solvex_HeadClampRingPosition, dx.Solvex_HeadClampRingPosition);
+    adapter_.GetValue(Id::ImageToEquipmentMappingMatrix, dx.ImageToEquipmentMappingMatrix);
+#if defined(VELOR_DICOM_FULL_FORM)
+    adapter_.GetValue(Id::Solvex_PositionOfIsocenterProjection,
+                      dx.Solvex_PositionOfIsocenterProjection);
+#endif
+    adapter_.GetValue(Id::PositionerIsocenterDetectorRotationAngle,
+                      dx.PositionerIsocenterDetectorRotationAngle);
+    ReadTubeCurrentFallback(adapter_, dx.XRayTubeCurrentInuA);
+    if (dx.Solvex_PositionOfIsocenterProjection.IsNull()) {
+      MultiCodedStringDataType<NumberDataType<int>, unsigned> standard;
+      adapter_.GetValue(Id::PositionOfIsocenterProjection, standard);
+      for (unsigned index = 0; index < 2; ++index) {
+        const auto& value = standard.GetValueAt(index);
+        if (!value.IsNull())
+          dx.Solvex_PositionOfIsocenterProjection[index].SetValue(value.GetValue() + 0.5);
+      }
+      if (!dx.Solvex_PositionOfIsocenterProjection.IsNull())
+        dx.Solvex_PositionOfIsocenterProjection.SetPresent(true);
+    }
+    if (row.GetRowType() == DataRowTypeIoImage) {
+      auto& io = static_cast<IoImageDataRow&>(row);
+      if (!ReadPrimaryAnatomicStructures(adapter_, io.PrimaryAnatomicStructureSequence, nullptr))
+        return false;
+#if defined(VELOR_DICOM_FULL_FORM)
+      adapter_.GetValue(Id::Solvex_ZepEasyPosInformation, io.Solvex_ZepEasyPosInformation);
+#endif
+    }
+    return true;
+  }
+  case DataRowTypeCtImage: {
+    auto& ct = static_cast<CtImageDataRow&>(row);
+    adapter_.GetValue(Id::PixelSpacing, ct.PixelSpacing);
+    adapter_.GetValue(Id::ImageOrientationPatient, ct.ImageOrientationPatient);
+    adapter_.GetValue(Id::ImagePositionPatient, ct.ImagePositionPatient);
+    adapter_.GetValue(Id::SliceThickness, ct.SliceThickness);
+    adapter_.GetValue(Id::SliceLocation, ct.SliceLocation);
+    adapter_.GetValue(Id::KVP, ct.KVP);
+    adapter_.GetValue(Id::ExposureTime, ct.ExposureTime);
+    adapter_.GetValue(Id::ImageAreaDoseProduct, ct.ImageAreaDoseProduct);
+    adapter_.GetValue(Id::XRayTubeCurrentInuA, ct.XRayTubeCurrentInuA);
+    if (!ReadAnatomicRegion(adapter_, ct.AnatomicRegionSequence, nullptr) ||
+        !ReadPrimaryAnatomicStructures(adapter_, ct.PrimaryAnatomicStructureSequence, nullptr))
+      return false;
+    adapter_.GetValue(Id::ImageToEquipmentMappingMatrix, ct.ImageToEquipmentMappingMatrix);
+    adapter_.GetValue(Id::Solvex_ProgramNumber, ct.Solvex_ProgramNumber);
+#if defined(VELOR_DICOM_FULL_FORM)
+    adapter_.GetValue(Id::Solvex_ProgramUID, ct.Solvex_ProgramUID);
+#endif
+    adapter_.GetValue(Id::DetectorType, ct.DetectorType);
+    adapter_.GetValue(Id::DetectorID, ct.DetectorID);
+    adapter_.GetValue(Id::DetectorManufacturerName, ct.DetectorManufacturerName);
+    adapter_.GetValue(Id::DetectorManufacturersModelName, ct.DetectorManufacturersModelName);
+    adapter_.GetDateTime(Id::DateOfLastDetectorCalibration, 0, ct.DateOfLastDetectorCalibration);
+    ReadTubeCurrentFallback(adapter_, ct.XRayTubeCurrentInuA);
+    return true;
+  }
+  case DataRowTypeScImage: {
+    auto& sc = static_cast<ScImageDataRow&>(row);
+    adapter_.GetDateTime(Id::DateOfSecondaryCapture, Id::TimeOfSecondaryCapture,
+                         sc.DateTimeOfSecondaryCapture);
+    return true;
+  }
+  case DataRowTypeVlImage: {
+    auto& vl = static_cast<VlImageDataRow&>(row);
+    return ReadAnatomicRegion(adapter_, vl.AnatomicRegionSequence, nullptr) &&
+           ReadPrimaryAnatomicStructures(adapter_, vl.PrimaryAnatomicStructureSequence, nullptr);
+  }
+  case DataRowTypeCrImage: {
+    auto& cr = static_cast<CrImageDataRow&>(row);
+    adapter_.GetValue(Id::ImagerPixelSpacing, cr.ImagerPixelSpacing);
+    adapter_.GetValue(Id::KVP, cr.KVP);
+    adapter_.GetValue(Id::ExposureTime, cr.ExposureTime);
+    adapter_.GetValue(Id::XRayTubeCurrentInuA, cr.XRayTubeCurrentInuA);
+    if (!ReadAnatomicRegion(adapter_, cr.AnatomicRegionSequence, nullptr) ||
+        !ReadPrimaryAnatomicStructures(adapter_, cr.PrimaryAnatomicStructureSequence, nullptr))
+      return false;
+    adapter_.GetValue(Id::PixelSpacing, cr.PixelSpacing);
+    adapter_.GetValue(Id::PixelSpacingCalibrationType, cr.PixelSpacingCalibrationType);
+    adapter_.GetValue(Id::PixelSpacingCalibrationDescription,
+                      cr.PixelSpacingCalibrationDescription);
+    adapter_.GetValue(Id::Ilmo_HolderType, cr.Ilmo_HolderType);
+    adapter_.GetValue(Id::Ilmo_HolderPosition, cr.Ilmo_HolderPosition);
+    ReadTubeCurrentFallback(adapter_, cr.XRayTubeCurrentInuA);
+#if defined(VELOR_DICOM_FULL_FORM)
+    if (cr.PixelSpacing.IsNull())
+      adapter_.GetValue(Id::Solvex_PixelSpacing, cr.PixelSpacing);
+#endif
+    return true;
+  }
+  case DataRowTypeXRay3DCraniofacialImage:
+    return ReadXRay3DImage(static_cast<XRay3DCraniofacialImageDataRow&>(row));
+  default:
+    return true;
+  }
+}
+
+bool DicomFileReader::ReadPresentationState(PresentationStateDataRow& row)
+{
+  adapter_.GetDateTime(Id::PresentationCreationDate, Id::PresentationCreationTime,
+                       row.PresentationCreationDateTime);
+  adapter_.GetValue(Id::ContentLabel, row.ContentLabel);
+  adapter_.GetValue(Id::ContentDescription, row.ContentDescription);
+  adapter_.GetValue(Id::ContentCreatorsName, row.ContentCreatorsName);
+  if (row.GetRowType() != DataRowTypeGrayscalePresentationState)
+    return true;
+  auto& grayscale = static_cast<GrayscalePresentationStateDataRow&>(row);
+  const bool read = adapter_.GetSequence(
+      Id::ReferencedSeriesSequence, grayscale.ReferencedSeriesSequence, nullptr,
+      [](Adapter& a, Element* item, SeriesReferenceDataType& reference) {
+        a.GetValue(Id::SeriesInstanceUID, reference.SeriesInstanceUID, item);
+        return ReadReferencedImages(a, Id::ReferencedImageSequence,
+                                    reference.ReferencedImageSequence, item);
+      });
+  return read && ReadCustomData(adapter_, grayscale.Solvex_CustomDataSequence);
+}
+
+namespace {
+
+// A functional group's first item into a single-item value; the group is present when the item
+// exists.
+template <typename Group, typename ReadItem>
+bool ReadGroupItem(Adapter& adapter, int32_t sequenceId, SingleSequenceItemDataType<Group>& group,
+                   Element* parent, ReadItem readItem)
+{
+  group.Clear();
+  group.SetPresent(false);
+  DicomDataElementPtr item = adapter.GetItem(sequenceId, parent, 0);
+  if (!item)
+    return true;
+  if (!readItem(adapter, item.get(), group.GetItem())) {
+    group.Clear();
+    return false;
+  }
+  group.SetPresent(true);
+  if constexpr (requires { group.GetItem().SetGroupPresent(true); })
+    group.GetItem().SetGroupPresent(true);
+  return true;
+}
+
+bool ReadPlanePosition(Adapter& a, Element* item, PlanePositionDataType& group)
+{
+  return a.GetValue(Id::ImagePositionPatient, group.ImagePositionPatient, item);
+}
+
+bool ReadPlaneOrientation(Adapter& a, Element* item, PlaneOrientationDataType& group)
+{
+  return a.GetValue(Id::ImageOrientationPatient, group.ImageOrientationPatient, item);
+}
+
+bool ReadFunctionalGroups(Adapter& a, Element* item,
+                          XRay3DCraniofacialFunctionalGroupsDataType& set, bool shared)
+{
+  set.Clear();
+  set.SetShared(shared);
+  bool read =
+      ReadGroupItem(a, Id::PlanePositionSequence, set.PlanePosition, item, ReadPlanePosition) &&
+      ReadGroupItem(a, Id::PlaneOrientationSequence, set.PlaneOrientation, item,
+                    ReadPlaneOrientation);
+  if (!shared) {
+    read = read && ReadGroupItem(a, Id::FrameContentSequence, set.FrameContent, item,
+                                 [](Adapter& r, Element* i, FrameContentDataType& g) {
+                                   return r.GetValue(Id::FrameComments, g.FrameComments, i);
+                                 });
+    set.SetPresent(read);
+    return read;
+  }
+  read = read &&
+         ReadGroupItem(a, Id::PixelMeasuresSequence, set.PixelMeasures, item,
+                       [](Adapter& r, Element* i, PixelMeasuresDataType& g) {
+                         r.GetValue(Id::PixelSpacing, g.PixelSpacing, i);
+                         return r.GetValue(Id::SliceThickness, g.SliceThickness, i);
+                       }) &&
+         ReadGroupItem(a, Id::FrameAnatomySequence, set.FrameAnatomy, item,
+                       [](Adapter& r, Element* i, FrameAnatomyDataType& g) {
+                         r.GetValue(Id::FrameLaterality, g.FrameLaterality, i);
+                         return ReadAnatomicRegion(r, g.AnatomicRegionSequence, i) &&
+                                ReadPrimaryAnatomicStructures(r, g.PrimaryAnatomicStructureSequence,
+                                                              i);
+                       }) &&
+         ReadGroupItem(a, Id::PixelValueTransformationSequence, set.PixelValueTransformation, item,
+                       [](Adapter& r, Element* i, RescaleDataType& g) {
+                         r.GetValue(Id::RescaleSlope, g.Slope, i);
+                         r.GetValue(Id::RescaleIntercept, g.Intercept, i);
+                         return r.GetValue(Id::RescaleType, g.RescaleType, i);
+                       }) &&
+         ReadGroupItem(a, Id::FrameVOILUTSequence, set.FrameVOILUT, item,
+                       [](Adapter& r, Element* i, FrameVOILUTDataType& g) {
+                         ReadWindows(r, g.Windows, i);
+                         return r.GetValue(Id::VOILUTFunction, g.VOILUTFunction, i);
+                       }) &&
+         ReadGroupItem(a, Id::XRay3DFrameTypeSequence, set.XRay3DFrameType, item,
+                       [](Adapter& r, Element* i, XRay3DFrameTypeDataType& g) {
+                         r.GetValue(Id::FrameType, g.FrameType, i);
+                         r.GetValue(Id::PixelPresentation, g.PixelPresentation, i);
+                         r.GetValue(Id::VolumetricProperties, g.VolumetricProperties, i);
+                         r.GetValue(Id::VolumeBasedCalculationTechnique,
+                                    g.VolumeBasedCalculationTechnique, i);
+                         return r.GetValue(Id::ReconstructionIndex, g.ReconstructionIndex, i);
+                       });
+  set.SetPresent(read);
+  return read;
+}
+
+bool ReadAcquisition(Adapter& a, Element* item, XRay3DCraniofacialAcquisitionDataType& acquisition)
+{
+  a.GetValue(Id::KVP, acquisition.KVP, item);
+  a.GetValue(Id::XRayTubeCurrentInMA, acquisition.XRayTubeCurrentInMA, item);
+  a.GetValue(Id::ExposureTimeInMs, acquisition.ExposureTimeInMs, item);
+  a.GetValue(Id::ImageAreaDoseProduct, acquisition.ImageAreaDoseProduct, item);
+  a.GetDateTime(Id::StartAcquisitionDateTime, 0, acquisition.StartAcquisitionDateTime, item);
+  a.GetValue(Id::AcquisitionNumber, acquisition.AcquisitionNumber, item);
+  a.GetValue(Id::Solvex_ProgramNumber, acquisition.Solvex_ProgramNumber, item);
+#if defined(VELOR_DICOM_FULL_FORM)
+  a.GetValue(Id::Solvex_ProgramUID, acquisition.Solvex_ProgramUID, item);
+#endif
+  a.GetValue(Id::DetectorType, acquisition.DetectorType, item);
+  a.GetValue(Id::DetectorID, acquisition.DetectorID, item);
+  a.GetValue(Id::DetectorManufacturerName, acquisition.DetectorManufacturerName, item);
+  a.GetValue(Id::DetectorManufacturersModelName, acquisition.DetectorManufacturersModelName, item);
+  return a.GetDateTime(Id::DateOfLastDetectorCalibration, 0,
+                       acquisition.DateOfLastDetectorCalibration, item);
+}
+
+bool ReadReconstruction(Adapter& a, Element* item, XRay3DReconstructionDataType& reconstruction)
+{
+  a.GetValue(Id::ReconstructionDescription, reconstruction.ReconstructionDescription, item);
+  a.GetValue(Id::ApplicationName, reconstruction.ApplicationName, item);
+  a.GetValue(Id::ApplicationVersion, reconstruction.ApplicationVersion, item);
+  a.GetValue(Id::ApplicationManufacturer, reconstruction.ApplicationManufacturer, item);
+  a.GetValue(Id::AlgorithmType, reconstruction.AlgorithmType, item);
+  a.GetValue(Id::AlgorithmDescription, reconstruction.AlgorithmDescription, item);
+  return a.GetValue(Id::AcquisitionIndex, reconstruction.AcquisitionIndex, item);
+}
+
+} // namespace
+
+bool DicomFileReader::ReadXRay3DImage(XRay3DCraniofacialImageDataRow& row)
+{
+  adapter_.GetValue(Id::ImageToEquipmentMappingMatrix, row.ImageToEquipmentMappingMatrix);
+  adapter_.GetValue(Id::EquipmentCoordinateSystemIdentification,
+                    row.EquipmentCoordinateSystemIdentification);
+  adapter_.GetValue(Id::PixelPresentation, row.PixelPresentation);
+  adapter_.GetValue(Id::VolumetricProperties, row.VolumetricProperties);
+  adapter_.GetValue(Id::VolumeBasedCalculationTechnique, row.VolumeBasedCalculationTechnique);
+  adapter_.GetValue(Id::ContentQualification, row.ContentQualification);
+  if (!adapter_.GetSequence(Id::XRay3DReconstructionSequence, row.XRay3DReconstructionSequence,
+                            nullptr, ReadReconstruction))
+    return false;
+
+  auto& shared = row.SharedFunctionalGroupsSequence;
+  shared.Clear();
+  shared.SetPresent(false);
+  if (DicomDataElementPtr item = adapter_.GetItem(Id::SharedFunctionalGroupsSequence, nullptr, 0)) {
+    if (!ReadFunctionalGroups(adapter_, item.get(), shared.GetItem(), true)) {
+      shared.Clear();
+      return false;
+    }
+    shared.SetPresent(true);
+  }
+  if (!adapter_.GetSequence(
+          Id::PerFrameFunctionalGroupsSequence, row.PerFrameFunctionalGroupsSequence, nullptr,
+          [](Adapter& a, Element* item, XRay3DCraniofacialFunctionalGroupsDataType& set) {
+            return ReadFunctionalGroups(a, item, set, false);
+          }))
+    return false;
+  adapter_.GetValue(Id::RepresentativeFrameNumber, row.RepresentativeFrameNumber);
+  if (!adapter_.GetSequence(Id::XRay3DAcquisitionSequence, row.XRay3DAcquisitionSequence, nullptr,
+                            ReadAcquisition))
+    return false;
+  // The shared set's pixel value transformation is the image's rescale.
+  if (!shared.IsNull() && shared.GetItem().PixelMeasures.IsPresent())
+    row.ImagePixel.ModalityLUT.Rescale = shared.GetItem().PixelValueTransformation.GetItem();
+  return true;
+}
+
+bool DicomFileReader::Decode(InstanceDataRow& row)
+{
+  if (!row.IsKind(DataRowKindImage) || (flags_ & FillFlag::Decode) == 0)
+    return true;
+  auto& image = static_cast<ImageDataRow&>(row);
+  if (image.FileMetaInformation.TransferSyntaxUID.IsNull())
+    return false;
+  // The back ends deliver native frames in machine order, so big-endian data reaches the
+  // decoder already swapped: it is decoded as little-endian data, and the instance keeps its
+  // transfer syntax.
+  auto& syntax = image.FileMetaInformation.TransferSyntaxUID;
+  const CodedStringDataType<TransferSyntax::Enum> stored = syntax;
+  if (syntax.GetValue() == TransferSyntax::ExplicitVRBigEndian)
+    syntax = TransferSyntax::ExplicitVRLittleEndian;
+  std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder =
+      DataTransformerModule::CreateDataTransformerDecoder(&image, rowAlignment_, interleave_);
+  syntax = stored;
+  return decoder && decoder->DecodeImage(&image);
+}
+
+} // namespace velor::dicomreading

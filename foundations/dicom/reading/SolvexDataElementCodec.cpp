@@ -1,0 +1,535 @@
+#include "foundations/dicom/reading/SolvexDataElementCodec.h"
+
+#include "foundations/dicom/reading/SolvexDataElement.h"
+
+#include "foundations/core/ByteOrder.h"
+#include "foundations/core/IDataStream.h"
+#include "foundations/core/StringUtils.h"
+#include "foundations/datamodule/text/Iso2022Text.h"
+#include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicom/dictionary/ValueMultiplicity.h"
+#include "foundations/dicom/parser/DicomVRTable.h"
+#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicom/wire/DicomVr.h"
+
+#include <cstring>
+#include <ios>
+#include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
+inline namespace VELOR_DICOM_FORM {
+namespace {
+
+namespace tags = velor::dicom::tags;
+using VR = ValueRepresentation::Enum;
+
+template <typename T>
+struct IsCodedString : std::false_type
+{
+};
+template <typename E>
+struct IsCodedString<CodedStringDataType<E>> : std::true_type
+{
+};
+template <typename T>
+struct IsCodedNumber : std::false_type
+{
+};
+template <typename E>
+struct IsCodedNumber<CodedNumberDataType<E>> : std::true_type
+{
+};
+// The lists of decimals and of integers under every index type.
+template <typename T>
+struct NumberList
+{
+  static constexpr bool doubles = false;
+  static constexpr bool ints = false;
+};
+template <typename I>
+struct NumberList<MultiCodedStringDataType<NumberDataType<double>, I>>
+{
+  static constexpr bool doubles = true;
+  static constexpr bool ints = false;
+};
+template <typename I>
+struct NumberList<MultiCodedStringDataType<NumberDataType<int>, I>>
+{
+  static constexpr bool doubles = false;
+  static constexpr bool ints = true;
+};
+
+template <typename Number>
+Number LoadNumber(const uint8_t* bytes)
+{
+  // The parser has put the value into machine order already.
+  Number number;
+  std::memcpy(&number, bytes, sizeof(number));
+  return number;
+}
+
+bool IsTextFromFile(int32_t vr)
+{
+  return vr == VR::LO || vr == VR::LT || vr == VR::SH || vr == VR::ST || vr == VR::UT;
+}
+
+// The encapsulated fragments of a Pixel Data element: the offset table's entries and each
+// fragment's value position and length. Everything is checked against the file's size first.
+struct Fragment
+{
+  uint64_t position;
+  uint32_t length;
+};
+
+bool ReadAt(IDataStream& stream, uint64_t position, void* buffer, uint32_t length)
+{
+  if (position > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ||
+      length > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+    return false;
+  return stream.Seek(static_cast<int32_t>(position)) &&
+         stream.Read(buffer, static_cast<int32_t>(length));
+}
+
+bool ReadFragments(IDataStream& stream, uint64_t position, uint64_t fileSize,
+                   std::vector<uint32_t>& offsets, std::vector<Fragment>& fragments)
+{
+  bool first = true;
+  while (position + 8 <= fileSize) {
+    uint8_t header[8];
+    if (!ReadAt(stream, position, header, sizeof(header)))
+      return false;
+    const uint16_t group = velor::core::LoadLittle<uint16_t>(header);
+    const uint16_t element = velor::core::LoadLittle<uint16_t>(header + 2);
+    const uint32_t length = velor::core::LoadLittle<uint32_t>(header + 4);
+    const uint32_t tag = velor::dicom::TagKey(group, element);
+    if (tag == velor::dicom::tags::SequenceDelimitationItem.Key())
+      return true;
+    if (tag != velor::dicom::tags::Item.Key() || length == velor::dicom::kUndefinedLength)
+      return false;
+    position += 8;
+    if (position + length > fileSize)
+      return false;
+    if (first) {
+      // The Basic Offset Table: one 32-bit offset per frame, or empty.
+      if (length % 4 != 0)
+        return false;
+      std::vector<uint8_t> table(length);
+      if (length != 0 && !ReadAt(stream, position, table.data(), length))
+        return false;
+      for (uint32_t i = 0; i < length; i += 4)
+        offsets.push_back(velor::core::LoadLittle<uint32_t>(table.data() + i));
+      first = false;
+    } else {
+      fragments.push_back({position, length});
+    }
+    position += length;
+  }
+  return false;
+}
+
+// The fragments of frame n: by the offset table when there is one, all of them for the only
+// frame, one fragment per frame when they are as many as the frames; none otherwise.
+std::vector<Fragment> FragmentsOfFrame(const std::vector<uint32_t>& offsets,
+                                       const std::vector<Fragment>& fragments, uint32_t frame,
+                                       uint32_t frameCount)
+{
+  if (fragments.empty())
+    return {};
+  if (!offsets.empty()) {
+    if (frame >= offsets.size())
+      return {};
+    const uint64_t begin = offsets[frame];
+    const uint64_t end = frame + 1 < offsets.size() ? uint64_t{offsets[frame + 1]}
+                                                    : std::numeric_limits<uint64_t>::max();
+    if (end <= begin)
+      return {};
+    // Offsets count from the first fragment's item tag.
+    const uint64_t base = fragments.front().position - 8;
+    std::vector<Fragment> selected;
+    for (const Fragment& fragment : fragments) {
+      const uint64_t offset = fragment.position - 8 - base;
+      if (offset >= begin && offset < end)
+        selected.push_back(fragment);
+    }
+    // The offset must fall on an item, or the table does not describe these fragments.
+    if (selected.empty() || selected.front().position - 8 - base != begin)
+      return {};
+    return selected;
+  }
+  if (frameCount <= 1)
+    return frame == 0 ? fragments : std::vector<Fragment>{};
+  if (fragments.size() == frameCount && frame < frameCount)
+    return {fragments[frame]};
+  return {};
+}
+
+// An owned block of the given size, or null.
+std::unique_ptr<uint8_t[]> Allocate(uint64_t size)
+{
+  if (size == 0 || size > std::numeric_limits<uint32_t>::max())
+    return nullptr;
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
+}
+
+PointerDataType Attach(std::unique_ptr<uint8_t[]> data, uint32_t size, bool words)
+{
+  PointerDataType value;
+  value.SetData(data.release(), size);
+  value.SetWordData(words);
+  return value;
+}
+
+} // namespace
+
+const SolvexDataElement* SolvexDataElementCodec::Element() const
+{
+  return static_cast<const SolvexDataElement*>(element_);
+}
+
+const uint8_t* SolvexDataElementCodec::Bytes() const
+{
+  const SolvexDataElement* element = Element();
+  if (element == nullptr || element->GetParsed() == nullptr)
+    return nullptr;
+  return element->GetParsed()->GetValue();
+}
+
+uint32_t SolvexDataElementCodec::ByteCount() const
+{
+  const SolvexDataElement* element = Element();
+  if (element == nullptr || element->GetParsed() == nullptr ||
+      element->GetParsed()->GetValue() == nullptr)
+    return 0;
+  return static_cast<uint32_t>(element->GetParsed()->GetValueSize());
+}
+
+int32_t SolvexDataElementCodec::Vr() const
+{
+  return Element() == nullptr ? VR::Unknown : Element()->vr;
+}
+
+bool SolvexDataElementCodec::MultiValued() const
+{
+  return Element() != nullptr && ValueMultiplicityRow(Element()->vm).maximum != 1;
+}
+
+std::string SolvexDataElementCodec::TrimmedText(bool leading) const
+{
+  const uint8_t* bytes = Bytes();
+  if (bytes == nullptr)
+    return std::string();
+  const size_t size = ByteCount();
+  const auto* text = reinterpret_cast<const char*>(bytes);
+  std::string value(text, strnlen(text, size));
+  if (!IsPaddedVR(Vr()))
+    return value;
+  const char pad = GetVRPadChar(Vr());
+  const size_t end = value.find_last_not_of(pad);
+  if (end == std::string::npos)
+    return std::string();
+  const size_t begin = leading ? value.find_first_not_of(pad) : 0;
+  return value.substr(begin, end + 1 - begin);
+}
+
+std::string SolvexDataElementCodec::GetText() const
+{
+  const int32_t vr = Vr();
+  if (IsTextVR(vr))
+    return TrimmedText(true);
+  const bool numbers = vr == VR::FL || vr == VR::FD || vr == VR::SL || vr == VR::SS ||
+                       vr == VR::UL || vr == VR::US || vr == VR::XS || vr == VR::SW;
+  if (!numbers || Element() == nullptr || Element()->valueLength == 0)
+    return std::string();
+  const std::ios_base::fmtflags general{};
+  std::string text;
+  if (vr == VR::FL || vr == VR::FD) {
+    if (!MultiValued())
+      return ::FormatDouble(FirstDouble(), general);
+    const auto values = ReadDoubles<MultiCodedStringDataType<NumberDataType<double>, unsigned>>();
+    for (const auto& [index, value] : values.GetElements())
+      text += (index == 0 ? "" : "\\") + ::FormatDouble(value.GetValue(), general);
+    return text;
+  }
+  if (!MultiValued())
+    return std::to_string(FirstInt());
+  const auto values = ReadInts<MultiCodedStringDataType<NumberDataType<int>, unsigned>>(false);
+  for (const auto& [index, value] : values.GetElements())
+    text += (index == 0 ? "" : "\\") + std::to_string(value.GetValue());
+  return text;
+}
+
+double SolvexDataElementCodec::FirstDouble() const
+{
+  const int32_t vr = Vr();
+  if (vr == VR::DS || vr == VR::IS) {
+    double value = 0;
+    ::StringToDouble(TrimmedText(true), value);
+    return value;
+  }
+  if (vr == VR::FL && ByteCount() >= 4)
+    return LoadNumber<float>(Bytes());
+  if (vr == VR::FD && ByteCount() >= 8)
+    return LoadNumber<double>(Bytes());
+  return 0;
+}
+
+int32_t SolvexDataElementCodec::FirstInt() const
+{
+  const int32_t vr = Vr();
+  if (vr == VR::IS) {
+    int32_t value = 0;
+    ::StringToInt(TrimmedText(true), value);
+    return value;
+  }
+  if ((vr == VR::SL || vr == VR::UL) && ByteCount() >= 4)
+    return LoadNumber<int32_t>(Bytes());
+  if (vr == VR::SS && ByteCount() >= 2)
+    return LoadNumber<int16_t>(Bytes());
+  if ((vr == VR::US || vr == VR::XS) && ByteCount() >= 2)
+    return LoadNumber<uint16_t>(Bytes());
+  return 0;
+}
+
+template <typename T>
+T SolvexDataElementCodec::ReadDoubles() const
+{
+  T values;
+  const int32_t vr = Vr();
+  if (!MultiValued())
+    return values;
+  using Index = typename T::IndexType;
+  if (vr == VR::DS) {
+    values.FromString(TrimmedText(true), "\\");
+  } else if (vr == VR::FL) {
+    for (uint32_t i = 0; i + 4 <= ByteCount(); i += 4)
+      values[static_cast<Index>(i / 4)].SetValue(LoadNumber<float>(Bytes() + i));
+  } else if (vr == VR::FD) {
+    for (uint32_t i = 0; i + 8 <= ByteCount(); i += 8)
+      values[static_cast<Index>(i / 8)].SetValue(LoadNumber<double>(Bytes() + i));
+  }
+  return values;
+}
+
+template <typename T>
+T SolvexDataElementCodec::ReadInts(bool asUnsigned) const
+{
+  T values;
+  const int32_t vr = Vr();
+  if (!MultiValued())
+    return values;
+  using Index = typename T::IndexType;
+  using Number = typename T::ElementType::ValueType;
+  if (vr == VR::IS) {
+    values.FromString(TrimmedText(true), "\\");
+  } else if (vr == VR::SS || vr == VR::US || vr == VR::XS) {
+    const bool signedValues = vr == VR::SS && !asUnsigned;
+    for (uint32_t i = 0; i + 2 <= ByteCount(); i += 2) {
+      const int32_t value = signedValues ? int32_t{LoadNumber<int16_t>(Bytes() + i)}
+                                         : int32_t{LoadNumber<uint16_t>(Bytes() + i)};
+      values[static_cast<Index>(i / 2)].SetValue(static_cast<Number>(value));
+    }
+  }
+  return values;
+}
+
+PointerDataType SolvexDataElementCodec::ReadPointer() const
+{
+  const SolvexDataElement* element = Element();
+  if (element == nullptr)
+    return PointerDataType();
+  const uint32_t tag = element->Tag();
+  if (tag == tags::PixelData.Key())
+    return ReadPixelFrame();
+  const bool lut = tag == tags::RedPaletteColorLookupTableData.Key() ||
+                   tag == tags::GreenPaletteColorLookupTableData.Key() ||
+                   tag == tags::BluePaletteColorLookupTableData.Key() || tag == tags::LUTData.Key();
+#if defined(VELOR_DICOM_FULL_FORM)
+  const bool custom = element->id == AttributeId::Solvex_CustomDataValue;
+#else
+  const bool custom = false;
+#endif
+  if (!lut && !custom)
+    return PointerDataType();
+  PointerDataType value;
+  if (Bytes() != nullptr)
+    value.AssignBytes(std::string(reinterpret_cast<const char*>(Bytes()), ByteCount()));
+  value.SetWordData(lut && element->vr == VR::OW);
+  return value;
+}
+
+PointerDataType SolvexDataElementCodec::ReadPixelFrame() const
+{
+  const SolvexDataElement* element = Element();
+  DicomDataSetElement* parsed = element->GetParsed();
+  IDataStream* stream = element->GetPixelStream();
+  if (parsed == nullptr || stream == nullptr || element->frameNumber < 0 ||
+      parsed->valuePosition < 0)
+    return PointerDataType();
+  const uint64_t position = static_cast<uint64_t>(parsed->valuePosition);
+  const uint64_t fileSize = element->GetFileSize();
+  const auto frame = static_cast<uint32_t>(element->frameNumber);
+
+  if (parsed->length != velor::dicom::kUndefinedLength) {
+    if (element->frameLength <= 0)
+      return PointerDataType();
+    const auto frameLength = static_cast<uint64_t>(element->frameLength);
+    const uint64_t start = position + frameLength * frame;
+    // The frame must lie inside the element, not merely inside the file.
+    if (start + frameLength > position + parsed->length || start + frameLength > fileSize)
+      return PointerDataType();
+    std::unique_ptr<uint8_t[]> data = Allocate(frameLength);
+    if (!data || !ReadAt(*stream, start, data.get(), static_cast<uint32_t>(frameLength)))
+      return PointerDataType();
+    // Words of a big-endian file come back in machine order.
+    if (element->IsBigEndian() && parsed->vr == VR::OW) {
+      std::unique_ptr<uint8_t[]> swapped = Allocate(frameLength);
+      if (!swapped)
+        return PointerDataType();
+      velor::core::LoadRow16(data.get(), reinterpret_cast<uint16_t*>(swapped.get()),
+                             frameLength / 2, velor::core::Endian::Big);
+      if (frameLength % 2 != 0)
+        swapped[frameLength - 1] = data[frameLength - 1];
+      data = std::move(swapped);
+    }
+    return Attach(std::move(data), static_cast<uint32_t>(frameLength), element->vr == VR::OW);
+  }
+
+  std::vector<uint32_t> offsets;
+  std::vector<Fragment> fragments;
+  if (!ReadFragments(*stream, position, fileSize, offsets, fragments))
+    return PointerDataType();
+  const std::vector<Fragment> selected =
+      FragmentsOfFrame(offsets, fragments, frame, element->GetFrameCount());
+  uint64_t total = 0;
+  for (const Fragment& fragment : selected)
+    total += fragment.length;
+  std::unique_ptr<uint8_t[]> data = Allocate(total);
+  if (!data)
+    return PointerDataType();
+  uint64_t filled = 0;
+  for (const Fragment& fragment : selected) {
+    if (fragment.length != 0 &&
+        !ReadAt(*stream, fragment.position, data.get() + filled, fragment.length))
+      return PointerDataType();
+    filled += fragment.length;
+  }
+  return Attach(std::move(data), static_cast<uint32_t>(total), element->vr == VR::OW);
+}
+
+template <typename T>
+T SolvexDataElementCodec::Read() const
+{
+  const SolvexDataElement* element = Element();
+  const uint32_t tag = element == nullptr ? 0 : element->Tag();
+  if constexpr (IsCodedString<T>::value || std::is_same_v<T, BooleanDataType> ||
+                std::is_same_v<T, StringDataType> || std::is_same_v<T, UIDDataType>) {
+    return T(GetText());
+  } else if constexpr (IsCodedNumber<T>::value) {
+    return T(FirstInt());
+  } else if constexpr (std::is_same_v<T, NumberDataType<double>>) {
+    return T(FirstDouble());
+  } else if constexpr (std::is_same_v<T, NumberDataType<int>>) {
+    return T(FirstInt());
+  } else if constexpr (std::is_same_v<T, PersonNameDataType>) {
+    T name;
+    if (Vr() == VR::PN && !MultiValued())
+      name.SetEncodedValue(element->charSet, TrimmedText(false));
+    return name;
+  } else if constexpr (std::is_same_v<T, WStringDataType>) {
+    T text;
+    if (IsTextFromFile(Vr()))
+      text.SetEncodedValue(element->charSet, TrimmedText(Vr() == VR::SH || Vr() == VR::LO));
+    return text;
+  } else if constexpr (std::is_same_v<T, MultiCodedWStringDataType<unsigned>>) {
+    T texts;
+    if (MultiValued() && IsTextFromFile(Vr()))
+      texts.FromEncodedString(element->charSet, TrimmedText(Vr() == VR::SH || Vr() == VR::LO),
+                              "\\");
+    return texts;
+  } else if constexpr (std::is_same_v<T, CoreMultiDataType<PersonNameDataType, unsigned>>) {
+    T names;
+    if (Vr() != VR::PN)
+      return names;
+    const std::vector<std::string> pieces =
+        velor::datamodule::SplitEncoded(element->charSet.ToList(), TrimmedText(false), "\\");
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (!pieces[i].empty())
+        names[static_cast<unsigned>(i)].SetEncodedValue(element->charSet, pieces[i]);
+    return names;
+  } else if constexpr (NumberList<T>::doubles) {
+    return ReadDoubles<T>();
+  } else if constexpr (NumberList<T>::ints) {
+    return ReadInts<T>(false);
+  } else if constexpr (std::is_same_v<
+                           T, MultiCodedStringDataType<NumberDataType<unsigned>, unsigned>>) {
+    return ReadInts<T>(true);
+  } else if constexpr (std::is_same_v<T,
+                                      CoreMultiDataType<NumberDataType<unsigned char>, unsigned>>) {
+    T bytes;
+    if (Vr() == VR::OB)
+      for (uint32_t i = 0; i < ByteCount(); ++i)
+        bytes[i].SetValue(Bytes()[i]);
+    return bytes;
+  } else if constexpr (std::is_same_v<T, CoreMultiDataType<ImageZoneDataType, unsigned>>) {
+    T zones;
+    for (uint32_t i = 0; i + 4 <= ByteCount(); i += 4) {
+      ImageZoneDataType& zone = zones[i / 4];
+      zone.Position.SetValue(LoadNumber<int16_t>(Bytes() + i));
+      zone.Width.SetValue(LoadNumber<int16_t>(Bytes() + i + 2));
+    }
+    return zones;
+  } else if constexpr (std::is_same_v<T, MultiCharSetDataType>) {
+    T sets;
+    if (tag == tags::SpecificCharacterSet.Key())
+      sets.FromString(TrimmedText(true), "\\");
+    return sets;
+  } else if constexpr (std::is_same_v<T,
+                                      MultiCodedStringDataType<CodedStringDataType<ImageType::Enum>,
+                                                               ImageTypeCharacteristics::Enum>>) {
+    T types;
+    if (tag == tags::ImageType.Key() && types.FromString(TrimmedText(true), "\\") < 2)
+      types.Clear();
+    return types;
+  } else if constexpr (std::is_same_v<
+                           T, MultiCodedStringDataType<CodedStringDataType<CollimatorShape::Enum>,
+                                                       unsigned>>) {
+    T shapes;
+    if (tag == tags::CollimatorShape.Key())
+      shapes.FromString(TrimmedText(true), "\\");
+    return shapes;
+  } else if constexpr (std::is_same_v<
+                           T, MultiCodedStringDataType<
+                                  CodedStringDataType<LossyCompressionMethod::Enum>, unsigned>>) {
+    T methods;
+    if (tag == tags::LossyImageCompressionMethod.Key())
+      methods.FromString(TrimmedText(true), "\\");
+    return methods;
+  } else if constexpr (std::is_same_v<T, MultiCodedStringDataType<PatientOrientationSetDataType,
+                                                                  DirectionAxes::Enum>>) {
+    T orientation;
+    if (tag == tags::PatientOrientation.Key() &&
+        orientation.FromString(TrimmedText(true), "\\") != 2)
+      orientation.Clear();
+    return orientation;
+  } else if constexpr (std::is_same_v<T, PointerDataType>) {
+    return ReadPointer();
+  } else {
+    // Dates and times are read as text by the adapter.
+    return T();
+  }
+}
+
+#define DICOM_CODEC_VALUE(number, reader, type)                                                    \
+  DICOM_CODEC_ROW_TYPE(type) SolvexDataElementCodec::reader() const                                \
+  {                                                                                                \
+    return Read<DICOM_CODEC_ROW_TYPE(type)>();                                                     \
+  }
+#include "foundations/dicom/codec/DicomCodecValueTypes.inc"
+#undef DICOM_CODEC_VALUE
+
+} // namespace VELOR_DICOM_FORM
+} // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

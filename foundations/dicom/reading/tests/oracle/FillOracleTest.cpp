@@ -1,0 +1,608 @@
+// Fill through the adapter of type 2, as the data source calls it (flags 0x100, frame 0), on
+// pydicom's files and on CR, DX and intra-oral fixtures made with pydicom at test time: the rows
+// hold pydicom's values and the frame holds dcmdump's pixel bytes.
+#include "foundations/dicom/factory/CreateDataAdapter.h"
+
+#include "foundations/datamodule/dataset/CrImageDataRow.h"
+#include "foundations/datamodule/dataset/CrSeriesDataRow.h"
+#include "foundations/datamodule/dataset/CtImageDataRow.h"
+#include "foundations/datamodule/dataset/DxEquipmentDataRow.h"
+#include "foundations/datamodule/dataset/DxImageDataRow.h"
+#include "foundations/datamodule/dataset/DxSeriesDataRow.h"
+#include "foundations/datamodule/dataset/IoImageDataRow.h"
+#include "foundations/datamodule/dataset/PatientDataRow.h"
+#include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/dataset/StudyDataRow.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/ByteFiles.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace VemraDental::DataModule;
+using namespace VemraDental::DataModule::DataAdapterModule;
+namespace fs = std::filesystem;
+
+const std::string kPydicomFiles = "/usr/lib/python3/dist-packages/pydicom/data/test_files/";
+const std::string kCharsetFiles = "/usr/lib/python3/dist-packages/pydicom/data/charset_files/";
+
+// The five rows of one file read by Fill.
+struct Rows
+{
+  std::unique_ptr<PatientDataSet> dataSet = std::make_unique<PatientDataSet>();
+  PatientDataRow* patient = nullptr;
+  StudyDataRow* study = nullptr;
+  SeriesDataRow* series = nullptr;
+  EquipmentDataRow* equipment = nullptr;
+  InstanceDataRow* instance = nullptr;
+};
+
+struct FillResult
+{
+  bool filled = false;
+  Rows rows;
+};
+
+FillResult FillFile(const std::string& path, uint32_t flags = 0x100, int32_t firstFrame = 0)
+{
+  FillResult result;
+  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::SolvexFile, path));
+  if (!adapter)
+    return result;
+  DataCollection<InstanceDataRow*> instances;
+  DataFillOptions options = flags;
+  int32_t alignment = 1;
+  int32_t interleave = 0;
+  int32_t sopClass = 0;
+  result.filled = adapter->Fill(result.rows.dataSet.get(), instances, &options, firstFrame,
+                                alignment, interleave, sopClass);
+  Rows& rows = result.rows;
+  rows.instance = instances.GetFirst();
+  if (!result.filled || rows.instance == nullptr)
+    return result;
+  rows.dataSet->GetSeriesOfInstance(rows.instance, rows.series);
+  rows.dataSet->GetStudyOfSeries(rows.series, rows.study);
+  rows.dataSet->GetPatientOfStudy(rows.study, rows.patient);
+  rows.dataSet->GetEquipmentOfSeries(rows.series, rows.equipment);
+  return result;
+}
+
+// What pydicom reads: file -> name -> text, in one run for all files.
+using PydicomTable = std::map<std::string, std::map<std::string, std::string>>;
+
+PydicomTable PydicomValues(const std::vector<std::string>& paths,
+                           const std::vector<std::string>& names)
+{
+  std::string joined;
+  for (const std::string& name : names)
+    joined += (joined.empty() ? "" : ";") + name;
+  std::vector<std::string> arguments{joined};
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  const auto run =
+      velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/dump_values.py", arguments,
+                                velor::testing::ProgramOptions().SeparateErrors());
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  PydicomTable values;
+  std::istringstream lines(run.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t first = line.find('\t');
+    const size_t second = line.find('\t', first + 1);
+    if (second != std::string::npos)
+      values[line.substr(0, first)][line.substr(first + 1, second - first - 1)] =
+          line.substr(second + 1);
+  }
+  return values;
+}
+
+// The whole Pixel Data as dcmdump writes it (little endian).
+std::string DcmdumpPixels(const std::string& path, const fs::path& folder)
+{
+  fs::create_directories(folder);
+  // A file without the Part-10 header is read by dcmdump as a bare data set (-f).
+  const std::string head = velor::testing::ReadFileBytes(path).substr(0, 132);
+  const bool partTen = head.size() == 132 && head.compare(128, 4, "DICM") == 0;
+  const auto run =
+      velor::testing::RunProgram({"dcmdump", partTen ? "+f" : "-f", "+W", folder.string(), path});
+  EXPECT_TRUE(run.Succeeded()) << run.output;
+  const fs::path raw = folder / (fs::path(path).filename().string() + ".0.raw");
+  return fs::exists(raw) ? velor::testing::ReadFileBytes(raw) : std::string();
+}
+
+enum class Kind
+{
+  Text,
+  Number,
+  Date,
+};
+
+using Getter = std::function<std::optional<std::string>(const Rows&)>;
+
+struct Check
+{
+  const char* name; // pydicom keyword or private tag
+  Kind kind;
+  Getter get;
+};
+
+template <typename V>
+std::optional<std::string> Wide(const V& value)
+{
+  if (value.IsNull())
+    return std::nullopt;
+  return value.GetText(Charset::Utf8);
+}
+
+template <typename V>
+std::optional<std::string> Wides(const V& value)
+{
+  if (value.IsNull())
+    return std::nullopt;
+  return value.ToText("\\", Charset::Utf8);
+}
+
+std::optional<std::string> Name(const PersonNameDataType& value)
+{
+  if (value.IsNull())
+    return std::nullopt;
+  return value.ToText("^", "=", Charset::Utf8);
+}
+
+std::optional<std::string> Names(const CoreMultiDataType<PersonNameDataType, unsigned>& value)
+{
+  if (value.IsNull())
+    return std::nullopt;
+  std::string text;
+  for (const auto& [index, name] : value.GetElements())
+    text += (index == 0 ? "" : "\\") + name.ToText("^", "=", Charset::Utf8);
+  return text;
+}
+
+template <typename V>
+std::optional<std::string> Plain(const V& value)
+{
+  if (value.IsNull())
+    return std::nullopt;
+  return value.ToString();
+}
+
+template <typename T>
+std::optional<std::string> Number(const NumberDataType<T>& value)
+{
+  if (value.IsNull())
+    return std::nullopt;
+  std::ostringstream text;
+  text.precision(17);
+  text << value.GetValue();
+  return text.str();
+}
+
+template <typename V>
+std::optional<std::string> Numbers(const V& value)
+{
+  if (value.IsNull())
+    return std::nullopt;
+  std::ostringstream text;
+  text.precision(17);
+  uint32_t position = 0;
+  for (const auto& [index, number] : value.GetElements()) {
+    for (; position < static_cast<uint32_t>(index); ++position)
+      text << "\\";
+    text << number.GetValue();
+  }
+  return text.str();
+}
+
+std::optional<std::string> Date(const DateTimeDataType& value)
+{
+  if (value.IsNull())
+    return std::nullopt;
+  return value.Format(DateTimeDataType::Date);
+}
+
+template <typename Row>
+const Row* As(const DataRow* row)
+{
+  return dynamic_cast<const Row*>(row);
+}
+
+// Every member the checks read exists on the row classes of the file's SOP class; a check whose
+// row is of another class answers nothing, and pydicom must then hold nothing either.
+const std::vector<Check>& Checks()
+{
+  static const std::vector<Check> checks = {
+      {"PatientName", Kind::Text, [](const Rows& r) { return Name(r.patient->PatientsName); }},
+      {"PatientID", Kind::Text, [](const Rows& r) { return Wide(r.patient->PatientID); }},
+      {"PatientBirthDate", Kind::Date,
+       [](const Rows& r) { return Date(r.patient->PatientsBirthDate); }},
+      {"PatientSex", Kind::Text, [](const Rows& r) { return Plain(r.patient->PatientsSex); }},
+      {"OtherPatientIDs", Kind::Text,
+       [](const Rows& r) { return Wides(r.patient->OtherPatientIDs); }},
+      {"PatientComments", Kind::Text,
+       [](const Rows& r) { return Wide(r.patient->PatientComments); }},
+      {"PatientSize", Kind::Number, [](const Rows& r) { return Number(r.patient->PatientsSize); }},
+      {"PatientWeight", Kind::Number,
+       [](const Rows& r) { return Number(r.patient->PatientsWeight); }},
+      {"StudyInstanceUID", Kind::Text,
+       [](const Rows& r) { return Plain(r.study->StudyInstanceUID); }},
+      {"StudyDate", Kind::Date, [](const Rows& r) { return Date(r.study->StudyDate); }},
+      {"ReferringPhysicianName", Kind::Text,
+       [](const Rows& r) { return Name(r.study->ReferringPhysiciansName); }},
+      {"StudyID", Kind::Text, [](const Rows& r) { return Wide(r.study->StudyID); }},
+      {"AccessionNumber", Kind::Text, [](const Rows& r) { return Wide(r.study->AccessionNumber); }},
+      {"StudyDescription", Kind::Text,
+       [](const Rows& r) { return Wide(r.study->StudyDescription); }},
+      {"Modality", Kind::Text, [](const Rows& r) { return Plain(r.series->Modality); }},
+      {"SeriesInstanceUID", Kind::Text,
+       [](const Rows& r) { return Plain(r.series->SeriesInstanceUID); }},
+      {"SeriesNumber", Kind::Number, [](const Rows& r) { return Number(r.series->SeriesNumber); }},
+      {"SeriesDate", Kind::Date, [](const Rows& r) { return Date(r.series->SeriesDateTime); }},
+      {"SeriesDescription", Kind::Text,
+       [](const Rows& r) { return Wide(r.series->SeriesDescription); }},
+      {"OperatorsName", Kind::Text, [](const Rows& r) { return Names(r.series->OperatorsName); }},
+      {"BodyPartExamined", Kind::Text,
+       [](const Rows& r) { return Plain(r.series->BodyPartExamined); }},
+      {"ViewPosition", Kind::Text,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* cr = As<CrSeriesDataRow>(r.series);
+         return cr ? Plain(cr->ViewPosition) : std::nullopt;
+       }},
+      {"PlateType", Kind::Text,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* cr = As<CrSeriesDataRow>(r.series);
+         return cr ? Wide(cr->PlateType) : std::nullopt;
+       }},
+      {"PresentationIntentType", Kind::Text,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxSeriesDataRow>(r.series);
+         return dx ? Plain(dx->PresentationIntentType) : std::nullopt;
+       }},
+      {"Manufacturer", Kind::Text, [](const Rows& r) { return Wide(r.equipment->Manufacturer); }},
+      {"InstitutionName", Kind::Text,
+       [](const Rows& r) { return Wide(r.equipment->InstitutionName); }},
+      {"InstitutionAddress", Kind::Text,
+       [](const Rows& r) { return Wide(r.equipment->InstitutionAddress); }},
+      {"StationName", Kind::Text, [](const Rows& r) { return Wide(r.equipment->StationName); }},
+      {"ManufacturerModelName", Kind::Text,
+       [](const Rows& r) { return Wide(r.equipment->ManufacturersModelName); }},
+      {"DeviceSerialNumber", Kind::Text,
+       [](const Rows& r) { return Wide(r.equipment->DeviceSerialNumber); }},
+      {"SoftwareVersions", Kind::Text,
+       [](const Rows& r) { return Wides(r.equipment->SoftwareVersions); }},
+      {"DetectorID", Kind::Text,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxEquipmentDataRow>(r.equipment);
+         return dx ? Wide(dx->DetectorID) : std::nullopt;
+       }},
+      {"SOPInstanceUID", Kind::Text,
+       [](const Rows& r) { return Plain(r.instance->SOPInstanceUID); }},
+      {"InstanceNumber", Kind::Number,
+       [](const Rows& r) { return Number(r.instance->InstanceNumber); }},
+      {"InstanceCreationDate", Kind::Date,
+       [](const Rows& r) { return Date(r.instance->InstanceCreationDateTime); }},
+      {"Rows", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* image = As<ImageDataRow>(r.instance);
+         return image ? Number(image->ImagePixel.Rows) : std::nullopt;
+       }},
+      {"Columns", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* image = As<ImageDataRow>(r.instance);
+         return image ? Number(image->ImagePixel.Columns) : std::nullopt;
+       }},
+      {"BitsStored", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* image = As<ImageDataRow>(r.instance);
+         return image ? Number(image->ImagePixel.BitsStored) : std::nullopt;
+       }},
+      {"ImagerPixelSpacing", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         if (const auto* cr = As<CrImageDataRow>(r.instance))
+           return Numbers(cr->ImagerPixelSpacing);
+         if (const auto* dx = As<DxEquipmentDataRow>(r.equipment))
+           return Numbers(dx->ImagerPixelSpacing);
+         return std::nullopt;
+       }},
+      {"KVP", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         if (const auto* cr = As<CrImageDataRow>(r.instance))
+           return Number(cr->KVP);
+         if (const auto* dx = As<DxImageDataRow>(r.instance))
+           return Number(dx->KVP);
+         if (const auto* ct = As<CtImageDataRow>(r.instance))
+           return Number(ct->KVP);
+         return std::nullopt;
+       }},
+      {"0009,117B", Kind::Text,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* cr = As<CrImageDataRow>(r.instance);
+         return cr ? Wide(cr->Ilmo_HolderType) : std::nullopt;
+       }},
+      {"0009,117C", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* cr = As<CrImageDataRow>(r.instance);
+         return cr ? Number(cr->Ilmo_HolderPosition) : std::nullopt;
+       }},
+      {"0009,1121", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxImageDataRow>(r.instance);
+         return dx ? Number(dx->Solvex_ProgramNumber) : std::nullopt;
+       }},
+      {"0009,1122", Kind::Text,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxImageDataRow>(r.instance);
+         return dx ? Plain(dx->Solvex_ProgramUID) : std::nullopt;
+       }},
+      {"0009,1133", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxImageDataRow>(r.instance);
+         return dx ? Number(dx->Solvex_DarkValue) : std::nullopt;
+       }},
+      {"0009,1135", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxImageDataRow>(r.instance);
+         return dx ? Numbers(dx->Solvex_PositionOfSourceProjection) : std::nullopt;
+       }},
+      {"0009,111E", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxImageDataRow>(r.instance);
+         return dx ? Numbers(dx->Solvex_PositionOfIsocenterProjection) : std::nullopt;
+       }},
+      {"0009,1190", Kind::Text,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxImageDataRow>(r.instance);
+         return dx ? Plain(dx->Solvex_PanoramicImageType) : std::nullopt;
+       }},
+      {"0009,1196", Kind::Text,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* dx = As<DxImageDataRow>(r.instance);
+         return dx ? Wide(dx->Solvex_TrajectoryVersion) : std::nullopt;
+       }},
+      {"0009,1136", Kind::Number,
+       [](const Rows& r) -> std::optional<std::string> {
+         const auto* io = As<IoImageDataRow>(r.instance);
+         return io ? Numbers(io->Solvex_ZepEasyPosInformation) : std::nullopt;
+       }},
+  };
+  return checks;
+}
+
+std::vector<double> SplitNumbers(const std::string& text)
+{
+  std::vector<double> numbers;
+  std::istringstream pieces(text);
+  std::string piece;
+  while (std::getline(pieces, piece, '\\'))
+    numbers.push_back(piece.empty() ? NAN : std::stod(piece));
+  return numbers;
+}
+
+std::vector<std::string> CheckNames()
+{
+  std::vector<std::string> names;
+  for (const Check& check : Checks())
+    names.push_back(check.name);
+  return names;
+}
+
+void ExpectRowsEqualPydicom(const std::string& path, const Rows& rows,
+                            const std::map<std::string, std::string>& expected)
+{
+  for (const Check& check : Checks()) {
+    SCOPED_TRACE(std::string(check.name) + " of " + path);
+    const std::optional<std::string> ours = check.get(rows);
+    const auto found = expected.find(check.name);
+    // pydicom does not know the VR of a private element in an implicit-VR file.
+    if (found != expected.end() && found->second == "?")
+      continue;
+    if (found == expected.end() || found->second.empty()) {
+      // An empty numeric element reads as 0 (the codec's documented behaviour).
+      const bool emptyNumber = found != expected.end() && check.kind == Kind::Number &&
+                               ours.has_value() && SplitNumbers(*ours) == std::vector<double>{0};
+      EXPECT_TRUE(!ours.has_value() || ours->empty() || emptyNumber) << *ours;
+      continue;
+    }
+    ASSERT_TRUE(ours.has_value()) << "pydicom reads " << found->second;
+    if (check.kind != Kind::Number) {
+      EXPECT_EQ(*ours, found->second);
+      continue;
+    }
+    const auto want = SplitNumbers(found->second);
+    const auto got = SplitNumbers(*ours);
+    ASSERT_EQ(got.size(), want.size()) << *ours << " vs " << found->second;
+    for (size_t i = 0; i < want.size(); ++i)
+      EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::fabs(want[i])));
+  }
+}
+
+// The frame's bytes as Fill left them.
+std::string FrameBytes(const Rows& rows, uint32_t number)
+{
+  const auto* image = dynamic_cast<const ImageDataRow*>(rows.instance);
+  if (image == nullptr)
+    return std::string();
+  const FrameContainerDataType::Frame* frame = image->ImagePixel.Frames.GetFrame(number);
+  if (frame == nullptr)
+    return std::string();
+  std::string bytes;
+  for (const auto& [key, plane] : frame->GetPlanes())
+    bytes += plane->GetBytes();
+  return bytes;
+}
+
+class FillOracleTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    folder_ = std::make_unique<velor::testing::TempSystemRoot>();
+    const auto run = velor::testing::RunPython(
+        std::string(VELOR_TEST_DIR) + "/oracle/make_fixtures.py", {folder_->File("fixtures")});
+    ASSERT_TRUE(run.Succeeded()) << run.output;
+  }
+  static void TearDownTestSuite() { folder_.reset(); }
+
+  static std::string Fixture(const std::string& name) { return folder_->File("fixtures/" + name); }
+  static fs::path Scratch(const std::string& name) { return folder_->Path() / "dumps" / name; }
+
+  static std::unique_ptr<velor::testing::TempSystemRoot> folder_;
+};
+
+std::unique_ptr<velor::testing::TempSystemRoot> FillOracleTest::folder_;
+
+TEST_F(FillOracleTest, FixturesFillAsPydicomAndDcmdumpReadThem)
+{
+  std::vector<std::string> paths;
+  for (const char* name : {"cr.dcm", "dx.dcm", "io.dcm", "cr_implicit.dcm", "cr_bare.dcm",
+                           "cr_bigendian.dcm", "cr_latin1.dcm"})
+    paths.push_back(Fixture(name));
+  const PydicomTable expected = PydicomValues(paths, CheckNames());
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    FillResult result = FillFile(path);
+    ASSERT_TRUE(result.filled);
+    ASSERT_NE(result.rows.patient, nullptr);
+    ASSERT_NE(result.rows.equipment, nullptr);
+    ASSERT_EQ(expected.count(path), 1u);
+    ExpectRowsEqualPydicom(path, result.rows, expected.at(path));
+    const std::string pixels = DcmdumpPixels(path, Scratch(fs::path(path).filename().string()));
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(FrameBytes(result.rows, 0) == pixels) << "frame 0 differs from dcmdump's";
+  }
+}
+
+TEST_F(FillOracleTest, RowClassesFollowTheSopClass)
+{
+  FillResult cr = FillFile(Fixture("cr.dcm"));
+  FillResult io = FillFile(Fixture("io.dcm"));
+  ASSERT_TRUE(cr.filled && io.filled);
+  EXPECT_NE(As<CrImageDataRow>(cr.rows.instance), nullptr);
+  EXPECT_NE(As<CrSeriesDataRow>(cr.rows.series), nullptr);
+  EXPECT_NE(As<IoImageDataRow>(io.rows.instance), nullptr);
+  EXPECT_NE(As<DxEquipmentDataRow>(io.rows.equipment), nullptr);
+  // A bare data set gets its meta values from the instance, in implicit VR little endian.
+  FillResult bare = FillFile(Fixture("cr_bare.dcm"));
+  ASSERT_TRUE(bare.filled);
+  const DicomFileMetaInformationDataType& meta = bare.rows.instance->FileMetaInformation;
+  EXPECT_EQ(meta.TransferSyntaxUID.GetValue(), TransferSyntax::ImplicitVRLittleEndian);
+  EXPECT_EQ(meta.MediaStorageSOPClassUID.GetValue(), SOPClass::ComputedRadiographyImageStorage);
+  EXPECT_EQ(meta.MediaStorageSOPInstanceUID.GetValue(),
+            bare.rows.instance->SOPInstanceUID.GetValue());
+  EXPECT_EQ(bare.rows.instance->SourceFile.GetValue(), Fixture("cr_bare.dcm"));
+}
+
+TEST_F(FillOracleTest, EveryFrameOfAMultiFrameFileEqualsDcmdump)
+{
+  const std::string path = Fixture("cr_two_frames.dcm");
+  const std::string pixels = DcmdumpPixels(path, Scratch("two"));
+  ASSERT_EQ(pixels.size(), 2u * 24 * 20 * 2);
+  for (int32_t frame : {0, 1}) {
+    FillResult result = FillFile(path, 0x100, frame);
+    ASSERT_TRUE(result.filled) << frame;
+    EXPECT_TRUE(FrameBytes(result.rows, static_cast<uint32_t>(frame)) ==
+                pixels.substr(static_cast<size_t>(frame) * 960, 960))
+        << "frame " << frame;
+  }
+  FillResult all = FillFile(path, 0x200, 0);
+  ASSERT_TRUE(all.filled);
+  EXPECT_TRUE(FrameBytes(all.rows, 0) + FrameBytes(all.rows, 1) == pixels);
+}
+
+// Damaged or unsupported files: Fill fails and no frame holds bytes it should not.
+TEST_F(FillOracleTest, FailureCasesGiveFalse)
+{
+  struct Case
+  {
+    const char* file;
+    int32_t firstFrame;
+  };
+  for (const Case& c :
+       {Case{"bad_no_rows.dcm", 0}, Case{"bad_bits12.dcm", 0}, Case{"cr_two_frames.dcm", 2},
+        Case{"cr.dcm", 1}, Case{"bad_short_pixels.dcm", 0},
+        Case{"bad_jpeg_two_frames_no_bot.dcm", 1}}) {
+    SCOPED_TRACE(c.file);
+    FillResult result = FillFile(Fixture(c.file), 0x100, c.firstFrame);
+    EXPECT_FALSE(result.filled);
+    EXPECT_EQ(result.rows.instance, nullptr);
+  }
+  EXPECT_FALSE(FillFile(Fixture("missing.dcm")).filled);
+}
+
+// Encapsulated frames spread over several fragments decode whole: one frame from its fragments
+// joined, frames of a multi-frame file from the offset table.
+TEST_F(FillOracleTest, FragmentedJpegFramesDecodeToTheNativePixels)
+{
+  for (const auto& [file, frame] : std::vector<std::pair<std::string, int32_t>>{
+           {"jpeg_fragments.dcm", 0}, {"jpeg_two_frames_bot.dcm", 1}}) {
+    SCOPED_TRACE(file);
+    FillResult result = FillFile(Fixture(file), 0x100, frame);
+    ASSERT_TRUE(result.filled);
+    // DCMTK decompresses the same file to the reference pixels.
+    const fs::path decoded = folder_->Path() / ("decoded_" + file);
+    const auto run = velor::testing::RunProgram({"dcmdjpeg", Fixture(file), decoded.string()});
+    ASSERT_TRUE(run.Succeeded()) << run.output;
+    const std::string pixels = DcmdumpPixels(decoded.string(), Scratch("dec_" + file));
+    const size_t frameSize = 32 * 32 * 2;
+    ASSERT_GE(pixels.size(), frameSize * static_cast<size_t>(frame + 1));
+    EXPECT_TRUE(FrameBytes(result.rows, static_cast<uint32_t>(frame)) ==
+                pixels.substr(frameSize * static_cast<size_t>(frame), frameSize));
+  }
+}
+
+// pydicom's own files with native pixel data, in the three transfer modes.
+TEST_F(FillOracleTest, PydicomFilesFillAsPydicomReadsThem)
+{
+  std::vector<std::string> paths;
+  for (const char* name : {"CT_small.dcm", "MR_small.dcm", "MR_small_implicit.dcm",
+                           "MR_small_bigendian.dcm", "MR_small_expb.dcm", "MR_small_padded.dcm"})
+    paths.push_back(kPydicomFiles + name);
+  const PydicomTable expected = PydicomValues(paths, CheckNames());
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    FillResult result = FillFile(path);
+    ASSERT_TRUE(result.filled);
+    ExpectRowsEqualPydicom(path, result.rows, expected.at(path));
+    const std::string pixels = DcmdumpPixels(path, Scratch(fs::path(path).filename().string()));
+    const std::string frame = FrameBytes(result.rows, 0);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_TRUE(pixels.compare(0, frame.size(), frame) == 0) << "frame 0 differs from dcmdump's";
+  }
+}
+
+// The names of pydicom's character-set files decode as pydicom decodes them.
+TEST_F(FillOracleTest, CharacterSetFilesDecodeAsPydicom)
+{
+  std::vector<std::string> paths;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kCharsetFiles))
+    if (entry.path().extension() == ".dcm")
+      paths.push_back(entry.path().string());
+  ASSERT_FALSE(paths.empty());
+  const PydicomTable expected = PydicomValues(paths, {"PatientName"});
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    FillResult result = FillFile(path, 0);
+    ASSERT_TRUE(result.filled);
+    const auto found = expected.find(path);
+    if (found == expected.end() || found->second.count("PatientName") == 0) {
+      EXPECT_TRUE(result.rows.patient->PatientsName.IsNull());
+      continue;
+    }
+    EXPECT_EQ(Name(result.rows.patient->PatientsName).value_or(""),
+              found->second.at("PatientName"));
+  }
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// The writing of one instance's rows into the open data set of a DICOM file adapter: the patient,
+// study, series, equipment and instance modules, the image or presentation-state part, the pixel
+// data through the adapter's encoder and the private blocks of group 0009. Every attribute goes
+// through the adapter's put operations.
+#pragma once
+
+#include "foundations/dicom/reading/DicomFileDataAdapter.h"
+
+namespace VemraDental::DataModule {
+class PatientDataRow;
+class StudyDataRow;
+class SeriesDataRow;
+class EquipmentDataRow;
+class InstanceDataRow;
+class ImageDataRow;
+class ImagePixelDataType;
+class LUTDataType;
+class PresentationStateDataRow;
+} // namespace VemraDental::DataModule
+
+namespace velor::dicomwriting {
+
+namespace dm = VemraDental::DataModule;
+using Adapter = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomFileDataAdapter;
+using Element = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomDataElement;
+
+class DicomFileWriter
+{
+public:
+  explicit DicomFileWriter(Adapter& adapter) : adapter_(adapter) {}
+
+  // Patient, study, series, equipment, then the instance module; false when a sequence item,
+  // a LUT item, the pixel data or a frame cannot be written.
+  bool WriteModules(dm::PatientDataRow& patient, dm::StudyDataRow& study, dm::SeriesDataRow& series,
+                    dm::EquipmentDataRow& equipment, dm::InstanceDataRow& instance);
+
+private:
+  bool WritePatient(dm::PatientDataRow& row);
+  bool WriteStudy(dm::StudyDataRow& row);
+  bool WriteSeries(dm::SeriesDataRow& row);
+  bool WriteEquipment(dm::EquipmentDataRow& row);
+  bool WriteInstance(dm::InstanceDataRow& row);
+  bool WriteImage(dm::ImageDataRow& row);
+  bool WriteImageKind(dm::ImageDataRow& row);
+  bool WritePresentationState(dm::PresentationStateDataRow& row);
+  bool WriteImagePixel(dm::ImagePixelDataType& group, Element* parent, bool main);
+  bool WriteFrames(dm::ImagePixelDataType& group, Element* parent);
+  bool WriteLut(const dm::LUTDataType& lut, Element* item, int32_t descriptorId, int32_t dataId);
+  // The private creator of block 0x11 of group 0009, before the elements it announces.
+  void WriteCreator(const char* creator);
+
+  Adapter& adapter_;
+};
+
+} // namespace velor::dicomwriting

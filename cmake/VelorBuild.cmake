@@ -94,13 +94,18 @@ function(velor_add_module target)
   endif()
 endfunction()
 
-# velor_add_tests(<target> [DEPS <libs...>] [LABEL <label>] [SOURCES <files...>]):
+# velor_add_tests(<target> [DEPS <libs...>] [LABEL <label>] [SOURCES <files...>]
+#                 [RESOURCE_LOCK <name>]):
 # one GoogleTest program per folder, from tests/*.cpp unless SOURCES are given, linked with the
-# shared test library velor_testing (testing/).
+# shared test library velor_testing (testing/). Tests sharing a RESOURCE_LOCK never run at once.
 function(velor_add_tests target)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;RESOURCE_LOCK" "DEPS;SOURCES" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
+  endif()
+  set(lock "")
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
@@ -126,7 +131,7 @@ function(velor_add_tests target)
     PRIVATE VELOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELOR_BINARY_DIR="${CMAKE_BINARY_DIR}"
             VELOR_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests" VELOR_PYTHON="${VELOR_PYTHON}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600)
+                       PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600 ${lock})
 endfunction()
 
 # velor_add_fuzz_target(<name> SOURCE <file> CORPUS <folder> [DEPS <libs...>]):

@@ -1,0 +1,160 @@
+#include "acquisition/cr/AcquisitionChannelCR.h"
+
+#include <sys/stat.h>
+
+#include "acquisition/framework/RunnableWriter.h"
+#include "foundations/datamodule/dataset/CrImageDataRow.h"
+#include "foundations/datamodule/dataset/CrSeriesDataRow.h"
+#include "platform/win32/FileOps.h"
+
+namespace velor::acquisition {
+
+namespace {
+
+using namespace VemraDental::DataModule;
+
+constexpr int kSeriesUidKind = 3;
+// The tooth-number value of the maxillary right central incisor.
+constexpr unsigned kCentralIncisor = 8;
+
+int ValidModality(int modality)
+{
+  return modality >= kModalityNone && modality <= kModalityCephalometric ? modality : kModalityNone;
+}
+
+} // namespace
+
+SOPClass::Enum AcquisitionChannelCR::GetImageClass()
+{
+  return SOPClass::ComputedRadiographyImageStorage;
+}
+
+Modality::Enum AcquisitionChannelCR::GetSensorKind()
+{
+  return Modality::CR;
+}
+
+bool AcquisitionChannelCR::AfterImageAttributes(VXBuffer2D&, InstanceDataRow*, ImageWord)
+{
+  return true;
+}
+
+bool AcquisitionChannelCR::BeforeImageAttributes(InstanceDataRow*, SeriesDataRow*, ImageWord)
+{
+  return true;
+}
+
+bool AcquisitionChannelCR::StoreImage(VXBuffer2D& image, ImageWord sourceWord,
+                                      ImageWord imageSource, PatientDataSet* dataSet,
+                                      InstanceDataRow* instance, ObjectId imageId,
+                                      const std::string& fileName)
+{
+  storedFiles_[imageSource] = fileName;
+  return AcquisitionChannel::StoreImage(image, sourceWord, imageSource, dataSet, instance, imageId,
+                                        fileName);
+}
+
+bool AcquisitionChannelCR::WasImageWritten(ImageWord imageSource)
+{
+  const auto found = storedFiles_.find(imageSource);
+  if (found == storedFiles_.end())
+    return false;
+  struct stat info
+  {
+  };
+  const bool written =
+      ::stat(win32::NativePath(found->second).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  storedFiles_.erase(found);
+  return written;
+}
+
+bool AcquisitionChannelCR::NeedsInverseLut()
+{
+  return true;
+}
+
+bool AcquisitionChannelCR::Attach(AcquisitionDevice* device, PatientDataSet* dataSet,
+                                  StudyDataRow* study, int32_t seriesNumber)
+{
+  if (!AcquisitionChannel::Attach(device, dataSet, study, seriesNumber))
+    return false;
+  currentModality_ = -1;
+  for (size_t m = 0; m < series_.size(); ++m) {
+    ModalitySeries& entry = series_[m];
+    entry.imageNumber = 0;
+    entry.imagesInAcquisition = 0;
+    entry.acquisitionNumber = 0;
+    entry.seriesNumber = static_cast<int32_t>(m) + seriesNumber;
+    entry.seriesInstanceUid = UIDDataType(kSeriesUidKind, "");
+  }
+  return true;
+}
+
+bool AcquisitionChannelCR::Acquire()
+{
+  for (ModalitySeries& entry : series_) {
+    ++entry.acquisitionNumber;
+    entry.imagesInAcquisition = 0;
+  }
+  const bool result = AcquisitionChannel::Acquire();
+  // An acquisition counts for a modality only when it gave an image of it.
+  for (ModalitySeries& entry : series_)
+    if (entry.imagesInAcquisition == 0)
+      --entry.acquisitionNumber;
+  return result;
+}
+
+bool AcquisitionChannelCR::FinishImage(VXBuffer2D& image, ImageWord sourceWord,
+                                       ImageWord imageSource)
+{
+  const int m = ValidModality(GetModality(imageSource));
+  // The series and equipment rows are shared by the modalities and written by the writer thread
+  // as they are when it gets to an image: before they change for another modality, the images
+  // queued so far are written, so that each file carries its own series.
+  if (m != currentModality_ && TheFileWriter().IsRunning()) {
+    StopWriter();
+    TheFileWriter().StartFileWriter();
+  }
+  currentModality_ = m;
+  SeriesDataRow* series = GetSeriesRow();
+  if (series != nullptr) {
+    series->BodyPartExamined.Clear();
+    if (m == kModalityIntraoral || m == kModalityPanoramic)
+      series->BodyPartExamined = BodyPart::JAW;
+    else if (m == kModalityCephalometric)
+      series->BodyPartExamined = BodyPart::SKULL;
+    if (auto* cr = dynamic_cast<CrSeriesDataRow*>(series)) {
+      static const char* const kPlateTypes[] = {nullptr, "Vemra IO", "Vemra PANO", "Vemra CEPH"};
+      if (m != kModalityNone)
+        cr->PlateType.SetText(kPlateTypes[m]);
+    }
+  }
+
+  ModalitySeries& entry = series_[static_cast<size_t>(m)];
+  imagesInAcquisition_ = entry.imagesInAcquisition;
+  acquisitionNumber_ = entry.acquisitionNumber;
+  imageNumber_ = entry.imageNumber;
+  if (series != nullptr) {
+    series->SeriesInstanceUID = entry.seriesInstanceUid;
+    series->SeriesNumber.SetValue(entry.seriesNumber);
+  }
+
+  const bool result = AcquisitionChannel::FinishImage(image, sourceWord, imageSource);
+
+  entry.imagesInAcquisition = imagesInAcquisition_;
+  entry.acquisitionNumber = acquisitionNumber_;
+  entry.imageNumber = imageNumber_;
+  return result;
+}
+
+void AcquisitionChannelCR::SetIntraoralAnatomy(InstanceDataRow* instance, ImageWord imageSource)
+{
+  auto* image = dynamic_cast<CrImageDataRow*>(instance);
+  if (image == nullptr || GetModality(imageSource) != kModalityIntraoral)
+    return;
+  auto& structure = image->PrimaryAnatomicStructureSequence[0];
+  structure.Modifiers.Clear();
+  structure.SetFromValue(kCentralIncisor);
+}
+
+} // namespace velor::acquisition

@@ -1,0 +1,192 @@
+#include "acquisition/cr/ExternalAcquisitionProcessInterface.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "acquisition/cr/MoveFiles.h"
+#include "acquisition/framework/AcquisitionDevice.h"
+#include "acquisition/framework/FileUtils.h"
+#include "foundations/core/EncodedString.h"
+#include "foundations/core/RegistryReader.h"
+#include "foundations/core/TraceLog.h"
+#include "foundations/datamodule/dataset/PatientDataRow.h"
+#include "platform/win32/FileOps.h"
+#include "platform/win32/FileVersion.h"
+#include "platform/win32/Process.h"
+
+namespace velor::acquisition {
+
+namespace {
+
+using VemraDental::DataModule::PatientDataRow;
+
+constexpr uint32_t kWaitSliceMs = 100;
+constexpr int32_t kDefaultTimeoutSeconds = 30 * 60;
+// Windows exception codes (a crashed program) start here.
+constexpr uint32_t kExceptionCodes = 0xC0000000;
+
+std::string NameOf(const std::string& path)
+{
+  const auto cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The outside programs take their command line in the system code page.
+std::string Narrow(const VemraDental::DataModule::WStringDataType& text)
+{
+  return text.IsNull() ? std::string() : text.GetText(Charset::Cp1252);
+}
+
+// One field of the patient argument: quoted when it would split or shift the fields.
+std::string Field(const std::string& text)
+{
+  if (text.find_first_of(",\"") == std::string::npos)
+    return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"')
+      quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+} // namespace
+
+std::string ExternalAcquisitionProcessInterface::PatientArgument(const PatientDataRow* patient)
+{
+  std::string given;
+  std::string family;
+  std::string id;
+  if (patient != nullptr) {
+    using VemraDental::DataModule::PersonNameComponent;
+    const auto& name = patient->PatientsName;
+    given = Narrow(name.GetAlphabeticComponent(PersonNameComponent::GivenName));
+    family = Narrow(name.GetAlphabeticComponent(PersonNameComponent::FamilyName));
+    id = Narrow(patient->PatientID);
+  }
+  return win32::QuoteArgument("1," + Field(given) + "," + Field(family) + "," + Field(id));
+}
+
+uint32_t ExternalAcquisitionProcessInterface::ProgramTimeoutMs()
+{
+  int32_t seconds = kDefaultTimeoutSeconds;
+  ReadMachineRegistryDword("SOLVEX", "AcquisitionTimeout", seconds, kDefaultTimeoutSeconds, 1,
+                           7 * 24 * 3600, true);
+  return static_cast<uint32_t>(seconds) * 1000;
+}
+
+bool ExternalAcquisitionProcessInterface::RunExternalAcquisition(const PatientDataRow* patient)
+{
+  std::string path;
+  std::string folder;
+  std::string arguments;
+  if (!GetApplicationPathName(path) || !GetTempDir(folder) ||
+      !BuildCommandLine(arguments, patient) || !PrepareImageFolder(folder))
+    return false;
+  uint32_t exitCode = 0;
+  if (!LaunchProcess(exitCode, path, arguments))
+    return false;
+  if (exitCode == 0)
+    return true;
+  return CollectImages(folder, exitCode);
+}
+
+bool ExternalAcquisitionProcessInterface::RunExternalAcquisition(AcquisitionDevice& device)
+{
+  return RunExternalAcquisition(
+      static_cast<const PatientDataRow*>(device.GetPatient().GetPatientRow()));
+}
+
+bool ExternalAcquisitionProcessInterface::GetProgramFileVersion(std::string& name,
+                                                                std::string& version,
+                                                                std::string& date)
+{
+  std::string path;
+  if (!GetApplicationPathName(path))
+    return false;
+  const bool result = FileUtils::GetFileVersion(path, version, date);
+  name = NameOf(path);
+  return result;
+}
+
+bool ExternalAcquisitionProcessInterface::MoveFilesByPattern(const std::string& sourceFolder,
+                                                             const std::string& targetFolder,
+                                                             const std::string& pattern)
+{
+  if (!FileUtils::CreateDirectory(targetFolder))
+    return false;
+  MoveFilesCallback callback(targetFolder, true);
+  return FileUtils::WalkDirectory(sourceFolder, pattern, callback, nullptr, kWalkCaseInsensitive);
+}
+
+bool ExternalAcquisitionProcessInterface::LaunchProcess(uint32_t& exitCode, const std::string& path,
+                                                        const std::string& arguments)
+{
+  // The program's path is quoted: a blank in it would otherwise make another program of it.
+  const std::string commandLine = win32::QuoteProgramPath(path) + " " + arguments;
+  VX_TRACE(TraceLog::INFORMATION)("Launching process : %s", commandLine.c_str());
+  win32::ProcessHandle process;
+  if (!win32::CreateProcess(commandLine, process)) {
+    VX_TRACE(TraceLog::ERROR)
+    ("CreateProcess failed with errno = %d", static_cast<int>(win32::GetLastError()));
+    return false;
+  }
+
+  // The host's thread waits here; a program that never ends is stopped after the longest wait.
+  const uint32_t limitMs = ProgramTimeoutMs();
+  const auto start = std::chrono::steady_clock::now();
+  while (process.Wait(kWaitSliceMs) == win32::WAIT_TIMEOUT) {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (waited.count() >= limitMs) {
+      VX_TRACE(TraceLog::ERROR)
+      ("Process did not end within %u s and is stopped", limitMs / 1000);
+      process.Terminate();
+      process.Wait(5000);
+      return false;
+    }
+  }
+
+  uint32_t code = 0;
+  process.GetExitCode(code);
+  if (code >= kExceptionCodes) {
+    VX_TRACE(TraceLog::ERROR)("Process ended by exception 0x%08X", code);
+    return false;
+  }
+  if (code > 1000) {
+    VX_TRACE(TraceLog::ERROR)("Process failed with a negative value");
+    code = 0;
+  }
+  exitCode = code;
+  return true;
+}
+
+bool ExternalAcquisitionProcessInterface::GetProgramVersion(std::string& name, std::string& version,
+                                                            std::string& date)
+{
+  std::string path;
+  if (!GetApplicationPathName(path))
+    return false;
+  name = NameOf(path);
+  version = "Not Available";
+  std::string text;
+  if (win32::GetFileVersionText(win32::NativePath(path), text))
+    version = text;
+  struct stat info
+  {
+  };
+  if (::stat(win32::NativePath(path).c_str(), &info) == 0) {
+    std::tm parts{};
+    ::gmtime_r(&info.st_mtime, &parts);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2d/%.2d/%.4d", parts.tm_mday, parts.tm_mon + 1,
+                  parts.tm_year + 1900);
+    date = buffer;
+  }
+  return true;
+}
+
+} // namespace velor::acquisition

@@ -1,0 +1,191 @@
+#include "acquisition/duerr/VistaScanInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "acquisition/cr/tests/CrTestRig.h"
+#include "platform/devices/DeviceLayout.h"
+#include "platform/win32/FileOps.h"
+#include "platform/win32/Process.h"
+#include "platform/win32/ProfileFile.h"
+#include "platform/win32/Registry.h"
+#include "testing/TempSystemRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velor::acquisition;
+
+class VistaScanChannelTest : public ::testing::Test
+{
+protected:
+  // A program a failed case left running is stopped with the test.
+  void TearDown() override { velor::devices::StopProgramsUnder(root_.Path()); }
+  void LayOut(const std::string& scenario)
+  {
+    ASSERT_TRUE(velor::devices::LayOutDevice(velor::devices::Device::VistaScan, DEVICE_PROGRAMS,
+                                             scenario, folders_));
+  }
+  int32_t Acquire()
+  {
+    if (!module_.IsOpen()) {
+      EXPECT_EQ(module_.Open(velor::testing::RecordEvent), 1);
+    }
+    return module_.Acquire(kDuerrPlugin.ChannelId());
+  }
+  std::string Jobs(const std::string& name) { return folders_.extra + "\\" + name; }
+  std::string Image(const std::string& name) { return folders_.imageFolder + "\\" + name; }
+  std::vector<std::string> Left(const std::string& windowsFolder)
+  {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(win32::NativePath(windowsFolder), ec))
+      if (entry.is_regular_file())
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  velor::testing::TempSystemRoot root_;
+  VistaScanInterface device_;
+  velor::testing::RecordingStore store_{device_};
+  PluginModule module_{device_};
+  velor::devices::DeviceFolders folders_;
+};
+
+TEST_F(VistaScanChannelTest, NewJobAfterTheHighestAndEarlierJobsBackedUp)
+{
+  LayOut("[Scenario]\nImages=3\n"
+         "[Image1]\nKind=panoramic\nWidth=120\nHeight=60\nBits=12\nSpacingX=0.04\n"
+         "SpacingY=0.05\n"
+         "[Image2]\nKindText=EXTRA\nKind=cephalometric\nWidth=100\nHeight=80\nBits=8\n"
+         "Format=bmp\n"
+         "[Image3]\nKind=intraoral\nWidth=40\nHeight=50\nBits=16\n");
+  win32::WritePrivateProfileString("Parameter", "JobName", "Another", Jobs("VSJob007.ini"));
+  win32::WritePrivateProfileString("Parameter", "IdentifierString", "VSJob007",
+                                   Jobs("VSJob007.ini"));
+  win32::WritePrivateProfileString("Parameter", "JobName", "Vemra Solvex", Jobs("VSJob012.ini"));
+  win32::WritePrivateProfileString("Parameter", "IdentifierString", "VSJob012",
+                                   Jobs("VSJob012.ini"));
+  win32::WritePrivateProfileString("imageinfo", "IdentifierString", "VSJob012", Image("old_1.dat"));
+  win32::WritePrivateProfileString("imageinfo", "IdentifierString", "VSJob007",
+                                   Image("other_1.dat"));
+
+  EXPECT_EQ(Acquire(), 1);
+  EXPECT_EQ(device_.GetChannel().GetJobIdentifier(), "VSJob013");
+  EXPECT_EQ(Left(folders_.extra), (std::vector<std::string>{"VSJob007.ini", "VSJob013.ini"}));
+  const std::string job = Jobs("VSJob013.ini");
+  EXPECT_EQ(win32::GetPrivateProfileString("Parameter", "Scanmode", "", job), "-1");
+  EXPECT_EQ(win32::GetPrivateProfileString("Parameter", "JobName", "", job), "Vemra Solvex");
+  EXPECT_EQ(win32::GetPrivateProfileString("Parameter", "AutoClose", "", job), "1");
+  EXPECT_EQ(Left(Image("ImagesSav")), std::vector<std::string>{"old_1.dat"});
+
+  // The descriptions come in the folder's order; each image is found by its plate type.
+  std::map<std::string, velor::testing::WrittenImage> images;
+  for (const auto& image : store_.Images())
+    images[image.plateType] = image;
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_EQ(images["Vemra PANO"].bodyPart, "JAW");
+  // Res_Y and Res_X in nanometres, row spacing first.
+  EXPECT_EQ(images["Vemra PANO"].imagerPixelSpacing,
+            (std::vector<double>{50000 * 0.000001, 40000 * 0.000001}));
+  EXPECT_EQ(images["Vemra CEPH"].bodyPart, "SKULL"); // "Extra", 80 / 100 >= 0.7
+  EXPECT_EQ(images["Vemra IO"].anatomy, "T-54280/SRT/Maxillary right central incisor tooth");
+  EXPECT_EQ(images["Vemra IO"].manufacturer, "D\xc3\xbcrr");
+  EXPECT_EQ(images["Vemra IO"].model, "VistaScan");
+  // The job's files are gone once stored; the other program's description stays.
+  EXPECT_EQ(Left(folders_.imageFolder), std::vector<std::string>{"other_1.dat"});
+
+  // The next acquisition deletes this system's job file and numbers on.
+  EXPECT_EQ(Acquire(), 1);
+  EXPECT_EQ(device_.GetChannel().GetJobIdentifier(), "VSJob014");
+  EXPECT_EQ(Left(folders_.extra), (std::vector<std::string>{"VSJob007.ini", "VSJob014.ini"}));
+}
+
+TEST_F(VistaScanChannelTest, FirstJobAndADescriptionWithBothImages)
+{
+  LayOut("[Image1]\nKind=intraoral\nWidth=30\nHeight=40\nBits=12\nFormat=both\n");
+  EXPECT_EQ(Acquire(), 1);
+  EXPECT_EQ(device_.GetChannel().GetJobIdentifier(), "VSJob001");
+  EXPECT_EQ(store_.Images().size(), 2u); // stored twice, the files deleted once
+  EXPECT_EQ(Left(folders_.imageFolder), std::vector<std::string>{});
+}
+
+TEST_F(VistaScanChannelTest, ProgramFaults)
+{
+  const struct
+  {
+    const char* name;
+    const char* scenario;
+    int32_t result;
+    size_t delivered;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"truncated raw image",
+       "[Scenario]\nImages=2\n[Image1]\nWidth=20\nHeight=20\nTruncate=100\n"
+       "[Image2]\nWidth=20\nHeight=20\n",
+       0,
+       1,
+       {"VSJob001_1.dat", "VSJob001_1.txt", "VSJob001_1.xyz"}},
+      // The next job moves the earlier job's description aside; its other files stay.
+      {"description without image",
+       "[Scenario]\nImages=1\n[Image1]\nWrite=0\n",
+       0,
+       0,
+       {"VSJob001_1.txt", "VSJob001_1.xyz", "VSJob002_1.dat", "VSJob002_1.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayOut(c.scenario);
+    const size_t before = store_.Images().size();
+    EXPECT_EQ(Acquire(), c.result);
+    EXPECT_EQ(store_.Images().size() - before, c.delivered);
+    EXPECT_EQ(Left(folders_.imageFolder), c.kept);
+  }
+  EXPECT_EQ(Left(Image("ImagesSav")), std::vector<std::string>{"VSJob001_1.dat"});
+}
+
+TEST_F(VistaScanChannelTest, AHangingConfigurationProcessIsStopped)
+{
+  LayOut("[Scenario]\nFault=hang\n[Image1]\nWidth=20\nHeight=20\n");
+  ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX",
+                                    "AcquisitionTimeout", 1),
+            win32::RegistryStatus::Ok);
+  EXPECT_EQ(Acquire(), 0);
+  EXPECT_EQ(store_.Images().size(), 0u);
+  // The images it wrote stay for the next acquisition.
+  EXPECT_EQ(Left(folders_.imageFolder).size(), 3u);
+}
+
+TEST_F(VistaScanChannelTest, FilesStayWhenTheDicomWriteFails)
+{
+  LayOut("[Image1]\nWidth=20\nHeight=20\n");
+  store_.failWrites = true;
+  Acquire();
+  EXPECT_EQ(Left(folders_.imageFolder),
+            (std::vector<std::string>{"VSJob001_1.dat", "VSJob001_1.txt", "VSJob001_1.xyz"}));
+}
+
+TEST_F(VistaScanChannelTest, ProgramPathIsTheCommandBeforeItsLastBlank)
+{
+  const struct
+  {
+    const char* value;
+    const char* path;
+  } cases[] = {
+      {"C:\\Program Files\\Duerr\\VistaScan.exe /Start", "C:\\Program Files\\Duerr\\VistaScan.exe"},
+      {"C:\\Program Files\\Duerr\\VistaScan.exe", "C:\\Program"},
+      {"C:\\Duerr\\VistaScan.exe", "C:\\Duerr\\VistaScan.exe"},
+  };
+  for (const auto& c : cases) {
+    win32::RegistrySetString(win32::RegistryRoot::LocalMachine, "Software\\Duerr\\VistaScan",
+                             "VistaScanEasyApp", c.value);
+    std::string path;
+    EXPECT_TRUE(device_.GetChannel().GetApplicationPathName(path));
+    EXPECT_EQ(path, c.path);
+  }
+}
+
+} // namespace

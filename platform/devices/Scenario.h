@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/devices/SyntheticRadiograph.h"
+
+// The scenario of a simulated scanner program: "scenario.ini" beside the program says which
+// images one run produces and how the run ends.
+//
+//   [Scenario]
+//   Images=2          number of [ImageN] sections read (1 when missing)
+//   ExitCode=2        the exit code (default: the program's own, usually the image count)
+//   Delay=0           milliseconds to wait before ending
+//   Fault=            "crash" (ends by an access violation after writing), "hang" (runs on for
+//                     two minutes after writing)
+//   [Image1]
+//   Kind=intraoral    intraoral, panoramic or cephalometric
+//   KindText=         the device's own kind text, written as it stands (default from Kind)
+//   Width=600  Height=800  Bits=12
+//   SpacingX=0.04     millimetres across (column spacing)
+//   SpacingY=0.04     millimetres down (row spacing)
+//   Format=           device specific (VistaScan: xyz, bmp or both)
+//   Write=1           0: the image is announced but no file is written
+//   Truncate=         keep only this many bytes of the written file
+//   HolderPosition=0
+namespace velor::devices {
+
+struct ScenarioImage
+{
+  RadiographKind kind = RadiographKind::Intraoral;
+  std::string kindText;
+  uint32_t width = 600;
+  uint32_t height = 800;
+  uint32_t bits = 12;
+  double spacingX = 0.04;
+  double spacingY = 0.04;
+  std::string format;
+  bool write = true;
+  std::optional<uint64_t> truncate;
+  uint32_t holderPosition = 0;
+  uint32_t seed = 1;
+};
+
+struct Scenario
+{
+  std::vector<ScenarioImage> images;
+  std::optional<int32_t> exitCode;
+  uint32_t delayMs = 0;
+  std::string fault;
+};
+
+// Reads the scenario; a missing file gives one default image.
+Scenario LoadScenario(const std::filesystem::path& file);
+
+// The folder of the running program (where its scenario lies).
+std::filesystem::path ProgramFolder();
+
+// Waits the delay, then ends as the scenario's fault says or with the exit code.
+[[noreturn]] void EndRun(const Scenario& scenario, int exitCode);
+
+// Writes the bytes to the file, or only the first bytes when the image asks for a cut.
+bool WriteImageFile(const std::filesystem::path& path, const std::string& bytes,
+                    const ScenarioImage& image);
+
+// The fields of a "1,given,family,id" argument; a field may be quoted with doubled quotes inside
+// ("Doe, Jr" arrives as "\"Doe, Jr\""), so commas and quotes in a name keep their place.
+std::vector<std::string> SplitFields(const std::string& argument);
+
+} // namespace velor::devices

@@ -1,0 +1,516 @@
+#include "platform/win32/Process.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <utility>
+
+#include "platform/win32/FileOps.h"
+#include "platform/win32/SystemRoot.h"
+
+extern char** environ;
+
+namespace win32 {
+
+namespace {
+
+constexpr uint32_t kInputIdleMs = 1000;
+
+bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v';
+}
+
+// Children whose handle was closed before they ended: reaped at the next process call, so no
+// zombie outlives its parent's interest for long.
+std::mutex& OrphanLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<int32_t>& Orphans()
+{
+  static std::vector<int32_t> orphans;
+  return orphans;
+}
+
+void ReapOrphans()
+{
+  std::lock_guard<std::mutex> guard(OrphanLock());
+  auto& orphans = Orphans();
+  std::erase_if(orphans, [](int32_t pid) {
+    int status = 0;
+    const pid_t result = ::waitpid(pid, &status, WNOHANG);
+    return result == pid || (result < 0 && errno == ECHILD);
+  });
+}
+
+void AdoptOrphan(int32_t pid)
+{
+  std::lock_guard<std::mutex> guard(OrphanLock());
+  Orphans().push_back(pid);
+}
+
+int OpenPidFd(int32_t pid)
+{
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// The parent process id from /proc/<pid>/stat (the field after the state, past the name in
+// parentheses, which may itself hold blanks or parentheses).
+int32_t ParentOf(int32_t pid)
+{
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos)
+    return -1;
+  std::istringstream rest(text.substr(close + 1));
+  std::string state;
+  int32_t parent = -1;
+  rest >> state >> parent;
+  return parent;
+}
+
+// Without a pid file descriptor: a process that is gone or a zombie has ended.
+bool IsRunning(int32_t pid)
+{
+  if (::kill(pid, 0) != 0 && errno != EPERM)
+    return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close == std::string::npos || text.find('Z', close) != close + 2;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+  struct stat info
+  {
+  };
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The Linux file of a program named in a command line; empty when there is none.
+std::string ResolveProgram(std::string_view name)
+{
+  if (name.empty())
+    return {};
+  const bool hasFolder = name.find('/') != std::string_view::npos ||
+                         name.find('\\') != std::string_view::npos || HasDriveLetter(name);
+  auto withExtension = [](const std::string& path) -> std::string {
+    if (IsRegularFile(path))
+      return path;
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if ((dot == std::string::npos || (slash != std::string::npos && dot < slash)) &&
+        IsRegularFile(path + ".exe"))
+      return path + ".exe";
+    return {};
+  };
+  if (hasFolder)
+    return withExtension(NativePath(name));
+  if (std::string found = withExtension("./" + std::string(name)); !found.empty())
+    return found;
+  const char* searchPath = std::getenv("PATH");
+  std::istringstream folders(searchPath != nullptr ? searchPath : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (folder.empty())
+      continue;
+    if (std::string found = withExtension(folder + "/" + std::string(name)); !found.empty())
+      return found;
+  }
+  return {};
+}
+
+} // namespace
+
+std::vector<std::string> CommandLineToArgv(std::string_view line)
+{
+  std::vector<std::string> arguments;
+  size_t i = 0;
+  while (i < line.size() && IsBlank(line[i]))
+    ++i;
+  if (i >= line.size())
+    return arguments;
+
+  // The program: quoted or up to the first blank, backslashes taken as they are.
+  std::string program;
+  if (line[i] == '"') {
+    ++i;
+    while (i < line.size() && line[i] != '"')
+      program += line[i++];
+    if (i < line.size())
+      ++i;
+  } else {
+    while (i < line.size() && !IsBlank(line[i]))
+      program += line[i++];
+  }
+  arguments.push_back(program);
+
+  while (true) {
+    while (i < line.size() && IsBlank(line[i]))
+      ++i;
+    if (i >= line.size())
+      break;
+    std::string argument;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+      if (line[i] == '\\') {
+        size_t count = 0;
+        while (i < line.size() && line[i] == '\\') {
+          ++count;
+          ++i;
+        }
+        if (i < line.size() && line[i] == '"') {
+          argument.append(count / 2, '\\');
+          if (count % 2 == 1) {
+            argument += '"';
+            ++i;
+          }
+        } else {
+          argument.append(count, '\\');
+        }
+        continue;
+      }
+      if (line[i] == '"') {
+        // Inside quotes a doubled quote is one literal quote.
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          argument += '"';
+          i += 2;
+          continue;
+        }
+        quoted = !quoted;
+        ++i;
+        continue;
+      }
+      argument += line[i++];
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::string QuoteArgument(std::string_view argument)
+{
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos)
+    return std::string(argument);
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      quoted.append(backslashes * 2 + 1, '\\');
+    } else {
+      quoted.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    quoted += c;
+  }
+  // Backslashes before the closing quote are doubled so they do not escape it.
+  quoted.append(backslashes * 2, '\\');
+  quoted += '"';
+  return quoted;
+}
+
+std::string QuoteProgramPath(std::string_view path)
+{
+  if (!path.empty() && path.find_first_of(" \t") == std::string_view::npos)
+    return std::string(path);
+  return "\"" + std::string(path) + "\"";
+}
+
+uint32_t ExitCodeFromStatus(int status)
+{
+  if (WIFEXITED(status))
+    return static_cast<uint32_t>(WEXITSTATUS(status));
+  if (!WIFSIGNALED(status))
+    return STILL_ACTIVE;
+  switch (WTERMSIG(status)) {
+  case SIGSEGV:
+  case SIGBUS:
+    return EXIT_CODE_ACCESS_VIOLATION;
+  case SIGILL:
+    return EXIT_CODE_ILLEGAL_INSTRUCTION;
+  case SIGFPE:
+    return EXIT_CODE_DIVIDE_BY_ZERO;
+  case SIGABRT:
+    return EXIT_CODE_ABORT;
+  default:
+    return EXIT_CODE_TERMINATED;
+  }
+}
+
+ProcessHandle::~ProcessHandle()
+{
+  Close();
+}
+
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
+{
+  *this = std::move(other);
+}
+
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept
+{
+  if (this != &other) {
+    Close();
+    pid_ = std::exchange(other.pid_, 0);
+    pidFd_ = std::exchange(other.pidFd_, -1);
+    child_ = std::exchange(other.child_, false);
+    ended_ = std::exchange(other.ended_, false);
+    exitKnown_ = std::exchange(other.exitKnown_, false);
+    exitCode_ = std::exchange(other.exitCode_, STILL_ACTIVE);
+  }
+  return *this;
+}
+
+void ProcessHandle::Close()
+{
+  if (pid_ > 0 && child_ && !exitKnown_) {
+    int status = 0;
+    const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+    if (result == 0)
+      AdoptOrphan(pid_);
+  }
+  if (pidFd_ >= 0)
+    ::close(pidFd_);
+  pid_ = 0;
+  pidFd_ = -1;
+  child_ = false;
+  ended_ = false;
+  exitKnown_ = false;
+  exitCode_ = STILL_ACTIVE;
+}
+
+void ProcessHandle::Reap(int status)
+{
+  ended_ = true;
+  exitKnown_ = true;
+  exitCode_ = ExitCodeFromStatus(status);
+}
+
+// True once the process has ended (a child is reaped then).
+bool ProcessHandle::Poll(uint32_t timeoutMs)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!ended_) {
+    if (child_) {
+      int status = 0;
+      const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+      if (result == pid_) {
+        Reap(status);
+        return true;
+      }
+      if (result < 0 && errno != EINTR) {
+        ended_ = true; // reaped by someone else: gone, its status unknown
+        return true;
+      }
+    } else if (pidFd_ < 0 && !IsRunning(pid_)) {
+      ended_ = true;
+      return true;
+    }
+    int waitMs = 1000;
+    if (timeoutMs != INFINITE) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0)
+        return false;
+      waitMs = static_cast<int>(std::min<long long>(left, 1000));
+    }
+    if (pidFd_ >= 0) {
+      // Readable once the process has ended, also before its parent has reaped it.
+      pollfd entry{pidFd_, POLLIN, 0};
+      if (::poll(&entry, 1, waitMs) > 0 && !child_)
+        ended_ = true;
+    } else {
+      ::usleep(static_cast<useconds_t>(std::min(waitMs, 20)) * 1000);
+    }
+  }
+  return true;
+}
+
+uint32_t ProcessHandle::Wait(uint32_t timeoutMs)
+{
+  if (!Valid()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  return Poll(timeoutMs) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+bool ProcessHandle::GetExitCode(uint32_t& code)
+{
+  if (!Valid()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!Poll(0)) {
+    code = STILL_ACTIVE;
+    return true;
+  }
+  if (!exitKnown_) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  code = exitCode_;
+  return true;
+}
+
+bool ProcessHandle::Terminate()
+{
+  if (!Valid() || ended_) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (::kill(pid_, SIGKILL) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool CreateProcess(std::string_view commandLine, ProcessHandle& process)
+{
+  ReapOrphans();
+  process.Close();
+  size_t start = 0;
+  while (start < commandLine.size() && IsBlank(commandLine[start]))
+    ++start;
+  std::string_view line = commandLine.substr(start);
+  if (line.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+
+  std::string programFile;
+  std::string_view rest;
+  if (line.front() == '"') {
+    const auto close = line.find('"', 1);
+    const std::string_view name =
+        line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    programFile = ResolveProgram(name);
+    rest = close == std::string_view::npos ? std::string_view() : line.substr(close + 1);
+  } else {
+    // Unquoted: each blank might end the program's name; the first prefix naming a file wins.
+    size_t end = 0;
+    while (true) {
+      end = line.find_first_of(" \t", end);
+      const std::string_view prefix = line.substr(0, end);
+      programFile = ResolveProgram(prefix);
+      if (!programFile.empty()) {
+        rest = end == std::string_view::npos ? std::string_view() : line.substr(end);
+        break;
+      }
+      if (end == std::string_view::npos)
+        break;
+      while (end < line.size() && IsBlank(line[end]))
+        ++end;
+    }
+  }
+  if (programFile.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+
+  std::vector<std::string> arguments = CommandLineToArgv("x " + std::string(rest));
+  arguments[0] = programFile;
+  std::vector<char*> argv;
+  for (auto& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int error =
+      ::posix_spawn(&pid, programFile.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0) {
+    SetLastError(ErrorFromErrno(error));
+    return false;
+  }
+  process.pid_ = pid;
+  process.child_ = true;
+  process.pidFd_ = OpenPidFd(pid);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+uint32_t WinExec(std::string_view commandLine, uint32_t /*show*/)
+{
+  ProcessHandle process;
+  if (!CreateProcess(commandLine, process)) {
+    const uint32_t error = GetLastError();
+    return error != 0 && error < 32 ? error : ERROR_FILE_NOT_FOUND;
+  }
+  process.Wait(kInputIdleMs);
+  return 33;
+}
+
+ProcessHandle OpenProcess(int32_t processId)
+{
+  ReapOrphans();
+  ProcessHandle process;
+  if (processId <= 0 || (::kill(processId, 0) != 0 && errno != EPERM)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return process;
+  }
+  process.pid_ = processId;
+  process.child_ = ParentOf(processId) == ::getpid();
+  process.pidFd_ = OpenPidFd(processId);
+  SetLastError(ERROR_SUCCESS);
+  return process;
+}
+
+std::vector<int32_t> EnumProcesses()
+{
+  std::vector<int32_t> ids;
+  DIR* folder = ::opendir("/proc");
+  if (folder == nullptr)
+    return ids;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.empty() ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    ids.push_back(static_cast<int32_t>(std::strtol(entry->d_name, nullptr, 10)));
+  }
+  ::closedir(folder);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::string ProcessImageName(int32_t processId)
+{
+  std::error_code ec;
+  const auto target =
+      std::filesystem::read_symlink("/proc/" + std::to_string(processId) + "/exe", ec);
+  if (ec)
+    return {};
+  std::string name = target.filename().string();
+  // A program replaced on disk while it runs reads "name (deleted)".
+  constexpr std::string_view deleted = " (deleted)";
+  if (name.size() > deleted.size() && name.ends_with(deleted))
+    name.resize(name.size() - deleted.size());
+  return name;
+}
+
+} // namespace win32

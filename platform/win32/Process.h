@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Processes as the Windows calls see them. A command line is one text, split by the rules of
+// CommandLineToArgv and started with posix_spawn, never through a shell. A handle waits with or
+// without a time-out and reads the exit code (the low 8 bits of a Linux exit status; a process
+// ended by a signal reads as the matching Windows exception code). A process that is not our
+// child can be opened by id and waited for as well (its exit code cannot be read).
+namespace win32 {
+
+constexpr uint32_t INFINITE = 0xFFFFFFFF;
+constexpr uint32_t STILL_ACTIVE = 259;
+
+enum WaitResult : uint32_t
+{
+  WAIT_OBJECT_0 = 0,
+  WAIT_TIMEOUT = 258,
+  WAIT_FAILED = 0xFFFFFFFF,
+};
+
+// Exit codes of a process ended by a signal.
+enum ExceptionExitCode : uint32_t
+{
+  EXIT_CODE_ACCESS_VIOLATION = 0xC0000005,    // SIGSEGV, SIGBUS
+  EXIT_CODE_ILLEGAL_INSTRUCTION = 0xC000001D, // SIGILL
+  EXIT_CODE_DIVIDE_BY_ZERO = 0xC0000094,      // SIGFPE
+  EXIT_CODE_ABORT = 3,                        // SIGABRT, as abort() ends a Windows program
+  EXIT_CODE_TERMINATED = 0xC000013A,          // SIGTERM, SIGKILL, SIGINT and the rest
+};
+
+// The arguments of a command line by the CommandLineToArgv rules: the first (the program) runs
+// to the first blank or is quoted, without escapes; in the others 2n backslashes before a quote
+// give n backslashes and toggle quoting, 2n+1 give n backslashes and a literal quote, and other
+// backslashes stand for themselves.
+std::vector<std::string> CommandLineToArgv(std::string_view commandLine);
+
+// One argument written so that CommandLineToArgv gives it back unchanged (quoted only when it
+// is empty or holds a blank, tab or quote).
+std::string QuoteArgument(std::string_view argument);
+// The program part of a command line: quoted when it holds a blank (it cannot hold a quote).
+std::string QuoteProgramPath(std::string_view path);
+
+// An owned process handle. Closing it neither ends the process nor loses a child's exit status.
+class ProcessHandle
+{
+public:
+  ProcessHandle() = default;
+  ~ProcessHandle();
+  ProcessHandle(ProcessHandle&& other) noexcept;
+  ProcessHandle& operator=(ProcessHandle&& other) noexcept;
+  ProcessHandle(const ProcessHandle&) = delete;
+  ProcessHandle& operator=(const ProcessHandle&) = delete;
+
+  bool Valid() const { return pid_ > 0; }
+  int32_t Id() const { return pid_; }
+  // WAIT_OBJECT_0 once the process has ended, WAIT_TIMEOUT, or WAIT_FAILED without a process.
+  uint32_t Wait(uint32_t timeoutMs);
+  // STILL_ACTIVE while it runs; false for a process that is not our child once it has ended.
+  bool GetExitCode(uint32_t& code);
+  bool Terminate();
+  void Close();
+
+private:
+  friend bool CreateProcess(std::string_view, ProcessHandle&);
+  friend ProcessHandle OpenProcess(int32_t);
+  bool Poll(uint32_t timeoutMs);
+  void Reap(int status);
+
+  int32_t pid_ = 0;
+  int pidFd_ = -1;
+  bool child_ = false;
+  bool ended_ = false;
+  bool exitKnown_ = false;
+  uint32_t exitCode_ = STILL_ACTIVE;
+};
+
+// Starts the program the command line names with the arguments that follow it, in the caller's
+// folder and environment. An unquoted program part holding blanks is resolved as Windows does:
+// the shortest blank-ended prefix that names a file wins. Windows drive paths map below the
+// system root. False with the last error set when nothing could be started.
+bool CreateProcess(std::string_view commandLine, ProcessHandle& process);
+
+// The simple launcher: starts the command line and returns once the program is ready for
+// input; a program without a message loop counts as ready when it ends or after a second.
+// Above 31 on success, else a Windows error code (2 file not found, 5 access denied).
+uint32_t WinExec(std::string_view commandLine, uint32_t show);
+
+// Opens any running process by id (ours or not); invalid when it does not exist.
+ProcessHandle OpenProcess(int32_t processId);
+
+// Ids of the running processes, through /proc.
+std::vector<int32_t> EnumProcesses();
+// File name (no folder) of a process's program, empty when it cannot be read.
+std::string ProcessImageName(int32_t processId);
+
+// Translates a Linux wait status into a Windows exit code.
+uint32_t ExitCodeFromStatus(int status);
+
+} // namespace win32

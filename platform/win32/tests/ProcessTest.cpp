@@ -1,0 +1,197 @@
+#include "platform/win32/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/win32/FileOps.h"
+#include "testing/ByteFiles.h"
+#include "testing/TempSystemRoot.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// What the probe received, split at its zero bytes.
+Args ProbeArguments(const std::string& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Args arguments;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find('\0', start);
+    arguments.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+TEST(CommandLineToArgvTest, SplitsByTheWindowsRules)
+{
+  const struct
+  {
+    const char* line;
+    Args arguments;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"\"abc\" d e", {"abc", "d", "e"}},
+      {"prog a\\\\\\b d\"e f\"g h", {"prog", "a\\\\\\b", "de fg", "h"}},
+      {"prog a\\\\\\\"b c d", {"prog", "a\\\"b", "c", "d"}},
+      {"prog a\\\\\\\\\"b c\" d e", {"prog", "a\\\\b c", "d", "e"}},
+      {"prog a\"b\"\" c d", {"prog", "ab\" c d"}},
+      {"prog \"\" x", {"prog", "", "x"}},
+      // The program part takes backslashes and stops at the first blank unless quoted.
+      {"C:\\Program Files\\x.exe 1", {"C:\\Program", "Files\\x.exe", "1"}},
+      {"\"C:\\Program Files\\x.exe\" 1,Jane,Doe,12345",
+       {"C:\\Program Files\\x.exe", "1,Jane,Doe,12345"}},
+      {"p\ta\t\tb", {"p", "a", "b"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(win32::CommandLineToArgv(c.line), c.arguments) << c.line;
+}
+
+TEST(CommandLineToArgvTest, QuotedArgumentsComeBackUnchanged)
+{
+  const Args arguments = {"",
+                          "plain",
+                          "two words",
+                          "a\"b",
+                          "ends in \\",
+                          "a\\\"b",
+                          "\\\\server\\share\\",
+                          "1,Jane,\"Doe, Jr\",1",
+                          "tab\there",
+                          "O'Brien \"Bob\"",
+                          "\\",
+                          "\""};
+  std::string line = win32::QuoteProgramPath("C:\\Program Files\\p.exe");
+  for (const auto& argument : arguments)
+    line += " " + win32::QuoteArgument(argument);
+  Args expected = {"C:\\Program Files\\p.exe"};
+  expected.insert(expected.end(), arguments.begin(), arguments.end());
+  EXPECT_EQ(win32::CommandLineToArgv(line), expected) << line;
+  EXPECT_EQ(win32::QuoteArgument("plain"), "plain");
+  EXPECT_EQ(win32::QuoteProgramPath("C:\\p.exe"), "C:\\p.exe");
+}
+
+class ProcessTest : public ::testing::Test
+{
+protected:
+  std::string Out(const char* name) { return root_ / name; }
+  std::string Probe() { return win32::QuoteProgramPath(WIN32_TEST_PROBE); }
+  velor::testing::TempSystemRoot root_;
+};
+
+TEST_F(ProcessTest, ArgumentsReachTheProgramUnchangedWithoutAShell)
+{
+  const Args arguments = {"1,Jane,\"Doe, Jr\",12345", "$HOME", "a;b|c", "*", "`id`", "", "x\\"};
+  std::string line = Probe() + " " + win32::QuoteArgument(Out("args")) + " exit:7";
+  for (const auto& argument : arguments)
+    line += " " + win32::QuoteArgument(argument);
+  win32::ProcessHandle process;
+  ASSERT_TRUE(win32::CreateProcess(line, process));
+  EXPECT_EQ(process.Wait(win32::INFINITE), win32::WAIT_OBJECT_0);
+  uint32_t code = 0;
+  ASSERT_TRUE(process.GetExitCode(code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(ProbeArguments(Out("args")), arguments);
+}
+
+TEST_F(ProcessTest, ExitCodesOfEndingsAndSignals)
+{
+  const struct
+  {
+    const char* action;
+    uint32_t code;
+  } cases[] = {{"exit:0", 0},
+               {"exit:3", 3},
+               {"exit:255", 255},
+               {"crash", win32::EXIT_CODE_ACCESS_VIOLATION}};
+  for (const auto& c : cases) {
+    win32::ProcessHandle process;
+    ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("x") + " " + c.action, process));
+    EXPECT_EQ(process.Wait(win32::INFINITE), win32::WAIT_OBJECT_0) << c.action;
+    uint32_t code = 0;
+    ASSERT_TRUE(process.GetExitCode(code));
+    EXPECT_EQ(code, c.code) << c.action;
+  }
+}
+
+TEST_F(ProcessTest, WaitTimesOutThenTerminates)
+{
+  win32::ProcessHandle process;
+  ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("x") + " sleep:20000", process));
+  EXPECT_EQ(process.Wait(0), win32::WAIT_TIMEOUT);
+  EXPECT_EQ(process.Wait(100), win32::WAIT_TIMEOUT);
+  uint32_t code = 0;
+  ASSERT_TRUE(process.GetExitCode(code));
+  EXPECT_EQ(code, win32::STILL_ACTIVE);
+  ASSERT_TRUE(process.Terminate());
+  EXPECT_EQ(process.Wait(5000), win32::WAIT_OBJECT_0);
+  ASSERT_TRUE(process.GetExitCode(code));
+  EXPECT_EQ(code, win32::EXIT_CODE_TERMINATED);
+}
+
+TEST_F(ProcessTest, UnquotedDrivePathWithBlanksIsResolvedLikeWindows)
+{
+  const auto folder = root_.Path() / "c" / "Program Files" / "Probe Dir";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(WIN32_TEST_PROBE, folder / "Process Probe.exe");
+  win32::ProcessHandle process;
+  ASSERT_TRUE(win32::CreateProcess(
+      "C:\\Program Files\\Probe Dir\\Process Probe.exe " + Out("args") + " exit:4 a b", process));
+  process.Wait(win32::INFINITE);
+  uint32_t code = 0;
+  ASSERT_TRUE(process.GetExitCode(code));
+  EXPECT_EQ(code, 4u);
+  EXPECT_EQ(ProbeArguments(Out("args")), (Args{"a", "b"}));
+}
+
+TEST_F(ProcessTest, MissingProgramFails)
+{
+  win32::ProcessHandle process;
+  for (const char* line : {"", "\"C:\\nowhere\\x.exe\" a", "C:\\nowhere\\x.exe a b"}) {
+    EXPECT_FALSE(win32::CreateProcess(line, process)) << line;
+    EXPECT_FALSE(process.Valid());
+  }
+  EXPECT_EQ(win32::GetLastError(), win32::ERROR_FILE_NOT_FOUND);
+  EXPECT_LT(win32::WinExec("C:\\nowhere\\x.exe", 1), 32u);
+  EXPECT_EQ(process.Wait(0), win32::WAIT_FAILED);
+}
+
+TEST_F(ProcessTest, WinExecReturnsOnceAShortProgramHasEnded)
+{
+  EXPECT_GT(win32::WinExec(Probe() + " " + Out("args") + " exit:0 z", 1), 31u);
+  EXPECT_EQ(ProbeArguments(Out("args")), (Args{"z"}));
+}
+
+TEST_F(ProcessTest, FindsAndWaitsForAProgramThatIsNotOurChild)
+{
+  win32::ProcessHandle starter;
+  ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("s") + " spawn:1500", starter));
+  starter.Wait(win32::INFINITE);
+  int32_t pid = 0;
+  std::ifstream(Out("s") + ".pid") >> pid;
+  ASSERT_GT(pid, 0);
+
+  const auto ids = win32::EnumProcesses();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), pid), ids.end());
+  EXPECT_EQ(win32::ProcessImageName(pid), "Process Probe.exe");
+  EXPECT_EQ(win32::ProcessImageName(-5), "");
+
+  win32::ProcessHandle process = win32::OpenProcess(pid);
+  ASSERT_TRUE(process.Valid());
+  EXPECT_EQ(process.Wait(10), win32::WAIT_TIMEOUT);
+  EXPECT_EQ(process.Wait(10000), win32::WAIT_OBJECT_0);
+  uint32_t code = 0;
+  EXPECT_FALSE(process.GetExitCode(code)); // not ours: the code is its parent's to read
+  EXPECT_FALSE(win32::OpenProcess(0).Valid());
+}
+
+} // namespace

@@ -58,10 +58,13 @@ bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
   DicomDataSetElement record;
   bool accepted = true;
   int32_t result = ElementRead;
+  // Between the elements of one parse only the parser moves the stream, so the position is
+  // asked once and then followed.
+  position_ = Tell();
   while (true) {
     // Containers that end here, innermost first.
     while (accepted && !pendingEnds_.empty()) {
-      const int64_t here = Tell();
+      const int64_t here = position_;
       const auto [end, kind] = pendingEnds_.back();
       if (here > end)
         return false; // an element ran past the end of its sequence or item
@@ -76,7 +79,7 @@ bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
     }
     if (!accepted)
       break;
-    result = ReadElement(implicitVr, record);
+    result = ReadNextElement(implicitVr, record);
     if (result == ElementRead)
       accepted = callback->OnElement(record, *this);
     if (!accepted || result != ElementRead)
@@ -87,10 +90,17 @@ bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
 
 int32_t DicomDataStream::ReadElement(bool implicitVr, DicomDataSetElement& record)
 {
+  // The caller may have moved the stream since the last element.
+  position_ = Tell();
+  return ReadNextElement(implicitVr, record);
+}
+
+int32_t DicomDataStream::ReadNextElement(bool implicitVr, DicomDataSetElement& record)
+{
   record.Clear();
   if (AtEnd())
     return ElementEndOfStream;
-  record.offset = Tell();
+  record.offset = static_cast<int32_t>(position_);
   bool longLength = false;
   if (ReadTag(record) && ReadVR(implicitVr, record, longLength) &&
       ReadLength(implicitVr, longLength, record) && ReadValue(record))
@@ -124,7 +134,7 @@ bool DicomDataStream::ReadVR(bool implicitVr, DicomDataSetElement& record, bool&
     record.vr = DicomDictionary::GetAttributeByTag(record.Tag()).vr;
   } else {
     char letters[2];
-    if (!ReadBytes(letters, 2))
+    if (!Take(letters, 2))
       return false;
     record.vr = VRFromString(std::string(letters, 2));
     // Every long-form VR of the standard has the reserved field and a 32-bit length, also those
@@ -175,7 +185,7 @@ bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetE
   const bool container =
       record.kind == DicomElementKindSequence || record.kind == DicomElementKindItem;
   if (container && record.length != kUndefinedLength) {
-    const int64_t end = int64_t{Tell()} + record.length;
+    const int64_t end = position_ + record.length;
     if (end > Limit())
       return false;
     pendingEnds_.emplace_back(static_cast<int32_t>(end), record.kind == DicomElementKindSequence
@@ -199,7 +209,7 @@ bool DicomDataStream::ReadValue(DicomDataSetElement& record)
     }
     return true;
   }
-  record.valuePosition = Tell();
+  record.valuePosition = static_cast<int32_t>(position_);
   if (record.length == kUndefinedLength)
     return true;
   switch (record.kind) {
@@ -218,7 +228,7 @@ bool DicomDataStream::ReadValue(DicomDataSetElement& record)
   if (IsSkippedData(record.Tag()))
     return SkipValue(record.length);
   // Nothing is allocated for bytes the stream does not hold.
-  if (int64_t{record.length} > Limit() - Tell())
+  if (int64_t{record.length} > Limit() - position_)
     return false;
   uint8_t* data = record.value.Resize(record.length);
   if (data == nullptr)
@@ -231,7 +241,7 @@ bool DicomDataStream::ReadItems(uint8_t* data, uint32_t length, uint32_t element
   if (data == nullptr)
     return false;
   // The whole length is consumed; only whole items change their byte order.
-  if (!ReadBytes(data, static_cast<int32_t>(length)))
+  if (!Take(data, length))
     return false;
   if (ByteOrder() == velor::core::kHostEndian || elementSize <= 1)
     return true;
@@ -256,16 +266,17 @@ bool DicomDataStream::SkipValue(uint32_t length)
 {
   // 64-bit arithmetic: a length of 2^31 or more moves forward like any other, and a move past
   // the container or the stream fails instead of reading beyond it.
-  const int64_t target = int64_t{Tell()} + length;
-  if (target > Limit())
+  const int64_t target = position_ + length;
+  if (target > Limit() || !Seek(static_cast<int32_t>(target)))
     return false;
-  return Seek(static_cast<int32_t>(target));
+  position_ = target;
+  return true;
 }
 
 bool DicomDataStream::ReadNumber16(uint16_t& number)
 {
   uint8_t bytes[2];
-  if (!ReadBytes(bytes, 2))
+  if (!Take(bytes, 2))
     return false;
   number = velor::core::Load<uint16_t>(bytes, ByteOrder());
   return true;
@@ -274,9 +285,17 @@ bool DicomDataStream::ReadNumber16(uint16_t& number)
 bool DicomDataStream::ReadNumber32(uint32_t& number)
 {
   uint8_t bytes[4];
-  if (!ReadBytes(bytes, 4))
+  if (!Take(bytes, 4))
     return false;
   number = velor::core::Load<uint32_t>(bytes, ByteOrder());
+  return true;
+}
+
+bool DicomDataStream::Take(void* buffer, uint32_t length)
+{
+  if (!ReadBytes(buffer, static_cast<int32_t>(length)))
+    return false;
+  position_ += length;
   return true;
 }
 

@@ -77,6 +77,10 @@ protected:
   }
 
 private:
+  // ReadElement from the followed position (the stream has not moved since it was known).
+  int32_t ReadNextElement(bool implicitVr, DicomDataSetElement& record);
+  // Reads bytes and follows the position.
+  bool Take(void* buffer, uint32_t length);
   bool ReadTag(DicomDataSetElement& record);
   bool ReadVR(bool implicitVr, DicomDataSetElement& record, bool& longLength);
   bool ReadLength(bool implicitVr, bool longLength, DicomDataSetElement& record);
@@ -97,6 +101,8 @@ private:
   bool fragmentMode_ = false;
   int32_t sequenceDepth_ = 0;
   int64_t size_ = -1;
+  // The stream position as the parser follows it between its own reads and skips.
+  int64_t position_ = 0;
 };
 
 } // namespace VELOR_DICOM_FORM

@@ -4,6 +4,7 @@
 #include "foundations/dicom/parser/IsDicomFile.h"
 #include "foundations/dicom/parser/tests/ParserTestSupport.h"
 #include "foundations/dicom/wire/DicomTag.h"
+#include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,35 @@ TEST(ParserOracle, BigEndianValuesEqualLittleEndianValues)
     ++compared;
   }
   EXPECT_GT(compared, 50u);
+}
+
+// Every kept value sits at its value position in the file; the skipped Pixel Data too.
+TEST(ParserOracle, ValuePositionsPointAtTheValues)
+{
+  const std::string path = TestFiles() + "/MR_small.dcm";
+  const std::vector<uint8_t> bytes = velor::testing::ReadFileVector(path);
+  Parsed parsed;
+  ParseFile(path, parsed);
+  ASSERT_EQ(Name(parsed.outcome), std::string("opens"));
+  size_t checked = 0;
+  for (DicomDataSetElement* e = parsed.root.First(); e != nullptr; e = parsed.root.Next()) {
+    if (e->length == 0) {
+      EXPECT_EQ(e->valuePosition, -1); // an empty value has no position
+      continue;
+    }
+    ASSERT_GE(e->valuePosition, e->offset);
+    ASSERT_LE(size_t(e->valuePosition) + e->length, bytes.size());
+    if (e->GetValueSize() > 0) {
+      EXPECT_EQ(std::memcmp(bytes.data() + e->valuePosition, e->GetValue(), e->GetValueSize()), 0);
+      ++checked;
+    }
+  }
+  const DicomDataSetElement* pixels = parsed.root.FindElement(velor::dicom::tags::PixelData.Key());
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->length, 8192u);
+  // Pixel Data, then the trailing padding element.
+  EXPECT_EQ(uint64_t(pixels->valuePosition) + pixels->length + 12 + 126, bytes.size());
+  EXPECT_GT(checked, 50u);
 }
 
 } // namespace

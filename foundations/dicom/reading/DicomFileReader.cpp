@@ -966,6 +966,22 @@ bool DicomFileReader::ReadXRay3DImage(XRay3DCraniofacialImageDataRow& row)
   return true;
 }
 
+namespace {
+
+// Whether the flat decoder would give a group's frames back unchanged: one sample, rows of a
+// length that the (top-down) row alignment divides.
+bool FramesAreDecodedAlready(const ImagePixelDataType& group, int32_t rowAlignment)
+{
+  const FrameContainerDataType& frames = group.Frames;
+  if (frames.GetFrames().empty())
+    return true;
+  if (frames.SamplesPerPixel.GetValue() != 1 || rowAlignment <= 0)
+    return false;
+  return frames.LineStep.GetValue() > 0 && frames.LineStep.GetValue() % rowAlignment == 0;
+}
+
+} // namespace
+
 bool DicomFileReader::Decode(InstanceDataRow& row)
 {
   if (!row.IsKind(DataRowKindImage) || (flags_ & FillFlag::Decode) == 0)
@@ -973,6 +989,16 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
   auto& image = static_cast<ImageDataRow&>(row);
   if (image.FileMetaInformation.TransferSyntaxUID.IsNull())
     return false;
+  // Native single-sample frames already lie as the flat decoder would lay them out: its copy of
+  // every frame is left out (the data source's road, where it costs as much as the whole read).
+  const TransferSyntax::Enum code = image.FileMetaInformation.TransferSyntaxUID.GetValue();
+  const bool native = code == TransferSyntax::ImplicitVRLittleEndian ||
+                      code == TransferSyntax::ExplicitVRLittleEndian ||
+                      code == TransferSyntax::ExplicitVRBigEndian;
+  if (native && interleave_ == Interlacing::Planar &&
+      FramesAreDecodedAlready(image.ImagePixel, rowAlignment_) &&
+      FramesAreDecodedAlready(image.IconImage, rowAlignment_))
+    return true;
   // The back ends deliver native frames in machine order, so big-endian data reaches the
   // decoder already swapped: it is decoded as little-endian data, and the instance keeps its
   // transfer syntax.

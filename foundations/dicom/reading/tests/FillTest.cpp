@@ -59,7 +59,7 @@ struct Filled
 class FillTest : public ::testing::Test
 {
 protected:
-  Filled Fill(const DicomByteBuilder& data, uint32_t flags = 0)
+  Filled Fill(const DicomByteBuilder& data, uint32_t flags = 0, int32_t alignment = 1)
   {
     const std::string path = folder_.File("f" + std::to_string(count_++) + ".dcm");
     velor::testing::WriteFileBytes(
@@ -69,7 +69,6 @@ protected:
     DataCollection<InstanceDataRow*> instances;
     DataFillOptions options = flags;
     int32_t frame = 0;
-    int32_t alignment = 1;
     int32_t interleave = 0;
     int32_t sopClass = 0;
     result.filled = adapter.Fill(result.dataSet.get(), instances, &options, frame, alignment,
@@ -196,6 +195,41 @@ TEST_F(FillTest, PixelDataAsOneBlock)
   unsized.Text(0x0008, 0x0016, "UI", kCr);
   unsized.Short(0x0028, 0x0010, 2).Short(0x0028, 0x0011, 3).Short(0x0028, 0x0100, 8);
   EXPECT_FALSE(Fill(unsized, 0x2).filled);
+}
+
+// Frames whose rows already suit the row alignment come back as read; others are laid out anew
+// by the decoder.
+TEST_F(FillTest, DecodedFramesFollowTheRowAlignment)
+{
+  DicomByteBuilder data = Elements();
+  data.Text(0x0008, 0x0016, "UI", kCr);
+  data.Text(0x0028, 0x0004, "CS", "MONOCHROME2");
+  data.Short(0x0028, 0x0010, 2).Short(0x0028, 0x0011, 3).Short(0x0028, 0x0100, 8);
+  data.Element(0x7FE0, 0x0010, "OB", {1, 2, 3, 4, 5, 6});
+  struct Case
+  {
+    int32_t alignment;
+    int32_t lineStep;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{1, 3, std::string("\1\2\3\4\5\6", 6)},
+                        Case{4, 4, std::string("\1\2\3\0\4\5\6\0", 8)}}) {
+    SCOPED_TRACE(c.alignment);
+    Filled result = Fill(data, 0x100, c.alignment);
+    ASSERT_TRUE(result.filled);
+    auto* image = dynamic_cast<ImageDataRow*>(result.instance);
+    ASSERT_NE(image, nullptr);
+    const FrameContainerDataType& frames = image->ImagePixel.Frames;
+    EXPECT_EQ(frames.LineStep.GetValue(), c.lineStep);
+    ASSERT_NE(frames.GetFrame(0), nullptr);
+    const PointerDataType* plane = frames.GetFrame(0)->GetPlane(0);
+    ASSERT_NE(plane, nullptr);
+    std::string bytes = plane->GetBytes();
+    // Padding bytes of the aligned rows are not specified: compare the pixels only.
+    if (c.lineStep == 4)
+      bytes[3] = bytes[7] = '\0';
+    EXPECT_EQ(bytes, c.bytes);
+  }
 }
 
 } // namespace

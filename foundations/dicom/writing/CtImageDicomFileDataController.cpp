@@ -37,17 +37,6 @@ constexpr ImageTypeRule kImageTypeRules[] = {
 };
 } // namespace
 
-bool CtImageDicomFileDataController::Validate(DataRow* /*row*/)
-{
-  return false;
-}
-
-bool CtImageDicomFileDataController::AddError(int32_t severity, int32_t kind, int32_t attributeId,
-                                              const std::string& text)
-{
-  return GeneralImageDicomFileDataController::AddError(severity, kind, attributeId, text);
-}
-
 bool CtImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)
 {
   if (row == nullptr || row->GetRowType() != DataRowTypeCtSeries)
@@ -118,18 +107,4 @@ bool CtImageDicomFileDataController::CompleteInstance(InstanceDataRow* row)
   return GeneralImageDicomFileDataController::CompleteInstance(row);
 }
 
-bool CtImageDicomFileDataController::CompleteEquipment(EquipmentDataRow* row)
-{
-  return GeneralImageDicomFileDataController::CompleteEquipment(row);
-}
-
-bool CtImageDicomFileDataController::CompleteStudy(StudyDataRow* row)
-{
-  return GeneralImageDicomFileDataController::CompleteStudy(row);
-}
-
-bool CtImageDicomFileDataController::CompletePatient(PatientDataRow* row)
-{
-  return GeneralImageDicomFileDataController::CompletePatient(row);
-}
 } // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

@@ -15,14 +15,8 @@ public:
   CtImageDicomFileDataController() = default;
   ~CtImageDicomFileDataController() override = default;
 
-  bool Validate(DataRow* row) override;
   bool CompleteInstance(InstanceDataRow* row) override;
-  bool CompleteEquipment(EquipmentDataRow* row) override;
   bool CompleteSeries(SeriesDataRow* row) override;
-  bool CompleteStudy(StudyDataRow* row) override;
-  bool CompletePatient(PatientDataRow* row) override;
-  bool AddError(int32_t severity, int32_t kind, int32_t attributeId,
-                const std::string& text) override;
 
 private:
   // Image Type holds ORIGINAL or DERIVED, PRIMARY or SECONDARY, AXIAL or LOCALIZER, nothing more.

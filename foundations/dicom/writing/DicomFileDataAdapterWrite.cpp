@@ -52,6 +52,16 @@ bool CopyParents(CorePatientDataSet& owner, InstanceDataRow* instance, PatientDa
          (copies.patient = work.ClonePatientRow(patient)) != nullptr &&
          (controller == nullptr || controller->CompletePatient(copies.patient));
 }
+// The instance copied into the work set with new meta information of its own.
+InstanceDataRow* CopyInstance(PatientDataSet& work, InstanceDataRow* instance,
+                              TransferSyntax::Enum syntax)
+{
+  InstanceDataRow* copy = work.CloneInstanceRow(instance);
+  if (copy != nullptr)
+    copy->FileMetaInformation =
+        DicomFileMetaInformationDataType(copy->SOPClass, copy->SOPInstanceUID, syntax);
+  return copy;
+}
 } // namespace
 
 bool DicomFileDataAdapter::PrepareWrite(InstanceDataRow* instance,
@@ -92,11 +102,9 @@ bool DicomFileDataAdapter::WriteInstance(InstanceDataRow* instance,
     return false;
 
   RowCopies copies;
-  copies.instance = work.CloneInstanceRow(instance);
+  copies.instance = CopyInstance(work, instance, syntax);
   if (copies.instance == nullptr)
     return false;
-  copies.instance->FileMetaInformation = DicomFileMetaInformationDataType(
-      copies.instance->SOPClass, copies.instance->SOPInstanceUID, syntax);
   if (!controller->CompleteInstance(copies.instance) ||
       !CopyParents(*owner, instance, work, copies, controller))
     return false;
@@ -143,11 +151,9 @@ bool DicomFileDataAdapter::WriteInstanceWithParents(InstanceDataRow* instance,
     return false;
 
   RowCopies copies;
-  copies.instance = work.CloneInstanceRow(instance);
+  copies.instance = CopyInstance(work, instance, syntax);
   if (copies.instance == nullptr)
     return false;
-  copies.instance->FileMetaInformation = DicomFileMetaInformationDataType(
-      copies.instance->SOPClass, copies.instance->SOPInstanceUID, syntax);
   // The file keeps its own Specific Character Set.
   copies.instance->SpecificCharacterSet.Clear();
   copies.instance->SpecificCharacterSet.SetPresent(false);

@@ -26,11 +26,6 @@ DicomFileDataController::DicomFileDataController()
   errors_ = std::make_unique<DicomDataControllerErrors>();
 }
 
-bool DicomFileDataController::Validate(DataRow* /*row*/)
-{
-  return false;
-}
-
 bool DicomFileDataController::AddError(int32_t severity, int32_t kind, int32_t attributeId,
                                        const std::string& text)
 {

@@ -25,7 +25,6 @@ public:
   DicomFileDataController();
   ~DicomFileDataController() override = default;
 
-  bool Validate(DataRow* row) override;
   // Each answers false only for a row of the wrong kind for the controller: the write stops.
   virtual bool CompleteInstance(InstanceDataRow* row);
   virtual bool CompleteEquipment(EquipmentDataRow* row);

@@ -15,17 +15,6 @@ constexpr auto kValue2 = ImageTypeCharacteristics::PatientExaminationCharacteris
 constexpr auto kValue3 = ImageTypeCharacteristics::ModalitySpecificCharacteristics;
 } // namespace
 
-bool DxImageDicomFileDataController::Validate(DataRow* /*row*/)
-{
-  return false;
-}
-
-bool DxImageDicomFileDataController::AddError(int32_t severity, int32_t kind, int32_t attributeId,
-                                              const std::string& text)
-{
-  return GeneralImageDicomFileDataController::AddError(severity, kind, attributeId, text);
-}
-
 bool DxImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)
 {
   if (row == nullptr ||
@@ -120,13 +109,4 @@ bool DxImageDicomFileDataController::CompleteInstance(InstanceDataRow* row)
   return GeneralImageDicomFileDataController::CompleteInstance(row);
 }
 
-bool DxImageDicomFileDataController::CompleteStudy(StudyDataRow* row)
-{
-  return GeneralImageDicomFileDataController::CompleteStudy(row);
-}
-
-bool DxImageDicomFileDataController::CompletePatient(PatientDataRow* row)
-{
-  return GeneralImageDicomFileDataController::CompletePatient(row);
-}
 } // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

@@ -30,17 +30,6 @@ void SetWordFlags(CoreMultiDataType<LUTDataType, I>& luts)
 }
 } // namespace
 
-bool GeneralImageDicomFileDataController::Validate(DataRow* /*row*/)
-{
-  return false;
-}
-
-bool GeneralImageDicomFileDataController::AddError(int32_t severity, int32_t kind,
-                                                   int32_t attributeId, const std::string& text)
-{
-  return DicomFileDataController::AddError(severity, kind, attributeId, text);
-}
-
 bool GeneralImageDicomFileDataController::CheckPixelDescription(ImagePixelDataType& pixel)
 {
   const bool optional = pixel.IsIconImage();
@@ -77,11 +66,6 @@ bool GeneralImageDicomFileDataController::CompleteInstance(InstanceDataRow* row)
   return DicomFileDataController::CompleteInstance(row);
 }
 
-bool GeneralImageDicomFileDataController::CompleteEquipment(EquipmentDataRow* row)
-{
-  return DicomFileDataController::CompleteEquipment(row);
-}
-
 bool GeneralImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)
 {
   if (row == nullptr)
@@ -89,16 +73,6 @@ bool GeneralImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)
   const CodedStringDataType<Modality::Enum> other(Modality::OT);
   RequireDefault(row->Modality, other, other.ToString(), AttributeId::Modality);
   return DicomFileDataController::CompleteSeries(row);
-}
-
-bool GeneralImageDicomFileDataController::CompleteStudy(StudyDataRow* row)
-{
-  return DicomFileDataController::CompleteStudy(row);
-}
-
-bool GeneralImageDicomFileDataController::CompletePatient(PatientDataRow* row)
-{
-  return DicomFileDataController::CompletePatient(row);
 }
 
 void GeneralImageDicomFileDataController::CompleteMonochromeDescription(

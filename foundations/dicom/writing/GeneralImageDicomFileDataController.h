@@ -16,14 +16,8 @@ public:
   GeneralImageDicomFileDataController() = default;
   ~GeneralImageDicomFileDataController() override = default;
 
-  bool Validate(DataRow* row) override;
   bool CompleteInstance(InstanceDataRow* row) override;
-  bool CompleteEquipment(EquipmentDataRow* row) override;
   bool CompleteSeries(SeriesDataRow* row) override;
-  bool CompleteStudy(StudyDataRow* row) override;
-  bool CompletePatient(PatientDataRow* row) override;
-  bool AddError(int32_t severity, int32_t kind, int32_t attributeId,
-                const std::string& text) override;
 
   // Whether a pixel description can be written: pixel data (unless the description is the
   // optional icon), samples and photometric interpretation, RGB for several samples. Sets the

@@ -5,16 +5,6 @@
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
-bool IoImageDicomFileDataController::Validate(DataRow* /*row*/)
-{
-  return false;
-}
-
-bool IoImageDicomFileDataController::AddError(int32_t severity, int32_t kind, int32_t attributeId,
-                                              const std::string& text)
-{
-  return DxImageDicomFileDataController::AddError(severity, kind, attributeId, text);
-}
 
 bool IoImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)
 {
@@ -42,18 +32,4 @@ bool IoImageDicomFileDataController::CompleteInstance(InstanceDataRow* row)
   return DxImageDicomFileDataController::CompleteInstance(row);
 }
 
-bool IoImageDicomFileDataController::CompleteEquipment(EquipmentDataRow* row)
-{
-  return DxImageDicomFileDataController::CompleteEquipment(row);
-}
-
-bool IoImageDicomFileDataController::CompleteStudy(StudyDataRow* row)
-{
-  return DxImageDicomFileDataController::CompleteStudy(row);
-}
-
-bool IoImageDicomFileDataController::CompletePatient(PatientDataRow* row)
-{
-  return DxImageDicomFileDataController::CompletePatient(row);
-}
 } // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

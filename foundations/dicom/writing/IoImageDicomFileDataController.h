@@ -10,13 +10,7 @@ public:
   IoImageDicomFileDataController() = default;
   ~IoImageDicomFileDataController() override = default;
 
-  bool Validate(DataRow* row) override;
   bool CompleteInstance(InstanceDataRow* row) override;
-  bool CompleteEquipment(EquipmentDataRow* row) override;
   bool CompleteSeries(SeriesDataRow* row) override;
-  bool CompleteStudy(StudyDataRow* row) override;
-  bool CompletePatient(PatientDataRow* row) override;
-  bool AddError(int32_t severity, int32_t kind, int32_t attributeId,
-                const std::string& text) override;
 };
 } // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

@@ -38,10 +38,10 @@ namespace fs = std::filesystem;
 using velor::dicomwriting::testing::Acquisition;
 using velor::dicomwriting::testing::WriteThroughType0;
 
-// Reads a file back through type 0 with every frame.
-InstanceDataRow* ReadThroughType0(const std::string& path, PatientDataSet& target)
+// Reads a file back through an adapter type with every frame.
+InstanceDataRow* ReadThrough(int32_t type, const std::string& path, PatientDataSet& target)
 {
-  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::EtiamFile, path));
+  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
   if (!adapter)
     return nullptr;
   DataCollection<InstanceDataRow*> instances;
@@ -105,7 +105,7 @@ protected:
   velor::testing::TempSystemRoot folder_;
 };
 
-TEST_F(DicomWriting, RoundTripThroughType0)
+TEST_F(DicomWriting, RoundTripThroughType0AndType2)
 {
   Acquisition acquisition;
   ImageDataRow* image =
@@ -113,47 +113,50 @@ TEST_F(DicomWriting, RoundTripThroughType0)
   const std::string path = folder_ / "dx.dcm";
   ASSERT_TRUE(WriteThroughType0(image, path));
 
-  PatientDataSet target;
-  InstanceDataRow* read = ReadThroughType0(path, target);
-  ASSERT_NE(read, nullptr);
-  auto* back = dynamic_cast<DxImageDataRow*>(read);
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->SOPInstanceUID.GetValue(), image->SOPInstanceUID.GetValue());
-  EXPECT_EQ(back->SOPClass.GetValue(), SOPClass::DigitalXRayImageStorage_ForPresentation);
-  EXPECT_EQ(back->NumberOfFrames.GetValue(), 3);
-  EXPECT_EQ(back->ImageLaterality.ToString(), "R");
-  EXPECT_EQ(back->ImageType.ToString(DicomValueSeparator), "ORIGINAL\\PRIMARY");
-  EXPECT_EQ(back->ContentDateTime.Format(2), image->ContentDateTime.Format(2));
-  const ImagePixelDataType& pixel = back->ImagePixel;
-  EXPECT_EQ(pixel.Rows.GetValue(), 48);
-  EXPECT_EQ(pixel.Columns.GetValue(), 64);
-  EXPECT_EQ(pixel.BitsStored.GetValue(), 12);
-  EXPECT_EQ(pixel.HighBit.GetValue(), 11);
-  ASSERT_EQ(pixel.Frames.GetFrameCount(), 3u);
-  for (uint32_t frame = 0; frame < 3; ++frame) {
-    const FrameContainerDataType::Frame* f = pixel.Frames.GetFrame(frame);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f->GetPlaneData(0u)),
-                          static_cast<size_t>(f->GetTotalSize())),
-              acquisition.PixelBytes(frame, 1))
-        << frame;
-  }
+  for (int32_t type : {DataAdapterType::EtiamFile, DataAdapterType::SolvexFile}) {
+    SCOPED_TRACE(type);
+    PatientDataSet target;
+    InstanceDataRow* read = ReadThrough(type, path, target);
+    ASSERT_NE(read, nullptr);
+    auto* back = dynamic_cast<DxImageDataRow*>(read);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->SOPInstanceUID.GetValue(), image->SOPInstanceUID.GetValue());
+    EXPECT_EQ(back->SOPClass.GetValue(), SOPClass::DigitalXRayImageStorage_ForPresentation);
+    EXPECT_EQ(back->NumberOfFrames.GetValue(), 3);
+    EXPECT_EQ(back->ImageLaterality.ToString(), "R");
+    EXPECT_EQ(back->ImageType.ToString(DicomValueSeparator), "ORIGINAL\\PRIMARY");
+    EXPECT_EQ(back->ContentDateTime.Format(2), image->ContentDateTime.Format(2));
+    const ImagePixelDataType& pixel = back->ImagePixel;
+    EXPECT_EQ(pixel.Rows.GetValue(), 48);
+    EXPECT_EQ(pixel.Columns.GetValue(), 64);
+    EXPECT_EQ(pixel.BitsStored.GetValue(), 12);
+    EXPECT_EQ(pixel.HighBit.GetValue(), 11);
+    ASSERT_EQ(pixel.Frames.GetFrameCount(), 3u);
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+      const FrameContainerDataType::Frame* f = pixel.Frames.GetFrame(frame);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(f->GetPlaneData(0u)),
+                            static_cast<size_t>(f->GetTotalSize())),
+                acquisition.PixelBytes(frame, 1))
+          << frame;
+    }
 
-  SeriesDataRow* series = SeriesOfInstance(read);
-  ASSERT_NE(series, nullptr);
-  EXPECT_EQ(series->Modality.ToString(), "DX");
-  EXPECT_EQ(series->SeriesNumber.GetValue(), 1);
-  StudyDataRow* study = StudyOfSeries(series);
-  ASSERT_NE(study, nullptr);
-  EXPECT_EQ(study->StudyInstanceUID.GetValue(), "2.25.4719306.4.1.2.3");
-  EXPECT_EQ(study->StudyDate.Format(2), acquisition.study_->StudyDate.Format(2));
-  PatientDataRow* patient = PatientOfStudy(study);
-  ASSERT_NE(patient, nullptr);
-  EXPECT_EQ(patient->PatientsName.GetEncodedValue(MultiCharSetDataType(CharSet::Default)),
-            "Doe^Jane");
-  EXPECT_EQ(patient->PatientID.GetText(Charset::Utf8), "P-0042");
-  EXPECT_EQ(patient->PatientsSex.ToString(), "F");
-  EXPECT_EQ(patient->PatientsBirthDate.Format(0), "19800101");
+    SeriesDataRow* series = SeriesOfInstance(read);
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->Modality.ToString(), "DX");
+    EXPECT_EQ(series->SeriesNumber.GetValue(), 1);
+    StudyDataRow* study = StudyOfSeries(series);
+    ASSERT_NE(study, nullptr);
+    EXPECT_EQ(study->StudyInstanceUID.GetValue(), "2.25.4719306.4.1.2.3");
+    EXPECT_EQ(study->StudyDate.Format(2), acquisition.study_->StudyDate.Format(2));
+    PatientDataRow* patient = PatientOfStudy(study);
+    ASSERT_NE(patient, nullptr);
+    EXPECT_EQ(patient->PatientsName.GetEncodedValue(MultiCharSetDataType(CharSet::Default)),
+              "Doe^Jane");
+    EXPECT_EQ(patient->PatientID.GetText(Charset::Utf8), "P-0042");
+    EXPECT_EQ(patient->PatientsSex.ToString(), "F");
+    EXPECT_EQ(patient->PatientsBirthDate.Format(0), "19800101");
+  }
   // The caller's rows are not changed by the controller.
   EXPECT_TRUE(image->ImageType.IsNull());
 }

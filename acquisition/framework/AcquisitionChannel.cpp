@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "acquisition/framework/DataSetRows.h"
+#include "acquisition/framework/EventLock.h"
 #include "acquisition/framework/HostText.h"
 #include "acquisition/framework/ImageSteps.h"
 #include "acquisition/framework/RunnableWriter.h"
@@ -52,29 +53,6 @@ const char* SpecificCharacterSetOf(const std::string& charSetName)
     return "ISO_IR 192";
   }
 }
-
-// An auto-reset event used as a lock; a null event takes no lock.
-class EventLock
-{
-public:
-  explicit EventLock(win32::Event* event) : event_(event)
-  {
-    if (event_) {
-      event_->Wait(win32::INFINITE);
-    }
-  }
-  EventLock(const EventLock&) = delete;
-  EventLock& operator=(const EventLock&) = delete;
-  ~EventLock()
-  {
-    if (event_) {
-      event_->Set();
-    }
-  }
-
-private:
-  win32::Event* event_;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "acquisition/framework/AcquisitionChannel.h"
 #include "acquisition/framework/DataSetRows.h"
 #include "acquisition/framework/DicomFileStore.h"
+#include "acquisition/framework/EventLock.h"
 #include "acquisition/framework/ImageSteps.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
@@ -21,29 +22,6 @@ namespace velor::acquisition {
 using namespace VemraDental::DataModule;
 
 namespace {
-
-// An auto-reset event used as a lock: waiting takes it, setting releases it.
-class EventLock
-{
-public:
-  explicit EventLock(win32::Event* event) : event_(event)
-  {
-    if (event_) {
-      event_->Wait(win32::INFINITE);
-    }
-  }
-  EventLock(const EventLock&) = delete;
-  EventLock& operator=(const EventLock&) = delete;
-  ~EventLock()
-  {
-    if (event_) {
-      event_->Set();
-    }
-  }
-
-private:
-  win32::Event* event_;
-};
 
 void FillPixelAttributes(ImagePixelDataType& group, InstanceDataRow* instance,
                          const VXBuffer2D& image)

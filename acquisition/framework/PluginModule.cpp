@@ -1,8 +1,8 @@
 #include "acquisition/framework/PluginModule.h"
 
 #include <cstring>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 #include "acquisition/interface/CapabilityIds.h"
 #include "foundations/core/OutputterFileText.h"

@@ -12,6 +12,8 @@
 
 #include "acquisition/framework/AcquisitionChannel.h"
 #include "acquisition/framework/AcquisitionDevice.h"
+#include "foundations/datamodule/dataset/CrSeriesDataRow.h"
+#include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/imaging/VXBuffer2D.h"
 
 namespace velor::acquisition::testing {
@@ -49,8 +51,19 @@ public:
   {
     return true;
   }
-  bool FillImageAttributes(VemraDental::DataModule::InstanceDataRow*, ImageWord) override
+  // What a CR device channel fills: the CR series' body part, the view position left empty,
+  // the patient orientation of a plate read from the front.
+  bool FillImageAttributes(VemraDental::DataModule::InstanceDataRow* instance, ImageWord) override
   {
+    using namespace VemraDental::DataModule;
+    if (auto* series = dynamic_cast<CrSeriesDataRow*>(GetSeriesRow())) {
+      series->BodyPartExamined = static_cast<BodyPart::Enum>(25); // JAW
+      series->ViewPosition.SetPresent(true);
+    }
+    if (auto* image = dynamic_cast<ImageDataRow*>(instance)) {
+      image->PatientOrientation[DirectionAxes::RowDirection].FromString("A");
+      image->PatientOrientation[DirectionAxes::ColumnDirection].FromString("F");
+    }
     return true;
   }
   std::string GetName() override { return "Synthetic channel"; }

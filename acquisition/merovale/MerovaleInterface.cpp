@@ -10,21 +10,12 @@ constexpr size_t kMaxVersionLength = 128;
 
 } // namespace
 
-MerovaleInterface::MerovaleInterface() : AcquisitionDevice(kMerovalePlugin)
+MerovaleInterface::MerovaleInterface() : CrScannerDevice(kMerovalePlugin)
 {
 }
 
-void MerovaleInterface::OnImageStored(AcquisitionChannel*, ImageWord sourceWord,
-                                      ImageWord imageSource)
+bool MerovaleInterface::ProgramVersion(std::string& name, std::string& version, std::string& date)
 {
-  channel_.ReleaseImage(sourceWord, imageSource);
-}
-
-bool MerovaleInterface::AddSubModuleVersions(std::vector<std::string>& list)
-{
-  std::string name;
-  std::string version;
-  std::string date;
   if (!channel_.GetProgramFileVersion(name, version, date))
     return false;
   // The scanner software names its version by the first key below its own.
@@ -33,13 +24,13 @@ bool MerovaleInterface::AddSubModuleVersions(std::vector<std::string>& list)
                               keys) == win32::RegistryStatus::Ok &&
       !keys.empty())
     version = keys.front().substr(0, kMaxVersionLength);
-  list.push_back(FormatSubModuleVersion(name, version, date));
   return true;
 }
 
-std::string MerovaleInterface::GetDeviceInfoText()
+void MerovaleInterface::OnImageStored(AcquisitionChannel*, ImageWord sourceWord,
+                                      ImageWord imageSource)
 {
-  return {};
+  channel_.ReleaseImage(sourceWord, imageSource);
 }
 
 std::string MerovaleInterface::GetModelName()
@@ -50,25 +41,6 @@ std::string MerovaleInterface::GetModelName()
 std::string MerovaleInterface::GetManufacturerName()
 {
   return "Ilmo";
-}
-
-bool MerovaleInterface::SetConfigurationText(const std::string&)
-{
-  return false;
-}
-
-int32_t MerovaleInterface::RegisterChannels()
-{
-  AddChannel(&channel_, GetModule().ChannelId());
-  ThrowEvent(GetDeviceId(), AcquisitionEvent::ChannelListChanged);
-  return 1;
-}
-
-int32_t MerovaleInterface::UnregisterChannels()
-{
-  RemoveChannel(&channel_);
-  ThrowEvent(GetDeviceId(), AcquisitionEvent::ChannelListChanged);
-  return 1;
 }
 
 uint32_t MerovaleInterface::GetUserValue()

@@ -28,7 +28,8 @@ namespace win32 {
 
 namespace {
 
-constexpr uint32_t kInputIdleMs = 1000;
+// Long enough for a front end that only starts another program, also on a busy machine.
+constexpr uint32_t kInputIdleMs = 5000;
 
 bool IsBlank(char c)
 {

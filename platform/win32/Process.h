@@ -85,7 +85,7 @@ private:
 bool CreateProcess(std::string_view commandLine, ProcessHandle& process);
 
 // The simple launcher: starts the command line and returns once the program is ready for
-// input; a program without a message loop counts as ready when it ends or after a second.
+// input; a program without a message loop counts as ready when it ends or after five seconds.
 // Above 31 on success, else a Windows error code (2 file not found, 5 access denied).
 uint32_t WinExec(std::string_view commandLine, uint32_t show);
 

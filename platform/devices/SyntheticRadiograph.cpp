@@ -132,17 +132,17 @@ MarkerGeometry MarkerFor(uint32_t width, uint32_t height)
   return MarkerGeometry{margin, side, side * 2};
 }
 
-std::vector<uint16_t> MakeRadiograph(const RadiographSpec& spec)
+std::vector<uint16_t> MakeRadiograph(const RadiographShape& shape)
 {
-  const uint32_t w = spec.width;
-  const uint32_t h = spec.height;
-  const uint32_t bits = std::clamp<uint32_t>(spec.bits, 1, 16);
+  const uint32_t w = shape.width;
+  const uint32_t h = shape.height;
+  const uint32_t bits = std::clamp<uint32_t>(shape.bits, 1, 16);
   const double top = static_cast<double>((1u << bits) - 1);
   if (w == 0 || h == 0)
     return {};
 
   Canvas canvas(w, h);
-  switch (spec.kind) {
+  switch (shape.kind) {
   case RadiographKind::Intraoral:
     DrawIntraoral(canvas, w, h);
     break;
@@ -155,7 +155,7 @@ std::vector<uint16_t> MakeRadiograph(const RadiographSpec& spec)
   }
 
   // Noise from a small generator of our own, so every run and machine draws the same image.
-  uint32_t state = spec.seed * 2654435761u + 1;
+  uint32_t state = shape.seed * 2654435761u + 1;
   auto next = [&state]() {
     state ^= state << 13;
     state ^= state >> 17;

@@ -17,7 +17,7 @@ enum class RadiographKind
   Cephalometric,
 };
 
-struct RadiographSpec
+struct RadiographShape
 {
   RadiographKind kind = RadiographKind::Intraoral;
   uint32_t width = 0;
@@ -37,7 +37,7 @@ struct MarkerGeometry
 MarkerGeometry MarkerFor(uint32_t width, uint32_t height);
 
 // Row by row, top to bottom, one sample per pixel, each below 2^bits.
-std::vector<uint16_t> MakeRadiograph(const RadiographSpec& spec);
+std::vector<uint16_t> MakeRadiograph(const RadiographShape& shape);
 
 // The kind from a word of a scenario ("intraoral", "panoramic", "cephalometric"; "io", "pan",
 // "ceph" also); false for anything else.

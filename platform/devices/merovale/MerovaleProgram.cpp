@@ -48,8 +48,8 @@ std::string RawFile(const ScenarioImage& image)
   const std::string kind = KindText(image).substr(0, 194);
   std::memcpy(bytes + 33, kind.data(), kind.size());
   header[228] = static_cast<char>(image.holderPosition);
-  const RadiographSpec spec{image.kind, image.width, image.height, image.bits, image.seed};
-  return header + SampleBytes(MakeRadiograph(spec), image.bits);
+  const RadiographShape shape{image.kind, image.width, image.height, image.bits, image.seed};
+  return header + SampleBytes(MakeRadiograph(shape), image.bits);
 }
 
 } // namespace

@@ -64,8 +64,8 @@ std::vector<uint8_t> DicomFile(const ScenarioImage& image, const Patient& patien
 {
   const std::string instanceUid = NewUid();
   const uint32_t allocated = image.bits <= 8 ? 8 : 16;
-  const RadiographSpec spec{image.kind, image.width, image.height, image.bits, image.seed};
-  const std::string samples = SampleBytes(MakeRadiograph(spec), image.bits);
+  const RadiographShape shape{image.kind, image.width, image.height, image.bits, image.seed};
+  const std::string samples = SampleBytes(MakeRadiograph(shape), image.bits);
   const char* body = image.kind == RadiographKind::Cephalometric ? "SKULL" : "JAW";
 
   DicomByteBuilder set(true, false);

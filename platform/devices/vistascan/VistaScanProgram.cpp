@@ -146,8 +146,8 @@ int RunScan()
     WriteImageFile(base + ".txt", "VistaScan image " + identifier + "\r\n", ScenarioImage{});
     if (!image.write)
       continue;
-    const RadiographSpec spec{image.kind, image.width, image.height, image.bits, image.seed};
-    const std::vector<uint16_t> samples = MakeRadiograph(spec);
+    const RadiographShape shape{image.kind, image.width, image.height, image.bits, image.seed};
+    const std::vector<uint16_t> samples = MakeRadiograph(shape);
     const std::string format = image.format.empty() ? "xyz" : image.format;
     if (format == "xyz" || format == "both")
       WriteImageFile(base + ".xyz", SampleBytes(samples, image.bits), image);

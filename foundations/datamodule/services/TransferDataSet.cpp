@@ -20,6 +20,11 @@ DestinationDataRow* MakeFileRepository()
   return new (std::nothrow) FileRepositoryDataRow;
 }
 
+bool IsPending(const TransferDataRow* transfer)
+{
+  return !transfer->Status.IsNull() && TransferStatusGroup(transfer->Status.GetValue()) == 1;
+}
+
 DataTable* TableNamed(DataSet& set, const std::string& name)
 {
   for (DataTable* table : set.Tables().Items())
@@ -191,6 +196,20 @@ bool TransferDataSet::FindTransferAmong(DataCollection<DataRow*>& transfers,
   return false;
 }
 
+// Only a request still pending blocks another one for the same rows and destination; finished
+// requests stay in the set as history.
+bool TransferDataSet::HasPendingTransfer(DataCollection<DataRow*>& transfers,
+                                         DestinationDataRow* destination)
+{
+  DataCollection<DataRow*> ofDestination;
+  if (!GetTransfersOfDestination(destination, ofDestination))
+    return false;
+  for (DataRow* row : transfers.Items())
+    if (ofDestination.Contains(row) && IsPending(static_cast<TransferDataRow*>(row)))
+      return true;
+  return false;
+}
+
 bool TransferDataSet::FindInstanceTransfer(InstanceDataRow* instance,
                                            DestinationDataRow* destination, TransferDataRow*& found)
 {
@@ -231,9 +250,9 @@ bool TransferDataSet::AddInstanceTransfer(InstanceDataRow* instance,
 {
   if (!created_ || !transfer)
     return false;
-  TransferDataRow* found = nullptr;
-  if (!transfer->Status.IsNull() && TransferStatusGroup(transfer->Status.GetValue()) == 1 &&
-      FindInstanceTransfer(instance, destination, found))
+  DataCollection<DataRow*> transfers;
+  if (IsPending(transfer) && GetTransfersOfInstance(instance, transfers) &&
+      HasPendingTransfer(transfers, destination))
     return false;
   return AddTransfer(instanceTransfers_, instance, destination, transfer);
 }
@@ -243,9 +262,9 @@ bool TransferDataSet::AddSeriesTransfer(SeriesDataRow* series, DestinationDataRo
 {
   if (!created_ || !transfer)
     return false;
-  TransferDataRow* found = nullptr;
-  if (!transfer->Status.IsNull() && TransferStatusGroup(transfer->Status.GetValue()) == 1 &&
-      FindSeriesTransfer(series, destination, found))
+  DataCollection<DataRow*> transfers;
+  if (IsPending(transfer) && GetTransfersOfSeries(series, transfers) &&
+      HasPendingTransfer(transfers, destination))
     return false;
   return AddTransfer(seriesTransfers_, series, destination, transfer);
 }

@@ -50,6 +50,7 @@ private:
   bool CreateServiceTables();
   bool FindTransferAmong(DataCollection<DataRow*>& transfers, DestinationDataRow* destination,
                          TransferDataRow*& found);
+  bool HasPendingTransfer(DataCollection<DataRow*>& transfers, DestinationDataRow* destination);
   bool AddTransfer(DataRelation* relation, DataRow* parent, DestinationDataRow* destination,
                    TransferDataRow* transfer);
 

@@ -221,3 +221,37 @@ TEST(ZipDataAdapter, MalformedPackagesFailWithoutMerging)
 
 } // namespace
 } // namespace VemraDental::DataModule::DataAdapterModule::ZipModule
+
+#include "foundations/dataadapters/zip/RegisterXmlAndZipAdapters.h"
+
+#include <map>
+
+namespace velor::dataadapters {
+namespace {
+
+std::map<int32_t, AdapterConstructor>& Registered()
+{
+  static std::map<int32_t, AdapterConstructor> registered;
+  return registered;
+}
+
+bool Record(int32_t typeCode, AdapterConstructor constructor)
+{
+  Registered()[typeCode] = constructor;
+  return constructor != nullptr;
+}
+
+TEST(RegisterXmlAndZipAdapters, RegistersTransferAndZipConstructors)
+{
+  EXPECT_FALSE(RegisterXmlAndZipAdapters(nullptr));
+  ASSERT_TRUE(RegisterXmlAndZipAdapters(&Record));
+  for (int32_t code : {9, 16}) {
+    ASSERT_EQ(Registered().count(code), 1u) << code;
+    auto adapter = Registered()[code]("/tmp/some/path");
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_TRUE(adapter->IsInitialized()) << code;
+  }
+}
+
+} // namespace
+} // namespace velor::dataadapters

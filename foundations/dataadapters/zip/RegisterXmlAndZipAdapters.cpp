@@ -1,0 +1,29 @@
+#include "foundations/dataadapters/zip/RegisterXmlAndZipAdapters.h"
+
+#include "foundations/dataadapters/framework/DataAdapterType.h"
+#include "foundations/dataadapters/xml/TransferSimpleXmlDataAdapter.h"
+#include "foundations/dataadapters/zip/ZipDataAdapter.h"
+
+namespace velor::dataadapters {
+
+namespace {
+using namespace VemraDental::DataModule::DataAdapterModule;
+
+template <typename A>
+std::unique_ptr<DataAdapter> Make(const std::string& source)
+{
+  return std::make_unique<A>(source);
+}
+} // namespace
+
+bool RegisterXmlAndZipAdapters(AdapterRegistrar registrar)
+{
+  if (!registrar)
+    return false;
+  const bool transfer = registrar(DataAdapterType::TransferSimpleXml,
+                                  &Make<XmlServicesModule::TransferSimpleXmlDataAdapter>);
+  const bool zip = registrar(DataAdapterType::Zip, &Make<ZipModule::ZipDataAdapter>);
+  return transfer && zip;
+}
+
+} // namespace velor::dataadapters

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundations/dataadapters/framework/DataAdapter.h"
+
+namespace velor::dataadapters {
+
+// The registration function of the adapter factory, passed in by the module entry point that
+// links the factory (this layer cannot include it).
+using AdapterConstructor =
+    std::unique_ptr<VemraDental::DataModule::DataAdapterModule::DataAdapter> (*)(
+        const std::string& source);
+using AdapterRegistrar = bool (*)(int32_t typeCode, AdapterConstructor constructor);
+
+// Registers the transfer request adapter (type code 9) and the zip package adapter (16); false
+// when a registration fails.
+bool RegisterXmlAndZipAdapters(AdapterRegistrar registrar);
+
+} // namespace velor::dataadapters

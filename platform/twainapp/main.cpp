@@ -1,6 +1,7 @@
 // twainapp: acquires every image of a TWAIN source and saves each as a PNG file.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/twainapp/TwainApplication.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv)
       return argument == "--help" ? 0 : TwainApplication::kFailure;
     }
   }
+  // The images' folder is made when it does not exist yet.
+  std::error_code error;
+  if (!options.outputFolder.empty())
+    std::filesystem::create_directories(options.outputFolder, error);
   TwainApplication application(options);
   return application.Run();
 }

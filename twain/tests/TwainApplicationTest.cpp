@@ -2,6 +2,7 @@
 // messages when there is nothing to save or a TWAIN call fails.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,12 @@ TEST(TwainApplication, ExplainsEachFailure)
                                                                     << log;
     EXPECT_NE(log.find(c.message), std::string::npos) << c.options.at(0) << "\n" << log;
   }
-  // A folder that cannot be written: the image is transferred, then the save fails.
+  // A folder that cannot be made (a file stands where its parent should be): the image is
+  // transferred, then the save fails.
   harness.StageImage(2, 1, 1, 255, {1, 2});
+  std::ofstream(output / "file") << "not a folder";
   std::string log;
-  EXPECT_EQ(RunCommand(App(output / "missing" / "folder"), &log), 1) << log;
+  EXPECT_EQ(RunCommand(App(output / "file" / "folder"), &log), 1) << log;
   EXPECT_NE(log.find("cannot save"), std::string::npos) << log;
 }
 

@@ -25,11 +25,9 @@ bool FilterOrCopy(BufferTools* tools, VXBuffer2D& input, int32_t code, VXImage& 
 {
   if (const velor::twain::ModalityFilterRow* row = velor::twain::FindModalityRow(code)) {
     int32_t value = 0;
-    const bool present = ReadRegistryDword(row->registryKey, row->registryValue, value, 0,
-                                           kRegistryNoBound, kRegistryNoBound);
-    VX_TRACE(TraceLog::INFORMATION)("apply %d %s filter", present ? value : 0, row->traceName);
-    std::unique_ptr<Algorithm> filter =
-        CreateFilterById(velor::twain::SelectFilterId(*row, present, value), tools);
+    const int32_t filterId = velor::twain::SelectedFilterId(*row, value);
+    VX_TRACE(TraceLog::INFORMATION)("apply %d %s filter", value, row->traceName);
+    std::unique_ptr<Algorithm> filter = CreateFilterById(filterId, tools);
     if (filter)
       return filter->Apply(&input, &output);
   }
@@ -37,6 +35,16 @@ bool FilterOrCopy(BufferTools* tools, VXBuffer2D& input, int32_t code, VXImage& 
 }
 
 } // namespace
+
+int32_t velor::twain::SelectedFilterId(const ModalityFilterRow& row, int32_t& value)
+{
+  value = 0;
+  const bool present = ReadRegistryDword(row.registryKey, row.registryValue, value, 0,
+                                         kRegistryNoBound, kRegistryNoBound);
+  if (!present)
+    value = 0;
+  return SelectFilterId(row, present, value);
+}
 
 bool ConvertToBitsPerPixelSelected(VXImage& image)
 {

@@ -15,6 +15,12 @@ bool ConvertToBitsPerPixelSelected(VXImage& image);
 
 namespace velor::twain {
 
+struct ModalityFilterRow;
+
+// The filter the user's contrast setting (read from the registry now) selects for a modality
+// row; value receives the setting, 0 when it is absent.
+int32_t SelectedFilterId(const ModalityFilterRow& row, int32_t& value);
+
 // Steps after reading: input is a view over the decoded frame (inverted in place when
 // monochrome1), output receives the finished image. True when output holds it.
 bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t modalityCode,

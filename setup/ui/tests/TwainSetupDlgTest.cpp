@@ -23,6 +23,8 @@
 #include "setup/ui/wxLocalisation.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
+#include "twain/imageprocessing/AcquiredImageProcessing.h"
+#include "twain/imageprocessing/ModalityFilterTable.h"
 
 namespace velor::setup {
 namespace {
@@ -247,6 +249,28 @@ TEST(TwainSetupDialog, EachChangeIsInTheRegistryAtOnce)
   EXPECT_EQ(dialog->crIntraoral->GetValue(), "Endo");
   EXPECT_EQ(dialog->crCephalometric->GetValue(), "Bone density");
   EXPECT_EQ(dialog->crPanoramic->GetValue(), "Strong contrast");
+}
+
+// What the dialog writes is what the data source reads at its next image: a CR panoramic plate
+// (modality code 31) gets the filter of the chosen contrast.
+TEST(TwainSetupDialog, TheDataSourceFollowsTheDialog)
+{
+  testing::TempSystemRoot root;
+  const twain::ModalityFilterRow* crPanoramic = twain::FindModalityRow(31);
+  ASSERT_NE(crPanoramic, nullptr);
+  int32_t value = -1;
+  Dialog dialog;
+  EXPECT_EQ(twain::SelectedFilterId(*crPanoramic, value), 20022) << "first start: linear";
+  struct Case
+  {
+    int selection;
+    int32_t filter;
+  };
+  for (const Case& c : std::vector<Case>{{1, 20023}, {2, 20024}, {0, 20022}}) {
+    Choose(dialog->crPanoramic, c.selection);
+    EXPECT_EQ(twain::SelectedFilterId(*crPanoramic, value), c.filter) << c.selection;
+    EXPECT_EQ(value, c.selection);
+  }
 }
 
 // A folder laid out as beside the program: languages/<code>/<catalog>.mo.

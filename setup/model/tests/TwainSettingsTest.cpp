@@ -9,41 +9,17 @@
 #include "platform/win32/Registry.h"
 #include "setup/model/RegistryWriter.h"
 #include "setup/model/TwainSettings.h"
+#include "setup/model/tests/SettingsRegistry.h"
 #include "testing/TempSystemRoot.h"
 
 namespace velor::setup {
 namespace {
 
+using velor::setup::testregistry::SetTypePano;
+using velor::setup::testregistry::UserDword;
+using velor::setup::testregistry::UserText;
+
 using win32::RegistryRoot;
-
-std::optional<uint32_t> UserDword(const std::string& key, const std::string& name)
-{
-  win32::RegistryValue value;
-  if (win32::RegistryQueryValue(RegistryRoot::CurrentUser, "Software\\" + key, name, value) !=
-          win32::RegistryStatus::Ok ||
-      !value.IsDword())
-    return std::nullopt;
-  return value.Dword();
-}
-
-std::optional<std::string> UserText(const std::string& key, const std::string& name)
-{
-  win32::RegistryValue value;
-  if (win32::RegistryQueryValue(RegistryRoot::CurrentUser, "Software\\" + key, name, value) !=
-          win32::RegistryStatus::Ok ||
-      value.type != win32::REG_SZ)
-    return std::nullopt;
-  std::string text(value.data.begin(), value.data.end());
-  while (!text.empty() && text.back() == '\0')
-    text.pop_back();
-  return text;
-}
-
-void SetTypePano(const std::string& type)
-{
-  win32::RegistrySetString(RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX\\PANO",
-                           "TypePano", type);
-}
 
 TEST(TwainSettings, FirstStartShowsTheDefaultsAndWritesNothing)
 {

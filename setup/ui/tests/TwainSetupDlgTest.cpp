@@ -19,6 +19,7 @@
 #include <wx/notebook.h>
 
 #include "platform/win32/Registry.h"
+#include "setup/model/tests/SettingsRegistry.h"
 #include "setup/ui/TwainSetupDlg.h"
 #include "setup/ui/wxLocalisation.h"
 #include "testing/RunProgram.h"
@@ -28,6 +29,10 @@
 
 namespace velor::setup {
 namespace {
+
+using velor::setup::testregistry::SetTypePano;
+using velor::setup::testregistry::UserDword;
+using velor::setup::testregistry::UserText;
 
 namespace fs = std::filesystem;
 using win32::RegistryRoot;
@@ -104,34 +109,6 @@ void Choose(wxComboBox* list, int selection)
   event.SetEventObject(list);
   event.SetInt(selection);
   list->GetEventHandler()->ProcessEvent(event);
-}
-
-std::optional<uint32_t> UserDword(const std::string& key, const std::string& name)
-{
-  win32::RegistryValue value;
-  if (win32::RegistryQueryValue(RegistryRoot::CurrentUser, "Software\\" + key, name, value) !=
-          win32::RegistryStatus::Ok ||
-      !value.IsDword())
-    return std::nullopt;
-  return value.Dword();
-}
-
-std::optional<std::string> UserText(const std::string& key, const std::string& name)
-{
-  win32::RegistryValue value;
-  if (win32::RegistryQueryValue(RegistryRoot::CurrentUser, "Software\\" + key, name, value) !=
-      win32::RegistryStatus::Ok)
-    return std::nullopt;
-  std::string text(value.data.begin(), value.data.end());
-  while (!text.empty() && text.back() == '\0')
-    text.pop_back();
-  return text;
-}
-
-void SetTypePano(const std::string& type)
-{
-  win32::RegistrySetString(RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX\\PANO",
-                           "TypePano", type);
 }
 
 TEST(TwainSetupDialog, FirstStart)

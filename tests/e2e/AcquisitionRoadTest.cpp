@@ -101,10 +101,6 @@ TEST_P(AcquisitionRoadTest, TheApplicationSavesEveryImageAndNothingIsLeftBehind)
   const Road& road = GetParam();
   LayOut(road);
   const fs::path output = root_.Path() / "images";
-  // Known fault, left open: the device of an opened plug-in stays referenced after the source
-  // closes (about 800 bytes at exit, once per process). The leak check would hide every other
-  // result of the road, so it is off for the application's run only.
-  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   const auto run =
       velor::testing::RunProgram({E2E_APPLICATION, "--manager", E2E_MANAGER, "--output",
                                   output.string(), "--transfer", "native"});

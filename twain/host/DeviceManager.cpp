@@ -236,6 +236,9 @@ void RefreshAcquisitions(IDevice* device, int32_t context, int32_t event)
   if (!removed.empty())
     device->NotifyListeners(kDeviceAcquisitionsRemoved, 1, &removed);
   for (IAcquisition* acquisition : removed) {
+    // Its images hold references on it: released first, as when the device closes, or the
+    // acquisition and through it the device would never reach a count of 0.
+    acquisition->ReleaseImages();
     if (acquisition->IsEnabled())
       acquisition->NotifyListeners(kAcquisitionDisabled, 0, nullptr);
     acquisition->SetEnabled(false);

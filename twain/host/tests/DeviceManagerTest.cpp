@@ -217,6 +217,31 @@ TEST_F(DeviceManagerTest, EventsReachTheAcquisitionOfTheirChannel)
   second->GetListeners().clear();
 }
 
+// A plug-in that drops its channels when it closes (as the plate scanners do) after an
+// acquisition: the dropped acquisition still holds its images, which hold it. Its images go with
+// it, so closing gives back every reference the objects took on the device.
+TEST_F(DeviceManagerTest, ChannelDroppedWithImagesReleasesTheDevice)
+{
+  const std::string script = "channels 1\n"
+                             "event 0x11010007 5\n"
+                             "image /data/one.dcm\n";
+  DevicePlugin* device = LoadOne(script);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->Open());
+  IAcquisition* acquisition = device->GetAcquisitions().front();
+  ASSERT_TRUE(acquisition->Acquire());
+  ASSERT_EQ(acquisition->GetImages().size(), 1u);
+  EXPECT_EQ(acquisition->GetRefCount(), 2); // the device's list and the image
+
+  setup_.WriteScript("Px5120Plugin", "channels 0\n");
+  OnPluginMessage(kDeviceId, acq::ChannelListChanged);
+  EXPECT_TRUE(device->GetAcquisitions().empty());
+  // The list, patient and study.
+  EXPECT_EQ(device->GetRefCount(), 3);
+  EXPECT_TRUE(device->Close());
+  EXPECT_EQ(device->GetRefCount(), 1);
+}
+
 TEST_F(DeviceManagerTest, CallsForUnknownObjectsAreIgnored)
 {
   DevicePlugin* device = LoadOne("");

@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+#include "foundations/imaging/kernels/generic/BlendBaseTemplate.h"
 #include "foundations/imaging/kernels/generic/GenericKernelSupport.h"
+#include "foundations/imaging/kernels/generic/MinMax2BuffersTemplate.h"
+#include "foundations/imaging/kernels/generic/OperationTemplate.h"
+#include "foundations/imaging/kernels/generic/RGB2YConversionBaseTemplate.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
 
 namespace {
@@ -139,74 +143,238 @@ bool WindowFilter(BufferTools& tools, const uint8_t* src, uint8_t* dst, int32_t 
   return true;
 }
 
-// Two-plane minimum, maximum or both; the blocks read both operands before writing, so a
-// destination may be one of the sources.
+// One run of byte pairs, sixteen per step, then pair by pair; mn or mx may be null. Each block
+// reads both operands before writing, so a destination may be one of the sources.
 template <class B>
-void CombineRows(const uint8_t* a, const uint8_t* b, uint8_t* mn, uint8_t* mx, int32_t w, int32_t h,
-                 int32_t as, int32_t bs, int32_t ns, int32_t xs)
+void CombineRun(const uint8_t* ra, const uint8_t* rb, uint8_t* rn, uint8_t* rx, int32_t count)
 {
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* ra = RowAt(a, as, y);
-    const uint8_t* rb = RowAt(b, bs, y);
-    uint8_t* rn = mn != nullptr ? RowAt(mn, ns, y) : nullptr;
-    uint8_t* rx = mx != nullptr ? RowAt(mx, xs, y) : nullptr;
-    int32_t x = 0;
-    for (; x + 16 <= w; x += 16) {
-      const __m128i va = B::Enter(Load(ra + x));
-      const __m128i vb = B::Enter(Load(rb + x));
-      const __m128i lo = B::Leave(B::Min(va, vb));
-      const __m128i hi = B::Leave(B::Max(va, vb));
-      if (rn != nullptr) {
-        Store(rn + x, lo);
-      }
-      if (rx != nullptr) {
-        Store(rx + x, hi);
-      }
+  int32_t x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m128i va = B::Enter(Load(ra + x));
+    const __m128i vb = B::Enter(Load(rb + x));
+    const __m128i lo = B::Leave(B::Min(va, vb));
+    const __m128i hi = B::Leave(B::Max(va, vb));
+    if (rn != nullptr) {
+      Store(rn + x, lo);
     }
-    for (; x < w; ++x) {
-      const uint8_t p = ra[x];
-      const uint8_t q = rb[x];
-      if (rn != nullptr) {
-        rn[x] = p < q ? p : q;
-      }
-      if (rx != nullptr) {
-        rx[x] = p < q ? q : p;
-      }
+    if (rx != nullptr) {
+      Store(rx + x, hi);
+    }
+  }
+  for (; x < count; ++x) {
+    const uint8_t p = ra[x];
+    const uint8_t q = rb[x];
+    if (rn != nullptr) {
+      rn[x] = p < q ? p : q;
+    }
+    if (rx != nullptr) {
+      rx[x] = p < q ? q : p;
     }
   }
 }
 
-void Combine(const uint8_t* a, const uint8_t* b, uint8_t* mn, uint8_t* mx, int32_t w, int32_t h,
-             int32_t as, int32_t bs, int32_t ns, int32_t xs)
+// The vector forms of the two-plane templates: one OperateRun per row. The MMX28u classes use
+// the packed unsigned byte minimum and maximum of the SSE integer extension, the MMX8u classes
+// the 0x80 offset and a signed comparison.
+template <class T>
+class Max2BuffersMMXTemplate : public Max2BuffersTemplate<T>
+{
+};
+
+template <class T>
+class Min2BuffersMMXTemplate : public Min2BuffersTemplate<T>
+{
+};
+
+template <class T>
+class MinMax2BuffersMMXTemplate : public MinMax2BuffersTemplate<T>
+{
+};
+
+class Max2BuffersMMX28u final : public Max2BuffersMMXTemplate<uint8_t>
+{
+public:
+  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t count) override
+  {
+    CombineRun<UnsignedBytes>(a, b, nullptr, d, count);
+  }
+};
+
+class Max2BuffersMMX8u final : public Max2BuffersMMXTemplate<uint8_t>
+{
+public:
+  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t count) override
+  {
+    CombineRun<OffsetBytes>(a, b, nullptr, d, count);
+  }
+};
+
+class Min2BuffersMMX28u final : public Min2BuffersMMXTemplate<uint8_t>
+{
+public:
+  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t count) override
+  {
+    CombineRun<UnsignedBytes>(a, b, d, nullptr, count);
+  }
+};
+
+class Min2BuffersMMX8u final : public Min2BuffersMMXTemplate<uint8_t>
+{
+public:
+  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t count) override
+  {
+    CombineRun<OffsetBytes>(a, b, d, nullptr, count);
+  }
+};
+
+class MinMax2BuffersMMX28u final : public MinMax2BuffersMMXTemplate<uint8_t>
+{
+public:
+  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* mn, uint8_t* mx,
+                  int32_t count) override
+  {
+    CombineRun<UnsignedBytes>(a, b, mn, mx, count);
+  }
+};
+
+class MinMax2BuffersMMX8u final : public MinMax2BuffersMMXTemplate<uint8_t>
+{
+public:
+  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* mn, uint8_t* mx,
+                  int32_t count) override
+  {
+    CombineRun<OffsetBytes>(a, b, mn, mx, count);
+  }
+};
+
+// The one-destination plane loop: the multiple-of-eight part of each row in one OperateRun,
+// the rest through Operate.
+template <class Op>
+void CombinePlaneRows(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t w, int32_t h,
+                      int32_t as, int32_t bs, int32_t ds)
 {
   if (w <= 0 || h <= 0) {
     return;
   }
-  if (IsSseIntegerPresent()) {
-    CombineRows<UnsignedBytes>(a, b, mn, mx, w, h, as, bs, ns, xs);
-  } else {
-    CombineRows<OffsetBytes>(a, b, mn, mx, w, h, as, bs, ns, xs);
+  Op op;
+  const int32_t blocks = w - w % 8;
+  op.Begin();
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* ra = RowAt(a, as, y);
+    const uint8_t* rb = RowAt(b, bs, y);
+    uint8_t* rd = RowAt(d, ds, y);
+    op.OperateRun(ra, rb, rd, blocks);
+    for (int32_t x = blocks; x < w; ++x) {
+      rd[x] = op.Operate(ra[x], rb[x]);
+    }
   }
+  op.End();
 }
 
-bool TwoPlanes(BufferTools& tools, const uint8_t* a, const uint8_t* b, uint8_t* mn, uint8_t* mx,
-               int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ns, int32_t xs)
+template <class Op>
+void SplitPlaneRows(const uint8_t* a, const uint8_t* b, uint8_t* mn, uint8_t* mx, int32_t w,
+                    int32_t h, int32_t as, int32_t bs, int32_t ns, int32_t xs)
 {
-  uint8_t* d = mn != nullptr ? mn : mx;
-  const int32_t dstride = mn != nullptr ? ns : xs;
+  if (w <= 0 || h <= 0) {
+    return;
+  }
+  Op op;
+  const int32_t blocks = w - w % 8;
+  op.Begin();
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* ra = RowAt(a, as, y);
+    const uint8_t* rb = RowAt(b, bs, y);
+    uint8_t* rn = RowAt(mn, ns, y);
+    uint8_t* rx = RowAt(mx, xs, y);
+    op.OperateRun(ra, rb, rn, rx, blocks);
+    for (int32_t x = blocks; x < w; ++x) {
+      MinMax2BuffersTemplate<uint8_t>::Operate(ra[x], rb[x], rn[x], rx[x]);
+    }
+  }
+  op.End();
+}
+
+// Checks and the same-plane copy of the one-destination forms; Sse and Plain are the classes
+// with and without the SSE integer extension.
+template <class Sse, class Plain>
+bool TwoPlanes(BufferTools& tools, const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t w,
+               int32_t h, int32_t as, int32_t bs, int32_t ds)
+{
   if (a == nullptr || b == nullptr || d == nullptr) {
     return false;
   }
   if (!StrideFits<uint8_t>(w, h, as) || !StrideFits<uint8_t>(w, h, bs) ||
-      !StrideFits<uint8_t>(w, h, dstride)) {
+      !StrideFits<uint8_t>(w, h, ds)) {
     return false;
   }
   if (a == b) {
-    return tools.Copy8u(a, d, w, h, as, dstride);
+    return tools.Copy8u(a, d, w, h, as, ds);
   }
-  Combine(a, b, mn, mx, w, h, as, bs, ns, xs);
+  if (IsSseIntegerPresent()) {
+    CombinePlaneRows<Sse>(a, b, d, w, h, as, bs, ds);
+  } else {
+    CombinePlaneRows<Plain>(a, b, d, w, h, as, bs, ds);
+  }
   return true;
 }
+
+// The vector form of the grey conversion. Y = (76 R + 150 G + 29 B + 128) >> 8; the largest
+// sum, 65153, fits an unsigned 16-bit lane.
+template <class T>
+class RGB2YConversionMMXTemplate : public RGB2YConversionBaseTemplate<T>
+{
+};
+
+class RGB2YConversionMMX8u final : public RGB2YConversionMMXTemplate<uint8_t>
+{
+public:
+  void Convert8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* y) override
+  {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i grey =
+        Half(_mm_unpacklo_epi8(LoadEight(r), z), _mm_unpacklo_epi8(LoadEight(g), z),
+             _mm_unpacklo_epi8(LoadEight(b), z));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(y), _mm_packus_epi16(grey, grey));
+  }
+
+  // One row: sixteen pixels per step, then a block of eight, then pixel by pixel.
+  void ConvertRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* out, int32_t w)
+  {
+    const __m128i z = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 16 <= w; x += 16) {
+      const __m128i vr = Load(r + x);
+      const __m128i vg = Load(g + x);
+      const __m128i vb = Load(b + x);
+      const __m128i lo =
+          Half(_mm_unpacklo_epi8(vr, z), _mm_unpacklo_epi8(vg, z), _mm_unpacklo_epi8(vb, z));
+      const __m128i hi =
+          Half(_mm_unpackhi_epi8(vr, z), _mm_unpackhi_epi8(vg, z), _mm_unpackhi_epi8(vb, z));
+      Store(out + x, _mm_packus_epi16(lo, hi));
+    }
+    if (x + 8 <= w) {
+      Convert8(r + x, g + x, b + x, out + x);
+      x += 8;
+    }
+    for (; x < w; ++x) {
+      out[x] = Convert1(r[x], g[x], b[x]);
+    }
+  }
+
+private:
+  static __m128i LoadEight(const uint8_t* p)
+  {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
+
+  static __m128i Half(__m128i r, __m128i g, __m128i b)
+  {
+    __m128i s = _mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(76)),
+                              _mm_mullo_epi16(g, _mm_set1_epi16(150)));
+    s = _mm_add_epi16(s, _mm_mullo_epi16(b, _mm_set1_epi16(29)));
+    return _mm_srli_epi16(_mm_add_epi16(s, _mm_set1_epi16(128)), 8);
+  }
+};
 
 // One 8-bit blend block of 16: d = (y (256 - k) + x k + 128) >> 8, which is
 // y + (((x - y) k + 128) >> 8) rearranged so that every term stays unsigned 16-bit.
@@ -218,7 +386,7 @@ inline __m128i Blend8Half(__m128i x, __m128i y, __m128i k)
   return _mm_srli_epi16(sum, 8);
 }
 
-inline __m128i Blend8(__m128i x, __m128i y, __m128i k)
+inline __m128i BlendVector8u(__m128i x, __m128i y, __m128i k)
 {
   const __m128i z = _mm_setzero_si128();
   const __m128i lo =
@@ -236,7 +404,7 @@ inline __m128i Products32(__m128i a, __m128i b, bool high)
   return high ? _mm_unpackhi_epi16(lo, hi) : _mm_unpacklo_epi16(lo, hi);
 }
 
-inline __m128i Blend16(__m128i x, __m128i y, __m128i k16)
+inline __m128i BlendVector16u(__m128i x, __m128i y, __m128i k16)
 {
   const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), k16);
   const __m128i round = _mm_set1_epi32(128);
@@ -250,56 +418,98 @@ inline __m128i Blend16(__m128i x, __m128i y, __m128i k16)
   return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
 }
 
-template <class T>
-inline T BlendSample(T x, T y, uint8_t k)
+// The vector forms of the blend template. BlendMMX8u8u does its eight-sample block with the
+// vector registers; both classes also carry the row loop, sixteen bytes per step.
+template <class T, class W>
+class BlendBaseMMXTemplate : public BlendBaseTemplate<T, W>
 {
-  const int32_t xi = x;
-  const int32_t yi = y;
-  return static_cast<T>(yi + (((xi - yi) * static_cast<int32_t>(k) + 128) >> 8));
-}
+public:
+  // One row: vector steps, then an eight-sample block, then sample by sample. A null operand
+  // row stands for its constant, replicated once into a block of eight.
+  void BlendRow(const mmx::BlendArgs<T>& p, const T* ra, const T* rb, const W* rw, T* rd,
+                int32_t w);
+};
 
-template <class T>
-void BlendRowsImpl(const mmx::BlendArgs<T>& p, T* dst, int32_t w, int32_t h, int32_t ds)
+class BlendMMX8u8u final : public BlendBaseMMXTemplate<uint8_t, uint8_t>
 {
-  if (w <= 0 || h <= 0) {
-    return;
+public:
+  void Blend8(const uint8_t* x, const uint8_t* y, const uint8_t* k, uint8_t* d) override
+  {
+    const __m128i vx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(x));
+    const __m128i vy = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y));
+    const __m128i vk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), BlendVector8u(vx, vy, vk));
   }
+};
+
+class BlendMMX16u8u final : public BlendBaseMMXTemplate<uint16_t, uint8_t>
+{
+};
+
+template <class T, class W>
+void BlendBaseMMXTemplate<T, W>::BlendRow(const mmx::BlendArgs<T>& p, const T* ra, const T* rb,
+                                          const W* rw, T* rd, int32_t w)
+{
   constexpr int32_t lanes = 16 / sizeof(T);
   const __m128i constA = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(p.constA))
                                         : _mm_set1_epi16(static_cast<int16_t>(p.constA));
   const __m128i constB = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(p.constB))
                                         : _mm_set1_epi16(static_cast<int16_t>(p.constB));
+  int32_t x = 0;
+  for (; x + lanes <= w; x += lanes) {
+    const __m128i va = ra != nullptr ? Load(ra + x) : constA;
+    const __m128i vb = rb != nullptr ? Load(rb + x) : constB;
+    if constexpr (sizeof(T) == 1) {
+      const __m128i vk =
+          rw != nullptr ? Load(rw + x) : _mm_set1_epi8(static_cast<char>(p.constWeight));
+      Store(rd + x, BlendVector8u(va, vb, vk));
+    } else {
+      __m128i vk;
+      if (rw != nullptr) {
+        vk = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rw + x)),
+                               _mm_setzero_si128());
+      } else {
+        vk = _mm_set1_epi16(p.constWeight);
+      }
+      Store(rd + x, BlendVector16u(va, vb, vk));
+    }
+  }
+  if (x + 8 <= w) {
+    T blockA[8];
+    T blockB[8];
+    W blockW[8];
+    for (int32_t i = 0; i < 8; ++i) {
+      blockA[i] = p.constA;
+      blockB[i] = p.constB;
+      blockW[i] = p.constWeight;
+    }
+    this->Blend8(ra != nullptr ? ra + x : blockA, rb != nullptr ? rb + x : blockB,
+                 rw != nullptr ? rw + x : blockW, rd + x);
+    x += 8;
+  }
+  for (; x < w; ++x) {
+    const T xa = ra != nullptr ? ra[x] : p.constA;
+    const T yb = rb != nullptr ? rb[x] : p.constB;
+    const W k = rw != nullptr ? rw[x] : p.constWeight;
+    rd[x] = BlendBaseTemplate<T, W>::BlendSample(xa, yb, k);
+  }
+}
+
+template <class Blender, class T>
+void BlendRowsImpl(const mmx::BlendArgs<T>& p, T* dst, int32_t w, int32_t h, int32_t ds)
+{
+  if (w <= 0 || h <= 0) {
+    return;
+  }
+  Blender blender;
+  blender.Begin();
   for (int32_t y = 0; y < h; ++y) {
     const T* ra = p.a != nullptr ? RowAt(p.a, p.as, y) : nullptr;
     const T* rb = p.b != nullptr ? RowAt(p.b, p.bs, y) : nullptr;
     const uint8_t* rw = p.weight != nullptr ? RowAt(p.weight, p.ws, y) : nullptr;
-    T* rd = RowAt(dst, ds, y);
-    int32_t x = 0;
-    for (; x + lanes <= w; x += lanes) {
-      const __m128i va = ra != nullptr ? Load(ra + x) : constA;
-      const __m128i vb = rb != nullptr ? Load(rb + x) : constB;
-      if constexpr (sizeof(T) == 1) {
-        const __m128i vk =
-            rw != nullptr ? Load(rw + x) : _mm_set1_epi8(static_cast<char>(p.constWeight));
-        Store(rd + x, Blend8(va, vb, vk));
-      } else {
-        __m128i vk;
-        if (rw != nullptr) {
-          vk = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rw + x)),
-                                 _mm_setzero_si128());
-        } else {
-          vk = _mm_set1_epi16(p.constWeight);
-        }
-        Store(rd + x, Blend16(va, vb, vk));
-      }
-    }
-    for (; x < w; ++x) {
-      const T xa = ra != nullptr ? ra[x] : p.constA;
-      const T yb = rb != nullptr ? rb[x] : p.constB;
-      const uint8_t k = rw != nullptr ? rw[x] : p.constWeight;
-      rd[x] = BlendSample(xa, yb, k);
-    }
+    blender.BlendRow(p, ra, rb, rw, RowAt(dst, ds, y), w);
   }
+  blender.End();
 }
 
 template <class T>
@@ -369,7 +579,6 @@ bool WindowRange8u(BufferTools& tools, const uint8_t* src, uint8_t* dst, int32_t
   return WindowFilter<Window::Range>(tools, src, dst, w, h, n, ss, ds);
 }
 
-// Y = (76 R + 150 G + 29 B + 128) >> 8; the largest sum, 65153, fits an unsigned 16-bit lane.
 bool RgbToGrey(const uint8_t* const* src, uint8_t* dst, int32_t w, int32_t h, int32_t ss,
                int32_t ds)
 {
@@ -380,36 +589,13 @@ bool RgbToGrey(const uint8_t* const* src, uint8_t* dst, int32_t w, int32_t h, in
   if (!StrideFits<uint8_t>(w, h, ss) || !StrideFits<uint8_t>(w, h, ds)) {
     return false;
   }
-  const __m128i z = _mm_setzero_si128();
-  const __m128i kr = _mm_set1_epi16(76);
-  const __m128i kg = _mm_set1_epi16(150);
-  const __m128i kb = _mm_set1_epi16(29);
-  const __m128i round = _mm_set1_epi16(128);
-  auto half = [&](__m128i r, __m128i g, __m128i b) {
-    __m128i s = _mm_add_epi16(_mm_mullo_epi16(r, kr), _mm_mullo_epi16(g, kg));
-    s = _mm_add_epi16(s, _mm_mullo_epi16(b, kb));
-    return _mm_srli_epi16(_mm_add_epi16(s, round), 8);
-  };
+  RGB2YConversionMMX8u conversion;
+  conversion.Begin();
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* r = RowAt(src[0], ss, y);
-    const uint8_t* g = RowAt(src[1], ss, y);
-    const uint8_t* b = RowAt(src[2], ss, y);
-    uint8_t* out = RowAt(dst, ds, y);
-    int32_t x = 0;
-    for (; x + 16 <= w; x += 16) {
-      const __m128i vr = Load(r + x);
-      const __m128i vg = Load(g + x);
-      const __m128i vb = Load(b + x);
-      const __m128i lo =
-          half(_mm_unpacklo_epi8(vr, z), _mm_unpacklo_epi8(vg, z), _mm_unpacklo_epi8(vb, z));
-      const __m128i hi =
-          half(_mm_unpackhi_epi8(vr, z), _mm_unpackhi_epi8(vg, z), _mm_unpackhi_epi8(vb, z));
-      Store(out + x, _mm_packus_epi16(lo, hi));
-    }
-    for (; x < w; ++x) {
-      out[x] = static_cast<uint8_t>((76u * r[x] + 150u * g[x] + 29u * b[x] + 128u) >> 8);
-    }
+    conversion.ConvertRow(RowAt(src[0], ss, y), RowAt(src[1], ss, y), RowAt(src[2], ss, y),
+                          RowAt(dst, ds, y), w);
   }
+  conversion.End();
   return true;
 }
 
@@ -443,12 +629,12 @@ bool Convert8u16u(const uint8_t* src, uint16_t* dst, int32_t w, int32_t h, int32
 
 void BlendRows(const BlendArgs<uint8_t>& args, uint8_t* dst, int32_t w, int32_t h, int32_t ds)
 {
-  BlendRowsImpl(args, dst, w, h, ds);
+  BlendRowsImpl<BlendMMX8u8u>(args, dst, w, h, ds);
 }
 
 void BlendRows(const BlendArgs<uint16_t>& args, uint16_t* dst, int32_t w, int32_t h, int32_t ds)
 {
-  BlendRowsImpl(args, dst, w, h, ds);
+  BlendRowsImpl<BlendMMX16u8u>(args, dst, w, h, ds);
 }
 
 #define VX_MMX_BLEND_BODIES(T)                                                                     \
@@ -479,13 +665,13 @@ VX_MMX_BLEND_BODIES(uint16_t)
 bool Max2Buffers8u(BufferTools& tools, const uint8_t* a, const uint8_t* b, uint8_t* dst, int32_t w,
                    int32_t h, int32_t as, int32_t bs, int32_t ds)
 {
-  return TwoPlanes(tools, a, b, nullptr, dst, w, h, as, bs, 0, ds);
+  return TwoPlanes<Max2BuffersMMX28u, Max2BuffersMMX8u>(tools, a, b, dst, w, h, as, bs, ds);
 }
 
 bool Min2Buffers8u(BufferTools& tools, const uint8_t* a, const uint8_t* b, uint8_t* dst, int32_t w,
                    int32_t h, int32_t as, int32_t bs, int32_t ds)
 {
-  return TwoPlanes(tools, a, b, dst, nullptr, w, h, as, bs, ds, 0);
+  return TwoPlanes<Min2BuffersMMX28u, Min2BuffersMMX8u>(tools, a, b, dst, w, h, as, bs, ds);
 }
 
 bool MinMax2Buffers8u(BufferTools& tools, const uint8_t* a, const uint8_t* b, uint8_t* mn,
@@ -505,7 +691,11 @@ bool MinMax2Buffers8u(BufferTools& tools, const uint8_t* a, const uint8_t* b, ui
     }
     return tools.Copy8u(b, mx, w, h, bs, xs);
   }
-  Combine(a, b, mn, mx, w, h, as, bs, ns, xs);
+  if (IsSseIntegerPresent()) {
+    SplitPlaneRows<MinMax2BuffersMMX28u>(a, b, mn, mx, w, h, as, bs, ns, xs);
+  } else {
+    SplitPlaneRows<MinMax2BuffersMMX8u>(a, b, mn, mx, w, h, as, bs, ns, xs);
+  }
   return true;
 }
 

@@ -92,12 +92,7 @@ bool TransferSimpleXmlSelectDataCommand::Execute(DataConnection* connection)
   SolvexTiXmlElement root(document.RootElement());
   if (document.Error() || !root.Element())
     return false;
-  XmlDocumentType type = XmlDocumentUnknown;
-  if (root.GetName() == XmlElementNameText(XmlElementSolvex)) {
-    std::string name;
-    root.GetAttribute(XmlAttributeNameText(XmlAttributeType), name);
-    type = XmlDocumentTypeFromName(name);
-  }
+  const XmlDocumentType type = document.GetDocumentType();
   if (type != XmlDocumentDicomStore && type != XmlDocumentFileCopy)
     return false;
   DestinationDataRow* destination = target->NewDestinationRow(

@@ -38,7 +38,7 @@ const velor::dataadapters::ListXmlFormat kFormat{DataAdapterType::DicomServerXml
 } // namespace
 
 DicomServerXmlDataConnection::DicomServerXmlDataConnection()
-    : ListXmlDataConnection(DataAdapterType::DicomServerXml)
+    : XmlFileDataConnection(DataAdapterType::DicomServerXml, velor::dataadapters::kListFileErrors)
 {
 }
 

@@ -6,7 +6,7 @@
 
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 
-class DicomServerXmlDataConnection : public velor::dataadapters::ListXmlDataConnection
+class DicomServerXmlDataConnection : public velor::dataadapters::XmlFileDataConnection
 {
 public:
   DicomServerXmlDataConnection();

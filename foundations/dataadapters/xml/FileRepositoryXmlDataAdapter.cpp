@@ -39,7 +39,8 @@ const velor::dataadapters::ListXmlFormat kFormat{DataAdapterType::FileRepository
 } // namespace
 
 FileRepositoryXmlDataConnection::FileRepositoryXmlDataConnection()
-    : ListXmlDataConnection(DataAdapterType::FileRepositoryXml)
+    : XmlFileDataConnection(DataAdapterType::FileRepositoryXml,
+                            velor::dataadapters::kListFileErrors)
 {
 }
 

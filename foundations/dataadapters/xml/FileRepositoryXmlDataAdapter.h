@@ -6,7 +6,7 @@
 
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 
-class FileRepositoryXmlDataConnection : public velor::dataadapters::ListXmlDataConnection
+class FileRepositoryXmlDataConnection : public velor::dataadapters::XmlFileDataConnection
 {
 public:
   FileRepositoryXmlDataConnection();

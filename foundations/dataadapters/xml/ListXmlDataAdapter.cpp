@@ -11,7 +11,7 @@ using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;
 
 ListXmlDataAdapter::ListXmlDataAdapter(const ListXmlFormat& format,
-                                       std::unique_ptr<ListXmlDataConnection> connection,
+                                       std::unique_ptr<XmlFileDataConnection> connection,
                                        std::unique_ptr<ListXmlSelectDataCommand> select,
                                        const std::string& connectionText)
     : format_(format)
@@ -19,7 +19,7 @@ ListXmlDataAdapter::ListXmlDataAdapter(const ListXmlFormat& format,
   if (connection) {
     connection->Clear(true);
     if (!connectionText.empty())
-      connection->SetListFilePath(connectionText);
+      connection->SetFilePath(connectionText);
   }
   SetConnection(std::move(connection));
   SetCommand(DataCommandKind::Select, std::move(select));
@@ -54,7 +54,7 @@ DataConnection* ListXmlDataAdapter::GetConnection()
 bool ListXmlDataAdapter::Update(DataSet* dataSet)
 {
   SolvexTiXmlDocument document(format_.documentType);
-  auto* connection = dynamic_cast<ListXmlDataConnection*>(OwnConnection());
+  auto* connection = dynamic_cast<XmlFileDataConnection*>(OwnConnection());
   DataAdapterError& error = GetError();
   error.Clear();
   if (!dataSet || dataSet->GetKind() != format_.dataSetKind || !connection ||
@@ -73,7 +73,7 @@ bool ListXmlDataAdapter::Update(DataSet* dataSet)
   if (!list || !format_.writeEntries(*dataSet, list))
     return false;
   root.LinkChild(list);
-  return document.SaveFile(connection->GetListFilePath().c_str());
+  return document.SaveFile(connection->GetFilePath().c_str());
 }
 
 } // namespace velor::dataadapters

@@ -22,7 +22,7 @@ public:
 
 protected:
   // Takes the connection and the select command; a non-empty text is the list file path.
-  ListXmlDataAdapter(const ListXmlFormat& format, std::unique_ptr<ListXmlDataConnection> connection,
+  ListXmlDataAdapter(const ListXmlFormat& format, std::unique_ptr<XmlFileDataConnection> connection,
                      std::unique_ptr<ListXmlSelectDataCommand> select,
                      const std::string& connectionText);
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundations/dataadapters/framework/DataCommand.h"
-#include "foundations/dataadapters/framework/DataConnection.h"
+#include "foundations/dataadapters/xml/XmlFileDataConnection.h"
 #include "foundations/dataadapters/xml/XmlVocabulary.h"
 
 namespace VemraDental::DataModule {
@@ -34,24 +34,8 @@ struct ListXmlFormat
       VemraDental::DataModule::DataAdapterModule::XmlCodecModule::IXmlElement* list);
 };
 
-// The list file of a list adapter: a connection only checks its path, nothing stays open.
-class ListXmlDataConnection : public VemraDental::DataModule::DataAdapterModule::DataConnection
-{
-public:
-  explicit ListXmlDataConnection(int32_t adapterType);
-  void Clear(bool flag) override;
-  bool IsInitialized() override { return !listFilePath_.empty(); }
-  bool Open(bool mode) override { return DoOpen(mode); }
-  bool Close() override { return true; }
-  // Reading: the file must exist. Writing: its folder must exist and be writable.
-  bool DoOpen(bool mode) override;
-
-  const std::string& GetListFilePath() const { return listFilePath_; }
-  void SetListFilePath(const std::string& path) { listFilePath_ = path; }
-
-private:
-  std::string listFilePath_;
-};
+// The codes of the list files' connections.
+inline constexpr XmlFileErrorCodes kListFileErrors{79, 80, 81, 82};
 
 // Reads the whole list file into the target data set, which it empties first.
 class ListXmlSelectDataCommand : public VemraDental::DataModule::DataAdapterModule::DataCommand

@@ -4,32 +4,20 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "foundations/dataadapters/xml/DecimalPunct.h"
 #include "foundations/dataadapters/xml/ImplantXmlDataAdapter.h"
+#include "foundations/dataadapters/xml/tests/XmlTestFiles.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/datamodule/services/ImplantDataSet.h"
-#include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 namespace {
 
-std::string Slurp(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool XmllintAccepts(const std::string& path)
-{
-  return velor::testing::RunProgram({"xmllint", "--noout", path}).Succeeded();
-}
+using velor::dataadapters::testing::Slurp;
+using velor::dataadapters::testing::XmllintAccepts;
 
 size_t Count(DataCollection<DataRow*>& rows)
 {

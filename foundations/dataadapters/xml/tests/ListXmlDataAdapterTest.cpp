@@ -3,35 +3,23 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "foundations/dataadapters/framework/DataAdapterError.h"
 #include "foundations/dataadapters/xml/DicomServerXmlDataAdapter.h"
 #include "foundations/dataadapters/xml/FileRepositoryXmlDataAdapter.h"
+#include "foundations/dataadapters/xml/tests/XmlTestFiles.h"
 #include "foundations/datamodule/services/DicomServerDataSet.h"
 #include "foundations/datamodule/services/FileRepositoryDataSet.h"
-#include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 namespace {
 
-std::string Slurp(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool XmllintAccepts(const std::string& path)
-{
-  return velor::testing::RunProgram({"xmllint", "--noout", path}).Succeeded();
-}
+using velor::dataadapters::testing::Slurp;
+using velor::dataadapters::testing::XmllintAccepts;
 
 void FillServers(DicomServerDataSet& set)
 {

@@ -26,4 +26,13 @@ std::string SolvexTiXmlDocument::ToString() const
   return printer.Str();
 }
 
+XmlDocumentType SolvexTiXmlDocument::GetDocumentType() const
+{
+  const TiXmlElement* root = RootElement();
+  if (!root || root->ValueStr() != XmlElementNameText(XmlElementSolvex))
+    return XmlDocumentUnknown;
+  const char* type = root->Attribute(XmlAttributeNameText(XmlAttributeType).c_str());
+  return type ? XmlDocumentTypeFromName(type) : XmlDocumentUnknown;
+}
+
 } // namespace VemraDental::DataModule::DataAdapterModule

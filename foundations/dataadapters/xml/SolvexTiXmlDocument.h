@@ -20,6 +20,9 @@ public:
 
   // The whole document printed with four spaces of indent per level and "\n" line breaks.
   std::string ToString() const;
+  // The kind of a loaded document: the "type" attribute of a root element named "solvex", in any
+  // case; 0 for any other root or none.
+  XmlDocumentType GetDocumentType() const;
 };
 
 } // namespace VemraDental::DataModule::DataAdapterModule

@@ -33,36 +33,9 @@ TransferSimpleXmlDataConnection* RequestConnection(DataCommand& command, DataCon
 
 } // namespace
 
-TransferSimpleXmlDataConnection::TransferSimpleXmlDataConnection() : DataConnection(kType)
+TransferSimpleXmlDataConnection::TransferSimpleXmlDataConnection()
+    : XmlFileDataConnection(kType, {kNotInitialized, kNotAccessible, kNotWritable, kNotAccessible})
 {
-}
-
-void TransferSimpleXmlDataConnection::Clear(bool flag)
-{
-  requestFilePath_.clear();
-  if (flag)
-    DataConnection::Clear(true);
-}
-
-bool TransferSimpleXmlDataConnection::DoOpen(bool mode)
-{
-  int32_t code = 0;
-  if (!IsInitialized()) {
-    code = kNotInitialized;
-  } else if (mode) {
-    if (!FileExists(requestFilePath_))
-      code = kNotAccessible;
-  } else {
-    const std::string folder = GetParentPath(requestFilePath_);
-    if (!DirectoryExists(folder))
-      code = kNotAccessible;
-    else if (!IsFileWritable(folder))
-      code = kNotWritable;
-  }
-  if (code == 0)
-    return true;
-  GetError().Set(code, 0, DataAdapterErrorText(code));
-  return false;
 }
 
 TransferSimpleXmlSelectDataCommand::TransferSimpleXmlSelectDataCommand()
@@ -92,12 +65,7 @@ bool TransferSimpleXmlSelectDataCommand::Execute(DataConnection* connection)
   SolvexTiXmlElement root(document.RootElement());
   if (document.Error() || !root.Element())
     return false;
-  XmlDocumentType type = XmlDocumentUnknown;
-  if (root.GetName() == XmlElementNameText(XmlElementSolvex)) {
-    std::string name;
-    root.GetAttribute(XmlAttributeNameText(XmlAttributeType), name);
-    type = XmlDocumentTypeFromName(name);
-  }
+  const XmlDocumentType type = document.GetDocumentType();
   if (type != XmlDocumentDicomStore && type != XmlDocumentFileCopy)
     return false;
   DestinationDataRow* destination = target->NewDestinationRow(

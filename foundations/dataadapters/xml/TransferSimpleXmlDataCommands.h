@@ -3,27 +3,18 @@
 #include <string>
 
 #include "foundations/dataadapters/framework/DataCommand.h"
-#include "foundations/dataadapters/framework/DataConnection.h"
+#include "foundations/dataadapters/xml/XmlFileDataConnection.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::XmlServicesModule {
 
 // The request file of one transfer: a connection only checks its path, nothing stays open.
-class TransferSimpleXmlDataConnection : public DataConnection
+class TransferSimpleXmlDataConnection : public velor::dataadapters::XmlFileDataConnection
 {
 public:
   TransferSimpleXmlDataConnection();
-  void Clear(bool flag) override;
-  bool IsInitialized() override { return !requestFilePath_.empty(); }
-  bool Open(bool mode) override { return DoOpen(mode); }
-  bool Close() override { return true; }
-  // Reading: the file must exist. Writing: its folder must exist and be writable.
-  bool DoOpen(bool mode) override;
 
-  const std::string& GetRequestFilePath() const { return requestFilePath_; }
-  void SetRequestFilePath(const std::string& path) { requestFilePath_ = path; }
-
-private:
-  std::string requestFilePath_;
+  const std::string& GetRequestFilePath() const { return GetFilePath(); }
+  void SetRequestFilePath(const std::string& path) { SetFilePath(path); }
 };
 
 // Reads one request file into a transfer data set.

@@ -25,9 +25,10 @@ enum XmlDocumentType : int32_t
   X(Unknown)                                                                                       \
   X(Solvex)                                                                                        \
   X(String)                                                                                        \
-  X(Number) X(Boolean) X(Date) X(Time) X(DateTime) X(Name) X(PhoneticName) X(IdeographicName)      \
-      X(Information) X(Data) X(General) X(Patient) X(Study) X(Series) X(Equipment) X(Instance)     \
-          X(Instances) X(Image) X(Transfer) X(DicomServer) X(DicomServers) X(FileRepository)       \
+  X(Number)                                                                                        \
+  X(Boolean) X(Date) X(Time) X(DateTime) X(Name) X(PhoneticName) X(IdeographicName) X(Information) \
+      X(Data) X(General) X(Patient) X(Study) X(Series) X(Equipment) X(Instance) X(Instances)       \
+          X(Image) X(Transfer) X(DicomServer) X(DicomServers) X(FileRepository)                    \
               X(FileRepositories) X(ImplantLibrary) X(AcquisitionPano) X(AcquisitionCeph)          \
                   X(AcquisitionVolume) X(AcquisitionCR) X(AcquisitionIntraOral)                    \
                       X(AcquisitionScanned) X(ProcedureDescription) X(ProcedureCode)               \
@@ -45,8 +46,9 @@ enum XmlElementName : int32_t
   X(Unknown)                                                                                       \
   X(Type)                                                                                          \
   X(Version)                                                                                       \
-  X(Key) X(Value) X(Meaning) X(Status) X(Day) X(Month) X(Year) X(Hour) X(Minute) X(Second)         \
-      X(Family) X(Given) X(Middle) X(Suffix) X(Prefix)
+  X(Key)                                                                                           \
+  X(Value) X(Meaning) X(Status) X(Day) X(Month) X(Year) X(Hour) X(Minute) X(Second) X(Family)      \
+      X(Given) X(Middle) X(Suffix) X(Prefix)
 
 enum XmlAttributeName : int32_t
 {

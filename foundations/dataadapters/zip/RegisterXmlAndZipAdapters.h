@@ -15,8 +15,9 @@ using AdapterConstructor =
         const std::string& source);
 using AdapterRegistrar = bool (*)(int32_t typeCode, AdapterConstructor constructor);
 
-// Registers the transfer request adapter (type code 9) and the zip package adapter (16); false
-// when a registration fails.
+// Registers the XML adapters, implant library (type code 8), transfer requests (9), DICOM server
+// list (10) and file repository list (11), and the zip package adapter (16); false when a
+// registration fails.
 bool RegisterXmlAndZipAdapters(AdapterRegistrar registrar);
 
 } // namespace velor::dataadapters

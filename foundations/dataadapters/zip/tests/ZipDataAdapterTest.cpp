@@ -241,16 +241,20 @@ bool Record(int32_t typeCode, AdapterConstructor constructor)
   return constructor != nullptr;
 }
 
-TEST(RegisterXmlAndZipAdapters, RegistersTransferAndZipConstructors)
+TEST(RegisterXmlAndZipAdapters, RegistersTheXmlAndZipConstructors)
 {
   EXPECT_FALSE(RegisterXmlAndZipAdapters(nullptr));
   ASSERT_TRUE(RegisterXmlAndZipAdapters(&Record));
-  for (int32_t code : {9, 16}) {
+  for (int32_t code : {8, 9, 10, 11, 16}) {
     ASSERT_EQ(Registered().count(code), 1u) << code;
     auto adapter = Registered()[code]("/tmp/some/path");
     ASSERT_NE(adapter, nullptr);
     EXPECT_TRUE(adapter->IsInitialized()) << code;
   }
+  // The list adapters answer their own select command; the implant library has none.
+  EXPECT_EQ(Registered()[10]("list.xml")->GetCommand(0)->GetAdapterType(), 10);
+  EXPECT_EQ(Registered()[11]("list.xml")->GetCommand(0)->GetAdapterType(), 11);
+  EXPECT_EQ(Registered()[8]("library.xml")->GetCommand(0)->GetAdapterType(), -1);
 }
 
 } // namespace

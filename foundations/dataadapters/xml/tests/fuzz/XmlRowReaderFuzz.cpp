@@ -1,25 +1,66 @@
-// Feeds arbitrary bytes to the XML row readers as a request document: every reader must answer,
-// never crash.
+// Feeds arbitrary bytes to the XML readers: the row readers as a request document, the implant
+// library reader as the library's text and the two list adapters as a list file. Every reader must
+// answer, never crash.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <tinyxml.h>
+#include <unistd.h>
 
+#include "foundations/dataadapters/xml/DicomServerXmlDataAdapter.h"
+#include "foundations/dataadapters/xml/FileRepositoryXmlDataAdapter.h"
+#include "foundations/dataadapters/xml/ImplantXmlDataAdapter.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlElement.h"
 #include "foundations/dataadapters/xml/XmlRowCodec.h"
+#include "foundations/datamodule/services/DicomServerDataSet.h"
+#include "foundations/datamodule/services/FileRepositoryDataSet.h"
+#include "foundations/datamodule/services/ImplantDataSet.h"
 #include "foundations/datamodule/services/TransferDataSet.h"
 
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;
 
+namespace {
+
+// The list file of this process, rewritten for every input.
+const std::string& ListFile()
+{
+  static const std::string path = (std::filesystem::temp_directory_path() /
+                                   ("xml_row_reader_fuzz_" + std::to_string(getpid()) + ".xml"))
+                                      .string();
+  return path;
+}
+
+void FeedListAdapters(const uint8_t* data, size_t size)
+{
+  if (FILE* file = std::fopen(ListFile().c_str(), "wb")) {
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+  }
+  DicomServerDataSet servers;
+  XmlCodecModule::DicomServerXmlDataAdapter(ListFile()).FillRows(&servers);
+  FileRepositoryDataSet repositories;
+  XmlCodecModule::FileRepositoryXmlDataAdapter(ListFile()).FillRows(&repositories);
+  std::remove(ListFile().c_str());
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  FeedListAdapters(data, size);
   const std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument document;
   document.Parse(text.c_str());
   if (document.Error() || !document.RootElement())
     return 0;
+  // Parsed text: the implant reader takes it as the library itself and touches no file.
+  ImplantDataSet implants;
+  XmlCodecModule::ImplantXmlDataAdapter(text).FillRows(&implants);
+
   SolvexTiXmlElement root(document.RootElement());
   for (int32_t kind : {DestinationKindDicomServer, DestinationKindFileRepository}) {
     TransferDataSet set;

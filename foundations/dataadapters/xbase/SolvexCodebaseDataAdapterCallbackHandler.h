@@ -23,6 +23,9 @@ public:
   // field leaves its member null.
   bool OnRecord(DataCommand::ParameterMap& group) override;
 
+  const std::string& GetTableName() const { return tableName_; }
+  DataSet* GetTarget() const { return target_; }
+
 private:
   std::string tableName_;
   DataSet* target_;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <regex>
 
 #include "foundations/dataadapters/xbase/RegisterCodebaseAdapter.h"
@@ -236,7 +237,7 @@ TEST_F(SolvexCodebaseAdapter, FailedConversionsFailTheCommand)
   EXPECT_EQ(PatientTable::FamilyName(*rows[0]), "Dupont");
 }
 
-TEST_F(SolvexCodebaseAdapter, MissingTableFailsEveryOperationWithOpenError)
+TEST_F(SolvexCodebaseAdapter, MissingOrBrokenTableFailsEveryOperationWithOpenError)
 {
   SolvexCodebaseDataAdapter elsewhere(table_.Folder() + "/nothing here");
   PatientDataSet set;
@@ -246,6 +247,15 @@ TEST_F(SolvexCodebaseAdapter, MissingTableFailsEveryOperationWithOpenError)
   PatientTable::AddRow(set, {"Dupont", "Jean", "19700215", "", ""});
   EXPECT_FALSE(elsewhere.Update(&set));
   EXPECT_EQ(elsewhere.GetError().GetCode(), 13);
+
+  // A file that is no table fails the same way, with the engine's own code.
+  std::filesystem::create_directories(table_.Folder() + "/broken");
+  std::ofstream(table_.Folder() + "/broken/PATIENTS.dbf") << std::string(300, 'x');
+  SolvexCodebaseDataAdapter broken(table_.Folder() + "/broken");
+  PatientDataSet nothing;
+  EXPECT_FALSE(broken.FillRows(&nothing));
+  EXPECT_EQ(broken.GetError().GetCode(), 13);
+  EXPECT_EQ(broken.GetError().GetNativeCode(), xbase::kErrorData);
 
   // With create-if-missing the first open makes the table.
   std::filesystem::create_directories(table_.Folder() + "/new");

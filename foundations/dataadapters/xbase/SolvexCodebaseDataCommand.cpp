@@ -25,6 +25,7 @@ const std::string kBlanks = " \t\r\n";
 
 enum ErrorCode : int32_t
 {
+  OpenFailed = 13,
   GetFieldInit = 19,
   GetFieldStr = 20,
   VerifyNameSeek = 21,
@@ -254,8 +255,16 @@ bool SolvexCodebaseDataCommand::Select(CodebaseDataConnection& connection)
     key = NameKey(systemNom, systemPrenom);
   }
   selectTable_ = &table;
-  if (table.Select(kTagName) != xbase::kSuccess || table.Top() != xbase::kSuccess)
+  int32_t code = table.Select(kTagName);
+  if (code == xbase::kSuccess)
+    code = table.Top();
+  if (code == xbase::kEof)
     return true; // an empty table
+  if (code != xbase::kSuccess) {
+    // A table without its name tag (its tag file lost) must not pass for an empty one.
+    SetError(OpenFailed, code);
+    return false;
+  }
   do {
     if ((key.empty() || MatchesSelectKey(kTagName, key)) && !ReadRecord(table))
       return false;

@@ -257,6 +257,18 @@ TEST_F(SolvexCodebaseAdapter, MissingOrBrokenTableFailsEveryOperationWithOpenErr
   EXPECT_EQ(broken.GetError().GetCode(), 13);
   EXPECT_EQ(broken.GetError().GetNativeCode(), xbase::kErrorData);
 
+  // Without its tag file the table opens but has no name order: the read fails rather than
+  // answer that there are no patients.
+  ASSERT_TRUE(table_.AppendRaw({{"NUMERO", "D0000001"},
+                                {"NOM", "Dupont"},
+                                {"PRENOM", "Jean"},
+                                {"DATE", "19700215"},
+                                {"EXTNUM", "D0000001"}}));
+  std::filesystem::remove(table_.Folder() + "/PATIENTS.tag");
+  EXPECT_FALSE(adapter_.FillRows(&nothing));
+  EXPECT_EQ(adapter_.GetError().GetCode(), 13);
+  EXPECT_EQ(adapter_.GetError().GetNativeCode(), xbase::kErrorTag);
+
   // With create-if-missing the first open makes the table.
   std::filesystem::create_directories(table_.Folder() + "/new");
   SolvexCodebaseDataAdapter creating(table_.Folder() + "/new\r\n");

@@ -1,9 +1,7 @@
 #include "foundations/dataadapters/jpeg/JpegDataAdapter.h"
 
-#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/tiff/ImageFileAdapterSteps.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
-#include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
 
@@ -40,7 +38,7 @@ int32_t EncoderTransferSyntax(DataCollection<InstanceDataRow*>& instances)
 
 } // namespace
 
-JpegDataAdapter::JpegDataAdapter(const std::string& path) : path_(path)
+JpegDataAdapter::JpegDataAdapter(const std::string& path) : ImageFileDataAdapter(path)
 {
 }
 
@@ -51,54 +49,31 @@ bool JpegDataAdapter::Fill(PatientDataSet* target, DataCollection<InstanceDataRo
                            int32_t& interleave, int32_t& sopClassArgument)
 {
   instances.Clear();
-  if (target == nullptr)
-    return false;
   const DataFillOptions flags = options == nullptr ? 0 : *options;
   const SOPClass::Enum sopClass = sopClassArgument != 0
                                       ? static_cast<SOPClass::Enum>(sopClassArgument)
                                       : SOPClass::SecondaryCaptureImageStorage;
 
-  PatientDataRow* patient = target->NewPatientRow();
-  StudyDataRow* study = target->NewStudyRow();
-  SeriesDataRow* series = target->NewSeriesRow(sopClass);
-  EquipmentDataRow* equipment = target->NewEquipmentRow(sopClass);
-  InstanceDataRow* instance = target->NewInstanceRow(sopClass);
-  if (patient == nullptr || study == nullptr || series == nullptr || equipment == nullptr ||
-      instance == nullptr)
+  NewRowChain rows;
+  if (!NewAnonymousRowChain(target, sopClass, rows) ||
+      !FillNewInstance(rows.instance, TransferSyntax::JPEGBaseline_Process1, GetPath()))
     return false;
-  if (!FillAnonymousPatient(patient) || !FillNewStudy(study))
-    return false;
-  series->Modality.SetValue(Modality::OT);
-  if (!FillNewSeries(series) ||
-      !FillNewInstance(instance, TransferSyntax::JPEGBaseline_Process1, path_))
-    return false;
-  if (instance->IsKind(DataRowKindImage)) {
-    auto& image = static_cast<ImageDataRow&>(*instance);
+  rows.series->Modality.SetValue(Modality::OT);
+  if (rows.instance->IsKind(DataRowKindImage)) {
+    auto& image = static_cast<ImageDataRow&>(*rows.instance);
     image.LossyImageCompression.SetValue(true);
     image.LossyImageCompressionMethod[0].SetValue(LossyCompressionMethod::ISO_10918_1);
     image.NumberOfFrames.SetValue(1);
-    if (optionValue != 0 || !LoadJpegFile(image, path_, flags))
+    if (optionValue != 0 || !LoadJpegFile(image, GetPath(), flags))
       return false;
   }
-  if (!DecodeRowPixels(instance, flags, rowAlignment, interleave))
-    return false;
-  return MergeRowChainIntoDataSet(target, instances, patient, study, series, equipment, instance,
-                                  flags);
-}
-
-bool JpegDataAdapter::FillRows(DataSet* target)
-{
-  return velor::dataadapters::FillRowsThroughFill(*this, target);
+  return DecodeRowPixels(rows.instance, flags, rowAlignment, interleave) &&
+         MergeNewRowChain(target, instances, rows, flags);
 }
 
 bool JpegDataAdapter::WriteInstances(DataCollection<InstanceDataRow*>& instances)
 {
-  return WriteSingleImage(path_, instances, EncoderTransferSyntax(instances));
-}
-
-bool JpegDataAdapter::Update(DataSet* dataSet)
-{
-  return UpdateThroughWriteInstances(*this, dataSet);
+  return WriteSingleImage(GetPath(), instances, EncoderTransferSyntax(instances));
 }
 
 } // namespace VemraDental::DataModule::DataAdapterModule::JpegCodecModule

@@ -5,11 +5,12 @@
 #include <memory>
 #include <new>
 
+#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/transformers/DataTransformerFactory.h"
-#include "foundations/datamodule/dataset/CorePatientDataSet.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/InstanceDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
+#include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 #include "foundations/datamodule/text/UIDGenerator.h"
@@ -44,6 +45,27 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, u
 }
 
 } // namespace
+
+bool NewAnonymousRowChain(PatientDataSet* target, SOPClass::Enum sopClass, NewRowChain& rows)
+{
+  if (target == nullptr)
+    return false;
+  rows.patient = target->NewPatientRow();
+  rows.study = target->NewStudyRow();
+  rows.series = target->NewSeriesRow(sopClass);
+  rows.equipment = target->NewEquipmentRow(sopClass);
+  rows.instance = target->NewInstanceRow(sopClass);
+  return rows.equipment != nullptr && rows.instance != nullptr &&
+         FillAnonymousPatient(rows.patient) && FillNewStudy(rows.study) &&
+         FillNewSeries(rows.series);
+}
+
+bool MergeNewRowChain(PatientDataSet* target, DataCollection<InstanceDataRow*>& instances,
+                      const NewRowChain& rows, DataFillOptions options)
+{
+  return MergeRowChainIntoDataSet(target, instances, rows.patient, rows.study, rows.series,
+                                  rows.equipment, rows.instance, options);
+}
 
 bool FillAnonymousPatient(PatientDataRow* row)
 {
@@ -184,21 +206,6 @@ bool WriteSingleImage(const std::string& path, DataCollection<InstanceDataRow*>&
       static_cast<ImageDataRow*>(row)->ImagePixel.Frames.IsNull())
     return false;
   return EncodeAndWriteRow(path, row, transferSyntax, 0);
-}
-
-bool UpdateThroughWriteInstances(DataAdapter& adapter, DataSet* dataSet)
-{
-  if (dataSet == nullptr || dataSet->GetKind() != DataSetKindPatient)
-    return false;
-  auto* patients = dynamic_cast<CorePatientDataSet*>(dataSet);
-  if (patients == nullptr)
-    return false;
-  DataCollection<DataRow*> rows;
-  patients->GetInstanceRows(rows);
-  DataCollection<InstanceDataRow*> instances;
-  for (DataRow* row : rows.Items())
-    instances.Add(static_cast<InstanceDataRow*>(row));
-  return adapter.WriteInstances(instances);
 }
 
 } // namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule

@@ -5,16 +5,17 @@
 #include <cstdint>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
 #include "foundations/dataadapters/framework/DataFillOptions.h"
 #include "foundations/datamodule/dataset/DataCollection.h"
+#include "foundations/datamodule/vocabularies/SOPClass.h"
 #include "foundations/datamodule/vocabularies/TransferSyntax.h"
 
 class VXDecoder;
 
 namespace VemraDental::DataModule {
-class DataSet;
+class EquipmentDataRow;
 class ImageDataRow;
+class PatientDataSet;
 class InstanceDataRow;
 class PatientDataRow;
 class PointerDataType;
@@ -23,6 +24,23 @@ class StudyDataRow;
 } // namespace VemraDental::DataModule
 
 namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
+
+// The five new rows a file adapter reads a file into.
+struct NewRowChain
+{
+  PatientDataRow* patient = nullptr;
+  StudyDataRow* study = nullptr;
+  SeriesDataRow* series = nullptr;
+  EquipmentDataRow* equipment = nullptr;
+  InstanceDataRow* instance = nullptr;
+};
+
+// New rows of the target for the SOP class: an anonymous patient, a study and a series with new
+// UIDs, an empty equipment and an instance; false when a row cannot be made.
+bool NewAnonymousRowChain(PatientDataSet* target, SOPClass::Enum sopClass, NewRowChain& rows);
+// The rows into the target (MergeRowChainIntoDataSet), the instance into `instances`.
+bool MergeNewRowChain(PatientDataSet* target, DataCollection<InstanceDataRow*>& instances,
+                      const NewRowChain& rows, DataFillOptions options);
 
 // PatientID and the family and given names "Anonymous".
 bool FillAnonymousPatient(PatientDataRow* row);
@@ -51,8 +69,4 @@ bool EncodeAndWriteRow(const std::string& path, InstanceDataRow* row, int32_t tr
 // The write of the file adapters: exactly one image row with frames, encoded with the code.
 bool WriteSingleImage(const std::string& path, DataCollection<InstanceDataRow*>& instances,
                       int32_t transferSyntax);
-// The update of the file adapters: the instance rows of a patient data set through the
-// adapter's WriteInstances, whose result it answers.
-bool UpdateThroughWriteInstances(DataAdapter& adapter, DataSet* dataSet);
-
 } // namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule

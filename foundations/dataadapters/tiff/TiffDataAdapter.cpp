@@ -1,10 +1,8 @@
 #include "foundations/dataadapters/tiff/TiffDataAdapter.h"
 
-#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/tiff/ImageFileAdapterSteps.h"
 #include "foundations/dataadapters/tiff/MetadataTiffZelm6.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
-#include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/vxcodec/tiff/VXDecoderTiff.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
@@ -26,7 +24,7 @@ bool LoadTiffFile(ImageDataRow& row, const std::string& path, DataFillOptions op
 
 } // namespace
 
-TiffDataAdapter::TiffDataAdapter(const std::string& path) : path_(path)
+TiffDataAdapter::TiffDataAdapter(const std::string& path) : ImageFileDataAdapter(path)
 {
 }
 
@@ -37,54 +35,32 @@ bool TiffDataAdapter::Fill(PatientDataSet* target, DataCollection<InstanceDataRo
                            int32_t& interleave, int32_t& /*sopClass*/)
 {
   instances.Clear();
-  if (target == nullptr)
-    return false;
   const DataFillOptions flags = options == nullptr ? 0 : *options;
 
   // Missing or unreadable metadata only leave the rows without them.
   MetadataTiffZelm6 metadata;
-  metadata.Read(path_);
-  const SOPClass::Enum sopClass = metadata.GetSOPClass();
+  metadata.Read(GetPath());
 
-  PatientDataRow* patient = target->NewPatientRow();
-  StudyDataRow* study = target->NewStudyRow();
-  SeriesDataRow* series = target->NewSeriesRow(sopClass);
-  EquipmentDataRow* equipment = target->NewEquipmentRow(sopClass);
-  InstanceDataRow* instance = target->NewInstanceRow(sopClass);
-  if (patient == nullptr || study == nullptr || series == nullptr || equipment == nullptr ||
-      instance == nullptr)
+  NewRowChain rows;
+  if (!NewAnonymousRowChain(target, metadata.GetSOPClass(), rows) ||
+      !FillNewInstance(rows.instance, TransferSyntax::Tiff, GetPath()))
     return false;
-  if (!FillAnonymousPatient(patient) || !FillNewStudy(study) || !FillNewSeries(series) ||
-      !FillNewInstance(instance, TransferSyntax::Tiff, path_))
-    return false;
-  if (instance->IsKind(DataRowKindImage)) {
-    auto& image = static_cast<ImageDataRow&>(*instance);
+  if (rows.instance->IsKind(DataRowKindImage)) {
+    auto& image = static_cast<ImageDataRow&>(*rows.instance);
     image.NumberOfFrames.SetValue(1);
-    if (optionValue != 0 || !LoadTiffFile(image, path_, flags))
+    if (optionValue != 0 || !LoadTiffFile(image, GetPath(), flags))
       return false;
   }
-  if (!DecodeRowPixels(instance, flags, rowAlignment, interleave))
+  if (!DecodeRowPixels(rows.instance, flags, rowAlignment, interleave) ||
+      !MergeNewRowChain(target, instances, rows, flags))
     return false;
-  if (!MergeRowChainIntoDataSet(target, instances, patient, study, series, equipment, instance,
-                                flags))
-    return false;
-  metadata.Apply(patient, study, series, equipment, instance);
+  metadata.Apply(rows.patient, rows.study, rows.series, rows.equipment, rows.instance);
   return true;
-}
-
-bool TiffDataAdapter::FillRows(DataSet* target)
-{
-  return velor::dataadapters::FillRowsThroughFill(*this, target);
 }
 
 bool TiffDataAdapter::WriteInstances(DataCollection<InstanceDataRow*>& instances)
 {
-  return WriteSingleImage(path_, instances, TransferSyntax::Tiff);
-}
-
-bool TiffDataAdapter::Update(DataSet* dataSet)
-{
-  return UpdateThroughWriteInstances(*this, dataSet);
+  return WriteSingleImage(GetPath(), instances, TransferSyntax::Tiff);
 }
 
 } // namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
+#include "foundations/dataadapters/tiff/ImageFileDataAdapter.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
 
@@ -10,7 +10,7 @@ namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
 // series, an equipment and an image instance around the file's pixels, with the metadata record
 // of the file's ImageDescription field moved into them; writing stores one image instance as the
 // file (pixels only). Every failure is a false answer; no error code is set.
-class TiffDataAdapter : public DataAdapter
+class TiffDataAdapter : public velor::dataadapters::ImageFileDataAdapter
 {
 public:
   explicit TiffDataAdapter(const std::string& path);
@@ -20,16 +20,8 @@ public:
   bool Fill(PatientDataSet* target, DataCollection<InstanceDataRow*>& instances,
             DataFillOptions* options, int32_t& optionValue, int32_t& rowAlignment,
             int32_t& interleave, int32_t& sopClass) override;
-  bool FillRows(DataSet* target) override;
   // Exactly one image instance with frames, written as the adapter's file.
   bool WriteInstances(DataCollection<InstanceDataRow*>& instances) override;
-  // The instance rows of a patient data set through WriteInstances; its result.
-  bool Update(DataSet* dataSet) override;
-
-  const std::string& GetPath() const { return path_; }
-
-private:
-  std::string path_;
 };
 
 } // namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule

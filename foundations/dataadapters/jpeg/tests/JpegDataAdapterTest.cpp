@@ -21,30 +21,17 @@ namespace VemraDental::DataModule::DataAdapterModule::JpegCodecModule {
 namespace {
 
 using velor::dataadapters::testing::DecodedSamples;
+using velor::dataadapters::testing::FillFromFile;
+using velor::dataadapters::testing::FillResult;
 using velor::dataadapters::testing::ImageSet;
 using velor::dataadapters::testing::MakeImage;
+using velor::dataadapters::testing::WriteImageFile;
 
-struct FillResult
-{
-  PatientDataSet set;
-  DataCollection<InstanceDataRow*> instances;
-  bool ok = false;
-
-  ImageDataRow* Image() const
-  {
-    return instances.Count() == 1 ? dynamic_cast<ImageDataRow*>(instances.Items().front())
-                                  : nullptr;
-  }
-};
-
+// Interleaved samples, row alignment 1.
 void Fill(FillResult& result, const std::string& path, DataFillOptions options, int32_t sopClass,
           int32_t optionValue = 0)
 {
-  JpegDataAdapter adapter(path);
-  int32_t alignment = 1;
-  int32_t interleave = 1;
-  result.ok = adapter.Fill(&result.set, result.instances, &options, optionValue, alignment,
-                           interleave, sopClass);
+  FillFromFile<JpegDataAdapter>(result, path, options, sopClass, 1, optionValue);
 }
 
 std::string WriteGrey8(const velor::testing::TempSystemRoot& folder, ImageSet& source)
@@ -52,10 +39,7 @@ std::string WriteGrey8(const velor::testing::TempSystemRoot& folder, ImageSet& s
   MakeImage(source, SOPClass::SecondaryCaptureImageStorage, 16, 8, 1, 8, 8,
             TransferSyntax::ExplicitVRLittleEndian);
   const std::string path = folder / "grey.jpg";
-  JpegDataAdapter writer(path);
-  DataCollection<InstanceDataRow*> rows;
-  rows.Add(source.image);
-  EXPECT_TRUE(writer.WriteInstances(rows));
+  EXPECT_TRUE(WriteImageFile<JpegDataAdapter>(path, source.image));
   return path;
 }
 

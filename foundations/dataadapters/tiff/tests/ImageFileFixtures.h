@@ -4,13 +4,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "foundations/dataadapters/framework/DataAdapter.h"
 
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 
 namespace velor::dataadapters::testing {
 using namespace VemraDental::DataModule;
+using VemraDental::DataModule::DataAdapterModule::DataFillOptions;
 
 struct ImageSet
 {
@@ -85,6 +89,41 @@ inline std::vector<uint8_t> DecodedSamples(const ImageDataRow& row)
     return {};
   const uint8_t* data = frame->GetPlaneData(0u);
   return std::vector<uint8_t>(data, data + frame->GetPlaneSize(0));
+}
+
+// What a fill of a file adapter gave.
+struct FillResult
+{
+  PatientDataSet set;
+  DataCollection<InstanceDataRow*> instances;
+  bool ok = false;
+
+  ImageDataRow* Image() const
+  {
+    return instances.Count() == 1 ? dynamic_cast<ImageDataRow*>(instances.Items().front())
+                                  : nullptr;
+  }
+};
+
+// Fill of the adapter of type A on the file, with row alignment 1.
+template <typename A>
+void FillFromFile(FillResult& result, const std::string& path, DataFillOptions options,
+                  int32_t sopClass, int32_t interleave, int32_t optionValue = 0)
+{
+  A adapter(path);
+  int32_t alignment = 1;
+  result.ok = adapter.Fill(&result.set, result.instances, &options, optionValue, alignment,
+                           interleave, sopClass);
+}
+
+// The image written by the adapter of type A; false when WriteInstances fails.
+template <typename A>
+bool WriteImageFile(const std::string& path, ImageDataRow* image)
+{
+  A writer(path);
+  DataCollection<InstanceDataRow*> rows;
+  rows.Add(image);
+  return writer.WriteInstances(rows);
 }
 
 } // namespace velor::dataadapters::testing

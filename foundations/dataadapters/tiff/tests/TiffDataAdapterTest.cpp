@@ -17,44 +17,26 @@ namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
 namespace {
 
 using velor::dataadapters::testing::DecodedSamples;
+using velor::dataadapters::testing::FillFromFile;
+using velor::dataadapters::testing::FillResult;
 using velor::dataadapters::testing::ImageSet;
 using velor::dataadapters::testing::MakeImage;
+using velor::dataadapters::testing::WriteImageFile;
 
-struct FillResult
-{
-  PatientDataSet set;
-  DataCollection<InstanceDataRow*> instances;
-  bool ok = false;
-
-  ImageDataRow* Image() const
-  {
-    return instances.Count() == 1 ? dynamic_cast<ImageDataRow*>(instances.Items().front())
-                                  : nullptr;
-  }
-};
-
+// The SOP class argument (50) is not read: the class comes from the file.
 void Fill(FillResult& result, const std::string& path, DataFillOptions options,
           int32_t optionValue = 0)
 {
-  TiffDataAdapter adapter(path);
-  int32_t alignment = 1;
-  int32_t interleave = 0;
-  int32_t sopClass = 50; // not read: the class comes from the file
-  result.ok = adapter.Fill(&result.set, result.instances, &options, optionValue, alignment,
-                           interleave, sopClass);
+  FillFromFile<TiffDataAdapter>(result, path, options, 50, 0, optionValue);
 }
 
 std::string WriteImage(const velor::testing::TempSystemRoot& folder, const std::string& name,
-                       uint32_t channels, uint32_t bits)
+                       uint32_t channels, uint32_t bits, ImageSet& source)
 {
-  ImageSet source;
-  MakeImage(source, SOPClass::SecondaryCaptureImageStorage, 7, 5, channels, bits, bits,
-            TransferSyntax::ExplicitVRLittleEndian);
+  MakeImage(source, SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, 7, 5, channels,
+            bits, bits, TransferSyntax::ExplicitVRLittleEndian);
   const std::string path = folder / name;
-  TiffDataAdapter writer(path);
-  DataCollection<InstanceDataRow*> rows;
-  rows.Add(source.image);
-  EXPECT_TRUE(writer.WriteInstances(rows));
+  EXPECT_TRUE(WriteImageFile<TiffDataAdapter>(path, source.image));
   return path;
 }
 
@@ -62,15 +44,7 @@ TEST(TiffDataAdapterTest, FillBuildsAnonymousRowsAroundTheFileAndDecodesItsPixel
 {
   velor::testing::TempSystemRoot folder;
   ImageSet source;
-  MakeImage(source, SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, 7, 5, 1, 16, 16,
-            TransferSyntax::ExplicitVRLittleEndian);
-  const std::string path = folder / "image.tif";
-  {
-    TiffDataAdapter writer(path);
-    DataCollection<InstanceDataRow*> rows;
-    rows.Add(source.image);
-    ASSERT_TRUE(writer.WriteInstances(rows));
-  }
+  const std::string path = WriteImage(folder, "image.tif", 1, 16, source);
 
   FillResult result;
   Fill(result, path, FillOption::LoadPixelData);
@@ -122,7 +96,8 @@ TEST(TiffDataAdapterTest, FillBuildsAnonymousRowsAroundTheFileAndDecodesItsPixel
 TEST(TiffDataAdapterTest, FillOptionsChooseWhatIsLoaded)
 {
   velor::testing::TempSystemRoot folder;
-  const std::string path = WriteImage(folder, "rgb.tif", 3, 8);
+  ImageSet source;
+  const std::string path = WriteImage(folder, "rgb.tif", 3, 8, source);
 
   // Without the pixel options: the Image Pixel attributes and no frames.
   FillResult attributes;
@@ -158,7 +133,8 @@ TEST(TiffDataAdapterTest, FillOptionsChooseWhatIsLoaded)
 TEST(TiffDataAdapterTest, FillRowsReadsOnlyIntoPatientDataSets)
 {
   velor::testing::TempSystemRoot folder;
-  const std::string path = WriteImage(folder, "grey.tif", 1, 8);
+  ImageSet source;
+  const std::string path = WriteImage(folder, "grey.tif", 1, 8, source);
   TiffDataAdapter adapter(path);
   PatientDataSet patients;
   EXPECT_TRUE(adapter.FillRows(&patients));

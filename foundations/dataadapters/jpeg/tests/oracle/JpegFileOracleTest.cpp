@@ -15,8 +15,12 @@
 namespace VemraDental::DataModule::DataAdapterModule::JpegCodecModule {
 namespace {
 
+using velor::dataadapters::testing::DecodedSamples;
+using velor::dataadapters::testing::FillFromFile;
+using velor::dataadapters::testing::FillResult;
 using velor::dataadapters::testing::ImageSet;
 using velor::dataadapters::testing::MakeImage;
+using velor::dataadapters::testing::WriteImageFile;
 
 // Prints the first start-of-frame marker, its precision, size and component count.
 constexpr const char* kFrameScript = R"(
@@ -62,10 +66,7 @@ TEST(JpegWriteOracleTest, EachSampleDepthGetsItsCodingProcess)
               c.channels, c.bits, c.bitsStored, TransferSyntax::ExplicitVRLittleEndian);
     source.image->ImageComments.SetText("must not reach the file");
     const std::string path = folder / c.name;
-    JpegDataAdapter writer(path);
-    DataCollection<InstanceDataRow*> rows;
-    rows.Add(source.image);
-    ASSERT_TRUE(writer.WriteInstances(rows));
+    ASSERT_TRUE(WriteImageFile<JpegDataAdapter>(path, source.image));
     EXPECT_EQ(GetJpegEncodingMode(), modeBefore);
     const auto result = velor::testing::RunProgram({VELOR_PYTHON, "-c", kFrameScript, path});
     ASSERT_TRUE(result.Succeeded()) << result.output;
@@ -82,22 +83,11 @@ TEST(JpegWriteOracleTest, EightBitFilesDecodeInPillowAsTheAdapterReadsThem)
     MakeImage(source, SOPClass::SecondaryCaptureImageStorage, 40, 24, channels, 8, 8,
               TransferSyntax::ExplicitVRLittleEndian);
     const std::string path = folder / "image.jpg";
-    JpegDataAdapter adapter(path);
-    DataCollection<InstanceDataRow*> rows;
-    rows.Add(source.image);
-    ASSERT_TRUE(adapter.WriteInstances(rows));
-
-    PatientDataSet set;
-    DataCollection<InstanceDataRow*> instances;
-    DataFillOptions options = FillOption::LoadPixelData;
-    int32_t optionValue = 0;
-    int32_t alignment = 1;
-    int32_t interleave = 1;
-    int32_t sopClass = 0;
-    ASSERT_TRUE(
-        adapter.Fill(&set, instances, &options, optionValue, alignment, interleave, sopClass));
-    const auto ours = velor::dataadapters::testing::DecodedSamples(
-        *static_cast<ImageDataRow*>(instances.Items().front()));
+    ASSERT_TRUE(WriteImageFile<JpegDataAdapter>(path, source.image));
+    FillResult filled;
+    FillFromFile<JpegDataAdapter>(filled, path, FillOption::LoadPixelData, 0, 1);
+    ASSERT_TRUE(filled.ok);
+    const auto ours = DecodedSamples(*filled.Image());
 
     const auto result = velor::testing::RunProgram(
         {VELOR_PYTHON, "-c",

@@ -20,8 +20,12 @@
 namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
 namespace {
 
+using velor::dataadapters::testing::DecodedSamples;
+using velor::dataadapters::testing::FillFromFile;
+using velor::dataadapters::testing::FillResult;
 using velor::dataadapters::testing::ImageSet;
 using velor::dataadapters::testing::MakeImage;
+using velor::dataadapters::testing::WriteImageFile;
 
 const std::string kBuilder = std::string(VELOR_TEST_DIR) + "/oracle/make_tiff_fixtures.py";
 
@@ -109,19 +113,12 @@ TEST_F(TiffFixtureTest, EveryRecordVersionGivesItsRows)
 {
   for (const Expected& e : kFixtures) {
     SCOPED_TRACE(e.file);
-    TiffDataAdapter adapter(folder_->File(e.file));
-    PatientDataSet set;
-    DataCollection<InstanceDataRow*> instances;
-    DataFillOptions options = FillOption::LoadPixelData;
-    int32_t optionValue = 0;
-    int32_t alignment = 1;
-    int32_t interleave = 0;
-    int32_t sopClass = 0;
-    ASSERT_TRUE(
-        adapter.Fill(&set, instances, &options, optionValue, alignment, interleave, sopClass));
-    ASSERT_EQ(instances.Count(), 1u);
-    auto* image = dynamic_cast<ImageDataRow*>(instances.Items().front());
+    FillResult result;
+    FillFromFile<TiffDataAdapter>(result, folder_->File(e.file), FillOption::LoadPixelData, 0, 0);
+    ASSERT_TRUE(result.ok);
+    ImageDataRow* image = result.Image();
     ASSERT_NE(image, nullptr);
+    PatientDataSet& set = result.set;
     EXPECT_EQ(image->SOPClass.GetValue(), e.sopClass);
     ASSERT_FALSE(image->ImagePixel.Frames.IsNull());
 
@@ -159,17 +156,10 @@ TEST_F(TiffFixtureTest, FixturePixelsMatchPillow)
 {
   for (const char* name : {"R0001_v8.tif", "R0008_v6.tif", "s0018_cam_oldest16.tif"}) {
     SCOPED_TRACE(name);
-    TiffDataAdapter adapter(folder_->File(name));
-    PatientDataSet set;
-    DataCollection<InstanceDataRow*> instances;
-    DataFillOptions options = FillOption::LoadPixelData;
-    int32_t zero = 0;
-    int32_t one = 1;
-    int32_t zeroInterleave = 0;
-    int32_t sop = 0;
-    ASSERT_TRUE(adapter.Fill(&set, instances, &options, zero, one, zeroInterleave, sop));
-    const auto samples = velor::dataadapters::testing::DecodedSamples(
-        *static_cast<ImageDataRow*>(instances.Items().front()));
+    FillResult filled;
+    FillFromFile<TiffDataAdapter>(filled, folder_->File(name), FillOption::LoadPixelData, 0, 0);
+    ASSERT_TRUE(filled.ok);
+    const auto samples = DecodedSamples(*filled.Image());
     const auto result = velor::testing::RunProgram(
         {VELOR_PYTHON, "-c",
          "import sys\nfrom PIL import Image\nsys.stdout.buffer.write(Image.open(sys.argv[1])"
@@ -205,10 +195,7 @@ TEST(TiffWriteOracleTest, WrittenImagesReadBackPixelIdenticalInPillow)
               c.bits, c.bitsStored, TransferSyntax::ExplicitVRLittleEndian);
     source.image->ImageComments.SetText("must not reach the file");
     const std::string path = folder / c.name;
-    TiffDataAdapter writer(path);
-    DataCollection<InstanceDataRow*> rows;
-    rows.Add(source.image);
-    ASSERT_TRUE(writer.WriteInstances(rows));
+    ASSERT_TRUE(WriteImageFile<TiffDataAdapter>(path, source.image));
     const auto result = velor::testing::RunProgram(
         {VELOR_PYTHON, "-c",
          "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "foundations/dataadapters/zip/RegisterXmlAndZipAdapters.h"
+
+namespace velor::dataadapters {
+
+// Registers the JPEG file adapter (type code 13) and the TIFF file adapter (14) with the
+// adapter factory through the registrar the module entry point passes in; false when a
+// registration fails.
+bool RegisterTiffAndJpegAdapters(AdapterRegistrar registrar);
+
+} // namespace velor::dataadapters

@@ -62,6 +62,20 @@ size_t PatientCount(PatientDataSet& dataSet)
   return patients.Count();
 }
 
+// The series, study and patient rows above an instance; null where a link is missing.
+struct Parents
+{
+  Parents(PatientDataSet& dataSet, InstanceDataRow* instance)
+  {
+    if (!dataSet.GetSeriesOfInstance(instance, series) ||
+        !dataSet.GetStudyOfSeries(series, study) || !dataSet.GetPatientOfStudy(study, patient))
+      patient = nullptr;
+  }
+  SeriesDataRow* series = nullptr;
+  StudyDataRow* study = nullptr;
+  PatientDataRow* patient = nullptr;
+};
+
 TEST(EtiamDirDataAdapterTest, ReadsPydicomsDirectory)
 {
   auto adapter = MakeAdapter(kDirectories + "DICOMDIR");
@@ -88,12 +102,11 @@ TEST(EtiamDirDataAdapterTest, ReadsPydicomsDirectory)
             first->FileMetaInformation.MediaStorageSOPInstanceUID.GetValue());
   EXPECT_EQ(first->InstanceNumber.GetValue(), 1);
   EXPECT_TRUE(first->InstanceNumber.IsPresent());
-  SeriesDataRow* series = nullptr;
-  StudyDataRow* study = nullptr;
-  PatientDataRow* patient = nullptr;
-  ASSERT_TRUE(result.dataSet->GetSeriesOfInstance(first, series));
-  ASSERT_TRUE(result.dataSet->GetStudyOfSeries(series, study));
-  ASSERT_TRUE(result.dataSet->GetPatientOfStudy(study, patient));
+  const Parents parents(*result.dataSet, first);
+  ASSERT_NE(parents.patient, nullptr);
+  SeriesDataRow* series = parents.series;
+  StudyDataRow* study = parents.study;
+  PatientDataRow* patient = parents.patient;
   EXPECT_EQ(series->Modality.ToString(), "CR");
   EXPECT_EQ(series->SeriesNumber.GetValue(), 1);
   EXPECT_EQ(study->StudyDate.Format(DateTimeDataType::DateAndTime), "20010101000000");
@@ -151,13 +164,9 @@ TEST(EtiamDirDataAdapterTest, WrittenDirectoryReadsBackWithEachRecordsCharacterS
   std::set<std::string> files;
   for (InstanceDataRow* instance = result.instances.GetFirst(); instance != nullptr;
        instance = result.instances.GetNext()) {
-    SeriesDataRow* series = nullptr;
-    StudyDataRow* study = nullptr;
-    PatientDataRow* patient = nullptr;
-    ASSERT_TRUE(result.dataSet->GetSeriesOfInstance(instance, series));
-    ASSERT_TRUE(result.dataSet->GetStudyOfSeries(series, study));
-    ASSERT_TRUE(result.dataSet->GetPatientOfStudy(study, patient));
-    names.insert(patient->PatientsName.ToText("^", "=", Charset::Utf8));
+    const Parents parents(*result.dataSet, instance);
+    ASSERT_NE(parents.patient, nullptr);
+    names.insert(parents.patient->PatientsName.ToText("^", "=", Charset::Utf8));
     files.insert(
         fs::path(instance->SourceFile.GetValue()).lexically_relative(root.Path()).string());
   }

@@ -139,10 +139,6 @@ int32_t dcAccGetFileData(DCT_Node*, void*, uint32_t)
 {
   return 0;
 }
-DCT_Node* dcAccDirGetPatientNode(DirectoryRecord*)
-{
-  return nullptr;
-}
 void* dcAccDirGetPatientClientData(DirectoryRecord*)
 {
   return nullptr;
@@ -159,10 +155,6 @@ const char* dcAccDirGetStudyModality(DirectoryRecord*)
 {
   return nullptr;
 }
-DCT_Node* dcAccDirGetStudyNode(DirectoryRecord*)
-{
-  return nullptr;
-}
 void* dcAccDirGetStudyClientData(DirectoryRecord*)
 {
   return nullptr;
@@ -170,10 +162,6 @@ void* dcAccDirGetStudyClientData(DirectoryRecord*)
 int32_t dcAccDirSetStudyClientData(DirectoryRecord*, void*)
 {
   return 0;
-}
-DCT_Node* dcAccDirGetSeriesNode(DirectoryRecord*)
-{
-  return nullptr;
 }
 void* dcAccDirGetSeriesClientData(DirectoryRecord*)
 {

@@ -195,17 +195,19 @@ const char* RecordFullPath(DirectoryRecord* record)
   const std::string fileId = Trimmed(record->node->FindNode(kDirectoryGroup, kReferencedFileId));
   if (fileId.empty())
     return nullptr;
+  // Every component names an entry of the folder above it: an ID with an empty, "." or ".."
+  // component, a leading separator or a drive names no file of the directory's folder.
   std::filesystem::path path(record->folder);
   size_t start = 0;
   while (start <= fileId.size()) {
-    size_t end = fileId.find('\\', start);
+    size_t end = fileId.find_first_of("\\/", start);
     if (end == std::string::npos)
       end = fileId.size();
-    std::string component = fileId.substr(start, end - start);
-    while (!component.empty() && component.back() == ' ')
-      component.pop_back();
-    if (!component.empty())
-      path /= component;
+    const std::string component = fileId.substr(start, end - start);
+    if (component.empty() || component == "." || component == ".." ||
+        component.find(':') != std::string::npos)
+      return nullptr;
+    path /= component;
     start = end + 1;
   }
   record->fullPath = path.string();

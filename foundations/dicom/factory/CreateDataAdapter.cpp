@@ -1,6 +1,7 @@
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
 #include "foundations/dicom/access/EtiamFileDataAdapter.h"
+#include "foundations/dicom/dicomdir/EtiamDirDataAdapter.h"
 #include "foundations/dicom/reading/SolvexFileDataAdapter.h"
 
 #include <map>
@@ -25,6 +26,7 @@ struct BuiltInAdapter
 constexpr BuiltInAdapter kBuiltInAdapters[] = {
     {DataAdapterType::EtiamFile, &DicomCodecModule::NewEtiamFileDataAdapter},
     {DataAdapterType::SolvexFile, &MakeSolvexFileDataAdapter},
+    {DataAdapterType::EtiamDir, &DicomCodecModule::NewEtiamDirDataAdapter},
 };
 
 class AdapterTable

@@ -29,6 +29,8 @@ public:
   // Writes a new DICOMDIR with the media application profile (1 to 4; 0 keeps the text the
   // back end was given).
   bool UpdateDirectory(int32_t profile) override;
+  // The directory writer's own name for the slot above.
+  bool WriteDirectory(int32_t profile) { return UpdateDirectory(profile); }
   bool PrepareWrite(InstanceDataRow* instance, TransferSyntax::Enum* transferSyntax) override;
 
   // The directory operations of the back ends.

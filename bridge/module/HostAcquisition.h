@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bridge/records/HostRecords.h"
+
+class CPluginAdaptation;
+
+// The host's side of one acquisition: its patient record turned into the acquisition input
+// record, the run, and the messages that end the call.
+namespace velor::bridge {
+
+// 0 when an acquisition ran and succeeded, -1 otherwise (also for a null record, which sends
+// nothing). A failure sends 0x722 (1); every call with a record ends with 0x721 (0, 0).
+int32_t PrepareAcquisition(CPluginAdaptation& adaptation, const SHOST_PATIENT_PARAM* host);
+
+// Traces the input record, one INFORMATION line per value.
+void TraceInputRecord(const SACQUISITION_INPUT_PARAM_V1& input);
+
+// Host text (the system's ANSI code page) as UTF-8; the text itself when it does not convert.
+std::string HostTextToUtf8(const char* text);
+
+} // namespace velor::bridge

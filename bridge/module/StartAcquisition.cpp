@@ -1,0 +1,146 @@
+// CPluginAdaptation::StartAcquisition: the host's values into the plug-in's objects, then one
+// acquisition.
+#include <functional>
+#include <string>
+
+#include "bridge/module/CPluginAdaptation.h"
+#include "bridge/module/HostAcquisition.h"
+#include "foundations/core/TraceLog.h"
+#include "twain/host/AutoAddRef_IDMCountRefBase.h"
+#include "twain/host/AutoLockDeviceManager.h"
+#include "twain/host/CAutoLockList.h"
+#include "twain/host/DeviceManager.h"
+#include "twain/host/IPatient.h"
+#include "twain/host/IStudy.h"
+
+namespace {
+
+using velor::bridge::HostTextToUtf8;
+
+// The plug-ins are told the host's texts are Unicode: each text goes over as UTF-8, converted
+// from the system's ANSI code page the host writes in.
+bool SetText(const char* text, const std::function<bool(const std::string&)>& setter)
+{
+  return text == nullptr || setter(HostTextToUtf8(text));
+}
+
+bool SetPatient(IPatient& patient, const SACQUISITION_INPUT_PARAM_V1& input)
+{
+  bool ok = true;
+  if (input.patientName != nullptr) {
+    for (int32_t i = 0; i < 5; ++i) {
+      const char* part = input.patientName->parts[i];
+      if (part != nullptr && !patient.SetName(i, HostTextToUtf8(part)))
+        ok = false;
+    }
+  }
+  if (!SetText(input.patientId, [&](const std::string& t) { return patient.SetPatientId(t); }))
+    ok = false;
+  if (input.birthDate != nullptr && input.birthDate[0] != 0 && input.birthDate[1] != 0 &&
+      input.birthDate[2] != 0 &&
+      !patient.SetBirthDate(static_cast<uint16_t>(input.birthDate[0]),
+                            static_cast<uint16_t>(input.birthDate[1]),
+                            static_cast<uint16_t>(input.birthDate[2])))
+    ok = false;
+  if (input.sex != nullptr && !patient.SetSex(static_cast<uint32_t>(*input.sex)))
+    ok = false;
+  return ok;
+}
+
+bool SetStudy(IStudy& study, const SACQUISITION_INPUT_PARAM_V1& input)
+{
+  bool ok = true;
+  if (!SetText(input.accessionNumber,
+               [&](const std::string& t) { return study.SetAccessionNumber(t); }))
+    ok = false;
+  if (!SetText(input.studyDescription,
+               [&](const std::string& t) { return study.SetStudyDescription(t); }))
+    ok = false;
+  if (!SetText(input.studyId, [&](const std::string& t) { return study.SetStudyId(t); }))
+    ok = false;
+  // A refused study instance UID leaves the plug-in's own.
+  SetText(input.studyInstanceUid,
+          [&](const std::string& t) { return study.SetStudyInstanceUid(t); });
+  if (input.referringPhysicianName != nullptr) {
+    for (int32_t i = 0; i < 5; ++i) {
+      const char* part = input.referringPhysicianName->parts[i];
+      if (part != nullptr && !study.SetReferringPhysicianName(i, HostTextToUtf8(part)))
+        ok = false;
+    }
+  }
+  return ok;
+}
+
+bool SetDevice(IDevice& device, const SACQUISITION_INPUT_PARAM_V1& input)
+{
+  bool ok = true;
+  if (!SetText(input.institutionName,
+               [&](const std::string& t) { return device.SetInstitutionName(t); }))
+    ok = false;
+  if (!SetText(input.institutionAddress,
+               [&](const std::string& t) { return device.SetInstitutionAddress(t); }))
+    ok = false;
+  if (!SetText(input.departmentName,
+               [&](const std::string& t) { return device.SetDepartmentName(t); }))
+    ok = false;
+  return ok;
+}
+
+} // namespace
+
+bool CPluginAdaptation::StartAcquisition(AcquisitionParametersValidation* filter,
+                                         const SACQUISITION_INPUT_PARAM_V1* input)
+{
+  VX_TRACE(TraceLog::DEBUG)("CPluginAdaptation::StartAcquisition entry");
+  if (input == nullptr)
+    return false;
+  if (input->version != 1) {
+    VX_TRACE(TraceLog::ERROR)("SACQUISITION_INPUT_PARAM_V1 input parameters not valid");
+    return false;
+  }
+  velor::bridge::TraceInputRecord(*input);
+
+  AutoLockDeviceManager lock;
+  const DeviceList devices = GetDevices();
+  for (DevicePlugin* device : devices) {
+    AutoAddRef_IDMCountRefBase hold(device);
+    CAutoLockList deviceLock(device);
+    device->SetText1000D("Unicode");
+    device->SetCharacterSetName("unicode");
+
+    IPatient* patient = device->GetPatient();
+    if (patient == nullptr) {
+      VX_TRACE(TraceLog::ERROR)("Failed to retrieve IPatient interface");
+      continue;
+    }
+    {
+      AutoAddRef_IDMCountRefBase holdPatient(patient);
+      if (!SetPatient(*patient, *input)) {
+        VX_TRACE(TraceLog::ERROR)("Failed to set value in IPatient interface");
+        continue;
+      }
+    }
+    IStudy* study = device->GetStudy();
+    if (study == nullptr) {
+      VX_TRACE(TraceLog::ERROR)("Failed to retrieve IStudy interface");
+      continue;
+    }
+    {
+      AutoAddRef_IDMCountRefBase holdStudy(study);
+      if (!SetStudy(*study, *input)) {
+        VX_TRACE(TraceLog::ERROR)("Failed to set value in IStudy interface");
+        continue;
+      }
+    }
+    if (!SetDevice(*device, *input)) {
+      VX_TRACE(TraceLog::ERROR)("Failed to set value in IDevice interface");
+      continue;
+    }
+    IAcquisition* acquisition = FindAcquisition(device, filter);
+    if (acquisition == nullptr)
+      continue;
+    AutoAddRef_IDMCountRefBase holdAcquisition(acquisition);
+    return acquisition->Acquire();
+  }
+  return false;
+}

@@ -223,20 +223,20 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
   const Acc lift = static_cast<Acc>(divisorA) * static_cast<Acc>(static_cast<uint32_t>(offset));
   int32_t lowest = minOut;
   int32_t highest = maxOut;
-  const bool ok = ColumnPass(
-      work, width, height, tapsA, countA, RoundingStart(divisorA, nearest),
-      [&](int32_t y, const Acc* sums) {
-        T* out = RowOf(dst, y, dstStride);
-        const T* sub = RowOf<const T>(blurred, y, blurredStride);
-        for (int32_t x = 0; x < width; ++x) {
-          const Acc minus = static_cast<Acc>(divisorA) * static_cast<Acc>(sub[x]);
-          const T value = static_cast<T>((sums[x] + lift - minus) / divisorA);
-          out[x] = value;
-          const auto v = static_cast<int32_t>(value);
-          highest = std::max(highest, v);
-          lowest = std::min(lowest, v);
-        }
-      });
+  const bool ok =
+      ColumnPass(work, width, height, tapsA, countA, RoundingStart(divisorA, nearest),
+                 [&](int32_t y, const Acc* sums) {
+                   T* out = RowOf(dst, y, dstStride);
+                   const T* sub = RowOf<const T>(blurred, y, blurredStride);
+                   for (int32_t x = 0; x < width; ++x) {
+                     const Acc minus = static_cast<Acc>(divisorA) * static_cast<Acc>(sub[x]);
+                     const T value = static_cast<T>((sums[x] + lift - minus) / divisorA);
+                     out[x] = value;
+                     const auto v = static_cast<int32_t>(value);
+                     highest = std::max(highest, v);
+                     lowest = std::min(lowest, v);
+                   }
+                 });
   minOut = lowest;
   maxOut = highest;
   return ok;

@@ -276,8 +276,7 @@ bool Plane(const T* src, T* dst, int32_t w, int32_t h, int32_t srcStride, int32_
   c.parameters = &p;
   LevelScratch<T> scratch;
   if (c.divisorA == 0 || c.divisorB == 0 || !scratch.Reserve(n) ||
-      !EqualiseLevel<T>(x.get(), y.get(), paddedW, paddedH, 1, c, scratch,
-                        scratch.reduced.get())) {
+      !EqualiseLevel<T>(x.get(), y.get(), paddedW, paddedH, 1, c, scratch, scratch.reduced.get())) {
     return false;
   }
   // Crop back to the source's place and measure the range.

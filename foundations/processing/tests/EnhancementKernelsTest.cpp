@@ -119,8 +119,8 @@ void TransposedSeparable(const std::vector<T>& src, std::vector<T>& dst, int32_t
   std::vector<T> work(src.size());
   ConvolveRowsTransposed(src.data(), work.data() + (h - 1), w, h, w * sample, -sample, h * sample,
                          taps, count, divisor, nearest);
-  ConvolveRowsTransposed(work.data(), dst.data() + static_cast<size_t>(h - 1) * w, h, w,
-                         h * sample, sample, -w * sample, taps, count, divisor, nearest);
+  ConvolveRowsTransposed(work.data(), dst.data() + static_cast<size_t>(h - 1) * w, h, w, h * sample,
+                         sample, -w * sample, taps, count, divisor, nearest);
 }
 
 template <class T>
@@ -177,9 +177,8 @@ void CheckRowMajorPasses(std::mt19937& rng)
       const uint32_t divisorA = sumA + 1;
       const uint32_t divisorB = sumB + 1;
       const auto sample = static_cast<int32_t>(sizeof(T));
-      const std::string where = "size " + std::to_string(w) + "x" + std::to_string(h) +
-                                " taps " + std::to_string(count) + " sample " +
-                                std::to_string(sample);
+      const std::string where = "size " + std::to_string(w) + "x" + std::to_string(h) + " taps " +
+                                std::to_string(count) + " sample " + std::to_string(sample);
       for (const bool nearest : {false, true}) {
         std::vector<T> expected(src.size());
         TransposedSeparable(src, expected, w, h, tapsA.data(), count, divisorA, nearest);
@@ -208,8 +207,8 @@ void CheckRowMajorPasses(std::mt19937& rng)
       int32_t mx = 0;
       ASSERT_TRUE(DifferenceOfGaussians(out.data(), out.data(), blurred.data(), work.data(), w, h,
                                         w * sample, w * sample, w * sample, tapsA.data(), count,
-                                        divisorA, tapsB.data(), count + 2, divisorB, offset, mn,
-                                        mx, false));
+                                        divisorA, tapsB.data(), count + 2, divisorB, offset, mn, mx,
+                                        false));
       EXPECT_EQ(out, expected) << where;
       EXPECT_EQ(blurred, expectedBlur) << where;
       EXPECT_EQ(mn, expectedMin) << where;

@@ -362,8 +362,8 @@ void CheckLargeMedian3(Call call, std::mt19937& rng)
   for (int32_t y = 0; y < oh; y += kBand) {
     const int32_t rows = std::min(kBand, oh - y);
     ASSERT_EQ(call(src.data() + static_cast<size_t>(y) * (ss / sizeof(T)), ss,
-                   banded.data() + static_cast<size_t>(y) * (ds / sizeof(T)), ds, IppiSize{ow, rows},
-                   IppiSize{3, 3}, IppiPoint{0, 0}),
+                   banded.data() + static_cast<size_t>(y) * (ds / sizeof(T)), ds,
+                   IppiSize{ow, rows}, IppiSize{3, 3}, IppiPoint{0, 0}),
               ippStsNoErr);
   }
   for (int32_t avx2 : {0, 1}) {

@@ -1,10 +1,13 @@
 #pragma once
 
 // Row kernels of the 3 x 3 and 5 x 5 medians over a vector "lanes" type L (T the sample type,
-// V the register, kCount samples per register, Load, Store, Min, Max). Included by the SSE2
+// V the register, kCount samples per register, Load, Store, Min, Max, and Stream: a store that
+// bypasses the caches, to an address aligned to the register's size). Included by the SSE2
 // source and by the AVX2 source, each with its own lanes; everything here has internal
 // linkage and uses no library templates, so code built for one instruction set never stands in
 // for the other.
+
+#include <xmmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +43,9 @@ inline V Median3Of(V a, V b, V c)
 }
 
 // The median of each window from its sorted columns (rows lo, mid, hi of w + 2 samples): the
-// largest low, the smallest high and the middle of the middles bound it.
-template <class L>
+// largest low, the smallest high and the middle of the middles bound it. With `stream`, `out`
+// is aligned to the register and the vector part bypasses the caches.
+template <class L, bool Stream = false>
 void Median3FromColumns(const typename L::T* lo, const typename L::T* mid, const typename L::T* hi,
                         typename L::T* out, int32_t w)
 {
@@ -52,7 +56,11 @@ void Median3FromColumns(const typename L::T* lo, const typename L::T* mid, const
     const V l = L::Max(L::Max(L::Load(lo + x), L::Load(lo + x + 1)), L::Load(lo + x + 2));
     const V h = L::Min(L::Min(L::Load(hi + x), L::Load(hi + x + 1)), L::Load(hi + x + 2));
     const V m = Median3Of<V, L>(L::Load(mid + x), L::Load(mid + x + 1), L::Load(mid + x + 2));
-    L::Store(out + x, Median3Of<V, L>(l, m, h));
+    if constexpr (Stream) {
+      L::Stream(out + x, Median3Of<V, L>(l, m, h));
+    } else {
+      L::Store(out + x, Median3Of<V, L>(l, m, h));
+    }
   }
   using S = Scalar<T>;
   for (; x < w; ++x) {
@@ -115,7 +123,7 @@ inline void Insert3(V a, V p, V q, V& lo, V& mid, V& hi)
 
 // Two destination rows from four source rows: the middle two rows are shared, so their sorted
 // pair is made once and each outer row is inserted into it. `sorted` holds 6 rows of w + 2.
-template <class L>
+template <class L, bool Stream>
 void Median3Pair(const typename L::T* origin, int32_t ss, typename L::T* out0, typename L::T* out1,
                  int32_t w, typename L::T* sorted)
 {
@@ -155,8 +163,8 @@ void Median3Pair(const typename L::T* origin, int32_t ss, typename L::T* out0, t
     Insert3<T, S>(r0[c], p, q, s[0][c], s[1][c], s[2][c]);
     Insert3<T, S>(r3[c], p, q, s[3][c], s[4][c], s[5][c]);
   }
-  Median3FromColumns<L>(s[0], s[1], s[2], out0, w);
-  Median3FromColumns<L>(s[3], s[4], s[5], out1, w);
+  Median3FromColumns<L, Stream>(s[0], s[1], s[2], out0, w);
+  Median3FromColumns<L, Stream>(s[3], s[4], s[5], out1, w);
 }
 
 // The whole 3 x 3 median: pairs of destination rows, each row taken in chunks whose sorted
@@ -167,21 +175,66 @@ constexpr int32_t Median3Chunk()
   return 1024 / static_cast<int32_t>(sizeof(T));
 }
 
+// Destinations of this size and more are far larger than the caches of one core: their rows
+// go out with streaming stores, which spare the memory bus the read of each line before it is
+// written (the next step reads them from memory either way).
+constexpr int64_t kMedian3StreamBytes = int64_t{8} << 20;
+
+template <class L>
+bool Median3Streams(const typename L::T* dst, int32_t ds, IppiSize roi)
+{
+  const auto align = static_cast<uintptr_t>(sizeof(typename L::V));
+  return int64_t{roi.height} * ds >= kMedian3StreamBytes &&
+         reinterpret_cast<uintptr_t>(dst) % align == 0 && static_cast<uintptr_t>(ds) % align == 0;
+}
+
+// The two source rows the next pair of destination rows adds, over the columns of one chunk:
+// asked for ahead, as the pair before them is worked.
+template <class T>
+void Median3Prefetch(const T* row, int32_t ss, int32_t w)
+{
+  const char* first = reinterpret_cast<const char*>(row);
+  const int32_t bytes = (w + 2) * static_cast<int32_t>(sizeof(T));
+  for (int32_t b = 0; b < bytes; b += 64) {
+    _mm_prefetch(first + b, _MM_HINT_T0);
+    _mm_prefetch(first + ss + b, _MM_HINT_T0);
+  }
+}
+
+template <class L, bool Stream>
+void Median3Pairs(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
+                  IppiSize roi, typename L::T* sorted)
+{
+  constexpr int32_t chunk = Median3Chunk<typename L::T>();
+  // Source rows y .. y + 3 serve destination rows y and y + 1; rows y + 4 and y + 5 come next.
+  for (int32_t y = 0; y + 2 <= roi.height; y += 2) {
+    const bool ahead = y + 4 <= roi.height;
+    for (int32_t x = 0; x < roi.width; x += chunk) {
+      const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
+      if (ahead) {
+        Median3Prefetch(KernelRow(origin, ss, y + 4) + x, ss, w);
+      }
+      Median3Pair<L, Stream>(KernelRow(origin, ss, y) + x, ss, KernelRow(dst, ds, y) + x,
+                             KernelRow(dst, ds, y + 1) + x, w, sorted);
+    }
+  }
+  if constexpr (Stream) {
+    _mm_sfence();
+  }
+}
+
 template <class L>
 void Median3Plane(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
                   IppiSize roi, typename L::T* sorted)
 {
-  using T = typename L::T;
-  constexpr int32_t chunk = Median3Chunk<T>();
-  int32_t y = 0;
-  for (; y + 2 <= roi.height; y += 2) {
-    for (int32_t x = 0; x < roi.width; x += chunk) {
-      const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
-      Median3Pair<L>(KernelRow(origin, ss, y) + x, ss, KernelRow(dst, ds, y) + x,
-                     KernelRow(dst, ds, y + 1) + x, w, sorted);
-    }
+  constexpr int32_t chunk = Median3Chunk<typename L::T>();
+  if (Median3Streams<L>(dst, ds, roi)) {
+    Median3Pairs<L, true>(origin, ss, dst, ds, roi, sorted);
+  } else {
+    Median3Pairs<L, false>(origin, ss, dst, ds, roi, sorted);
   }
-  for (; y < roi.height; ++y) {
+  if (roi.height % 2 != 0) {
+    const int32_t y = roi.height - 1;
     for (int32_t x = 0; x < roi.width; x += chunk) {
       const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
       Median3Row<L>(KernelRow(origin, ss, y) + x, ss, KernelRow(dst, ds, y) + x, w, sorted);

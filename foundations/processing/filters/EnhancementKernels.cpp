@@ -139,14 +139,48 @@ void RowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows, 
   }
 }
 
-// The row pass into the packed work buffer: row y of the input becomes column height - 1 - y.
+// The row pass into the packed work plane: row y of the input filtered along the row into row
+// y of the work plane.
 template <class T>
 void RowPassIntoWork(const T* src, T* work, int32_t width, int32_t height, int32_t srcStride,
                      const int32_t* taps, int32_t count, uint32_t divisor, bool nearest)
 {
   const auto sample = static_cast<int32_t>(sizeof(T));
-  RowsTransposed(src, work + (height - 1), width, height, srcStride, -sample, height * sample, taps,
-                 count, divisor, nearest);
+  RowsTransposed(src, work, width, height, srcStride, width * sample, sample, taps, count, divisor,
+                 nearest);
+}
+
+// The column pass over the row-filtered work plane, a whole output row at a time: output row y
+// sums work rows y + h - t (reflected as along the rows) under tap t, h being count / 2. These
+// are the sums the taps give down each column read bottom-up, sample by sample, which is how
+// the pass was first written; integer sums do not depend on their order, so every output is the
+// same. Each output row is handed to `store` with its sums (rounding start included).
+template <class T, class Store>
+bool ColumnPass(const T* work, int32_t width, int32_t height, const int32_t* taps, int32_t count,
+                uint32_t start, Store store)
+{
+  using Acc = AccumulatorOf<T>;
+  std::vector<Acc> sums;
+  try {
+    sums.resize(static_cast<size_t>(width));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int32_t h = count / 2;
+  const auto packed = static_cast<size_t>(width);
+  for (int32_t y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), static_cast<Acc>(start));
+    for (int32_t t = 0; t < count; ++t) {
+      const T* row = work + static_cast<size_t>(Reflect(y + h - t, height)) * packed;
+      const auto tap = static_cast<Acc>(static_cast<uint32_t>(taps[t]));
+      Acc* sum = sums.data();
+      for (int32_t x = 0; x < width; ++x) {
+        sum[x] += tap * static_cast<Acc>(row[x]);
+      }
+    }
+    store(y, sums.data());
+  }
+  return true;
 }
 
 template <class T>
@@ -157,12 +191,16 @@ bool Separable(const T* src, T* dst, T* work, int32_t width, int32_t height, con
     return false;
   }
   RowPassIntoWork(src, work, width, height, srcStride, taps, count, divisor, nearest);
-  const auto sample = static_cast<int32_t>(sizeof(T));
-  const int32_t workStride = height * sample;
-  // Work row x runs bottom-up through column x of the destination.
-  RowsTransposed<T>(work, RowOf(dst, height - 1, dstStride), height, width, workStride, sample,
-                    -dstStride, taps, count, divisor, nearest);
-  return true;
+  if (taps == nullptr || count <= 0 || divisor == 0) {
+    return true; // as the row pass: nothing is written
+  }
+  return ColumnPass(work, width, height, taps, count, RoundingStart(divisor, nearest),
+                    [&](int32_t y, const AccumulatorOf<T>* sums) {
+                      T* out = RowOf(dst, y, dstStride);
+                      for (int32_t x = 0; x < width; ++x) {
+                        out[x] = static_cast<T>(sums[x] / divisor);
+                      }
+                    });
 }
 
 template <class T>
@@ -176,12 +214,32 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
     return false;
   }
   RowPassIntoWork(src, work, width, height, srcStride, tapsA, countA, divisorA, nearest);
-  const auto sample = static_cast<int32_t>(sizeof(T));
-  const int32_t workStride = height * sample;
-  RowsTransposedMinus<T>(work, RowOf(dst, height - 1, dstStride), height, width, workStride, sample,
-                         -dstStride, RowOf<const T>(blurred, height - 1, blurredStride), sample,
-                         -blurredStride, tapsA, countA, divisorA, offset, minOut, maxOut, nearest);
-  return true;
+  maxOut = 0;
+  minOut = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
+  if (tapsA == nullptr || countA <= 0 || divisorA == 0) {
+    return true; // as the row pass: nothing is written
+  }
+  using Acc = AccumulatorOf<T>;
+  const Acc lift = static_cast<Acc>(divisorA) * static_cast<Acc>(static_cast<uint32_t>(offset));
+  int32_t lowest = minOut;
+  int32_t highest = maxOut;
+  const bool ok =
+      ColumnPass(work, width, height, tapsA, countA, RoundingStart(divisorA, nearest),
+                 [&](int32_t y, const Acc* sums) {
+                   T* out = RowOf(dst, y, dstStride);
+                   const T* sub = RowOf<const T>(blurred, y, blurredStride);
+                   for (int32_t x = 0; x < width; ++x) {
+                     const Acc minus = static_cast<Acc>(divisorA) * static_cast<Acc>(sub[x]);
+                     const T value = static_cast<T>((sums[x] + lift - minus) / divisorA);
+                     out[x] = value;
+                     const auto v = static_cast<int32_t>(value);
+                     highest = std::max(highest, v);
+                     lowest = std::min(lowest, v);
+                   }
+                 });
+  minOut = lowest;
+  maxOut = highest;
+  return ok;
 }
 
 template <class T>

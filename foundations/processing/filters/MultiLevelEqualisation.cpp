@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -136,46 +137,72 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
   }
 }
 
-// One level: input x and output y are packed planes of w x h samples.
+// Scratch planes of every level, taken once for the top level's size and not cleared (every
+// sample is written before it is read). A level's coarse plane is made after the deeper levels
+// have finished and is used before the level ends, as are its two Gaussian planes, so one of
+// each serves every level; only the reduced planes (a quarter, a sixteenth, ... of the top
+// level) are held across the deeper levels and each level has its own.
 template <class T>
-bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c)
+struct LevelScratch
+{
+  std::unique_ptr<T[]> coarse;
+  std::unique_ptr<T[]> wide;
+  std::unique_ptr<T[]> work;
+  std::unique_ptr<T[]> reduced;
+
+  bool Reserve(size_t n)
+  {
+    try {
+      coarse = std::make_unique_for_overwrite<T[]>(n);
+      wide = std::make_unique_for_overwrite<T[]>(n);
+      work = std::make_unique_for_overwrite<T[]>(n);
+      // Every reduced plane is at most a quarter of the one above: a third of the top level.
+      reduced = std::make_unique_for_overwrite<T[]>(n / 3 + 1);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+};
+
+// One level: input x and output y are packed planes of w x h samples; y may be x. The band is
+// built in y: x is read for the last time before the band's first sample is written.
+// `reduced` is the part of the scratch's reduced planes free for this level and the deeper ones.
+template <class T>
+bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c,
+                   LevelScratch<T>& scratch, T* reduced)
 {
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   const auto rowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
-  std::vector<T> coarse;
-  if (level < c.levelCount) {
+  const bool deeper = level < c.levelCount;
+  if (deeper) {
     const int32_t sw = w / c.factor;
     const int32_t sh = h / c.factor;
-    std::vector<T> small;
-    if (!Resize(small, static_cast<size_t>(sw) * static_cast<size_t>(sh)) || !Resize(coarse, n)) {
-      return false;
-    }
+    T* small = reduced;
+    const size_t smallCount = static_cast<size_t>(sw) * static_cast<size_t>(sh);
     const auto smallBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
-    if (!BlockMeanReduce(w, h, x, small.data(), rowBytes, smallBytes, c.factor) ||
-        !EqualiseLevel<T>(small.data(), small.data(), sw, sh, level + 1, c) ||
-        !BilinearExpand(c.factor, small.data(), coarse.data(), nullptr, w, h, smallBytes, rowBytes,
+    if (!BlockMeanReduce(w, h, x, small, rowBytes, smallBytes, c.factor) ||
+        !EqualiseLevel<T>(small, small, sw, sh, level + 1, c, scratch, small + smallCount) ||
+        !BilinearExpand(c.factor, small, scratch.coarse.get(), nullptr, w, h, smallBytes, rowBytes,
                         0)) {
       return false;
     }
   }
-  std::vector<T> wide;
-  std::vector<T> work;
-  std::vector<T> band;
-  if (!Resize(wide, n) || !Resize(work, n) || !Resize(band, n)) {
-    return false;
-  }
+  T* wide = scratch.wide.get();
+  T* band = y;
   int32_t mn = 0;
   int32_t mx = 0;
-  if (!DifferenceOfGaussians(x, band.data(), wide.data(), work.data(), w, h, rowBytes, rowBytes,
-                             rowBytes, c.tapsA, c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB,
+  if (!DifferenceOfGaussians(x, band, wide, scratch.work.get(), w, h, rowBytes, rowBytes, rowBytes,
+                             c.tapsA, c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB,
                              c.maxValue, mn, mx, false)) {
     return false;
   }
+  const T* coarse = deeper ? scratch.coarse.get() : nullptr;
   const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
   if (mx != mn) {
     uint32_t low = 0;
     uint32_t high = 0;
-    BandWindow(band.data(), w, h, mn, mx, level, c, low, high);
+    BandWindow(band, w, h, mn, mx, level, c, low, high);
     std::vector<int32_t> curve;
     if (!Resize(curve, static_cast<size_t>(c.maxValue) + 1)) {
       return false;
@@ -190,19 +217,16 @@ bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const 
     for (size_t i = 0; i < n; ++i) {
       const double v =
           static_cast<double>(wide[i]) + static_cast<double>(smoothed[band[i]]) * gain / 100.0;
-      band[i] = static_cast<T>(static_cast<int64_t>(v));
+      const auto detailed = static_cast<T>(static_cast<int64_t>(v));
+      band[i] = coarse != nullptr ? static_cast<T>(detailed + coarse[i]) : detailed;
     }
   } else {
     // A flat band carries no detail: the level keeps its wide Gaussian. Its values are not
     // normalised and must not index the curve.
-    std::copy(wide.begin(), wide.end(), band.begin());
-  }
-  if (level < c.levelCount) {
     for (size_t i = 0; i < n; ++i) {
-      band[i] = static_cast<T>(band[i] + coarse[i]);
+      band[i] = coarse != nullptr ? static_cast<T>(wide[i] + coarse[i]) : wide[i];
     }
   }
-  std::copy(band.begin(), band.end(), y);
   return true;
 }
 
@@ -224,14 +248,20 @@ bool Plane(const T* src, T* dst, int32_t w, int32_t h, int32_t srcStride, int32_
   const int32_t paddedW = (w + blocks - 1) / blocks * blocks;
   const int32_t paddedH = (h + blocks - 1) / blocks * blocks;
   const size_t n = static_cast<size_t>(paddedW) * static_cast<size_t>(paddedH);
-  std::vector<T> x;
-  std::vector<T> y;
-  std::vector<int32_t> taps;
-  if (!Resize(x, n) || !Resize(y, n) ||
-      !Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
+  // The padded input and the result; every sample is written before it is read.
+  std::unique_ptr<T[]> x;
+  std::unique_ptr<T[]> y;
+  try {
+    x = std::make_unique_for_overwrite<T[]>(n);
+    y = std::make_unique_for_overwrite<T[]>(n);
+  } catch (const std::bad_alloc&) {
     return false;
   }
-  PadMirror(src, srcStride, w, h, x.data(), paddedW, paddedH);
+  std::vector<int32_t> taps;
+  if (!Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
+    return false;
+  }
+  PadMirror(src, srcStride, w, h, x.get(), paddedW, paddedH);
   LevelContext c;
   c.maxValue = maxValue;
   c.levelCount = p.levelCount;
@@ -244,8 +274,9 @@ bool Plane(const T* src, T* dst, int32_t w, int32_t h, int32_t srcStride, int32_
   c.countB = p.wideTaps;
   c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
   c.parameters = &p;
-  if (c.divisorA == 0 || c.divisorB == 0 ||
-      !EqualiseLevel<T>(x.data(), y.data(), paddedW, paddedH, 1, c)) {
+  LevelScratch<T> scratch;
+  if (c.divisorA == 0 || c.divisorB == 0 || !scratch.Reserve(n) ||
+      !EqualiseLevel<T>(x.get(), y.get(), paddedW, paddedH, 1, c, scratch, scratch.reduced.get())) {
     return false;
   }
   // Crop back to the source's place and measure the range.
@@ -253,7 +284,7 @@ bool Plane(const T* src, T* dst, int32_t w, int32_t h, int32_t srcStride, int32_
   T lo = std::numeric_limits<T>::max();
   T hi = 0;
   for (int32_t row = 0; row < h; ++row) {
-    const T* from = y.data() + static_cast<size_t>(m.top + row) * static_cast<size_t>(paddedW) +
+    const T* from = y.get() + static_cast<size_t>(m.top + row) * static_cast<size_t>(paddedW) +
                     static_cast<size_t>(m.left);
     T* to = RowOf(dst, row, dstStride);
     for (int32_t col = 0; col < w; ++col) {

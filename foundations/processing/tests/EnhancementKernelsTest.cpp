@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundations/imaging/VXRect.h"
@@ -104,6 +106,123 @@ TEST(DifferenceOfGaussians, GivesBlurAPlusOffsetMinusBlurBAndItsRange)
   }
   EXPECT_EQ(minOut, std::min(lo, 100)); // starts at twice the offset
   EXPECT_EQ(maxOut, hi);
+}
+
+// The separable convolution and the difference of Gaussians as first built: the row pass
+// written transposed (row y into column height - 1 - y of the work plane), then the same pass
+// over the work rows written back transposed, bottom-up through each column.
+template <class T>
+void TransposedSeparable(const std::vector<T>& src, std::vector<T>& dst, int32_t w, int32_t h,
+                         const int32_t* taps, int32_t count, uint32_t divisor, bool nearest)
+{
+  const auto sample = static_cast<int32_t>(sizeof(T));
+  std::vector<T> work(src.size());
+  ConvolveRowsTransposed(src.data(), work.data() + (h - 1), w, h, w * sample, -sample, h * sample,
+                         taps, count, divisor, nearest);
+  ConvolveRowsTransposed(work.data(), dst.data() + static_cast<size_t>(h - 1) * w, h, w, h * sample,
+                         sample, -w * sample, taps, count, divisor, nearest);
+}
+
+template <class T>
+void TransposedDifference(const std::vector<T>& src, std::vector<T>& dst, std::vector<T>& blurred,
+                          int32_t w, int32_t h, const int32_t* tapsA, int32_t countA,
+                          uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                          uint32_t divisorB, int32_t offset, int32_t& mn, int32_t& mx)
+{
+  const auto sample = static_cast<int32_t>(sizeof(T));
+  TransposedSeparable(src, blurred, w, h, tapsB, countB, divisorB, false);
+  std::vector<T> work(src.size());
+  ConvolveRowsTransposed(src.data(), work.data() + (h - 1), w, h, w * sample, -sample, h * sample,
+                         tapsA, countA, divisorA, false);
+  ConvolveRowsTransposedMinus(work.data(), dst.data() + static_cast<size_t>(h - 1) * w, h, w,
+                              h * sample, sample, -w * sample,
+                              blurred.data() + static_cast<size_t>(h - 1) * w, sample, -w * sample,
+                              tapsA, countA, divisorA, offset, mn, mx, false);
+}
+
+// The passes now run row-major (the column pass a whole row at a time); every sample, the range
+// and the blurred plane must stay as the transposed passes gave them: odd sizes, single rows and
+// columns, uneven taps (so a reversed kernel would show), even tap counts and kernels longer
+// than the plane, truncating and rounding, and the source taken as the destination.
+template <class T>
+void CheckRowMajorPasses(std::mt19937& rng)
+{
+  struct Size
+  {
+    int32_t w;
+    int32_t h;
+  };
+  const Size sizes[] = {{1, 1}, {1, 9}, {9, 1}, {7, 5}, {33, 17}, {6, 40}};
+  for (const Size size : sizes) {
+    for (const int32_t count : {1, 3, 8, 25, 41}) {
+      const int32_t w = size.w;
+      const int32_t h = size.h;
+      std::vector<T> src(static_cast<size_t>(w) * h);
+      const uint32_t top = sizeof(T) == 1 ? 255u : (sizeof(T) == 2 ? 65535u : 1000000u);
+      for (T& v : src) {
+        v = static_cast<T>(rng() % (top + 1));
+      }
+      std::vector<int32_t> tapsA(static_cast<size_t>(count));
+      std::vector<int32_t> tapsB(static_cast<size_t>(count) + 2);
+      uint32_t sumA = 0;
+      uint32_t sumB = 0;
+      for (int32_t& t : tapsA) {
+        t = static_cast<int32_t>(rng() % 300);
+        sumA += static_cast<uint32_t>(t);
+      }
+      for (int32_t& t : tapsB) {
+        t = static_cast<int32_t>(rng() % 300);
+        sumB += static_cast<uint32_t>(t);
+      }
+      const uint32_t divisorA = sumA + 1;
+      const uint32_t divisorB = sumB + 1;
+      const auto sample = static_cast<int32_t>(sizeof(T));
+      const std::string where = "size " + std::to_string(w) + "x" + std::to_string(h) + " taps " +
+                                std::to_string(count) + " sample " + std::to_string(sample);
+      for (const bool nearest : {false, true}) {
+        std::vector<T> expected(src.size());
+        TransposedSeparable(src, expected, w, h, tapsA.data(), count, divisorA, nearest);
+        std::vector<T> work(src.size());
+        std::vector<T> out(src.size());
+        ASSERT_TRUE(SeparableConvolve(src.data(), out.data(), work.data(), w, h, tapsA.data(),
+                                      count, divisorA, w * sample, w * sample, nearest));
+        EXPECT_EQ(out, expected) << where << " nearest " << nearest;
+        std::vector<T> inPlace(src);
+        ASSERT_TRUE(SeparableConvolve(inPlace.data(), inPlace.data(), work.data(), w, h,
+                                      tapsA.data(), count, divisorA, w * sample, w * sample,
+                                      nearest));
+        EXPECT_EQ(inPlace, expected) << where << " in place, nearest " << nearest;
+      }
+      const int32_t offset = static_cast<int32_t>(top / 2);
+      std::vector<T> expected(src.size());
+      std::vector<T> expectedBlur(src.size());
+      int32_t expectedMin = 0;
+      int32_t expectedMax = 0;
+      TransposedDifference(src, expected, expectedBlur, w, h, tapsA.data(), count, divisorA,
+                           tapsB.data(), count + 2, divisorB, offset, expectedMin, expectedMax);
+      std::vector<T> out(src);
+      std::vector<T> blurred(src.size());
+      std::vector<T> work(src.size());
+      int32_t mn = 0;
+      int32_t mx = 0;
+      ASSERT_TRUE(DifferenceOfGaussians(out.data(), out.data(), blurred.data(), work.data(), w, h,
+                                        w * sample, w * sample, w * sample, tapsA.data(), count,
+                                        divisorA, tapsB.data(), count + 2, divisorB, offset, mn, mx,
+                                        false));
+      EXPECT_EQ(out, expected) << where;
+      EXPECT_EQ(blurred, expectedBlur) << where;
+      EXPECT_EQ(mn, expectedMin) << where;
+      EXPECT_EQ(mx, expectedMax) << where;
+    }
+  }
+}
+
+TEST(SeparableConvolve, RowMajorPassesGiveTheTransposedPassesResults)
+{
+  std::mt19937 rng(23);
+  CheckRowMajorPasses<uint8_t>(rng);
+  CheckRowMajorPasses<uint16_t>(rng);
+  CheckRowMajorPasses<uint32_t>(rng);
 }
 
 TEST(GaussianBlurPlane, SmallSpreadCopiesAndLargerSmooths)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -332,6 +333,60 @@ TEST(IppLibraryTest, WideMedianMatchesSortedRank)
     }
   }
   ippTestReset();
+}
+
+// A 3 x 3 median whose destination is larger than the caches goes out with streaming stores
+// (when its rows are aligned to the vector) and asks for the next source rows ahead: the plane
+// must equal the same median taken in bands of a few rows, which stay on the ordinary path, on
+// an odd width and an odd number of rows, on both vector paths, aligned and not.
+template <class T, class Call>
+void CheckLargeMedian3(Call call, std::mt19937& rng)
+{
+  const int32_t ow = 8193;
+  const int32_t oh = 1027;
+  const int32_t ss = (ow + 2) * static_cast<int32_t>(sizeof(T));
+  const int32_t ds = (ow * static_cast<int32_t>(sizeof(T)) + 63) / 64 * 64;
+  std::vector<T> src(static_cast<size_t>(ss / static_cast<int32_t>(sizeof(T))) * (oh + 2));
+  for (T& v : src) {
+    v = static_cast<T>(rng() % 5000); // ties and every order
+  }
+  const size_t count = static_cast<size_t>(ds) * static_cast<size_t>(oh) / sizeof(T);
+  // Room to place the plane at a 64-byte boundary, or one sample past it.
+  std::vector<T> storage(count + 128);
+  T* aligned = storage.data();
+  while (reinterpret_cast<uintptr_t>(aligned) % 64 != 0) {
+    ++aligned;
+  }
+  std::vector<T> banded(count);
+  constexpr int32_t kBand = 7;
+  for (int32_t y = 0; y < oh; y += kBand) {
+    const int32_t rows = std::min(kBand, oh - y);
+    ASSERT_EQ(call(src.data() + static_cast<size_t>(y) * (ss / sizeof(T)), ss,
+                   banded.data() + static_cast<size_t>(y) * (ds / sizeof(T)), ds,
+                   IppiSize{ow, rows}, IppiSize{3, 3}, IppiPoint{0, 0}),
+              ippStsNoErr);
+  }
+  for (int32_t avx2 : {0, 1}) {
+    ippTestAllowAvx2(avx2);
+    for (T* plane : {aligned, aligned + 1}) {
+      std::fill(storage.begin(), storage.end(), T{0});
+      ASSERT_EQ(call(src.data(), ss, plane, ds, IppiSize{ow, oh}, IppiSize{3, 3}, IppiPoint{0, 0}),
+                ippStsNoErr);
+      for (int32_t y = 0; y < oh; ++y) {
+        const size_t at = static_cast<size_t>(y) * (ds / sizeof(T));
+        ASSERT_TRUE(std::equal(plane + at, plane + at + ow, banded.data() + at))
+            << "row " << y << " avx2 " << avx2 << " aligned " << (plane == aligned);
+      }
+    }
+  }
+  ippTestReset();
+}
+
+TEST(IppLibraryTest, LargeMedian3MatchesBands)
+{
+  std::mt19937 rng(41);
+  CheckLargeMedian3<uint8_t>(ippiFilterMedian_8u_C1R, rng);
+  CheckLargeMedian3<uint16_t>(ippiFilterMedian_16u_C1R, rng);
 }
 
 // The AVX2 and SSE2 paths of the rank filters give the same planes (when the processor has

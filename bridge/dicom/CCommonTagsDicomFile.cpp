@@ -54,6 +54,25 @@ double ParseDecimal(const std::string& text)
   return value;
 }
 
+// Reads the text of a decimal element; parse takes the value and gives the trace status.
+template <typename Parse>
+bool ReadDecimalText(DCT_Node* root, uint16_t group, uint16_t element, const char* label,
+                     Parse parse)
+{
+  DCT_Node* node = root == nullptr ? nullptr : root->FindNode(group, element);
+  std::string status = "Not found";
+  bool read = false;
+  if (node != nullptr) {
+    status = "Found without values";
+    if (node->ValueLength() > 0 && node->ValueLength() < kTextBufferSize) {
+      status = parse(ValueText(node));
+      read = true;
+    }
+  }
+  TraceRead(group, element, label, status);
+  return read;
+}
+
 void* AllocateLockedBlock(uint64_t size)
 {
   if (size == 0 || size > kMaxPixelBytes)
@@ -205,41 +224,22 @@ bool CCommonTagsDicomFile::ReadUS(uint16_t group, uint16_t element, const char* 
 bool CCommonTagsDicomFile::ReadDecimal(uint16_t group, uint16_t element, const char* label,
                                        double& target)
 {
-  DCT_Node* node = root_ == nullptr ? nullptr : root_->FindNode(group, element);
-  std::string status = "Not found";
-  bool read = false;
-  if (node != nullptr) {
-    status = "Found without values";
-    if (node->ValueLength() > 0 && node->ValueLength() < kTextBufferSize) {
-      target = ParseDecimal(ValueText(node));
-      status = "Value =" + FormatDouble(target, std::ios_base::fmtflags{});
-      read = true;
-    }
-  }
-  TraceRead(group, element, label, status);
-  return read;
+  return ReadDecimalText(root_, group, element, label, [&](const std::string& text) {
+    target = ParseDecimal(text);
+    return "Value =" + FormatDouble(target, std::ios_base::fmtflags{});
+  });
 }
 
 bool CCommonTagsDicomFile::ReadDecimalPair(uint16_t group, uint16_t element, const char* label,
                                            double& first, double& second)
 {
-  DCT_Node* node = root_ == nullptr ? nullptr : root_->FindNode(group, element);
-  std::string status = "Not found";
-  bool read = false;
-  if (node != nullptr) {
-    status = "Found without values";
-    if (node->ValueLength() > 0 && node->ValueLength() < kTextBufferSize) {
-      const std::string text = ValueText(node);
-      const size_t cut = text.find('\\');
-      first = ParseDecimal(text.substr(0, cut));
-      second = cut == std::string::npos ? 0 : ParseDecimal(text.substr(cut + 1));
-      status = "Value1 =" + FormatDouble(first, std::ios_base::fmtflags{}) +
-               " Value2 =" + FormatDouble(second, std::ios_base::fmtflags{});
-      read = true;
-    }
-  }
-  TraceRead(group, element, label, status);
-  return read;
+  return ReadDecimalText(root_, group, element, label, [&](const std::string& text) {
+    const size_t cut = text.find('\\');
+    first = ParseDecimal(text.substr(0, cut));
+    second = cut == std::string::npos ? 0 : ParseDecimal(text.substr(cut + 1));
+    return "Value1 =" + FormatDouble(first, std::ios_base::fmtflags{}) +
+           " Value2 =" + FormatDouble(second, std::ios_base::fmtflags{});
+  });
 }
 
 bool CCommonTagsDicomFile::ReadUSPair(uint16_t group, uint16_t element, uint16_t (&target)[2])

@@ -16,6 +16,8 @@
 #include "platform/win32/FileVersion.h"
 #include "platform/win32/Process.h"
 
+using namespace velor::core;
+
 namespace velor::acquisition {
 
 namespace {

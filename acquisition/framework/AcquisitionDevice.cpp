@@ -22,6 +22,8 @@
 #include "platform/win32/Thread.h"
 #include "platform/win32/Volume.h"
 
+using namespace velor::core;
+
 namespace velor::acquisition {
 
 using VemraDental::DataModule::PatientDataSet;

@@ -102,7 +102,7 @@ bool FileUtils::CreateDirectory(const std::string& folder)
 
 bool FileUtils::DeleteFile(const std::string& path)
 {
-  return ::DeleteFile(path);
+  return velor::core::DeleteFile(path);
 }
 
 bool FileUtils::GetFileVersion(const std::string& path, std::string& version, std::string& date)

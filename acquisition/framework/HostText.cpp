@@ -5,6 +5,8 @@
 #include "acquisition/interface/PluginInterface.h"
 #include "foundations/core/EncodedString.h"
 
+using namespace velor::core;
+
 namespace velor::acquisition {
 
 std::string HostEncodingName(std::string_view charSetName)

@@ -9,6 +9,8 @@
 #include "platform/win32/ProfileFile.h"
 #include "platform/win32/SystemRoot.h"
 
+using namespace velor::core;
+
 namespace velor::acquisition {
 
 namespace {

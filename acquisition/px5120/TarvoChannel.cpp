@@ -16,6 +16,8 @@
 #include "foundations/imaging/VXBuffer2D.h"
 #include "platform/win32/FileOps.h"
 
+using namespace velor::core;
+
 namespace velor::acquisition {
 
 namespace {

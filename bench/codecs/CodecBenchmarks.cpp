@@ -39,6 +39,8 @@
 #include "foundations/vxcodec/openjpeg/VXImageDecoderJpeg2000.h"
 #include "foundations/vxcodec/openjpeg/VXImageEncoderJpeg2000.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 constexpr int kWidth = 3000;

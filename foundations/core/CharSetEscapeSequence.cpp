@@ -1,5 +1,7 @@
 #include "foundations/core/CharSetEscapeSequence.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 struct CharSetDescription
@@ -70,6 +72,8 @@ const EncodedString* CharSetEscapeSequence::Find(const std::string& sequence) co
 }
 } // namespace VemraDental::DataModule
 
+namespace velor::core {
+
 const EncodedString& FindCharSetByEscapeSequence(const std::string& text)
 {
   static const EncodedString none;
@@ -80,3 +84,5 @@ const EncodedString& FindCharSetByEscapeSequence(const std::string& text)
     return *entry;
   return none;
 }
+
+} // namespace velor::core

@@ -23,6 +23,10 @@ private:
 };
 } // namespace VemraDental::DataModule
 
+namespace velor::core {
+
 // The entry for the escape sequence at the start of text (3 bytes, else 4), or an entry with an
 // empty sequence and code 0.
 const EncodedString& FindCharSetByEscapeSequence(const std::string& text);
+
+} // namespace velor::core

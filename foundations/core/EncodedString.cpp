@@ -11,6 +11,8 @@
 #include "foundations/core/VXDebuggerString.h"
 #include "platform/win32/CodePage.h"
 
+using namespace velor::core;
+
 namespace {
 const std::vector<std::string>& CharsetNames()
 {
@@ -230,6 +232,8 @@ bool DecodeUtf8(const std::string& text, std::u16string& out)
 }
 } // namespace
 
+namespace velor::core {
+
 const std::string& GetCharsetName(TextEncoding code)
 {
   const std::vector<std::string>& names = CharsetNames();
@@ -313,6 +317,8 @@ std::string WideToUtf8(const std::u16string& text)
   }
   return out;
 }
+
+} // namespace velor::core
 
 bool EncodedString::ConvertTo(EncodedString& out, TextEncoding target) const
 {

@@ -41,6 +41,8 @@ constexpr int32_t WideUtf16 = 0;
 constexpr int32_t WideUtf16LE = 1;
 } // namespace Charset
 
+namespace velor::core {
+
 // The converter name of a character set code; code 0's name for a code outside the table.
 const std::string& GetCharsetName(TextEncoding code);
 
@@ -63,6 +65,8 @@ std::u16string Utf8ToWide(const std::string& text);
 // UTF-16 text as UTF-8 (an unpaired surrogate becomes U+FFFD); for handing wide paths to the
 // file system.
 std::string WideToUtf8(const std::u16string& text);
+
+} // namespace velor::core
 
 class EncodedString
 {

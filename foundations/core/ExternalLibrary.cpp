@@ -1,5 +1,7 @@
 #include "foundations/core/ExternalLibrary.h"
 
+using namespace velor::core;
+
 ExternalLibrary::ExternalLibrary() = default;
 
 ExternalLibrary::ExternalLibrary(int32_t flag) : flag_(flag)
@@ -58,6 +60,8 @@ void* ExternalLibrary::GetFunction(const char* entryName) const
   return win32::GetModuleSymbol(module_, entryName);
 }
 
+namespace velor::core {
+
 std::string GetModulePath(win32::ModuleHandle module, const std::string& fallback)
 {
   const std::string path = win32::ModuleFileName(module);
@@ -70,3 +74,5 @@ std::string GetOwnModulePath(const std::string& fallback)
       win32::ModulePathOfAddress(reinterpret_cast<const void*>(&GetOwnModulePath));
   return path.empty() ? fallback : path;
 }
+
+} // namespace velor::core

@@ -40,7 +40,11 @@ private:
   int32_t flag_ = 0;
 };
 
+namespace velor::core {
+
 // The full path of a loaded module (null: the program), else the fallback.
 std::string GetModulePath(win32::ModuleHandle module, const std::string& fallback);
 // The full path of the module holding this code (a library or the program), else the fallback.
 std::string GetOwnModulePath(const std::string& fallback);
+
+} // namespace velor::core

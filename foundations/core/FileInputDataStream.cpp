@@ -4,6 +4,8 @@
 
 #include "foundations/core/FileUtils.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 FileInputDataStream::FileInputDataStream(std::string path) : path_(std::move(path))
 {

@@ -7,6 +7,8 @@
 #include "foundations/core/TraceLog.h"
 #include "platform/win32/FileOps.h"
 
+namespace velor::core {
+
 static_assert(FileAccessRead == win32::GENERIC_READ && FileAccessWrite == win32::GENERIC_WRITE);
 
 namespace {
@@ -144,3 +146,5 @@ std::string Utf8ToNativePath(const std::string& path)
 {
   return WidePathToNative(Utf8ToWide(path));
 }
+
+} // namespace velor::core

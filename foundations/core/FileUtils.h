@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace velor::core {
+
 // Access rights for IsPathAccessible, with the values of the Windows access masks.
 constexpr uint32_t FileAccessRead = 0x80000000u;
 constexpr uint32_t FileAccessWrite = 0x40000000u;
@@ -40,3 +42,5 @@ std::string WidePathToNative(const std::u16string& path);
 // The native path of a UTF-8 path taken through Utf8ToWide, which keeps the bytes of a path that
 // is not UTF-8 instead of refusing it (the streams and zip files open their paths that way).
 std::string Utf8ToNativePath(const std::string& path);
+
+} // namespace velor::core

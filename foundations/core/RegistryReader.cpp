@@ -4,6 +4,8 @@
 
 #include "foundations/core/TraceLog.h"
 
+namespace velor::core {
+
 namespace {
 
 constexpr uint32_t kStringBufferSize = 256;
@@ -134,3 +136,5 @@ bool ReadRegistryString(const std::string& key, const std::string& valueName, st
     return true;
   return ReadMachineRegistryString(key, valueName, out, defaultValue, true);
 }
+
+} // namespace velor::core

@@ -5,6 +5,8 @@
 
 #include "platform/win32/Registry.h"
 
+namespace velor::core {
+
 // Reading settings from the registry, with the fallback every setting uses: the user's own key
 // (HKEY_CURRENT_USER "Software\<key>"), then the default user's (HKEY_USERS
 // ".DEFAULT\Software\<key>"), then the machine's class key (HKEY_LOCAL_MACHINE
@@ -40,3 +42,5 @@ bool ReadMachineRegistryString(const std::string& key, const std::string& valueN
                                bool underClasses);
 bool ReadRegistryString(const std::string& key, const std::string& valueName, std::string& out,
                         const std::string& defaultValue);
+
+} // namespace velor::core

@@ -6,6 +6,8 @@
 #include <new>
 #include <sstream>
 
+namespace velor::core {
+
 std::string StringLeft(const std::string& text, size_t n)
 {
   return text.substr(0, n);
@@ -295,3 +297,5 @@ const std::string& AtOrDefault(const std::vector<std::string>& names, int32_t a,
   return names.at(static_cast<size_t>(b));
 }
 } // namespace NameList
+
+} // namespace velor::core

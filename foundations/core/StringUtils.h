@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace velor::core {
+
 std::string StringLeft(const std::string& text, size_t n);
 std::string StringRight(const std::string& text, size_t n);
 // pos past the end gives the empty text.
@@ -68,3 +70,5 @@ namespace NameList {
 // Entry a when it is a valid index, otherwise entry b (which must be valid).
 const std::string& AtOrDefault(const std::vector<std::string>& names, int32_t a, int32_t b);
 } // namespace NameList
+
+} // namespace velor::core

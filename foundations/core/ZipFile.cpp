@@ -15,6 +15,8 @@
 
 #include "foundations/core/FileUtils.h"
 
+namespace velor::core {
+
 namespace {
 constexpr size_t kNameBufferSize = 256;
 constexpr unsigned kReadChunk = 1024;
@@ -206,3 +208,5 @@ void ZipSetWriteLimitForTesting(int64_t limit)
 {
   writeBudget.store(limit);
 }
+
+} // namespace velor::core

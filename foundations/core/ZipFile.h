@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace velor::core {
+
 // Entry names in the order of the zip directory; every name must be shorter than 256 bytes.
 bool ZipListEntries(const std::string& path, std::vector<std::string>& names);
 // The uncompressed size of an entry. Names compare case-insensitively unless caseSensitive.
@@ -39,3 +41,5 @@ bool RenameFileUtf8(const std::string& from, const std::string& to);
 // Test seam: after limit more bytes, every write to a zip file fails (as on a full disk);
 // a negative limit turns the fault off.
 void ZipSetWriteLimitForTesting(int64_t limit);
+
+} // namespace velor::core

@@ -14,6 +14,8 @@
 #include "foundations/core/ZipFile.h"
 #include "foundations/core/ZipSaveCallbackHandler.h"
 
+using namespace velor::core;
+
 namespace {
 // Deflate cannot expand data by more than this factor.
 constexpr uint64_t kMaxDeflateRatio = 1032;

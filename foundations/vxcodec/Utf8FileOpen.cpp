@@ -8,6 +8,10 @@
 
 #include "platform/win32/CodePage.h"
 
+using namespace velor::vxcodec;
+
+namespace velor::vxcodec {
+
 FILE* FileOpenUtf8(const std::string& path, const std::string& mode)
 {
   if (path.empty() || mode.empty())
@@ -24,6 +28,8 @@ FILE* Utf8FileOpen(const char* path, const char* mode)
   }
   return std::fopen(path, mode);
 }
+
+} // namespace velor::vxcodec
 
 std::unique_ptr<char[]> Utf8ToAnsi(const char* text)
 {
@@ -52,8 +58,12 @@ std::unique_ptr<char[]> Utf8ToAnsi(const char* text)
   return result;
 }
 
+namespace velor::vxcodec {
+
 bool FileIsReadable(const std::string& path)
 {
   UniqueFile file(FileOpenUtf8(path, "rb"));
   return file != nullptr;
 }
+
+} // namespace velor::vxcodec

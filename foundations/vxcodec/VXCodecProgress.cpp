@@ -2,12 +2,16 @@
 
 #include <cstdint>
 
+using namespace velor::vxcodec;
+
 bool VXCodecProgress::OnProgress(int /*percent*/)
 {
   return true;
 }
 
 VXCodecProgress::~VXCodecProgress() = default;
+
+namespace velor::vxcodec {
 
 bool ReportCodecProgress(VXCodecProgress* progress, int percent)
 {
@@ -19,6 +23,8 @@ bool ReportCodecProgress(VXCodecProgress* progress, int percent)
     percent = 100;
   return progress->OnProgress(percent);
 }
+
+} // namespace velor::vxcodec
 
 bool VXImageProgress::OnProgress(int percent)
 {

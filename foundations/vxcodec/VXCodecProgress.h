@@ -30,6 +30,8 @@ private:
   void* user_;
 };
 
+namespace velor::vxcodec {
+
 // Clamps the percentage to 0..100 and asks the progress object; true when there is none.
 bool ReportCodecProgress(VXCodecProgress* progress, int percent);
 
@@ -51,3 +53,5 @@ bool RunCodecRows(VXCodecProgress* progress, int height, RowSteps rowSteps)
   }
   return true;
 }
+
+} // namespace velor::vxcodec

@@ -1,5 +1,7 @@
 #include "foundations/vxcodec/VXCodecSettings.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 const int kJpegFileQuality = 90;
@@ -10,6 +12,8 @@ int jpegEncodingMode = 0;
 int tiffCompression = 1;
 
 } // namespace
+
+namespace velor::vxcodec {
 
 int GetDefaultJpegQuality()
 {
@@ -61,3 +65,5 @@ void SetTiffCompression(const int* compression)
   if (compression != nullptr)
     tiffCompression = *compression;
 }
+
+} // namespace velor::vxcodec

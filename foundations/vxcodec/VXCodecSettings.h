@@ -3,6 +3,8 @@
 // Process-wide encoder settings (one instance per module), read by the JPEG and TIFF encoders
 // and by the data transformers. Plain values, not synchronised.
 
+namespace velor::vxcodec {
+
 int GetDefaultJpegQuality();
 // Quality the JPEG codec's file save always uses.
 int GetJpegFileQuality();
@@ -20,3 +22,5 @@ void SetJpegEncodingMode(const int* mode);
 // 0: none, 1: LZW, 2: LZW with horizontal predictor.
 int GetTiffCompression();
 void SetTiffCompression(const int* compression);
+
+} // namespace velor::vxcodec

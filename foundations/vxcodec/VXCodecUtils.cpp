@@ -5,6 +5,8 @@
 
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
+using namespace velor::vxcodec;
+
 namespace VXCodecUtils {
 
 FileToMemory::~FileToMemory()

@@ -6,6 +6,8 @@
 
 #include "foundations/vxcodec/VXCodecProgress.h"
 
+using namespace velor::vxcodec;
+
 VXDecoder::VXDecoder(VXCodecProgress* progress)
 {
   VXDecoder::Reset();

@@ -7,6 +7,8 @@
 
 #include "foundations/vxcodec/VXCodecProgress.h"
 
+using namespace velor::vxcodec;
+
 VXEncoder::VXEncoder(VXCodecProgress* progress) : progress_(progress)
 {
 }

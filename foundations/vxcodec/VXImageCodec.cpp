@@ -1,5 +1,7 @@
 #include "foundations/vxcodec/VXImageCodec.h"
 
+using namespace velor::vxcodec;
+
 VXImageCodec::~VXImageCodec() = default;
 
 bool VXImageCodec::HasThumbnail(const std::string& /*path*/)
@@ -11,6 +13,8 @@ bool VXImageCodec::LoadThumbnail(VXImage* /*image*/, const std::string& /*path*/
 {
   return false;
 }
+
+namespace velor::vxcodec {
 
 void ResetImageFileInfo(VXBuffer2DInfo* description)
 {
@@ -30,3 +34,5 @@ bool ImageFitsOneBlock(int64_t width, int64_t height, int64_t channels, int64_t 
     return false;
   return stride * height <= (limit - 31) / channels;
 }
+
+} // namespace velor::vxcodec

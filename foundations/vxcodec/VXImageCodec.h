@@ -56,6 +56,8 @@ public:
   bool CanSave() const { return (Capabilities() & kCanSave) != 0; }
 };
 
+namespace velor::vxcodec {
+
 // Sets a description to the state it keeps when a file cannot be described: one 8-bit unsigned
 // channel, 0 x 0.
 void ResetImageFileInfo(VXBuffer2DInfo* description);
@@ -63,3 +65,5 @@ void ResetImageFileInfo(VXBuffer2DInfo* description);
 // True when planes of that size fit the one 32-bit-sized block of an image's memory (rows
 // padded to 32 bytes); readers test dimensions taken from a file before allocating for them.
 bool ImageFitsOneBlock(int64_t width, int64_t height, int64_t channels, int64_t sampleBytes);
+
+} // namespace velor::vxcodec

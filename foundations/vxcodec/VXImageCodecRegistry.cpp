@@ -7,6 +7,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 const int kUnknownFormatId = 6;
@@ -68,6 +70,8 @@ VXImageCodec* FindByContent(const std::string& path)
 }
 
 } // namespace
+
+namespace velor::vxcodec {
 
 bool LoadImageFile(VXImage* image, const std::string& path, VXImageProgressCallback callback,
                    void* user, int flags)
@@ -152,3 +156,5 @@ bool MatchFileSignature(const VXImageCodecSignature* signature, FILE* file)
   std::fseek(file, start, SEEK_SET);
   return match;
 }
+
+} // namespace velor::vxcodec

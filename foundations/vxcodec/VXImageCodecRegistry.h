@@ -11,6 +11,8 @@ class VXImage;
 // fixed table by the file name's extension (any case) or, with load flag 4, by the file's
 // leading bytes; saving always goes by extension.
 
+namespace velor::vxcodec {
+
 bool LoadImageFile(VXImage* image, const std::string& path, VXImageProgressCallback callback,
                    void* user, int flags);
 bool SaveImageFile(VXBuffer2D* buffer, const std::string& path, VXImageProgressCallback callback,
@@ -33,8 +35,6 @@ bool MatchFileSignature(const VXImageCodecSignature* signature, FILE* file);
 
 // The codec table: codecs in lookup order, a null terminator, then the fallback.
 VXImageCodec* const* GetImageCodecTable();
-
-namespace velor::vxcodec {
 
 // Makes this codec table the file access of the buffer classes (VXImage::Load, VXBuffer2D::Save,
 // VXBuffer2DInfo::Load) for the whole module. A module's entry point calls it before any file

@@ -9,7 +9,12 @@
 #include "foundations/vxcodec/tiff/VXImageCodec_LibTiff.h"
 #ifndef VXCODEC_WITHOUT_JPEG2000
 #include "foundations/vxcodec/openjpeg/VXImageCodec_OpenJpeg2000.h"
+
+using namespace velor::vxcodec;
+
 #endif
+
+namespace velor::vxcodec {
 
 VXImageCodec* const* GetImageCodecTable()
 {
@@ -23,8 +28,6 @@ VXImageCodec* const* GetImageCodecTable()
 #undef VX_LIST_CODEC
   return table;
 }
-
-namespace velor::vxcodec {
 
 namespace {
 

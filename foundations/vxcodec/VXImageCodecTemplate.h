@@ -9,6 +9,8 @@
 // The Load, Save and ReadInfo bodies shared by the codecs that work through an image decoder or
 // encoder template (JPEG, TIFF, JPEG 2000).
 
+namespace velor::vxcodec {
+
 // Load flag 1 asks for the thumbnail; otherwise the image decoder writes straight into the image.
 template <class ImageDecoder>
 bool LoadThroughDecoder(VXImageCodec& codec, VXImage* image, const std::string& path,
@@ -57,3 +59,5 @@ bool ReadInfoThroughDecoder(VXBuffer2DInfo* description, const std::string& path
                                 static_cast<uint32_t>(decoder.GetBits()), true);
   return true;
 }
+
+} // namespace velor::vxcodec

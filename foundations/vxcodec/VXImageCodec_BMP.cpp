@@ -11,6 +11,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 const uint32_t kFileHeaderSize = 14;

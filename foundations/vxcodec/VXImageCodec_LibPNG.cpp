@@ -12,6 +12,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
+using namespace velor::vxcodec;
+
 // libpng reports errors by jumping back into the function that set the jump buffer. The
 // functions below that call setjmp therefore hold no object with a destructor: everything they
 // allocate is plain memory, released explicitly on both paths, and C++ objects are made by

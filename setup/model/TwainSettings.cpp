@@ -5,6 +5,8 @@
 #include "foundations/core/RegistryReader.h"
 #include "setup/model/RegistryWriter.h"
 
+using namespace velor::core;
+
 namespace velor::setup {
 
 namespace {

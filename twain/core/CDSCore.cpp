@@ -15,6 +15,8 @@
 #include "twain/host/IPatient.h"
 #include "twain/imageprocessing/FillRawImage.h"
 
+using namespace velor::core;
+
 namespace {
 
 // The trace level every plug-in gets from the data source.

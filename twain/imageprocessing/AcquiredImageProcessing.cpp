@@ -13,6 +13,8 @@
 #include "twain/imageprocessing/CaptionBitmaps.h"
 #include "twain/imageprocessing/ModalityFilterTable.h"
 
+using namespace velor::core;
+
 namespace {
 
 constexpr const char* kSettingsKey = "Solvex";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velor::core;
+
 namespace {
 
 const std::string kModuleDir = CORE_TEST_MODULE_DIR;

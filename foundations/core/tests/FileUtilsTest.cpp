@@ -12,6 +12,8 @@
 #include "testing/TempSystemRoot.h"
 #include "testing/TraceCapture.h"
 
+using namespace velor::core;
+
 namespace {
 using VemraDental::DataModule::FileInputDataStream;
 using VemraDental::DataModule::IDataStream;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+using namespace velor::core;
+
 namespace {
 
 using win32::RegistryRoot;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velor::core;
+
 namespace {
 using Pieces = std::vector<std::string>;
 

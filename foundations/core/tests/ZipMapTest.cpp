@@ -14,6 +14,8 @@
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
+using namespace velor::core;
+
 namespace {
 std::string Hex(const std::string& bytes)
 {

@@ -2,6 +2,8 @@
 
 #include "foundations/core/EncodedString.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule {
 namespace {
 bool Convert(const std::string& text, const std::string& from, const std::string& to,

@@ -6,6 +6,8 @@
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg12.h"
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg16.h"
 
+using namespace velor::vxcodec;
+
 namespace VemraDental::DataModule::DataTransformerModule {
 namespace {
 // The process-wide JPEG mode for one frame, restored on every path.

@@ -7,6 +7,8 @@
 #include "foundations/dataadapters/xml/XmlRowCodec.h"
 #include "foundations/datamodule/services/TransferDataSet.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::XmlServicesModule {
 
 namespace {

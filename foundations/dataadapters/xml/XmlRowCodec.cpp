@@ -10,6 +10,8 @@
 #include "foundations/datamodule/vocabularies/DentalEnumerations.h"
 #include "foundations/datamodule/vocabularies/Modality.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "foundations/core/StringUtils.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule {
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 
 PointerDataType::PointerDataType() : block_(new RefCountedPointer())

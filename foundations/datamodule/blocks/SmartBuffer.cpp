@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 
 size_t SmartBuffer::GetSizeLimit()

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 constexpr int32_t kAnySeverity = DataError::Error | DataError::Warning | DataError::Info;

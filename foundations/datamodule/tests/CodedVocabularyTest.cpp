@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace velor::core;
+
 using namespace VemraDental::DataModule;
 using velor::datamodule::CodedRow;
 using velor::datamodule::CodedVocabulary;

@@ -15,6 +15,8 @@
 #include "foundations/datamodule/text/UIDGeneratorTestHooks.h"
 #include "foundations/datamodule/text/UIDModuleState.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 std::vector<std::string> Components(const std::string& uid)

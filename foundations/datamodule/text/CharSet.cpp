@@ -2,6 +2,8 @@
 
 #include "foundations/core/StringUtils.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 struct CharSetRow

@@ -6,6 +6,8 @@
 
 #include "foundations/core/StringUtils.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 constexpr int kFractionDigits = 6;

@@ -2,6 +2,8 @@
 
 #include "foundations/core/CharSetEscapeSequence.h"
 
+using namespace velor::core;
+
 namespace velor::datamodule {
 namespace {
 using VemraDental::DataModule::CharSet;

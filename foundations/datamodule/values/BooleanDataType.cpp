@@ -2,6 +2,8 @@
 
 #include "foundations/core/StringUtils.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 
 int32_t BooleanDataType::DetectStyle(const std::string& text)

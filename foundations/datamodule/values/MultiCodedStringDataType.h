@@ -24,7 +24,7 @@ public:
   {
     this->Clear();
     std::vector<std::string> pieces;
-    const int32_t count = StringSplit(text, separator, pieces);
+    const int32_t count = velor::core::StringSplit(text, separator, pieces);
     for (size_t i = 0; i < pieces.size(); ++i) {
       if (pieces[i].empty())
         continue;

@@ -2,6 +2,8 @@
 
 #include "foundations/core/StringUtils.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 
 std::string FormatNumber(unsigned char value, std::ios_base::fmtflags)

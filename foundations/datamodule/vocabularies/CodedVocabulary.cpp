@@ -2,6 +2,8 @@
 
 #include "foundations/core/StringUtils.h"
 
+using namespace velor::core;
+
 namespace velor::datamodule {
 
 const CodedRow* CodedVocabulary::Find(int32_t value) const

@@ -2,6 +2,8 @@
 
 #include "foundations/core/StringUtils.h"
 
+using namespace velor::core;
+
 namespace velor::datamodule {
 
 int32_t NumericVocabulary::Parse(int32_t number) const

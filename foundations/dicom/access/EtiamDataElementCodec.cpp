@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
 namespace {

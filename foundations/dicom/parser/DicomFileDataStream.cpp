@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
 

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <map>
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
 

@@ -248,10 +248,10 @@ std::string SolvexDataElementCodec::GetText() const
   std::string text;
   if (vr == VR::FL || vr == VR::FD) {
     if (!MultiValued())
-      return ::FormatDouble(FirstDouble(), general);
+      return velor::core::FormatDouble(FirstDouble(), general);
     const auto values = ReadDoubles<MultiCodedStringDataType<NumberDataType<double>, unsigned>>();
     for (const auto& [index, value] : values.GetElements())
-      text += (index == 0 ? "" : "\\") + ::FormatDouble(value.GetValue(), general);
+      text += (index == 0 ? "" : "\\") + velor::core::FormatDouble(value.GetValue(), general);
     return text;
   }
   if (!MultiValued())
@@ -267,7 +267,7 @@ double SolvexDataElementCodec::FirstDouble() const
   const int32_t vr = Vr();
   if (vr == VR::DS || vr == VR::IS) {
     double value = 0;
-    ::StringToDouble(TrimmedText(true), value);
+    velor::core::StringToDouble(TrimmedText(true), value);
     return value;
   }
   if (vr == VR::FL && ByteCount() >= 4)
@@ -282,7 +282,7 @@ int32_t SolvexDataElementCodec::FirstInt() const
   const int32_t vr = Vr();
   if (vr == VR::IS) {
     int32_t value = 0;
-    ::StringToInt(TrimmedText(true), value);
+    velor::core::StringToInt(TrimmedText(true), value);
     return value;
   }
   if ((vr == VR::SL || vr == VR::UL) && ByteCount() >= 4)

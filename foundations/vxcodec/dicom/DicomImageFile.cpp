@@ -20,6 +20,8 @@
 #endif
 #include "foundations/vxcodec/VXImageCodec.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 namespace wire = velor::dicom;
@@ -443,6 +445,8 @@ bool ParseImageFile(FILE* file, DicomFileImage& parsed, PixelMode pixelMode, boo
 
 DicomImagePalette::~DicomImagePalette() = default;
 
+namespace velor::vxcodec {
+
 bool DicomReadImageFile(FILE* file, DicomFileImage& parsed, bool needPixels, bool keepIcon)
 {
   return ParseImageFile(file, parsed, needPixels ? PixelMode::Read : PixelMode::Skip, keepIcon);
@@ -502,6 +506,8 @@ bool DicomDecompressIfNeeded(DicomFileImage& parsed)
     return false;
   }
 }
+
+} // namespace velor::vxcodec
 
 namespace {
 
@@ -703,6 +709,8 @@ bool LoadLocated(FILE* file, DicomImageRecord& record, bool bigEndian, VXImage& 
 
 } // namespace
 
+namespace velor::vxcodec {
+
 bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& image,
                      VXImageProgressCallback callback, void* user)
 {
@@ -754,6 +762,8 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
   return true;
 }
 
+} // namespace velor::vxcodec
+
 bool velor::vxcodec::DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
                                      VXImageProgressCallback callback, void* user)
 {
@@ -771,6 +781,8 @@ bool velor::vxcodec::DicomIconIsUsable(const DicomImageRecord& icon)
   return icon.pixelData != nullptr && icon.columns != 0 && icon.rows != 0 &&
          icon.bitsAllocated != 0 && icon.bitsStored != 0 && icon.samplesPerPixel != 0;
 }
+
+namespace velor::vxcodec {
 
 bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCallback callback,
                     void* user)
@@ -795,3 +807,5 @@ bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCall
     return LoadLocated(file.get(), record, parsed.bigEndian, *image, callback, user);
   return velor::vxcodec::DicomLoadRecord(record, parsed.bigEndian, *image, callback, user);
 }
+
+} // namespace velor::vxcodec

@@ -56,6 +56,8 @@ struct DicomFileImage
   bool bigEndian = false;
 };
 
+namespace velor::vxcodec {
+
 inline uint16_t ReadUInt16(const uint8_t* bytes, bool littleEndian)
 {
   return velor::core::Load<uint16_t>(bytes, littleEndian ? velor::core::Endian::Little
@@ -67,14 +69,12 @@ inline uint32_t ReadUInt32(const uint8_t* bytes, bool littleEndian)
                                                          : velor::core::Endian::Big);
 }
 
-namespace velor::vxcodec {
 // Which compressed frames the codec decodes.
 enum class DicomFrameKind
 {
   Jpeg,
   Jpeg2000,
 };
-} // namespace velor::vxcodec
 
 // Parses the file from its start. True when (needPixels is false or pixel data was read) and the
 // main image's columns, rows, bits allocated, bits stored and samples per pixel are all set.
@@ -91,7 +91,6 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
                      VXImageProgressCallback callback, void* user);
 bool DicomLoadImage(const std::string& path, VXImage* image, VXImageProgressCallback callback,
                     void* user);
-namespace velor::vxcodec {
 
 // Allocates the image for the record (columns, rows, samples, bits stored) and copies its pixels
 // in; a failed copy releases the image again.

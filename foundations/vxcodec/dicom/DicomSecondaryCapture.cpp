@@ -13,6 +13,8 @@
 #include "foundations/dicom/wire/TransferSyntax.h"
 #include "foundations/vxcodec/dicom/VXImageInterlacerDICOM.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 namespace wire = velor::dicom;
@@ -42,6 +44,8 @@ std::string UniqueComponent()
 }
 
 } // namespace
+
+namespace velor::vxcodec {
 
 bool DicomAppendElement(std::string& group, uint16_t groupNumber, uint16_t element, Vr vr,
                         const void* value, uint32_t length)
@@ -94,6 +98,8 @@ bool DicomWriteGroup(FILE* file, uint16_t groupNumber, const std::string& group)
   return std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
          std::fwrite(group.data(), 1, group.size(), file) == group.size();
 }
+
+} // namespace velor::vxcodec
 
 velor::vxcodec::DicomSecondaryCaptureUids velor::vxcodec::DicomMakeSecondaryCaptureUids()
 {
@@ -272,6 +278,8 @@ bool WriteElements(FILE* file, const FileValues& values, bool pixelGroup)
 
 } // namespace
 
+namespace velor::vxcodec {
+
 bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
                                 VXImageProgressCallback callback)
 {
@@ -330,3 +338,5 @@ bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
   values.pixels = &block;
   return WriteElements(file, values, true);
 }
+
+} // namespace velor::vxcodec

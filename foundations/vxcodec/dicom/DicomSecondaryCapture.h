@@ -10,6 +10,8 @@
 // Writes a buffer as a minimal single-frame Secondary Capture file in explicit VR little endian,
 // with its own element encoding and fixed values for everything the buffer does not give.
 
+namespace velor::vxcodec {
+
 // Appends one element to a group buffer in the length form of its VR; odd values are padded by
 // the VR's padding byte. False (nothing appended) when the padded value does not fit the VR's
 // length field: a short-form VR holds at most 65,534 bytes.
@@ -23,7 +25,6 @@ bool DicomAppendBinary(std::string& group, uint16_t groupNumber, uint16_t elemen
 // The group length element, then the collected elements; false on a short write.
 bool DicomWriteGroup(FILE* file, uint16_t groupNumber, const std::string& group);
 
-namespace velor::vxcodec {
 // Study, series and instance UIDs of one new file, unique under the writer's root.
 struct DicomSecondaryCaptureUids
 {
@@ -32,7 +33,8 @@ struct DicomSecondaryCaptureUids
   std::string instance;
 };
 DicomSecondaryCaptureUids DicomMakeSecondaryCaptureUids();
-} // namespace velor::vxcodec
 
 bool DicomWriteSecondaryCapture(void* user, FILE* file, VXBuffer2D* buffer,
                                 VXImageProgressCallback callback);
+
+} // namespace velor::vxcodec

@@ -5,6 +5,8 @@
 #include "foundations/vxcodec/dicom/DicomImageFile.h"
 #include "foundations/vxcodec/dicom/DicomSecondaryCapture.h"
 
+using namespace velor::vxcodec;
+
 const char* const* VXImageCodec_Dicom::Extensions() const
 {
   static const char* const kExtensions[] = {"dcm", "dicom", "pano",   "zep",    "ceph", "zmb",

@@ -9,6 +9,8 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpegTurbo.h"
 
+using namespace velor::vxcodec;
+
 bool FindJpegStart(const uint8_t*& data, size_t& size, bool scan)
 {
   if (data == nullptr || size == 0)

@@ -6,6 +6,8 @@
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg8.h"
 #include "foundations/vxcodec/jpeg/VXEncoderJpegTurbo.h"
 
+using namespace velor::vxcodec;
+
 VXEncoderJpeg::~VXEncoderJpeg() = default;
 
 std::unique_ptr<VXEncoder> VXEncoderJpeg::CreateSubEncoder()

@@ -5,6 +5,8 @@
 #include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
 #include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
 
+using namespace velor::vxcodec;
+
 const char* const* VXImageCodec_LibJpeg::Extensions() const
 {
   static const char* const kExtensions[] = {"jpg", "jpeg", "jpe", nullptr};

@@ -38,7 +38,7 @@ public:
 inline std::unique_ptr<VXEncoder> NewImageEncoderJpeg8(VXBuffer2D* source,
                                                        VXCodecProgress* progress)
 {
-  if (GetJpegEncodingMode() != 1)
+  if (velor::vxcodec::GetJpegEncodingMode() != 1)
     return std::make_unique<VXImageEncoderJpegTurbo>(source, progress);
   return std::make_unique<VXImageEncoderJpeg8>(source, progress);
 }

@@ -10,6 +10,8 @@
 #include "foundations/core/VXDebuggerString.h"
 #include "foundations/vxcodec/VXCodecUtils.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 void DecoderMessage(const char* kind, const char* text)
@@ -187,7 +189,7 @@ struct SizSegment
 // data and size become the code stream's; false when there is no SIZ or its tile grid is empty.
 bool ReadSiz(const uint8_t*& data, size_t& size, int format, SizSegment& siz)
 {
-  if (data == nullptr || (format == 2 && !FindCodeStream(data, size)))
+  if (data == nullptr || (format == kJpeg2000File && !FindCodeStream(data, size)))
     return false;
   if (size < 4 + 38 || LoadBig<uint16_t>(data) != 0xFF4F || LoadBig<uint16_t>(data + 2) != 0xFF51)
     return false;
@@ -209,6 +211,8 @@ bool ReadSiz(const uint8_t*& data, size_t& size, int format, SizSegment& siz)
 }
 
 } // namespace
+
+namespace velor::vxcodec {
 
 // The library decodes a stream whose tiles are missing (a SIZ that claims more than the data
 // holds) without a word and leaves the area zero; every tile the SIZ describes must be present.
@@ -270,17 +274,19 @@ bool Jpeg2000SizPlausible(const uint8_t* data, size_t size, int format, uint32_t
 int Jpeg2000DetectFormat(const uint8_t* data, size_t size)
 {
   if (data == nullptr)
-    return -1;
+    return kJpeg2000Unrecognised;
   if (size > 1 && data[0] == 0xFF && data[1] == 0x4F)
-    return 0;
+    return kJpeg2000CodeStream;
   if (size <= 22)
-    return -1;
+    return kJpeg2000Unrecognised;
   static const uint8_t kSignature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20};
   if (std::memcmp(data, kSignature, sizeof kSignature) == 0 &&
       std::memcmp(data + 20, "jp2", 3) == 0)
-    return 2;
-  return -1;
+    return kJpeg2000File;
+  return kJpeg2000Unrecognised;
 }
+
+} // namespace velor::vxcodec
 
 openjpeg_decoder_handler::openjpeg_decoder_handler(const uint8_t* block, size_t length)
     : data(block), size(length)
@@ -302,10 +308,10 @@ void openjpeg_decoder_handler::Release()
 bool openjpeg_decoder_handler::DecodeHeader()
 {
   format = Jpeg2000DetectFormat(data, size);
-  if (format == -1)
+  if (format == kJpeg2000Unrecognised)
     return false;
   if (!DecodeStream(true)) {
-    format = -1;
+    format = kJpeg2000Unrecognised;
     Release();
   }
   return image != nullptr;
@@ -313,7 +319,7 @@ bool openjpeg_decoder_handler::DecodeHeader()
 
 bool openjpeg_decoder_handler::DecodeFull()
 {
-  if (format == -1)
+  if (format == kJpeg2000Unrecognised)
     return false;
   return DecodeStream(false);
 }
@@ -321,7 +327,7 @@ bool openjpeg_decoder_handler::DecodeFull()
 bool openjpeg_decoder_handler::DecodeStream(bool headerOnly)
 {
   Release();
-  CodecHandle codec(opj_create_decompress(format == 2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+  CodecHandle codec(opj_create_decompress(format == kJpeg2000File ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
   if (!codec)
     return false;
   opj_set_error_handler(codec.get(), DecoderError, stderr);

@@ -10,7 +10,14 @@
 // OpenJPEG glue shared by the JPEG 2000 decoder and encoder: format detection, the decoding of
 // one in-memory stream and the state of one encode.
 
-// 0: J2K code stream, 2: JP2 file, -1: not recognised.
+namespace velor::vxcodec {
+
+// The formats Jpeg2000DetectFormat tells apart.
+constexpr int kJpeg2000CodeStream = 0;
+constexpr int kJpeg2000File = 2;
+constexpr int kJpeg2000Unrecognised = -1;
+
+// kJpeg2000CodeStream (J2K), kJpeg2000File (JP2) or kJpeg2000Unrecognised.
 int Jpeg2000DetectFormat(const uint8_t* data, size_t size);
 // True when every tile the SIZ segment describes has a tile-part in the code stream.
 bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format);
@@ -18,6 +25,8 @@ bool Jpeg2000AllTilesPresent(const uint8_t* data, size_t size, int format);
 // and the image is no larger than the bounds (0: none) and fits the decoder's memory.
 bool Jpeg2000SizPlausible(const uint8_t* data, size_t size, int format, uint32_t maxWidth,
                           uint32_t maxHeight);
+
+} // namespace velor::vxcodec
 
 // One decode call over a block it does not own.
 class openjpeg_decoder_handler
@@ -37,7 +46,7 @@ public:
   const uint8_t* data;
   size_t size;
   opj_image_t* image = nullptr;
-  int format = -1;
+  int format = velor::vxcodec::kJpeg2000Unrecognised;
   // The caller's bounds on the image (0: none), checked before the library sees the stream.
   uint32_t maxWidth = 0;
   uint32_t maxHeight = 0;

@@ -4,6 +4,8 @@
 #include "foundations/vxcodec/VXImageCodec.h"
 #include "foundations/vxcodec/openjpeg/OpenJpegWrapper.h"
 
+using namespace velor::vxcodec;
+
 VXDecoderJpeg2000::VXDecoderJpeg2000(VXCodecProgress* progress) : VXDecoder(progress)
 {
 }

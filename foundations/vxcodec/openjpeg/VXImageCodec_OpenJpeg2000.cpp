@@ -4,6 +4,8 @@
 #include "foundations/vxcodec/openjpeg/VXImageDecoderJpeg2000.h"
 #include "foundations/vxcodec/openjpeg/VXImageEncoderJpeg2000.h"
 
+using namespace velor::vxcodec;
+
 const char* const* VXImageCodec_OpenJpeg2000::Extensions() const
 {
   static const char* const kExtensions[] = {"j2k", "jp2", nullptr};

@@ -7,6 +7,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 struct ClaimCase

@@ -14,6 +14,8 @@
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 #include "testing/DicomByteBuilder.h"
 
+using namespace velor::vxcodec;
+
 using namespace codectest;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "foundations/vxcodec/openjpeg/VXImageEncoderJpeg2000.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 
+using namespace velor::vxcodec;
+
 using namespace codectest;
 
 namespace {

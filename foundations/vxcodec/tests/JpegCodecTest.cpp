@@ -20,6 +20,8 @@
 #include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 
+using namespace velor::vxcodec;
+
 using namespace codectest;
 
 namespace {

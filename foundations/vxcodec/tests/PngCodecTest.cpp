@@ -11,6 +11,8 @@
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 
+using namespace velor::vxcodec;
+
 using namespace codectest;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 
+using namespace velor::vxcodec;
+
 using namespace codectest;
 
 namespace {

@@ -18,6 +18,8 @@
 #include "foundations/vxcodec/tiff/VXImageDecoderTiff.h"
 #include "foundations/vxcodec/tiff/VXImageEncoderTiff.h"
 
+using namespace velor::vxcodec;
+
 using namespace codectest;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "foundations/core/ByteOrder.h"
 #include "foundations/core/VXDebuggerString.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 const char kCommentData[] = "comment_data";
@@ -331,6 +333,8 @@ TIFF* OpenMemSource(MemSource* source, const char* mode)
 
 } // namespace
 
+namespace velor::vxcodec {
+
 void TiffInstallMessageHandlers()
 {
   TIFFSetErrorHandler(TiffMessage);
@@ -438,3 +442,5 @@ bool FindTiffStart(const uint8_t*& data, size_t& size, bool scan)
   }
   return false;
 }
+
+} // namespace velor::vxcodec

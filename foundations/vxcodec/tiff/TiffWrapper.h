@@ -10,6 +10,8 @@
 // libtiff glue shared by the TIFF decoder and encoders: message routing, opening by UTF-8 path
 // or over memory, and the raw bytes of the ImageDescription field.
 
+namespace velor::vxcodec {
+
 // Routes libtiff's errors and warnings to the debug output (process-wide).
 void TiffInstallMessageHandlers();
 
@@ -38,3 +40,5 @@ const char* TiffDateTimeText();
 // True when data starts with a TIFF header; with scan, moves data and size forward to the first
 // header found.
 bool FindTiffStart(const uint8_t*& data, size_t& size, bool scan);
+
+} // namespace velor::vxcodec

@@ -2,6 +2,8 @@
 
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 
+using namespace velor::vxcodec;
+
 namespace {
 
 // The bytes of image data the file can hold: its strips' declared sizes, never more than the

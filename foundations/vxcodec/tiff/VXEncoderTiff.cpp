@@ -3,6 +3,8 @@
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 
+using namespace velor::vxcodec;
+
 VXEncoderTiff::VXEncoderTiff(VXCodecProgress* progress) : VXEncoder(progress)
 {
   TiffInstallMessageHandlers();

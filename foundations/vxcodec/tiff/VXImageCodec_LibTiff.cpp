@@ -5,6 +5,8 @@
 #include "foundations/vxcodec/tiff/VXImageDecoderTiff.h"
 #include "foundations/vxcodec/tiff/VXImageEncoderTiff.h"
 
+using namespace velor::vxcodec;
+
 const char* const* VXImageCodec_LibTiff::Extensions() const
 {
   static const char* const kExtensions[] = {"tif", "tiff", nullptr};

@@ -10,6 +10,8 @@
 #include "foundations/core/EncodedString.h"
 #include "foundations/core/JisCharset.h"
 
+using namespace velor::core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size == 0) {

@@ -12,6 +12,8 @@
 #include "foundations/core/ZipFile.h"
 #include "foundations/core/ZipMap.h"
 
+using namespace velor::core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static const std::string path =

@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace velor::core;
+
 using namespace VemraDental::DataModule::DataAdapterModule;
 
 namespace {

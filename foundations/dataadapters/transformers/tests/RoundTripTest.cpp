@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+using namespace velor::vxcodec;
+
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataTransformerModule;
 using namespace velor::dataadapters::testing;

@@ -6,6 +6,8 @@
 #include "foundations/datamodule/text/MultiCodedWStringDataType.h"
 #include "foundations/datamodule/text/PersonNameDataType.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 using velor::datamodule::oracle::Hex;

@@ -42,7 +42,7 @@ inline std::vector<std::vector<std::string>> Lines(const std::string& text)
   std::string line;
   while (std::getline(stream, line)) {
     std::vector<std::string> fields;
-    StringSplit(line, "\t", fields);
+    velor::core::StringSplit(line, "\t", fields);
     lines.push_back(fields);
   }
   return lines;

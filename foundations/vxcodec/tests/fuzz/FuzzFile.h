@@ -62,7 +62,7 @@ inline void FuzzCodecFile(int formatId, const uint8_t* data, size_t size)
   const std::string path = WriteFuzzInput(data, size);
   if (path.empty())
     return;
-  VXImageCodec* codec = FindImageCodecById(formatId);
+  VXImageCodec* codec = velor::vxcodec::FindImageCodecById(formatId);
   VXBuffer2DInfo description;
   codec->ReadInfo(&description, path, 0);
   codec->HasThumbnail(path);

@@ -5,6 +5,8 @@
 
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
 
+using namespace velor::vxcodec;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   const std::string path = WriteFuzzInput(data, size);

@@ -17,6 +17,8 @@
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
 #include "foundations/vxcodec/tiff/VXImageEncoderTiff.h"
 
+using namespace velor::vxcodec;
+
 using namespace codectest;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/dcmacc/DcmAcc.h"
 #include "platform/win32/MemoryHandle.h"
 
+using namespace velor::core;
+
 namespace {
 
 // The access library's element identifiers the reader finds by id.

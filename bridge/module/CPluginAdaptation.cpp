@@ -18,6 +18,8 @@
 #include "twain/host/IImage.h"
 #include "twain/host/PluginConfiguration.h"
 
+using namespace velor::core;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,8 @@
 #include "foundations/core/TraceLog.h"
 #include "twain/core/AcquisitionSensorTypeValidation.h"
 
+using namespace velor::core;
+
 namespace velor::bridge {
 namespace {
 

@@ -17,6 +17,8 @@
 #include "platform/host/HostBridge.h"
 #include "platform/host/HostWindow.h"
 
+using namespace velor::core;
+
 namespace {
 
 void CopyHostText(char (&field)[64], const std::string& utf8)

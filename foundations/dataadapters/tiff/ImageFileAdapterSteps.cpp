@@ -17,6 +17,8 @@
 #include "foundations/vxcodec/Utf8FileOpen.h"
 #include "foundations/vxcodec/VXDecoder.h"
 
+using namespace velor::vxcodec;
+
 namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
 
 namespace {

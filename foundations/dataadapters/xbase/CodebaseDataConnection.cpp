@@ -3,6 +3,8 @@
 #include "foundations/core/StringUtils.h"
 #include "foundations/dataadapters/framework/DataAdapterType.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::CodebaseCodecModule {
 
 namespace {

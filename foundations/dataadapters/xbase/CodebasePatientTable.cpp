@@ -4,6 +4,8 @@
 
 #include "foundations/core/StringUtils.h"
 
+using namespace velor::core;
+
 namespace velor::dataadapters {
 namespace {
 

@@ -14,6 +14,8 @@
 #include "platform/xbase/Field.h"
 #include "platform/xbase/Table.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::CodebaseCodecModule {
 
 namespace {

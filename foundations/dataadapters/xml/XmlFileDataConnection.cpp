@@ -3,6 +3,8 @@
 #include "foundations/core/FileUtils.h"
 #include "foundations/dataadapters/framework/DataAdapterError.h"
 
+using namespace velor::core;
+
 namespace velor::dataadapters {
 
 using namespace VemraDental::DataModule::DataAdapterModule;

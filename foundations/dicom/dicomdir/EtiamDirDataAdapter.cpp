@@ -16,6 +16,8 @@
 
 #include <filesystem>
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
 namespace {

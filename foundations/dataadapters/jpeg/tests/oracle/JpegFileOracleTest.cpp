@@ -12,6 +12,8 @@
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
+using namespace velor::vxcodec;
+
 namespace VemraDental::DataModule::DataAdapterModule::JpegCodecModule {
 namespace {
 

@@ -329,13 +329,10 @@ void CPluginAdaptation::Notify(IDMObject* device, int32_t event, intptr_t /*p1*/
       if (held)
         listeners.erase(found);
       acquisition->Unlock();
-      // Only what event 0 took is given back. A withdrawn acquisition's images were handed
-      // over already; they go with it, since each image holds its acquisition in turn and the
-      // device host drops a withdrawn channel without them.
-      if (held) {
-        acquisition->ReleaseImages();
+      // Only what event 0 took is given back; the device host releases the withdrawn
+      // acquisition's images itself.
+      if (held)
         LetGo(acquisition);
-      }
     }
   }
 }

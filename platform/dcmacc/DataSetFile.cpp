@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -34,8 +35,32 @@ struct ReadContext
 
 void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context);
 
-std::vector<uint8_t> LittleEndianValue(DcmElement& element)
+// The bytes of a byte or word string as the toolkit holds them (in machine order, which is
+// little-endian), or null.
+const uint8_t* HeldBytes(DcmElement& element)
 {
+  Uint8* bytes = nullptr;
+  Uint16* words = nullptr;
+  switch (element.getVR()) {
+  case EVR_OB:
+  case EVR_UN:
+    return element.getUint8Array(bytes).good() ? bytes : nullptr;
+  case EVR_OW:
+    return element.getUint16Array(words).good() ? reinterpret_cast<const uint8_t*>(words) : nullptr;
+  default:
+    return nullptr;
+  }
+}
+
+// `held`: the toolkit holds the value as it is (not encapsulated pixel data).
+std::vector<uint8_t> LittleEndianValue(DcmElement& element, bool held)
+{
+  // Long values (pixel data above all) are copied once, without clearing a buffer first.
+  const Uint32 length = element.getLength();
+  if (held && length != 0 && length != DCM_UndefinedLength) {
+    if (const uint8_t* bytes = HeldBytes(element))
+      return std::vector<uint8_t>(bytes, bytes + length);
+  }
   std::vector<uint8_t> value(element.getLength());
   if (!value.empty() && element
                             .getPartialValue(value.data(), 0, static_cast<Uint32>(value.size()),
@@ -110,7 +135,8 @@ std::unique_ptr<DCT_Node> ReadElement(DcmElement& element, ReadContext& context)
   auto node = DCT_Node::NewElement(tag.getGTag(), tag.getETag(), FromToolkitVr(element.getVR()));
   if (vr == EVR_PixelData && ReadEncapsulated(static_cast<DcmPixelData&>(element), *node, context))
     return node;
-  node->SetValue(LittleEndianValue(element));
+  node->SetValue(LittleEndianValue(element, vr != EVR_PixelData ||
+                                                !DcmXfer(context.transferSyntax).isEncapsulated()));
   return node;
 }
 
@@ -126,6 +152,80 @@ void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context)
 // Writing.
 
 using ElementPtr = std::unique_ptr<DcmElement>;
+
+// Long byte and word strings (pixel data above all) are not copied into the toolkit: it reads
+// them from the tree, block by block through its write cache, as it writes the element, and
+// swaps the words itself when the file is big endian. The tree outlives the save.
+constexpr size_t kStreamedValue = 64 * 1024;
+
+class NodeValueProducer : public DcmProducer
+{
+public:
+  NodeValueProducer(const uint8_t* bytes, offile_off_t length) : bytes_(bytes), length_(length) {}
+  OFBool good() const override { return OFTrue; }
+  OFCondition status() const override { return EC_Normal; }
+  OFBool eos() override { return position_ >= length_; }
+  offile_off_t avail() override { return length_ - position_; }
+  offile_off_t read(void* buffer, offile_off_t length) override
+  {
+    const offile_off_t count = std::min(length, avail());
+    if (count > 0)
+      std::memcpy(buffer, bytes_ + position_, static_cast<size_t>(count));
+    position_ += count;
+    return count;
+  }
+  offile_off_t skip(offile_off_t length) override
+  {
+    const offile_off_t count = std::min(length, avail());
+    position_ += count;
+    return count;
+  }
+  void putback(offile_off_t count) override { position_ -= std::min(count, position_); }
+
+private:
+  const uint8_t* bytes_;
+  offile_off_t length_;
+  offile_off_t position_ = 0;
+};
+
+// The producer comes first, so that it exists when the stream is built over it.
+struct NodeValueSource
+{
+  NodeValueSource(const uint8_t* bytes, offile_off_t length) : producer(bytes, length) {}
+  NodeValueProducer producer;
+};
+
+class NodeValueStream : private NodeValueSource, public DcmInputStream
+{
+public:
+  NodeValueStream(const uint8_t* bytes, offile_off_t length)
+      : NodeValueSource(bytes, length), DcmInputStream(&producer), bytes_(bytes), length_(length)
+  {
+  }
+  DcmInputStreamFactory* newFactory() const override;
+
+private:
+  const uint8_t* bytes_;
+  offile_off_t length_;
+};
+
+class NodeValueFactory : public DcmInputStreamFactory
+{
+public:
+  NodeValueFactory(const uint8_t* bytes, offile_off_t length) : bytes_(bytes), length_(length) {}
+  DcmInputStream* create() const override { return new NodeValueStream(bytes_, length_); }
+  DcmInputStreamFactory* clone() const override { return new NodeValueFactory(*this); }
+  DcmInputStreamFactoryType ident() const override { return DFT_DcmInputFileStreamFactory; }
+
+private:
+  const uint8_t* bytes_;
+  offile_off_t length_;
+};
+
+DcmInputStreamFactory* NodeValueStream::newFactory() const
+{
+  return new NodeValueFactory(bytes_, length_);
+}
 
 bool BuildItem(const DCT_Node& container, DcmItem& item, E_TransferSyntax transferSyntax);
 
@@ -150,56 +250,43 @@ DcmEVR WritableVr(const DCT_Node& node)
   }
 }
 
+// The value as numbers of type T. The bytes come from a vector, whose storage is aligned for
+// any of them; the toolkit copies them once.
 template <typename T>
-std::vector<T> Values(const std::vector<uint8_t>& bytes)
+const T* Numbers(const uint8_t* bytes)
 {
-  std::vector<T> values(bytes.size() / sizeof(T));
-  if (!values.empty())
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
-  return values;
+  return reinterpret_cast<const T*>(bytes);
 }
 
-OFCondition PutValue(DcmElement& element, DcmEVR vr, const std::vector<uint8_t>& bytes)
+// Hands the value to the toolkit, which keeps its own copy: the only copy made here.
+OFCondition PutValue(DcmElement& element, DcmEVR vr, const uint8_t* bytes, size_t length)
 {
-  if (bytes.empty())
+  if (length == 0)
     return EC_Normal;
   switch (vr) {
   case EVR_US:
   case EVR_OW:
-  case EVR_AT: {
-    const auto values = Values<Uint16>(bytes);
-    return vr == EVR_AT ? element.putUint16Array(values.data(), values.size() / 2)
-                        : element.putUint16Array(values.data(), values.size());
-  }
-  case EVR_SS: {
-    const auto values = Values<Sint16>(bytes);
-    return element.putSint16Array(values.data(), values.size());
-  }
+    return element.putUint16Array(Numbers<Uint16>(bytes), length / 2);
+  case EVR_AT:
+    return element.putUint16Array(Numbers<Uint16>(bytes), length / 4);
+  case EVR_SS:
+    return element.putSint16Array(Numbers<Sint16>(bytes), length / 2);
   case EVR_UL:
-  case EVR_OL: {
-    const auto values = Values<Uint32>(bytes);
-    return element.putUint32Array(values.data(), values.size());
-  }
-  case EVR_SL: {
-    const auto values = Values<Sint32>(bytes);
-    return element.putSint32Array(values.data(), values.size());
-  }
+  case EVR_OL:
+    return element.putUint32Array(Numbers<Uint32>(bytes), length / 4);
+  case EVR_SL:
+    return element.putSint32Array(Numbers<Sint32>(bytes), length / 4);
   case EVR_FL:
-  case EVR_OF: {
-    const auto values = Values<Float32>(bytes);
-    return element.putFloat32Array(values.data(), values.size());
-  }
+  case EVR_OF:
+    return element.putFloat32Array(Numbers<Float32>(bytes), length / 4);
   case EVR_FD:
-  case EVR_OD: {
-    const auto values = Values<Float64>(bytes);
-    return element.putFloat64Array(values.data(), values.size());
-  }
+  case EVR_OD:
+    return element.putFloat64Array(Numbers<Float64>(bytes), length / 8);
   case EVR_OB:
   case EVR_UN:
-    return element.putUint8Array(bytes.data(), bytes.size());
+    return element.putUint8Array(bytes, length);
   default:
-    return element.putString(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<Uint32>(bytes.size()));
+    return element.putString(reinterpret_cast<const char*>(bytes), static_cast<Uint32>(length));
   }
 }
 
@@ -230,11 +317,16 @@ ElementPtr BuildEncapsulated(const DCT_Node& node, E_TransferSyntax transferSynt
     return nullptr;
   sequence->insert(table.release());
   for (const Fragment& fragment : node.Fragments()) {
-    std::vector<uint8_t> bytes = fragment.bytes;
-    if (bytes.size() % 2 != 0)
-      bytes.push_back(0); // items hold an even number of bytes
     auto item = std::make_unique<DcmPixelItem>(DCM_PixelItemTag);
-    if (!bytes.empty() && item->putUint8Array(bytes.data(), bytes.size()).bad())
+    const std::vector<uint8_t>* bytes = &fragment.bytes;
+    std::vector<uint8_t> padded;
+    if (bytes->size() % 2 != 0) {
+      padded.reserve(bytes->size() + 1);
+      padded.assign(bytes->begin(), bytes->end());
+      padded.push_back(0); // items hold an even number of bytes
+      bytes = &padded;
+    }
+    if (!bytes->empty() && item->putUint8Array(bytes->data(), bytes->size()).bad())
       return nullptr;
     sequence->insert(item.release());
   }
@@ -265,10 +357,30 @@ ElementPtr BuildElement(const DCT_Node& node, E_TransferSyntax transferSyntax)
       created == nullptr)
     return nullptr;
   ElementPtr element(created);
-  std::vector<uint8_t> bytes = node.Value();
-  if (bytes.size() % 2 != 0)
-    bytes.push_back(DcmVR(vr).isaString() && vr != EVR_UI ? ' ' : 0);
-  if (PutValue(*element, vr, bytes).bad())
+  const std::vector<uint8_t>& value = node.Value();
+  if ((vr == EVR_OB || vr == EVR_OW) && value.size() >= kStreamedValue && value.size() % 2 == 0 &&
+      value.size() < DCM_UndefinedLength) {
+    auto factory =
+        std::make_unique<NodeValueFactory>(value.data(), static_cast<offile_off_t>(value.size()));
+    if (element
+            ->createValueFromTempFile(factory.get(), static_cast<Uint32>(value.size()),
+                                      EBO_LittleEndian)
+            .bad())
+      return nullptr;
+    factory.release(); // the element's from here on
+    return element;
+  }
+  if (value.size() % 2 == 0) {
+    if (PutValue(*element, vr, value.data(), value.size()).bad())
+      return nullptr;
+    return element;
+  }
+  // An odd length gets its pad byte in a copy (texts and odd byte strings, all short).
+  std::vector<uint8_t> padded;
+  padded.reserve(value.size() + 1);
+  padded.assign(value.begin(), value.end());
+  padded.push_back(DcmVR(vr).isaString() && vr != EVR_UI ? ' ' : 0);
+  if (PutValue(*element, vr, padded.data(), padded.size()).bad())
     return nullptr;
   return element;
 }

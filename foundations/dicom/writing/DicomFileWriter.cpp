@@ -1,5 +1,7 @@
 #include "foundations/dicom/writing/DicomFileWriter.h"
 
+#include "foundations/dataadapters/transformers/DataTransformerEncoderFlat.h"
+#include "foundations/dataadapters/transformers/PixelFrameLayout.h"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
 #include "foundations/datamodule/dataset/CtImageDataRow.h"
@@ -16,7 +18,10 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace velor::dicomwriting {
 namespace {
@@ -112,6 +117,26 @@ bool AnySet(const T& value)
 {
   return !value.IsNull();
 }
+
+// A single-sample frame whose rows lie packed is, for the flat encoder, its own buffer: that
+// buffer is shared instead of copied. The back ends take frames in machine order (they swap the
+// words themselves when they save big endian), so nothing else is done to them.
+bool SharePackedFrame(const DataTransformerModule::DataTransformerEncoder& encoder,
+                      const FrameContainerDataType::Frame& frame, PointerDataType& encoded)
+{
+  if (dynamic_cast<const DataTransformerModule::DataTransformerEncoderFlat*>(&encoder) == nullptr)
+    return false;
+  velor::dataadapters::PixelFrameLayout layout;
+  if (!velor::dataadapters::ReadPixelFrameLayout(frame, layout) || layout.samples != 1 ||
+      (layout.lineStep != 0 && layout.lineStep != static_cast<int64_t>(layout.PixelRowBytes())))
+    return false;
+  const PointerDataType* plane = frame.GetPlane(0);
+  if (plane == nullptr || plane->IsNull())
+    return false;
+  encoded = *plane;
+  return true;
+}
+
 } // namespace
 
 void DicomFileWriter::WriteCreator(const char* creator)
@@ -438,25 +463,41 @@ bool DicomFileWriter::WriteFrames(ImagePixelDataType& group, Element* parent)
   DicomDataElementPtr pixels = adapter_.GetOrCreateElement(Id::PixelData, parent, false);
   if (!pixels)
     return false;
-  std::string all;
-  uint32_t frameSize = 0;
-  for (uint32_t number = 0; number < count; ++number) {
+  // The frames one after the other, each as long as the first (a shorter one is padded with
+  // zeros). A single frame is handed over as the encoder made it, never copied here.
+  const auto encode = [&](uint32_t number, PointerDataType& encoded) {
     const FrameContainerDataType::Frame* frame = frames.GetFrame(number);
-    PointerDataType encoded;
-    if (frame == nullptr || frame->IsNull() || !encoder->EncodeFrame(frame, encoded) ||
-        encoded.IsNull())
+    if (frame == nullptr || frame->IsNull())
       return false;
-    if (number == 0) {
-      frameSize = encoded.GetSize();
-      all.resize(static_cast<size_t>(frameSize) * count);
+    if (SharePackedFrame(*encoder, *frame, encoded))
+      return true;
+    return encoder->EncodeFrame(frame, encoded) && !encoded.IsNull();
+  };
+  PointerDataType all;
+  if (count != 0 && !encode(0, all))
+    return false;
+  if (count > 1) {
+    const uint32_t frameSize = all.GetSize();
+    const uint64_t total = static_cast<uint64_t>(frameSize) * count;
+    // Every byte is written below: the buffer is not cleared first.
+    std::unique_ptr<uint8_t[]> joined(total > UINT32_MAX ? nullptr
+                                                         : new (std::nothrow) uint8_t[total]);
+    if (!joined)
+      return false;
+    PointerDataType encoded = all;
+    for (uint32_t number = 0; number < count; ++number) {
+      if (number != 0 && !encode(number, encoded))
+        return false;
+      uint8_t* target = joined.get() + static_cast<size_t>(frameSize) * number;
+      const uint32_t size = std::min(frameSize, encoded.GetSize());
+      std::memcpy(target, encoded.GetData(), size);
+      std::memset(target + size, 0, frameSize - size);
     }
-    std::memcpy(all.data() + static_cast<size_t>(frameSize) * number, encoded.GetData(),
-                std::min(frameSize, encoded.GetSize()));
+    all.SetData(joined.release(), static_cast<uint32_t>(total));
   }
   FrameContainerDataType whole;
   whole.BitsAllocated = frames.BitsAllocated;
-  whole.AddFrame(0)->SetPlane(reinterpret_cast<uint8_t*>(all.data()),
-                              static_cast<uint32_t>(all.size()), 0, false);
+  whole.AddFrame(0)->SetPlane(all.GetData(), all.GetSize(), 0, false);
   pixels->GetCodec()->Set(*whole.GetFrame(0));
   return true;
 }

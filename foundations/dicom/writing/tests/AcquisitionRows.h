@@ -14,6 +14,7 @@
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ public:
   }
 
   // An image of 16-bit samples (12 stored) with `frames` frames; its pixels are kept here.
-  ImageDataRow* AddImage(SOPClass::Enum sopClass, const char* modality, uint32_t frames = 1)
+  ImageDataRow* AddImage(SOPClass::Enum sopClass, const char* modality, uint32_t frames = 1,
+                         uint32_t rowPadding = 0)
   {
     SeriesDataRow* series = set_.NewSeriesRow(sopClass);
     series->Modality.FromString(modality);
@@ -84,15 +86,17 @@ public:
       dx->PresentationLUTShape.FromString("IDENTITY");
       dx->ImageLaterality.FromString("R");
     }
-    SetPixels(*image, 48, 64, frames);
+    SetPixels(*image, 48, 64, frames, rowPadding);
     set_.AddSeriesRow(study_, series, false);
     set_.AddEquipmentRow(series, equipment, false);
     set_.AddInstanceRow(series, image, false);
     return image;
   }
 
-  // The samples written: a ramp, different in every frame.
-  void SetPixels(ImageDataRow& image, uint32_t rows, uint32_t columns, uint32_t frames)
+  // The samples written: a ramp, different in every frame. With rowPadding, every row of the
+  // frame's buffer is followed by that many unused bytes (the samples kept here have none).
+  void SetPixels(ImageDataRow& image, uint32_t rows, uint32_t columns, uint32_t frames,
+                 uint32_t rowPadding = 0)
   {
     ImagePixelDataType& pixel = image.ImagePixel;
     pixel.SamplesPerPixel.SetValue(1);
@@ -104,9 +108,10 @@ public:
     pixel.HighBit.SetValue(11);
     pixel.PixelRepresentation.SetValue(PixelRepresentation::UnsignedInteger);
     FrameContainerDataType& container = pixel.Frames;
+    const uint32_t rowBytes = columns * 2;
     container.Height.SetValue(rows);
     container.Width.SetValue(columns);
-    container.LineStep.SetValue(static_cast<int>(columns * 2));
+    container.LineStep.SetValue(static_cast<int>(rowBytes + rowPadding));
     container.BitsAllocated.SetValue(16);
     container.BitsStored.SetValue(12);
     container.SamplesPerPixel.SetValue(1);
@@ -114,13 +119,20 @@ public:
     container.Compressed = CoreDataType<bool>(false);
     container.Signed = CoreDataType<bool>(false);
     for (uint32_t frame = 0; frame < frames; ++frame) {
-      std::vector<uint8_t>& bytes = pixels_.emplace_back(rows * columns * 2);
+      std::vector<uint8_t>& bytes = pixels_.emplace_back(rows * rowBytes);
       for (size_t i = 0; i < bytes.size() / 2; ++i) {
         const uint16_t sample = static_cast<uint16_t>((i * 7 + frame * 100) % 4096);
         bytes[2 * i] = static_cast<uint8_t>(sample);
         bytes[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
       }
-      container.AddFrame(frame)->SetPlane(bytes.data(), static_cast<uint32_t>(bytes.size()), 0,
+      std::vector<uint8_t>* buffer = &bytes;
+      if (rowPadding != 0) {
+        buffer = &padded_.emplace_back(rows * (rowBytes + rowPadding), uint8_t{0xEE});
+        for (uint32_t row = 0; row < rows; ++row)
+          std::copy_n(bytes.begin() + row * rowBytes, rowBytes,
+                      buffer->begin() + row * (rowBytes + rowPadding));
+      }
+      container.AddFrame(frame)->SetPlane(buffer->data(), static_cast<uint32_t>(buffer->size()), 0,
                                           false);
     }
     container.SetLoaded(true);
@@ -142,14 +154,15 @@ public:
 private:
   int counter_ = 0;
   std::vector<std::vector<uint8_t>> pixels_;
+  std::vector<std::vector<uint8_t>> padded_;
 };
 
-inline bool WriteThroughType0(InstanceDataRow* instance, const std::string& path)
+inline bool WriteThroughType0(InstanceDataRow* instance, const std::string& path,
+                              TransferSyntax::Enum syntax = TransferSyntax::ExplicitVRLittleEndian)
 {
   std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::EtiamFile, path));
   if (!adapter)
     return false;
-  const TransferSyntax::Enum syntax = TransferSyntax::ExplicitVRLittleEndian;
   return adapter->WriteInstance(instance, path, &syntax);
 }
 

@@ -102,17 +102,41 @@ class DicomWriting : public ::testing::Test
 protected:
   void SetUp() override { unsetenv("DataModuleLogError"); }
   void TearDown() override { unsetenv("DataModuleLogError"); }
+  // Reads the file written from `image` back through type 0 and type 2: rows equal field by
+  // field, frames byte-identical with the source.
+  static void RoundTrip(const Acquisition& acquisition, const ImageDataRow* image,
+                        const std::string& path, TransferSyntax::Enum syntax);
   velor::testing::TempSystemRoot folder_;
 };
 
+// Written in either byte order, the 16-bit samples are swapped once, where the file is written,
+// and come back as they were; frames whose rows lie packed are handed over as they are, the
+// others go through the encoder.
 TEST_F(DicomWriting, RoundTripThroughType0AndType2)
 {
-  Acquisition acquisition;
-  ImageDataRow* image =
-      acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation, "DX", 3);
-  const std::string path = folder_ / "dx.dcm";
-  ASSERT_TRUE(WriteThroughType0(image, path));
+  struct Case
+  {
+    TransferSyntax::Enum syntax;
+    uint32_t rowPadding;
+  };
+  for (const Case& c : {Case{TransferSyntax::ExplicitVRLittleEndian, 0},
+                        Case{TransferSyntax::ExplicitVRLittleEndian, 6},
+                        Case{TransferSyntax::ExplicitVRBigEndian, 0},
+                        Case{TransferSyntax::ExplicitVRBigEndian, 6}}) {
+    SCOPED_TRACE(std::to_string(c.syntax) + " padding " + std::to_string(c.rowPadding));
+    Acquisition acquisition;
+    ImageDataRow* image = acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation,
+                                               "DX", 3, c.rowPadding);
+    const std::string path =
+        folder_ / ("dx" + std::to_string(c.syntax) + "_" + std::to_string(c.rowPadding) + ".dcm");
+    ASSERT_TRUE(WriteThroughType0(image, path, c.syntax));
+    RoundTrip(acquisition, image, path, c.syntax);
+  }
+}
 
+void DicomWriting::RoundTrip(const Acquisition& acquisition, const ImageDataRow* image,
+                             const std::string& path, TransferSyntax::Enum syntax)
+{
   for (int32_t type : {DataAdapterType::EtiamFile, DataAdapterType::SolvexFile}) {
     SCOPED_TRACE(type);
     PatientDataSet target;
@@ -120,6 +144,7 @@ TEST_F(DicomWriting, RoundTripThroughType0AndType2)
     ASSERT_NE(read, nullptr);
     auto* back = dynamic_cast<DxImageDataRow*>(read);
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->FileMetaInformation.TransferSyntaxUID.GetValue(), syntax);
     EXPECT_EQ(back->SOPInstanceUID.GetValue(), image->SOPInstanceUID.GetValue());
     EXPECT_EQ(back->SOPClass.GetValue(), SOPClass::DigitalXRayImageStorage_ForPresentation);
     EXPECT_EQ(back->NumberOfFrames.GetValue(), 3);

@@ -87,4 +87,28 @@ TEST(DicomWritingOracle, EveryKindPassesTheTools)
   ASSERT_TRUE(agreement.started);
   EXPECT_EQ(agreement.output.find("Error"), std::string::npos) << agreement.output;
 }
+
+// Explicit VR big endian: the samples are swapped once, on the way into the file, so pydicom
+// reads the source values and dciodvfy finds the file sound.
+TEST(DicomWritingOracle, BigEndianSamplesAreSwappedOnce)
+{
+  velor::testing::TempSystemRoot folder;
+  Acquisition acquisition;
+  // Frames handed over as they lie, and frames with padded rows, which go through the encoder.
+  for (uint32_t rowPadding : {0u, 6u}) {
+    SCOPED_TRACE(rowPadding);
+    ImageDataRow* image = acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation,
+                                               "DX", 1, rowPadding);
+    const std::string path = folder / ("big" + std::to_string(rowPadding) + ".dcm");
+    ASSERT_TRUE(WriteThroughType0(image, path, TransferSyntax::ExplicitVRBigEndian));
+    const std::string raw = folder / ("big" + std::to_string(rowPadding) + ".raw");
+    velor::testing::WriteFileBytes(raw, acquisition.PixelBytes(rowPadding == 0 ? 0 : 1, 1));
+
+    const auto facts = velor::testing::RunPython(kFacts, {path, raw, "-", "1.2.840.10008.1.2.2"});
+    EXPECT_TRUE(facts.Succeeded()) << facts.output;
+    const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
+    ASSERT_TRUE(iod.started);
+    EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
+  }
+}
 } // namespace

@@ -1,6 +1,9 @@
 """Checks a DICOM file written by the file adapter with pydicom.
 
 Usage: written_file_facts.py <file> <raw pixel file> <expected private creator or ->
+                             [<expected transfer syntax UID>]
+
+The raw pixel file holds the source samples little-endian, whatever the file's byte order.
 
 Prints one line per failed check and exits 1 when any failed.
 """
@@ -12,6 +15,7 @@ import pydicom
 
 def main():
     path, raw_path, creator = sys.argv[1:4]
+    syntax = sys.argv[4] if len(sys.argv) > 4 else "1.2.840.10008.1.2.1"
     failures = []
     ds = pydicom.dcmread(path)
     meta = ds.file_meta
@@ -23,7 +27,7 @@ def main():
     check("meta version", meta.FileMetaInformationVersion == b"\x00\x01")
     check("media class", meta.MediaStorageSOPClassUID == ds.SOPClassUID)
     check("media instance", meta.MediaStorageSOPInstanceUID == ds.SOPInstanceUID)
-    check("transfer syntax", meta.TransferSyntaxUID == "1.2.840.10008.1.2.1")
+    check("transfer syntax " + str(meta.TransferSyntaxUID), meta.TransferSyntaxUID == syntax)
     implementation = str(meta.ImplementationClassUID)
     check("implementation uid " + implementation,
           implementation.startswith("2.25.4719306.50.") and implementation.endswith(".7.0.0.0"))

@@ -34,19 +34,19 @@ def pixel_bytes(values, bits_allocated):
     return numpy.array(values, dtype=kind).astype(kind().dtype.newbyteorder("<")).tobytes()
 
 
-def image_module(target, spec):
+def image_module(target, layout):
     for key, keyword in (("rows", "Rows"), ("columns", "Columns"), ("samples", "SamplesPerPixel"),
                          ("bits_allocated", "BitsAllocated"), ("bits_stored", "BitsStored")):
-        if key in spec:
-            setattr(target, keyword, spec[key])
-    if "bits_stored" in spec:
-        target.HighBit = spec["bits_stored"] - 1
-    if "photometric" in spec:
-        target.PhotometricInterpretation = spec["photometric"]
+        if key in layout:
+            setattr(target, keyword, layout[key])
+    if "bits_stored" in layout:
+        target.HighBit = layout["bits_stored"] - 1
+    if "photometric" in layout:
+        target.PhotometricInterpretation = layout["photometric"]
     target.PixelRepresentation = 0
-    if "pixels" in spec:
-        data = pixel_bytes(spec["pixels"], spec.get("bits_allocated", 16))
-        target.add_new((0x7FE0, 0x0010), "OB" if spec.get("bits_allocated") == 8 else "OW", data)
+    if "pixels" in layout:
+        data = pixel_bytes(layout["pixels"], layout.get("bits_allocated", 16))
+        target.add_new((0x7FE0, 0x0010), "OB" if layout.get("bits_allocated") == 8 else "OW", data)
 
 
 def main():
@@ -86,9 +86,9 @@ def main():
         ds.add_new(tag(text), "SQ", Sequence(items))
     if "icon" in description:
         items = []
-        for spec in description["icon"]:
+        for layout in description["icon"]:
             item = Dataset()
-            image_module(item, spec)
+            image_module(item, layout)
             items.append(item)
         ds.IconImageSequence = Sequence(items)
     image_module(ds, description)

@@ -15,6 +15,8 @@
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::imaging;
+
 namespace velor::acquisition {
 
 using namespace VemraDental::DataModule;

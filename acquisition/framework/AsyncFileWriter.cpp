@@ -17,6 +17,8 @@
 #include "foundations/processing/lut/VXLut.h"
 #include "platform/win32/FileOps.h"
 
+using namespace velor::imaging;
+
 namespace velor::acquisition {
 
 using namespace VemraDental::DataModule;

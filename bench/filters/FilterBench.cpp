@@ -28,6 +28,8 @@
 #include "foundations/processing/framework/Algorithm.h"
 #include "foundations/processing/tests/PanoramicPhantom.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 constexpr int64_t kPairs = 5;

@@ -23,6 +23,8 @@
 #include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 constexpr int32_t kHeight = 1500;

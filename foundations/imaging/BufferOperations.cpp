@@ -3,6 +3,8 @@
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXBuffer2D.h"
 
+namespace velor::imaging {
+
 bool CopyBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                 bool replicate)
 {
@@ -93,3 +95,5 @@ bool BlendBufferWithMask(BufferTools* tools, const int32_t& value, const int32_t
   }
   return done;
 }
+
+} // namespace velor::imaging

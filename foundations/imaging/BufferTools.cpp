@@ -12,6 +12,8 @@
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMXTestHooks.h"
 
+using namespace velor::imaging;
+
 BufferTools::BufferTools(bool buildTables)
 {
   if (buildTables) {
@@ -47,6 +49,8 @@ constexpr const char* kFactoryUnit = ".\\Implementation_Instance";
 constexpr const char* kFactoryName = "BufferTools";
 
 } // namespace
+
+namespace velor::imaging {
 
 BufferTools* NewBufferToolsByType(int32_t type, const bool& buildTables)
 {
@@ -142,3 +146,5 @@ void SetProcessorFeaturesForTest(int32_t mmx, int32_t sseInteger)
   mmxPresent.store(mmx < 0 ? -1 : (mmx != 0 ? 1 : 0));
   sseIntegerPresent.store(sseInteger < 0 ? -1 : (sseInteger != 0 ? 1 : 0));
 }
+
+} // namespace velor::imaging

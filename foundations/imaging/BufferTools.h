@@ -39,6 +39,8 @@ enum BufferToolsType : int32_t
   BUFFERTOOLS_ANY = 3,
 };
 
+namespace velor::imaging {
+
 // The process-wide instance: the one that exists when its kind matches (or type is out of
 // 0..2), else a new one of that kind, downgraded to MMX and then to generic when it cannot be
 // made. Null only when no kind can be made. Callers never delete it.
@@ -54,3 +56,5 @@ bool IsSseIntegerPresent();
 
 // Fills the shared YUV conversion tables once per process; safe to call from several threads.
 void BuildColourConversionTables();
+
+} // namespace velor::imaging

@@ -10,6 +10,8 @@
 #include "foundations/imaging/TriplerTemplate.h"
 #include "foundations/imaging/VXBuffer2D.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 constexpr uint32_t kGreyHeaderBytes = 40 + 256 * 4;
@@ -91,6 +93,8 @@ bool WritableGeometry(const VXBuffer2D& buffer)
 
 } // namespace
 
+namespace velor::imaging {
+
 bool InitDibHeader(int32_t width, int32_t height, int32_t bitCount, win32::BitmapInfoHeader* header)
 {
   if (header == nullptr) {
@@ -140,6 +144,8 @@ bool WriteDibRows8(const VXBuffer2D& buffer, uint8_t* destination, const int32_t
     return false;
   }
 }
+
+} // namespace velor::imaging
 
 void VXBitmap::HeaderBlockDeleter::operator()(win32::BitmapInfo* block) const
 {

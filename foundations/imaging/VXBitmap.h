@@ -8,6 +8,8 @@
 
 class VXBuffer2D;
 
+namespace velor::imaging {
+
 // Fills a bitmap header for an uncompressed bottom-up DIB: rows padded to 4 bytes. Clears the
 // first 44 bytes of the block first. False for a null header.
 bool InitDibHeader(int32_t width, int32_t height, int32_t bitCount,
@@ -18,6 +20,8 @@ bool InitDibHeader(int32_t width, int32_t height, int32_t bitCount,
 // (negative for bottom-up). 24-bit pixels are written in plane order 0, 1, 2.
 bool WriteDibRows24(const VXBuffer2D& buffer, uint8_t* destination, const int32_t* stride);
 bool WriteDibRows8(const VXBuffer2D& buffer, uint8_t* destination, const int32_t* stride);
+
+} // namespace velor::imaging
 
 // A device-independent bitmap made from a planar buffer (one plane: 8-bit grey with a grey
 // ramp palette; three planes: 24-bit B G R), handed out as a packed DIB in a global memory

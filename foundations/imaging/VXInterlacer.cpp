@@ -37,6 +37,8 @@ std::unique_ptr<Base> Make(const VXBuffer2D& buffer, int32_t shift)
 }
 } // namespace
 
+namespace velor::imaging {
+
 std::unique_ptr<VXInterlacer> CreateImageInterlacer(const VXBuffer2D& buffer, int32_t shift)
 {
   return Make<VXInterlacer, ImageInterlacer>(buffer, shift);
@@ -46,3 +48,5 @@ std::unique_ptr<VXDeinterlacer> CreateImageDeinterlacer(const VXBuffer2D& buffer
 {
   return Make<VXDeinterlacer, ImageDeinterlacer>(buffer, shift);
 }
+
+} // namespace velor::imaging

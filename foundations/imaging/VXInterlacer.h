@@ -195,8 +195,12 @@ public:
   }
 };
 
+namespace velor::imaging {
+
 // The plane type follows the buffer's container (8 or 16 bits); the interleaved type is 8-bit
 // exactly when bits - shift (as an unsigned difference) is at most 8. Null for other containers
 // or when memory is short. The caller owns the result.
 std::unique_ptr<VXInterlacer> CreateImageInterlacer(const VXBuffer2D& buffer, int32_t shift);
 std::unique_ptr<VXDeinterlacer> CreateImageDeinterlacer(const VXBuffer2D& buffer, int32_t shift);
+
+} // namespace velor::imaging

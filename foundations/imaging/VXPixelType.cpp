@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace velor::imaging;
+
 uint32_t VXPixelType::GetContainerBits() const
 {
   uint32_t bytes = (bits_ + 7) / 8;
@@ -58,6 +60,8 @@ bool VXPixelType::IsCompatible(const VXPixelType& other) const
   return unsigned_ == other.unsigned_ && channels_ <= other.channels_ && bits_ == other.bits_;
 }
 
+namespace velor::imaging {
+
 int32_t ShiftSample(int32_t value, int32_t shift)
 {
   if (shift > 0) {
@@ -88,3 +92,5 @@ uint32_t BitsNeededSigned(int32_t value)
   const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
   return BitsNeeded(static_cast<int32_t>(magnitude));
 }
+
+} // namespace velor::imaging

@@ -36,9 +36,13 @@ protected:
   bool unsigned_ = true;
 };
 
+namespace velor::imaging {
+
 // Positive shift: right, truncating toward zero; negative: left; 0: unchanged.
 int32_t ShiftSample(int32_t value, int32_t shift);
 // Bits needed to hold value as an unsigned number.
 uint32_t BitsNeeded(int32_t value);
 // BitsNeeded of the absolute value.
 uint32_t BitsNeededSigned(int32_t value);
+
+} // namespace velor::imaging

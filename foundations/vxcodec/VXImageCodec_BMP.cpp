@@ -12,6 +12,7 @@
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
 using namespace velor::vxcodec;
+using namespace velor::imaging;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
 using namespace velor::vxcodec;
+using namespace velor::imaging;
 
 // libpng reports errors by jumping back into the function that set the jump buffer. The
 // functions below that call setjmp therefore hold no object with a destructor: everything they

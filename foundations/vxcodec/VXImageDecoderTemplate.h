@@ -35,7 +35,7 @@ public:
     if (!target_->Allocate(this->width_, this->height_, static_cast<uint32_t>(this->channels_),
                            static_cast<uint32_t>(this->bits_), 0))
       return false;
-    deinterlacer_ = CreateImageDeinterlacer(*target_, 0);
+    deinterlacer_ = velor::imaging::CreateImageDeinterlacer(*target_, 0);
     if (!deinterlacer_) {
       target_->Release();
       return false;

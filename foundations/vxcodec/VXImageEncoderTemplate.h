@@ -31,7 +31,7 @@ public:
     interlacer_.reset();
     if (source_ == nullptr || !source_->IsValid())
       return false;
-    interlacer_ = CreateImageInterlacer(*source_, this->GetShift());
+    interlacer_ = velor::imaging::CreateImageInterlacer(*source_, this->GetShift());
     return interlacer_ != nullptr;
   }
 

@@ -14,6 +14,7 @@
 #include "twain/imageprocessing/ModalityFilterTable.h"
 
 using namespace velor::core;
+using namespace velor::imaging;
 
 namespace {
 

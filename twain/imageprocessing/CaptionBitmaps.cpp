@@ -8,6 +8,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
 
+using namespace velor::imaging;
+
 namespace velor::twain {
 
 namespace {

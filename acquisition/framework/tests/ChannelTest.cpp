@@ -7,6 +7,8 @@
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/imaging/BufferTools.h"
 
+using namespace velor::imaging;
+
 namespace velor::acquisition::testing {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "foundations/imaging/VXRect.h"
 #include "testing/BufferSamples.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 TEST(PixelTypeTest, RangesClampAndContainers)

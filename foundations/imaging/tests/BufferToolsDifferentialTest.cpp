@@ -24,6 +24,8 @@
 #include "foundations/imaging/kernels/packed/BufferToolsMMXTestHooks.h"
 #include "platform/ipp/IppTestHooks.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 enum class Kind

@@ -16,6 +16,8 @@
 #include "platform/ipp/IppTestHooks.h"
 #include "platform/win32/MessageBox.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 // Every test starts from the real processor, a library reporting 6.1 in all domains and no

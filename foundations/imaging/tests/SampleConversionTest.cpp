@@ -16,6 +16,8 @@
 #include "foundations/imaging/VXInterlacer.h"
 #include "testing/BufferSamples.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 TEST(ConverterTest, ValuesAreCutNotClamped)

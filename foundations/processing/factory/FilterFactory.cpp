@@ -20,6 +20,8 @@
 #include "foundations/processing/filters/Algorithm_PANOFilter.h"
 #include "foundations/processing/filters/Algorithm_RotateFilter.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 constexpr int32_t kGenericFirst = 10001;

@@ -8,6 +8,8 @@
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/SpatialFilterChecks.h"
 
+using namespace velor::imaging;
+
 namespace velor::processing {
 
 double CubicKernel(double t)

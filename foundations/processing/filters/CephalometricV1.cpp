@@ -16,6 +16,8 @@
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 constexpr double kGain[4] = {0.99825, -0.00011091, -7.5381e-07, 3.635e-10};

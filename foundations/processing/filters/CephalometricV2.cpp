@@ -13,6 +13,8 @@
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::imaging;
+
 using velor::processing::CephV2Parameters;
 using velor::processing::CephV2ToneValues;
 using velor::processing::HistogramThresholdSet;

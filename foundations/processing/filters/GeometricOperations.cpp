@@ -7,6 +7,8 @@
 #include "foundations/processing/filters/VXConvolutionKernel.h"
 #include "foundations/processing/framework/PlaneLoop.h"
 
+using namespace velor::imaging;
+
 bool RotateBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                   int32_t code)
 {

@@ -7,6 +7,8 @@
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/CPyramid.h"
 
+using namespace velor::imaging;
+
 using velor::processing::kPyramidLevels;
 using velor::processing::PyramidLevelParameters;
 using velor::processing::PyramidLevelRecord;

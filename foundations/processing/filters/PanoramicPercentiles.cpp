@@ -10,6 +10,8 @@
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 BufferTools* Tools()

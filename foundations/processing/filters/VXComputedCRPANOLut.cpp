@@ -2,6 +2,8 @@
 
 #include "foundations/processing/filters/Algorithm_EnhanceFilter.h"
 
+using namespace velor::imaging;
+
 VXComputedCRPANOLut::VXComputedCRPANOLut(int32_t type) : VXComputedPANOLut(type)
 {
 }

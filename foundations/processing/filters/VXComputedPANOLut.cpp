@@ -8,6 +8,8 @@
 #include "foundations/processing/framework/FilterBufferOperations.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 
+using namespace velor::imaging;
+
 VXComputedPANOLut::VXComputedPANOLut(int32_t type) : VXCustomLut(type)
 {
 }

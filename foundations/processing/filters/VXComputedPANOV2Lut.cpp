@@ -5,6 +5,8 @@
 #include "foundations/imaging/VXRect.h"
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
 
+using namespace velor::imaging;
+
 VXComputedPANOV2Lut::VXComputedPANOV2Lut(int32_t type) : VXComputedPANOLut(type)
 {
 }

@@ -2,6 +2,8 @@
 
 #include "foundations/imaging/BufferTools.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 BufferTools* ProcessTools()

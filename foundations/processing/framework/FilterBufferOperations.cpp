@@ -13,6 +13,8 @@
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 template <class T>

@@ -5,6 +5,8 @@
 
 #include "foundations/imaging/VXPixelType.h"
 
+using namespace velor::imaging;
+
 int32_t TruncToInt32(double value)
 {
   if (std::isnan(value)) {

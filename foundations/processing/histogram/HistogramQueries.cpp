@@ -8,6 +8,8 @@
 #include "foundations/processing/framework/TableImageTools.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 // The counts of one channel (const or not, as the histogram), or null when an argument is

@@ -6,6 +6,8 @@
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 struct PlaneMapping

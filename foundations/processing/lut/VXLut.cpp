@@ -8,6 +8,8 @@
 #include "foundations/processing/framework/PlaneLoop.h"
 #include "foundations/processing/framework/TableImageTools.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 // Fills write through a small stack block instead of allocating.

@@ -30,6 +30,8 @@
 #include "foundations/processing/tests/PanoramicPhantom.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 struct Row

@@ -5,6 +5,8 @@
 #include "foundations/imaging/VXPixelType.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 
+using namespace velor::imaging;
+
 VXZoneScannerExcludeHistogram::VXZoneScannerExcludeHistogram(const VXBuffer2D* buffer,
                                                              VXHistogram* histogram)
     : buffer_(buffer), histogram_(histogram)

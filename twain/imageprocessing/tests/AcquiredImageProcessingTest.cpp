@@ -17,6 +17,8 @@
 #include "twain/imageprocessing/CaptionBitmaps.h"
 #include "twain/imageprocessing/ModalityFilterTable.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 using velor::twain::CaptionGroup;

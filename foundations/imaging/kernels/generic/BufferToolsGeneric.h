@@ -22,6 +22,8 @@ public:
 #undef VX_DECLARE_OVERRIDE
 };
 
+namespace velor::imaging {
+
 // Frame margins around a plane's interior: left and right in samples, top and bottom in rows.
 struct FrameMargins
 {
@@ -44,3 +46,5 @@ bool CopyPlane32f(const float* src, float* dst, const int32_t& w, const int32_t&
 bool CopyBorder32f(const float* src, float* dst, const int32_t& w, const int32_t& h,
                    const int32_t& left, const int32_t& right, const int32_t& top,
                    const int32_t& bottom, const int32_t& ss, const int32_t& ds);
+
+} // namespace velor::imaging

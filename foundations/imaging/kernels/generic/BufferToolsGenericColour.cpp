@@ -10,6 +10,8 @@
 #include "foundations/imaging/kernels/generic/GenericKernelSupport.h"
 #include "foundations/imaging/kernels/generic/RGB2YConversionBaseTemplate.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 using kernels::RowAt;
@@ -169,11 +171,15 @@ bool Twist(const T* const* src, T* const* dst, const int32_t* matrix, int32_t sh
 
 } // namespace
 
+namespace velor::imaging {
+
 void BuildColourConversionTables()
 {
   Forward();
   Inverse();
 }
+
+} // namespace velor::imaging
 
 bool BufferToolsGeneric::RgbToYuv(const uint8_t* const* src, uint8_t* const* dst, const int32_t& w,
                                   const int32_t& h, const int32_t& ss, const int32_t& ds)

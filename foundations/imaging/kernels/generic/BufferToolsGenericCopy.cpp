@@ -9,6 +9,8 @@
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 #include "foundations/imaging/kernels/generic/GenericKernelSupport.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 using kernels::RowAt;
@@ -154,6 +156,8 @@ bool SetFrame(T* dst, int32_t w, int32_t h, int32_t left, int32_t right, int32_t
 
 } // namespace
 
+namespace velor::imaging {
+
 FrameMargins WindowMargins(int32_t width, int32_t height)
 {
   FrameMargins m;
@@ -192,6 +196,8 @@ bool CopyBorder32f(const float* src, float* dst, const int32_t& w, const int32_t
 {
   return CopyFrame(src, dst, w, h, left, right, top, bottom, ss, ds);
 }
+
+} // namespace velor::imaging
 
 bool BufferToolsGeneric::Set8u(uint8_t* dst, const int32_t& w, const int32_t& h,
                                const uint8_t& value, const int32_t& stride)

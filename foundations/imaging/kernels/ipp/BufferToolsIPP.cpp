@@ -14,6 +14,8 @@
 #include "foundations/imaging/kernels/ipp/BufferToolsIPPSupport.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
 
+using namespace velor::imaging;
+
 using ippkind::Ippcc;
 using ippkind::Ippcv;
 using ippkind::Ippi;
@@ -66,6 +68,8 @@ bool OptionalDomainRecent(T* domain)
 
 } // namespace
 
+namespace velor::imaging {
+
 const int32_t* IppSharedLevels()
 {
   // Built once, by the first caller, before any thread sees it.
@@ -84,6 +88,8 @@ void ResetIppDescriptionForTest()
   std::lock_guard<std::mutex> guard(TextLock());
   DescriptionText().clear();
 }
+
+} // namespace velor::imaging
 
 BufferToolsIPP::BufferToolsIPP(bool /*buildTables*/) : BufferToolsGeneric(false)
 {

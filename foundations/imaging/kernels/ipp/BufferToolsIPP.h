@@ -230,5 +230,9 @@ public:
               const int32_t& w, const int32_t& h, const int32_t& ss, const int32_t& ds) override;
 };
 
+namespace velor::imaging {
+
 // The process-wide levels table: level k is sample value k, for k = 0 .. 65,536.
 const int32_t* IppSharedLevels();
+
+} // namespace velor::imaging

@@ -9,6 +9,8 @@
 #include "foundations/imaging/kernels/ipp/BufferToolsIPP.h"
 #include "foundations/imaging/kernels/ipp/BufferToolsIPPSupport.h"
 
+using namespace velor::imaging;
+
 using ippkind::Ippi;
 using ippkind::Ipps;
 using ippkind::Offset;

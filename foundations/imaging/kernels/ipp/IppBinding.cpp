@@ -5,9 +5,14 @@
 #include <mutex>
 #include <new>
 
+using namespace velor::imaging;
+
+namespace velor::imaging {
 
 const int32_t kIppRequiredMajor = 6;
 const int32_t kIppRequiredMinor = 1;
+
+} // namespace velor::imaging
 
 namespace {
 
@@ -155,6 +160,8 @@ namespace {
 API_Singletons gSingletons;
 } // namespace
 
+namespace velor::imaging {
+
 void ResetIppBindingsForTest()
 {
   API_Singleton<API_IPPS>::Reset();
@@ -163,6 +170,8 @@ void ResetIppBindingsForTest()
   API_Singleton<API_IPPJ>::Reset();
   API_Singleton<API_IPPI>::Reset();
 }
+
+} // namespace velor::imaging
 
 bool IppVersion::IppVersionAtLeast(int32_t major, int32_t minor) const
 {
@@ -190,11 +199,15 @@ std::string IppVersion::IppVersionText() const
   return text;
 }
 
+namespace velor::imaging {
+
 bool InitIppDispatch()
 {
   ippStaticInit();
   return true;
 }
+
+} // namespace velor::imaging
 
 namespace {
 template <class T>
@@ -226,6 +239,8 @@ const IppLibraryVersion* VersionRecord(API_IPPS& d)
 }
 } // namespace
 
+namespace velor::imaging {
+
 template <class T>
 bool IppDomainVersionAtLeast(T& domain, int32_t major, int32_t minor)
 {
@@ -251,3 +266,5 @@ VX_IPP_VERSION_FUNCTIONS(API_IPPCV)
 VX_IPP_VERSION_FUNCTIONS(API_IPPCC)
 VX_IPP_VERSION_FUNCTIONS(API_IPPS)
 #undef VX_IPP_VERSION_FUNCTIONS
+
+} // namespace velor::imaging

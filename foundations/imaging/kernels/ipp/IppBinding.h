@@ -83,6 +83,10 @@ VX_IPP_DOMAIN(API_IPPS, VX_IPPS_ENTRIES)
 #undef VX_IPP_DOMAIN
 #undef VX_IPP_ENTRY_FIELD
 
+namespace velor::imaging {
+void ResetIppBindingsForTest();
+} // namespace velor::imaging
+
 // Lazily created binding of domain T; null when it could not be bound (not retried).
 template <class T>
 class API_Singleton
@@ -92,7 +96,7 @@ public:
   static T* Instance();
 
 private:
-  friend void ResetIppBindingsForTest();
+  friend void velor::imaging::ResetIppBindingsForTest();
   // Forgets the binding so that the next Instance binds the domain again.
   static void Reset();
   // All bits set until the first request (constant-initialised, so safe before any constructor).
@@ -128,6 +132,8 @@ private:
   const IppLibraryVersion* record_ = nullptr;
 };
 
+namespace velor::imaging {
+
 // Selects the library's processor-specific code; always true.
 bool InitIppDispatch();
 
@@ -140,3 +146,5 @@ template <class T>
 bool IppDomainVersionAtLeast(T& domain, int32_t major, int32_t minor);
 template <class T>
 std::string IppDomainVersionText(T& domain);
+
+} // namespace velor::imaging

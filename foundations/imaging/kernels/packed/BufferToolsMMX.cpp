@@ -2,6 +2,8 @@
 
 #include <string>
 
+using namespace velor::imaging;
+
 BufferToolsMMX::BufferToolsMMX(bool buildTables) : BufferToolsGeneric(buildTables)
 {
   IsMmxPresent();

@@ -12,6 +12,8 @@
 #include "foundations/imaging/kernels/generic/RGB2YConversionBaseTemplate.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 using kernels::RowAt;

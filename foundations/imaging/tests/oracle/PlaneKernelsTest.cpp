@@ -20,6 +20,8 @@
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 constexpr uint8_t kGuard = 0xA5;

@@ -19,6 +19,8 @@
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 // A packed DIB owned for the test.

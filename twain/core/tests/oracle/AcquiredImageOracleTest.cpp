@@ -19,6 +19,8 @@
 #include "twain/host/DeviceManager.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 #include "foundations/processing/lut/VXLut.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace velor::acquisition {
 

@@ -18,6 +18,7 @@
 #include "platform/win32/FileOps.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace velor::acquisition {
 

@@ -29,6 +29,7 @@
 #include "foundations/processing/tests/PanoramicPhantom.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 using namespace velor::core;
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "foundations/processing/framework/FilterBufferOperations.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace velor::twain {
 

@@ -2,6 +2,8 @@
 
 #include "foundations/processing/factory/FilterNames.h"
 
+using namespace velor::processing;
+
 namespace AlgorithmId {
 
 namespace {

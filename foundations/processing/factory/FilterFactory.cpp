@@ -21,6 +21,7 @@
 #include "foundations/processing/filters/Algorithm_RotateFilter.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 
@@ -93,6 +94,8 @@ static_assert(InOrder(kModalityRows, std::size(kModalityRows), kModalityFirst));
 
 } // namespace
 
+namespace velor::processing {
+
 std::unique_ptr<Algorithm> CreateFilterById(int32_t id, BufferTools* tools)
 {
   if (id >= kGenericFirst && id <= kGenericLast) {
@@ -113,3 +116,5 @@ std::unique_ptr<Algorithm> CreateModalityFilter(int32_t id, BufferTools* tools)
 {
   return Create(kModalityRows, kModalityFirst, id, tools);
 }
+
+} // namespace velor::processing

@@ -5,6 +5,8 @@
 
 #include "foundations/processing/framework/Algorithm.h"
 
+namespace velor::processing {
+
 // Filters by identifier: the generic filters 10001-10012 and the modality filters and image
 // adjustments 20001-20049. The caller owns the filter. Null for any other identifier and when
 // memory runs out. Null tools: the process-wide kernel instance. The cephalometric filters of
@@ -12,3 +14,5 @@
 std::unique_ptr<Algorithm> CreateFilterById(int32_t id, BufferTools* tools);
 std::unique_ptr<Algorithm> CreateGenericFilter(int32_t id, BufferTools* tools);
 std::unique_ptr<Algorithm> CreateModalityFilter(int32_t id, BufferTools* tools);
+
+} // namespace velor::processing

@@ -4,6 +4,8 @@
 
 #include "foundations/processing/factory/FilterIdentifierRows.inc"
 
+using namespace velor::processing;
+
 namespace {
 
 struct FilterName
@@ -29,6 +31,8 @@ int32_t IdFromName(std::span<const FilterName> names, const std::string& name)
 
 } // namespace
 
+namespace velor::processing {
+
 int32_t GenericFilterIdFromName(const std::string& name)
 {
   return IdFromName(kGenericNames, name);
@@ -48,3 +52,5 @@ std::string FilterNameFromId(int32_t id, const std::string& defaultText)
   }
   return defaultText;
 }
+
+} // namespace velor::processing

@@ -4,6 +4,8 @@
 #include "foundations/processing/filters/InfosBCG.h"
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::processing;
+
 Algorithm_BCGFilter::Algorithm_BCGFilter(BufferTools* tools) : AlgorithmLut(tools)
 {
 }

@@ -2,6 +2,8 @@
 
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::processing;
+
 Algorithm_CEPHFilter::Algorithm_CEPHFilter(BufferTools* tools, int32_t type) : AlgorithmLut(tools)
 {
   typeIndex_ = type;

@@ -3,6 +3,8 @@
 #include "foundations/core/TraceLog.h"
 #include "foundations/processing/filters/CephalometricV1.h"
 
+using namespace velor::processing;
+
 namespace {
 
 constexpr int32_t kBone = 26;

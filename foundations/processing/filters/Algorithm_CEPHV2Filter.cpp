@@ -2,6 +2,8 @@
 
 #include "foundations/processing/filters/InfosCEPHV2.h"
 
+using namespace velor::processing;
+
 Algorithm_CEPHV2Filter::Algorithm_CEPHV2Filter(BufferTools* tools, int32_t type, int32_t mode,
                                                int16_t level)
     : Algorithm_CEPHFilter(tools, type), level_(level)

@@ -2,6 +2,8 @@
 
 #include "foundations/processing/histogram/VXHistogram.h"
 
+using namespace velor::processing;
+
 Algorithm_DXFilter::Algorithm_DXFilter(BufferTools* tools, int32_t typeIndex) : AlgorithmLut(tools)
 {
   typeIndex_ = typeIndex;

@@ -9,6 +9,7 @@
 #include "foundations/processing/filters/SpatialFilterChecks.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace velor::processing {
 

@@ -7,6 +7,8 @@
 #include "foundations/processing/filters/MultiResolutionAnalysis.h"
 #include "foundations/processing/filters/SpatialFilterChecks.h"
 
+using namespace velor::processing;
+
 Algorithm_EnhanceFilter::Algorithm_EnhanceFilter(BufferTools* tools, int32_t preset)
     : AlgorithmFilter(tools), preset_(preset),
       gains_(new (std::nothrow) float[velor::processing::kPyramidLevels])

@@ -3,6 +3,8 @@
 #include "foundations/processing/filters/PanoramicSharpness.h"
 #include "foundations/processing/filters/SpatialFilterChecks.h"
 
+using namespace velor::processing;
+
 Algorithm_EnhancePANOFilter::Algorithm_EnhancePANOFilter(BufferTools* tools, int32_t level)
     : AlgorithmFilter(tools), level_(level)
 {

@@ -4,6 +4,8 @@
 #include "foundations/processing/filters/SpatialFilterChecks.h"
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::processing;
+
 Algorithm_FlipFilter::Algorithm_FlipFilter(BufferTools* tools, int32_t code)
     : AlgorithmFilter(tools), code_(code)
 {

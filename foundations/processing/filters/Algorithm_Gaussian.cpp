@@ -5,6 +5,8 @@
 #include "foundations/processing/filters/SpatialFilterChecks.h"
 #include "foundations/processing/filters/VXConvolutionKernel.h"
 
+using namespace velor::processing;
+
 Algorithm_Gaussian::Algorithm_Gaussian(BufferTools* tools, int32_t spread)
     : AlgorithmFilter(tools), spread_(spread)
 {

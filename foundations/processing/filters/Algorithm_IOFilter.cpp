@@ -3,6 +3,8 @@
 #include "foundations/processing/filters/InfosZep.h"
 #include "foundations/processing/filters/IntraoralEnhancement.h"
 
+using namespace velor::processing;
+
 namespace {
 
 // The reference level and the percentage with which the first generation compresses its curves.

@@ -3,6 +3,8 @@
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/lut/VXPredefinedLut.h"
 
+using namespace velor::processing;
+
 namespace {
 
 // The predefined table number of a filter identifier, 0 for none.
@@ -26,6 +28,8 @@ int32_t PredefinedTableOf(int32_t filterId)
 
 } // namespace
 
+namespace velor::processing {
+
 bool ComputeFullRange(const VXBuffer2D* input, int32_t& low, int32_t& high)
 {
   if (input == nullptr) {
@@ -35,6 +39,8 @@ bool ComputeFullRange(const VXBuffer2D* input, int32_t& low, int32_t& high)
   high = input->GetMaxValue(true);
   return true;
 }
+
+} // namespace velor::processing
 
 Algorithm_LutFilter::Algorithm_LutFilter(BufferTools* tools, int32_t filterId)
     : AlgorithmLut(tools), filterId_(filterId)

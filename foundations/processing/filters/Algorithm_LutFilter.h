@@ -24,5 +24,9 @@ private:
   int32_t filterId_ = 0;
 };
 
+namespace velor::processing {
+
 // low 0 and high the largest value of the input's pixel type.
 bool ComputeFullRange(const VXBuffer2D* input, int32_t& low, int32_t& high);
+
+} // namespace velor::processing

@@ -2,6 +2,8 @@
 
 #include "foundations/processing/filters/InfosPANOV2.h"
 
+using namespace velor::processing;
+
 Algorithm_PANOFilter::Algorithm_PANOFilter(BufferTools* tools, int32_t type) : AlgorithmLut(tools)
 {
   typeIndex_ = type;

@@ -3,6 +3,8 @@
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/GeometricOperations.h"
 
+using namespace velor::processing;
+
 Algorithm_RotateFilter::Algorithm_RotateFilter(BufferTools* tools, int32_t code)
     : AlgorithmFilter(tools), code_(code)
 {

@@ -5,6 +5,8 @@
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
 
+using namespace velor::processing;
+
 CMRANode::CMRANode() = default;
 
 CMRANode::CMRANode(CMRANode* parent, bool allocate)

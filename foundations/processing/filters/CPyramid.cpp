@@ -5,6 +5,8 @@
 
 #include "foundations/processing/filters/CArr.h"
 
+using namespace velor::processing;
+
 namespace {
 
 struct GeneratingKernel
@@ -62,6 +64,8 @@ struct PassBuffers
 
 } // namespace
 
+namespace velor::processing {
+
 void ReduceRow(float* out, const float* in, int32_t n, int32_t filterIndex)
 {
   const GeneratingKernel g = KernelOf(filterIndex);
@@ -115,6 +119,8 @@ void ExpandRow(float* out, const float* in, int32_t n, int32_t filterIndex)
     }
   }
 }
+
+} // namespace velor::processing
 
 CPyramid::CPyramid() = default;
 

@@ -30,8 +30,12 @@ public:
   ~CPyramidEx() override;
 };
 
+namespace velor::processing {
+
 // One reduce step over a row of n values (n at least 2): (n + 1) / 2 outputs, the row mirrored
 // about its ends without repeating the end sample.
 void ReduceRow(float* out, const float* in, int32_t n, int32_t filterIndex);
 // One expand step to n outputs from (n + 1) / 2 inputs.
 void ExpandRow(float* out, const float* in, int32_t n, int32_t filterIndex);
+
+} // namespace velor::processing

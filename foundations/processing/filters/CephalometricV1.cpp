@@ -17,6 +17,7 @@
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 
@@ -66,6 +67,8 @@ void GainPlane(T* plane, int32_t stride, int32_t w, int32_t h, const double* dis
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool RadialGainCorrection(BufferTools* tools, const double* distances, int32_t width,
                           int32_t height, uint32_t channel, VXBuffer2D* image)
@@ -271,3 +274,5 @@ bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   useWork = true;
   return true;
 }
+
+} // namespace velor::processing

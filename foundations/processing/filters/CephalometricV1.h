@@ -7,6 +7,8 @@ class VXBuffer2D;
 class VXImage;
 class VXLut;
 
+namespace velor::processing {
+
 // The range computation of the first cephalometric filter: a corrected and, for bright images,
 // tone-shaped copy of the input in work, and the display window [low, high].
 bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
@@ -41,6 +43,8 @@ bool WindowCurveStep(uint32_t channel, VXLut* lut, int32_t stretch, uint32_t low
 // Maps the channel of source through the lut's channel into the destination's channel.
 bool ApplyLutChannelStep(uint32_t channel, const VXLut* lut, BufferTools* tools,
                          const VXBuffer2D* source, VXBuffer2D* destination);
+
+} // namespace velor::processing
 
 namespace velor::processing {
 

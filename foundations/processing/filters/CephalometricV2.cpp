@@ -14,6 +14,7 @@
 #include "foundations/processing/lut/VXLut.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 using velor::processing::CephV2Parameters;
 using velor::processing::CephV2ToneValues;
@@ -48,6 +49,8 @@ bool ModeBlends(int32_t mode)
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level, CephV2Parameters& p)
 {
@@ -350,3 +353,5 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   useWork = true;
   return true;
 }
+
+} // namespace velor::processing

@@ -48,6 +48,8 @@ struct CephV2ToneValues
 
 } // namespace velor::processing
 
+namespace velor::processing {
+
 // Fills the parameters for the BONE and EDGES types of the second, third and plate-scanner
 // families; every other type gets zeros. Always true.
 bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level,
@@ -85,3 +87,5 @@ bool ToneTableStep(VXLut* table, uint32_t channel, const velor::processing::Ceph
 // The channel's row of destination becomes the running mean of the source's row.
 bool SmoothTableStep(VXLut* destination, const VXLut* source, uint32_t channel, uint32_t window,
                      int32_t offset);
+
+} // namespace velor::processing

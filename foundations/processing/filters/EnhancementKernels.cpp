@@ -11,6 +11,8 @@
 
 #include "foundations/imaging/VXBuffer2D.h"
 
+using namespace velor::processing;
+
 namespace {
 
 template <class T>
@@ -565,6 +567,8 @@ bool ByContainer(uint32_t containerBits, Step&& step)
 
 } // namespace
 
+namespace velor::processing {
+
 #define VELOR_KERNEL_INSTANCES(T)                                                                  \
   bool CopyPlaneRows(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStride,       \
                      int32_t dstStride)                                                            \
@@ -777,3 +781,5 @@ bool RingClampStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const 
                                 dst->GetStride(), 1002);
   });
 }
+
+} // namespace velor::processing

@@ -10,6 +10,8 @@ class VXBuffer2D;
 // 16-bit samples (and 32-bit where the deep-image kernels need it). Floating results become
 // integers by truncation toward zero, after adding 0.5 where a rounded value is wanted.
 
+namespace velor::processing {
+
 // Copies width samples of each of height rows.
 bool CopyPlaneRows(uint8_t* dst, const uint8_t* src, int32_t width, int32_t height,
                    int32_t srcStride, int32_t dstStride);
@@ -156,3 +158,5 @@ bool ExpandStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXB
                 const VXBuffer2D* small);
 bool DilateStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* src);
 bool RingClampStep(BufferTools* tools, uint32_t channel, VXBuffer2D* dst, const VXBuffer2D* src);
+
+} // namespace velor::processing

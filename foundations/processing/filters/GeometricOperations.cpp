@@ -8,6 +8,9 @@
 #include "foundations/processing/framework/PlaneLoop.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
+
+namespace velor::processing {
 
 bool RotateBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                   int32_t code)
@@ -78,3 +81,5 @@ bool ConvolveSeparable(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D*
                              destination->GetStride(), true);
   });
 }
+
+} // namespace velor::processing

@@ -10,6 +10,8 @@
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/lut/VXLutGammaFiller.h"
 
+using namespace velor::processing;
+
 using velor::processing::CornerCuts;
 using velor::processing::IntraoralAnalysisContext;
 
@@ -32,6 +34,8 @@ bool SmoothedCopy(BufferTools* tools, const VXBuffer2D* input, VXImage& smoothed
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool IntraoralKernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, int32_t tuningA,
                      int32_t tuningB, VXBuffer2D* work, int32_t& low, int32_t& high, bool& useWork,
@@ -144,3 +148,5 @@ bool IntraoralPostStep(BufferTools* tools, int32_t type, VXBuffer2D* output)
   const CornerCuts corners{{0, 0}, {0, 0}, {156, 156}, {156, 156}};
   return AutoLevelOutput(tools, output, kMargin, corners, kThreshold, kThreshold, 0.01f, 0.05f);
 }
+
+} // namespace velor::processing

@@ -12,6 +12,8 @@ class VXLut;
 // level correction of the filtered output. context carries the analysis values from the range
 // step to the curve of the same image.
 
+namespace velor::processing {
+
 bool IntraoralKernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, int32_t tuningA,
                      int32_t tuningB, VXBuffer2D* work, int32_t& low, int32_t& high, bool& useWork,
                      uint32_t channel, velor::processing::IntraoralAnalysisContext& context);
@@ -24,3 +26,5 @@ bool Zep5LutStep(BufferTools* tools, int32_t type, int32_t low, int32_t high, VX
                  int32_t tuningA, int32_t tuningB, uint32_t channel, int32_t reference,
                  int32_t percentage);
 bool IntraoralPostStep(BufferTools* tools, int32_t type, VXBuffer2D* output);
+
+} // namespace velor::processing

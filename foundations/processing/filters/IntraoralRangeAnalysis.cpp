@@ -17,6 +17,8 @@
 #include "foundations/processing/lut/VXLut.h"
 #include "platform/win32/SystemRoot.h"
 
+using namespace velor::processing;
+
 namespace velor::processing {
 
 const char* const kMedianDumpPath = "c:\\IV_histoMedian.txt";
@@ -285,6 +287,8 @@ bool SetUpperEnd(const VXHistogram& b, uint32_t k, bool checkRatio, float ratio,
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool FullRange(BufferTools*, const VXBuffer2D* buffer, VXBuffer2D*, int32_t& low, int32_t& high,
                bool& useWork, uint32_t)
@@ -706,3 +710,5 @@ bool AutoLevelOutput(BufferTools* tools, VXBuffer2D* buffer, int32_t margin,
   }
   return !apply || ApplyLut(tools, buffer, buffer, &table);
 }
+
+} // namespace velor::processing

@@ -43,6 +43,8 @@ void DumpHistogramForDebug(const VXHistogram& histogram, const std::string& wind
 // Value windows of the intraoral filters, per channel. Each returns false at the first failing
 // histogram step; useWork tells the filter to read the pre-filtered work image.
 
+namespace velor::processing {
+
 // 0 .. the pixel type's maximum.
 bool FullRange(BufferTools* tools, const VXBuffer2D* buffer, VXBuffer2D* work, int32_t& low,
                int32_t& high, bool& useWork, uint32_t channel);
@@ -101,3 +103,5 @@ bool MedianAnalysis(BufferTools* tools, const VXHistogram* a, const VXHistogram*
 bool AutoLevelOutput(BufferTools* tools, VXBuffer2D* buffer, int32_t margin,
                      const velor::processing::CornerCuts& corners, uint32_t thresholdLow,
                      uint32_t thresholdHigh, float lowFraction, float highFraction);
+
+} // namespace velor::processing

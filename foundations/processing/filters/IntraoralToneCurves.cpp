@@ -10,6 +10,8 @@
 #include "foundations/processing/lut/VXPredefinedLut.h"
 #include "foundations/processing/lut/Zep7PreProcessingLutFiller2.h"
 
+using namespace velor::processing;
+
 namespace {
 
 struct SegmentPoints
@@ -53,6 +55,8 @@ bool PutClamped(VXLut* table, uint32_t index, double value, uint32_t channel)
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool FillGammaWindow(VXLut* table, VXLutGammaFiller& filler, int32_t low, int32_t high,
                      uint32_t channel)
@@ -171,3 +175,5 @@ bool FillCompressedSegmentCurve(VXLut* table, bool useCurveA, int32_t low, int32
   return table->ApplyWindow(static_cast<uint32_t>(std::max(low, 0)),
                             static_cast<uint32_t>(std::max(high, 0)), channel);
 }
+
+} // namespace velor::processing

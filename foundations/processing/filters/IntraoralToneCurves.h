@@ -10,6 +10,8 @@ class VXLutGammaFiller;
 // Tone curves of the intraoral filters over the value window their analysis found; each fills
 // one channel of a table whose input and output depths are equal.
 
+namespace velor::processing {
+
 // 0 up to low, the filler's curve from 0 to the maximum over low .. high, the maximum above.
 bool FillGammaWindow(VXLut* table, VXLutGammaFiller& filler, int32_t low, int32_t high,
                      uint32_t channel);
@@ -27,3 +29,5 @@ bool FillSegmentCurveB(VXLut* table, uint32_t channel);
 bool FillCompressedSegmentCurve(VXLut* table, bool useCurveA, int32_t low, int32_t high,
                                 int32_t tuningA, int32_t tuningB, int32_t reference,
                                 int32_t percentage, uint32_t channel);
+
+} // namespace velor::processing

@@ -8,6 +8,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 
+using namespace velor::processing;
+
 namespace {
 
 template <class T>
@@ -46,6 +48,8 @@ bool BySample(uint32_t containerBits, Op&& op)
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uint32_t channel,
                        VXBuffer2D* output, const VXBuffer2D* second, const VXBuffer2D* first)
@@ -184,3 +188,5 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
   ok = AddScaledDetail(tools, gain, offset, &b, -1, 0, &d, &b) && ok;
   return ok;
 }
+
+} // namespace velor::processing

@@ -5,6 +5,8 @@
 class BufferTools;
 class VXBuffer2D;
 
+namespace velor::processing {
+
 // Sharpening chain of the cephalometric types: smooth, build a dilated low-resolution background,
 // normalise the difference to it against the smoothed image and add the fine detail with a gain.
 bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1, int32_t spread2,
@@ -26,3 +28,5 @@ bool AddScaledDetail(BufferTools* tools, int32_t gain, int32_t offset, VXBuffer2
 // output = minuend + offset - subtrahend, clamped to [0, ceiling]; ceiling -1 as above.
 bool OffsetDifference(BufferTools* tools, int32_t offset, VXBuffer2D* output, int32_t ceiling,
                       uint32_t channel, const VXBuffer2D* subtrahend, const VXBuffer2D* minuend);
+
+} // namespace velor::processing

@@ -9,6 +9,8 @@
 
 #include "foundations/imaging/VXBuffer2D.h"
 
+using namespace velor::processing;
+
 namespace {
 
 template <class T>
@@ -55,6 +57,8 @@ bool Plane(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t channel)
 
 } // namespace
 
+namespace velor::processing {
+
 bool LogNormalise(BufferTools* tools, uint32_t channel, VXBuffer2D* destination,
                   const VXBuffer2D* source)
 {
@@ -75,3 +79,5 @@ bool LogNormalise(BufferTools* tools, uint32_t channel, VXBuffer2D* destination,
     return false;
   }
 }
+
+} // namespace velor::processing

@@ -14,6 +14,8 @@
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 
+using namespace velor::processing;
+
 using velor::processing::EqualisationParameters;
 
 namespace {
@@ -381,6 +383,8 @@ bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* hi
 
 } // namespace
 
+namespace velor::processing {
+
 bool EqualisePlane(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
                    int32_t srcStride, int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
                    const EqualisationParameters& parameters)
@@ -509,3 +513,5 @@ bool EqualisePanoStep(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* 
   return EqualisePano(source, tools, destination, &histogram, levelCount, factor, narrowTaps,
                       wideTaps, narrowSpread, wideSpread, border, bandGain, windowScale, channel);
 }
+
+} // namespace velor::processing

@@ -27,6 +27,8 @@ struct EqualisationParameters
 
 } // namespace velor::processing
 
+namespace velor::processing {
+
 // One plane; 8-bit planes use the 16-bit instance after widening. maxValue is the source's
 // maximum; histogram channel 0 holds at least maxValue + 1 bins and receives the histogram of the
 // result (inside the border).
@@ -53,3 +55,5 @@ bool EqualisePanoStep(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* 
                       int32_t levelCount, int32_t factor, int32_t narrowTaps, int32_t wideTaps,
                       uint32_t narrowSpread, uint32_t wideSpread, int32_t border,
                       const int32_t* bandGain, const int32_t* windowScale, uint32_t channel);
+
+} // namespace velor::processing

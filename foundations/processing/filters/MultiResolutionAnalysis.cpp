@@ -8,6 +8,7 @@
 #include "foundations/processing/filters/CPyramid.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 using velor::processing::kPyramidLevels;
 using velor::processing::PyramidLevelParameters;
@@ -78,6 +79,8 @@ void EnhanceFilter::ProcessLevel(CMRANode* node, const PyramidLevelParameters& p
   }
 }
 
+namespace velor::processing {
+
 bool BuildLevelTable(int32_t preset, const float* gains, PyramidLevelRecord* table,
                      int32_t levelCount)
 {
@@ -103,6 +106,8 @@ bool BuildLevelTable(int32_t preset, const float* gains, PyramidLevelRecord* tab
   return true;
 }
 
+} // namespace velor::processing
+
 namespace {
 
 bool EnhancePlane(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
@@ -119,6 +124,8 @@ bool EnhancePlane(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* dest
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool EnhanceByPyramid(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                       int32_t preset, const float* gains)
@@ -149,3 +156,5 @@ bool EnhanceByPyramid(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* 
   }
   return true;
 }
+
+} // namespace velor::processing

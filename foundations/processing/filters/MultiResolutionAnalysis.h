@@ -51,6 +51,8 @@ public:
   void ProcessLevel(CMRANode* node, const velor::processing::PyramidLevelParameters& p) override;
 };
 
+namespace velor::processing {
+
 // The level table of a preset; preset 6 takes the six gains (false without them).
 bool BuildLevelTable(int32_t preset, const float* gains,
                      velor::processing::PyramidLevelRecord* table, int32_t levelCount);
@@ -59,3 +61,5 @@ bool BuildLevelTable(int32_t preset, const float* gains,
 // direction are copied.
 bool EnhanceByPyramid(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                       int32_t preset, const float* gains);
+
+} // namespace velor::processing

@@ -16,6 +16,8 @@
 #include "foundations/processing/lut/VXLutGammaFiller.h"
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
 
+using namespace velor::processing;
+
 using velor::processing::kPanoTableLength;
 using velor::processing::PanoCurveParameters;
 using velor::processing::PanoParameters;
@@ -81,6 +83,8 @@ bool LinearWindow(BufferTools* tools, int32_t type, const VXBuffer2D* input, uin
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool SetupPanoParameters(int32_t type, PanoParameters* parameters)
 {
@@ -192,3 +196,5 @@ bool PanoLutStep(BufferTools* /*tools*/, int32_t type, uint32_t low, uint32_t hi
   }
   return FillGammaCurve(table, &a, &b, &c, &channel) && table->ApplyWindow(low, high, channel);
 }
+
+} // namespace velor::processing

@@ -42,6 +42,8 @@ struct PanoCurveParameters
 
 } // namespace velor::processing
 
+namespace velor::processing {
+
 // All values 0 first; true for types 18, 19 and 20 (19 and 20 with their equalisation settings).
 bool SetupPanoParameters(int32_t type, velor::processing::PanoParameters* parameters);
 
@@ -57,3 +59,5 @@ bool PanoKernel(BufferTools* tools, int32_t type, VXBuffer2D* input, VXBuffer2D*
 // range computation.
 bool PanoLutStep(BufferTools* tools, int32_t type, uint32_t low, uint32_t high, VXLut* table,
                  uint32_t channel, const velor::processing::PanoCurveParameters* curve);
+
+} // namespace velor::processing

@@ -9,6 +9,8 @@
 #include "foundations/processing/filters/VXConvolutionKernel.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
 
+using namespace velor::processing;
+
 namespace {
 
 template <class T>
@@ -195,6 +197,8 @@ bool SameGeometry(const VXBuffer2D* a, const VXBuffer2D* b)
 
 } // namespace
 
+namespace velor::processing {
+
 template <class T>
 bool PlaneMean(const T* plane, uint32_t width, uint32_t height, int32_t stride, double* mean)
 {
@@ -213,8 +217,12 @@ bool PlaneMean(const T* plane, uint32_t width, uint32_t height, int32_t stride, 
   return true;
 }
 
+} // namespace velor::processing
+
 template bool PlaneMean<uint8_t>(const uint8_t*, uint32_t, uint32_t, int32_t, double*);
 template bool PlaneMean<uint16_t>(const uint16_t*, uint32_t, uint32_t, int32_t, double*);
+
+namespace velor::processing {
 
 bool ResamplePlane(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
 {
@@ -340,3 +348,5 @@ bool FlattenBackground(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D*
          SubtractBuffers(tools, &a, &b, &c, 4096) && FillBuffer(tools, destination, 0, 0) &&
          AverageBuffers(tools, &c, destination, destination);
 }
+
+} // namespace velor::processing

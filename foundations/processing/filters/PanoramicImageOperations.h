@@ -9,6 +9,8 @@ class VXConvolutionKernel;
 // Plane operations of the panoramic background flattening; each works on one plane of 8- or
 // 16-bit containers.
 
+namespace velor::processing {
+
 // Bilinear resampling of one plane to the destination's size (results floored).
 bool ResamplePlane(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane);
 // floor(0.5 + (first + second) / 2) per sample.
@@ -30,3 +32,5 @@ bool FlattenBackground(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D*
                        const int32_t* size1, const int32_t* size2, const int32_t* spread1,
                        const int32_t* spread2, const float* factor1, const float* factor2,
                        uint32_t plane);
+
+} // namespace velor::processing

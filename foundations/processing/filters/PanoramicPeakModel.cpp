@@ -6,6 +6,8 @@
 #include "foundations/processing/framework/FilterBufferOperations.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 
+using namespace velor::processing;
+
 namespace {
 
 const uint32_t* CountsOf(const VXHistogram* histogram, uint32_t channel)
@@ -26,6 +28,8 @@ int64_t SampleIndex(const CurvePoint& point, size_t count)
 constexpr uint32_t kSolverIterations = 10000;
 
 } // namespace
+
+namespace velor::processing {
 
 bool HistogramSlopes(const VXHistogram* smoothed, std::vector<double>* slopes, int32_t step,
                      uint32_t scale, uint32_t channel)
@@ -319,6 +323,8 @@ bool DeriveCurveParameters(const std::vector<CurvePoint>* points, uint32_t sampl
   *parameters = {a, b, c};
   return true;
 }
+
+} // namespace velor::processing
 
 namespace velor::processing {
 

@@ -36,6 +36,8 @@ struct CurvePoint
 // (bin, sign) pairs in insertion order.
 using SignList = std::vector<std::pair<int32_t, int32_t>>;
 
+namespace velor::processing {
+
 bool HistogramSlopes(const VXHistogram* smoothed, std::vector<double>* slopes, int32_t step,
                      uint32_t scale, uint32_t channel);
 bool HistogramSignChanges(const std::vector<double>* slopes, SignList* signs);
@@ -56,6 +58,8 @@ double SolveSecondExponent(const std::vector<CurvePoint>* points, double c,
 double SolveFirstWeight(const std::vector<CurvePoint>* points, const std::vector<double>* samples,
                         double c0, double* c, double a, double tolerance, double excess,
                         double step);
+
+} // namespace velor::processing
 
 namespace velor::processing {
 

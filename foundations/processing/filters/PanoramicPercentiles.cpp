@@ -11,6 +11,7 @@
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 
@@ -20,6 +21,8 @@ BufferTools* Tools()
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool PercentileBounds(const VXBuffer2D* buffer, float lowFraction, float highFraction,
                       uint32_t* lowBin, uint32_t* highBin, uint32_t margin, uint32_t channel)
@@ -82,3 +85,5 @@ bool StretchToPercentiles(VXBuffer2D* buffer, float lowFraction, float highFract
   }
   return ApplyLut(Tools(), buffer, buffer, &table);
 }
+
+} // namespace velor::processing

@@ -4,6 +4,8 @@
 
 class VXBuffer2D;
 
+namespace velor::processing {
+
 // Percentile window of one channel, from the histogram of the buffer inset by the margin: the
 // first bin whose cumulative share passes the low fraction and the first that reaches the high
 // one. An output not found stays unchanged.
@@ -14,3 +16,5 @@ bool PercentileBounds(const VXBuffer2D* buffer, float lowFraction, float highFra
 // the selector is set.
 bool StretchToPercentiles(VXBuffer2D* buffer, float lowFraction, float highFraction,
                           uint32_t* bound, bool selector, uint32_t margin);
+
+} // namespace velor::processing

@@ -8,6 +8,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::processing;
+
 namespace {
 
 template <class T>
@@ -69,6 +71,8 @@ bool Dispatch(BufferTools* tools, VXBuffer2D* destination, uint32_t channel,
 }
 
 } // namespace
+
+namespace velor::processing {
 
 template <class T>
 bool TrimmedMean3x3(const T* source, int32_t sourceStride, T* destination,
@@ -153,6 +157,8 @@ bool ErosionResidue(const T* source, int32_t sourceStride, T* destination,
   return true;
 }
 
+} // namespace velor::processing
+
 template bool TrimmedMean3x3<uint8_t>(const uint8_t*, int32_t, uint8_t*, int32_t, uint32_t,
                                       uint32_t);
 template bool TrimmedMean3x3<uint16_t>(const uint16_t*, int32_t, uint16_t*, int32_t, uint32_t,
@@ -161,6 +167,8 @@ template bool ErosionResidue<uint8_t>(const uint8_t*, int32_t, uint8_t*, int32_t
                                       uint32_t);
 template bool ErosionResidue<uint16_t>(const uint16_t*, int32_t, uint16_t*, int32_t, uint32_t,
                                        uint32_t);
+
+namespace velor::processing {
 
 bool TrimmedMeanStep(BufferTools* tools, VXBuffer2D* destination, uint32_t channel,
                      const VXBuffer2D* source)
@@ -196,3 +204,5 @@ bool PanoSharpnessKernel(BufferTools* tools, const VXBuffer2D* input, VXBuffer2D
          TopHatStep(tools, &b, 0, &c) && up.CreateSquare(input->GetBits(), channels, identity) &&
          ApplyLut(tools, &b, output, &up);
 }
+
+} // namespace velor::processing

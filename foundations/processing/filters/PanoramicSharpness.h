@@ -5,6 +5,8 @@
 class BufferTools;
 class VXBuffer2D;
 
+namespace velor::processing {
+
 // Sharpness enhancement of panoramic images: an 8-bit copy is cleaned by a 3 x 3 trimmed mean,
 // its grey top-hat over a 5 x 5 neighbourhood keeps the small bright structures, and that
 // residue scaled back to the input's depth is the output. Only level 2 is processed.
@@ -23,3 +25,5 @@ bool TrimmedMean3x3(const T* source, int32_t sourceStride, T* destination,
 template <class T>
 bool ErosionResidue(const T* source, int32_t sourceStride, T* destination,
                     int32_t destinationStride, uint32_t width, uint32_t height);
+
+} // namespace velor::processing

@@ -9,6 +9,7 @@
 #include "foundations/processing/histogram/VXHistogram.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 VXComputedPANOLut::VXComputedPANOLut(int32_t type) : VXCustomLut(type)
 {

@@ -6,6 +6,7 @@
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 VXComputedPANOV2Lut::VXComputedPANOV2Lut(int32_t type) : VXComputedPANOLut(type)
 {

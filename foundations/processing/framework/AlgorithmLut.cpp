@@ -5,6 +5,8 @@
 
 #include "foundations/processing/lut/VXLut.h"
 
+using namespace velor::processing;
+
 AlgorithmLut::AlgorithmLut(BufferTools* tools) : AlgorithmSingleInputEx(tools)
 {
 }
@@ -148,6 +150,8 @@ bool AlgorithmLut::SetOutputRangeAndRefill(int32_t low, int32_t high, int32_t ch
   return SetInput(input_);
 }
 
+namespace velor::processing {
+
 bool FillLinearWindow(VXLut* lut, int32_t low, int32_t high, int32_t channel)
 {
   if (lut == nullptr || low < 0 || channel < 0) {
@@ -159,3 +163,5 @@ bool FillLinearWindow(VXLut* lut, int32_t low, int32_t high, int32_t channel)
   return lut->FillSegment(static_cast<uint32_t>(low), static_cast<uint32_t>(count), &y0, &y1,
                           static_cast<uint32_t>(channel));
 }
+
+} // namespace velor::processing

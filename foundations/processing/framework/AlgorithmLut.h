@@ -47,6 +47,10 @@ protected:
   int32_t typeIndex_ = -2;
 };
 
+namespace velor::processing {
+
 // The window low..high stretched linearly from 0 toward 2^outBits, 0 below it and the maximum
 // above it; over the whole table it is the identity.
 bool FillLinearWindow(VXLut* lut, int32_t low, int32_t high, int32_t channel);
+
+} // namespace velor::processing

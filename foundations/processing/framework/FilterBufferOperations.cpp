@@ -14,6 +14,7 @@
 #include "foundations/processing/lut/VXLut.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 
@@ -69,6 +70,8 @@ bool ReplacePlane(const VXBuffer2D& source, uint32_t p, VXBuffer2D& destination,
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool XorBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination, int32_t value)
 {
@@ -370,3 +373,5 @@ bool FillRampChannel(uint32_t low, VXLut* table, uint32_t high, uint32_t end, in
   }
   return true;
 }
+
+} // namespace velor::processing

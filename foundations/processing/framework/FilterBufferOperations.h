@@ -12,6 +12,8 @@ class VXLut;
 // buffer of 32 bits per sample is a float buffer here; the 8- or 16-bit kernel is chosen by the
 // source's container, any other container fails.
 
+namespace velor::processing {
+
 // Exclusive-or with a constant in the source's sample range; 0 copies. In place allowed.
 bool XorBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                int32_t value);
@@ -41,3 +43,5 @@ bool MedianFilterHistogram(const VXHistogram* source, VXHistogram* destination, 
 // on are kept.
 bool FillRampChannel(uint32_t low, VXLut* table, uint32_t high, uint32_t end, int32_t top,
                      uint32_t channel);
+
+} // namespace velor::processing

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace velor::processing {
+
 // Runs step(plane, sample) for the planes 0 .. planes - 1 of a buffer, where sample is a value of
 // the container's sample type (uint8_t for 8 bits, uint16_t for 16 bits), so that one generic
 // step serves both kernel families. Another container, or the first failing plane, gives false.
@@ -19,3 +21,5 @@ bool ForEachPlane(uint32_t planes, uint32_t containerBits, Step&& step)
   }
   return true;
 }
+
+} // namespace velor::processing

@@ -6,6 +6,9 @@
 #include "foundations/imaging/VXPixelType.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
+
+namespace velor::processing {
 
 int32_t TruncToInt32(double value)
 {
@@ -59,3 +62,5 @@ bool CopyTablePlane(const VXImage& source, uint32_t sourceChannel, VXImage& dest
   }
   return from.CopyTo(to);
 }
+
+} // namespace velor::processing

@@ -7,6 +7,8 @@
 // Helpers shared by the one-row table images of look-up tables and histograms, and the
 // conversions from floating values to integers that every table fill uses.
 
+namespace velor::processing {
+
 // Truncation toward zero, saturated to the int32 range (NaN gives 0), so that a degenerate
 // curve never turns into undefined behaviour.
 int32_t TruncToInt32(double value);
@@ -21,3 +23,5 @@ bool TableIsValid(const VXImage& table);
 // differ in bits.
 bool CopyTablePlane(const VXImage& source, uint32_t sourceChannel, VXImage& destination,
                     uint32_t destinationChannel);
+
+} // namespace velor::processing

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <memory>
 
+using namespace velor::processing;
+
+namespace velor::processing {
+
 bool WriteTextFile(const std::string& path, const std::string& content)
 {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
@@ -13,3 +17,5 @@ bool WriteTextFile(const std::string& path, const std::string& content)
   const bool closed = std::fclose(file.release()) == 0;
   return written == content.size() && closed;
 }
+
+} // namespace velor::processing

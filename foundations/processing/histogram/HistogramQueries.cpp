@@ -9,6 +9,7 @@
 #include "foundations/processing/histogram/VXHistogram.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 
@@ -79,6 +80,8 @@ bool CountPlane(BufferTools* tools, const VXBuffer2D& buffer, uint32_t plane, in
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool ComputeHistogram(BufferTools* tools, const VXBuffer2D* buffer, VXHistogram* histogram)
 {
@@ -484,6 +487,8 @@ bool HistogramPeakProminence(BufferTools* tools, const VXHistogram* source,
   return true;
 }
 
+} // namespace velor::processing
+
 namespace {
 
 // The share of the counts cut from each end of the table when the peak search measures the
@@ -599,6 +604,8 @@ uint32_t GaussianAmplitude(const uint32_t* s, uint32_t c, uint32_t u)
 
 } // namespace
 
+namespace velor::processing {
+
 bool HistogramPeakWidth(BufferTools* tools, const VXHistogram* histogram, const uint32_t* startBin,
                         uint32_t* centre, uint32_t* width, uint32_t* amplitude, uint32_t channel)
 {
@@ -662,6 +669,8 @@ double HistogramSquaredDeviation(uint32_t first, const uint32_t* counts, uint32_
   return total;
 }
 
+} // namespace velor::processing
+
 namespace {
 
 bool BufferHistogram(const VXBuffer2D* buffer, BufferTools* tools, VXHistogram& histogram)
@@ -671,6 +680,8 @@ bool BufferHistogram(const VXBuffer2D* buffer, BufferTools* tools, VXHistogram& 
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool BufferTailRatioAbove(const VXBuffer2D* buffer, BufferTools* tools, const uint32_t* sumLimit,
                           const uint32_t* countLimit, const float* ratio, const uint32_t* channel)
@@ -780,3 +791,5 @@ bool DistanceFromCentre(double* output, const int32_t* width, const int32_t* hei
   }
   return true;
 }
+
+} // namespace velor::processing

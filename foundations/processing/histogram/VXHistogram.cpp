@@ -6,6 +6,8 @@
 #include "foundations/processing/framework/WriteTextFile.h"
 #include "foundations/processing/histogram/MedianFilterBuffer1D.h"
 
+using namespace velor::processing;
+
 VXHistogram::VXHistogram() = default;
 
 VXHistogram::VXHistogram(const VXHistogram& other)
@@ -239,6 +241,8 @@ bool VXHistogram::SaveText(const std::string& path) const
   return WriteTextFile(path, text);
 }
 
+namespace velor::processing {
+
 bool CopyTableChannel(const VXHistogram* source, uint32_t sourceChannel, VXHistogram* destination,
                       uint32_t destinationChannel)
 {
@@ -248,3 +252,5 @@ bool CopyTableChannel(const VXHistogram* source, uint32_t sourceChannel, VXHisto
   return CopyTablePlane(source->GetTable(), sourceChannel, destination->GetTable(),
                         destinationChannel);
 }
+
+} // namespace velor::processing

@@ -63,6 +63,8 @@ private:
   VXImage table_;
 };
 
+namespace velor::processing {
+
 bool CopyTableChannel(const VXHistogram* source, uint32_t sourceChannel, VXHistogram* destination,
                       uint32_t destinationChannel);
 
@@ -128,3 +130,5 @@ bool BufferPercentileCut(const VXBuffer2D* buffer, BufferTools* tools, uint32_t*
                          const float* highFraction);
 // Element (i, j) at i x width + j: the distance of row i, column j from the image centre.
 bool DistanceFromCentre(double* output, const int32_t* width, const int32_t* height);
+
+} // namespace velor::processing

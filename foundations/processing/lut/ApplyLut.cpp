@@ -7,6 +7,7 @@
 #include "foundations/processing/lut/VXLut.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 
@@ -117,6 +118,8 @@ bool Is8Or16(uint32_t containerBits)
 
 } // namespace
 
+namespace velor::processing {
+
 bool ApplyLut(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
               const VXLut* lut)
 {
@@ -175,3 +178,5 @@ bool ApplyLut(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destinat
   }
   return true;
 }
+
+} // namespace velor::processing

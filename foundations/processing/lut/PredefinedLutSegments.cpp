@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+using namespace velor::processing;
+
 namespace {
 
 // Table 3.
@@ -31,6 +33,8 @@ const PredefinedSegment kTable6[] = {
 
 } // namespace
 
+namespace velor::processing {
+
 const PredefinedSegment* PredefinedSegmentsOf(int32_t type, size_t* count)
 {
   switch (type) {
@@ -51,3 +55,5 @@ const PredefinedSegment* PredefinedSegmentsOf(int32_t type, size_t* count)
     return nullptr;
   }
 }
+
+} // namespace velor::processing

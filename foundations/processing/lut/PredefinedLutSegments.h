@@ -14,5 +14,9 @@ struct PredefinedSegment
   int32_t channel;
 };
 
+namespace velor::processing {
+
 // The segment list of a false-colour or blue-tint table (types 3 to 6); null for other types.
 const PredefinedSegment* PredefinedSegmentsOf(int32_t type, size_t* count);
+
+} // namespace velor::processing

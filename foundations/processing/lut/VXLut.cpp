@@ -9,6 +9,7 @@
 #include "foundations/processing/framework/TableImageTools.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 
@@ -457,6 +458,8 @@ bool VXLut::CopyTo(VXLut& destination) const
   return table_.DuplicateInto(destination.table_, 0);
 }
 
+namespace velor::processing {
+
 bool CopyTableChannel(const VXLut* source, uint32_t sourceChannel, VXLut* destination,
                       uint32_t destinationChannel)
 {
@@ -500,3 +503,5 @@ bool MirrorBufferLeftRight(BufferTools* tools, const VXBuffer2D* source, VXBuffe
 {
   return MirrorBuffer(tools, source, destination, 1);
 }
+
+} // namespace velor::processing

@@ -83,6 +83,8 @@ protected:
   VXImage table_;
 };
 
+namespace velor::processing {
+
 // Copies one channel of a table into one channel of another (planes of equal bits).
 bool CopyTableChannel(const VXLut* source, uint32_t sourceChannel, VXLut* destination,
                       uint32_t destinationChannel);
@@ -97,3 +99,5 @@ bool ApplyLut(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destinat
 bool MirrorBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                   int32_t axis);
 bool MirrorBufferLeftRight(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination);
+
+} // namespace velor::processing

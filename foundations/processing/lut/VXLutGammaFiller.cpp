@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using namespace velor::processing;
+
 VXLutGammaFiller::VXLutGammaFiller(float a, float b, float c)
     : a_(a), b_(b), c_(c), complement_(1.0f - c)
 {
@@ -16,6 +18,8 @@ float VXLutGammaFiller::Evaluate(const float* x)
   return static_cast<float>(static_cast<double>(powerA) * static_cast<double>(c_) + second);
 }
 
+namespace velor::processing {
+
 bool FillGammaCurve(VXLut* target, const float* a, const float* b, const float* c,
                     const uint32_t* channel)
 {
@@ -25,3 +29,5 @@ bool FillGammaCurve(VXLut* target, const float* a, const float* b, const float* 
   VXLutGammaFiller filler(*a, *b, *c);
   return target->FillCurveAll(filler, *channel);
 }
+
+} // namespace velor::processing

@@ -19,6 +19,10 @@ private:
   float complement_;
 };
 
+namespace velor::processing {
+
 // The whole channel from 0 to the output maximum along the blend (a, b, c).
 bool FillGammaCurve(VXLut* target, const float* a, const float* b, const float* c,
                     const uint32_t* channel);
+
+} // namespace velor::processing

@@ -4,6 +4,8 @@
 
 #include "foundations/processing/lut/PredefinedLutSegments.h"
 
+using namespace velor::processing;
+
 namespace {
 
 // A 0..255 value scaled to a depth, in integer arithmetic truncated toward zero.
@@ -16,6 +18,8 @@ int32_t Scale255(int32_t value, int32_t bits)
 }
 
 } // namespace
+
+namespace velor::processing {
 
 bool ApplyLutSegments(VXLut* target, const LutSegment* segments, size_t count)
 {
@@ -42,6 +46,8 @@ bool ApplyLutSegments(VXLut* target, const LutSegment* segments, size_t count)
   }
   return true;
 }
+
+} // namespace velor::processing
 
 VXPredefinedLut::VXPredefinedLut() : VXCustomLut(0)
 {

@@ -18,9 +18,13 @@ struct LutSegment
   int32_t channel = 0;
 };
 
+namespace velor::processing {
+
 // Fills each segment's line into the target, in list order (a later segment overwrites the
 // entry it shares with the one before).
 bool ApplyLutSegments(VXLut* target, const LutSegment* segments, size_t count);
+
+} // namespace velor::processing
 
 // The fixed tables: 1 identity, 2 negative, 3 and 4 false colour, 5 and 6 blue tint, 7 leaves
 // the table unchanged. Types 8..38 are accepted but have no table.

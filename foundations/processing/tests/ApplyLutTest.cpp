@@ -8,6 +8,8 @@
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 struct Combination

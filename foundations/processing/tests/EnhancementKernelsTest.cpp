@@ -11,6 +11,8 @@
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Tools;

@@ -12,6 +12,8 @@
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Get;

@@ -31,6 +31,7 @@
 #include "foundations/processing/tests/TestImages.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 

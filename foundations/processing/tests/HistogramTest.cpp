@@ -10,6 +10,8 @@
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 std::vector<uint32_t> Counts(const VXHistogram& h, uint32_t channel = 0)

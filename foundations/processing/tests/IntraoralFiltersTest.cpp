@@ -22,6 +22,8 @@
 #include "foundations/processing/lut/VXLutGammaFiller.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Tools;

@@ -8,6 +8,8 @@
 #include "foundations/processing/filters/LocalContrastPipeline.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Get;

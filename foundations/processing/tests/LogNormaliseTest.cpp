@@ -9,6 +9,8 @@
 #include "foundations/processing/filters/LogNormalise.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Get;

@@ -10,6 +10,8 @@
 #include "foundations/processing/lut/Zep7PreProcessingLutFiller2.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 std::vector<int32_t> Entries(const VXLut& lut, uint32_t channel = 0)

@@ -21,6 +21,8 @@
 #include "foundations/processing/tests/PanoramicPhantom.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 using velor::processing::PanoParameters;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using velor::processing::PanoCurveFromHistogram;

@@ -5,6 +5,8 @@
 #include "foundations/processing/filters/PanoramicPercentiles.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Get;

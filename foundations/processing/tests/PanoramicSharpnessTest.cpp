@@ -7,6 +7,8 @@
 #include "foundations/processing/filters/PanoramicSharpness.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Get;

@@ -6,6 +6,8 @@
 #include "foundations/processing/lut/PredefinedLutSegments.h"
 #include "foundations/processing/lut/VXPredefinedLut.h"
 
+using namespace velor::processing;
+
 namespace {
 
 std::vector<int32_t> Entries(const VXLut& lut, uint32_t channel)

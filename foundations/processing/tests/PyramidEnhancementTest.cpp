@@ -14,6 +14,8 @@
 #include "foundations/processing/filters/MultiResolutionAnalysis.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Tools;

@@ -9,6 +9,8 @@
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
 #include "foundations/processing/zones/VXZoneScannerExcludeHistogram.h"
 
+using namespace velor::processing;
+
 namespace {
 
 struct RecordingScanner : VXLineScanner

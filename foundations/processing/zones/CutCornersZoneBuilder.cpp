@@ -6,6 +6,8 @@
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/zones/VXZoneScannerExcludeHistogram.h"
 
+using namespace velor::processing;
+
 namespace {
 
 // The legs of the triangle that the line through the corner's two leg ends cuts off a region
@@ -91,6 +93,8 @@ int32_t CutCornersZoneBuilder::Build(const VXRect& roi, const CornerLegs& topLef
   return static_cast<int32_t>(zones_.size());
 }
 
+namespace velor::processing {
+
 bool IsEmpty(const VXRect& rect)
 {
   return rect.width <= 0 || rect.height <= 0;
@@ -159,3 +163,5 @@ bool HistogramWithCutCorners(BufferTools* tools, const VXBuffer2D* buffer,
   builder.Build(region, topLeft, topRight, bottomLeft, bottomRight);
   return HistogramExcludingZones(tools, &view, histogram, &builder.GetZones());
 }
+
+} // namespace velor::processing

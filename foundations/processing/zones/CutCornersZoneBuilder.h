@@ -48,6 +48,8 @@ private:
   VXZoneBottomRightRectTriangle bottomRight_;
 };
 
+namespace velor::processing {
+
 bool IsEmpty(const VXRect& rect);
 // (0, 0, width, height) of a buffer, negative sizes as 0.
 VXRect RectOfBuffer(const VXBuffer2D& buffer);
@@ -66,3 +68,5 @@ bool HistogramWithCutCorners(BufferTools* tools, const VXBuffer2D* buffer,
                              const CornerLegs& topLeft, const CornerLegs& topRight,
                              const CornerLegs& bottomLeft, const CornerLegs& bottomRight,
                              const VXRect& roi, VXHistogram* histogram);
+
+} // namespace velor::processing

@@ -18,6 +18,7 @@
 #include "twain/imageprocessing/ModalityFilterTable.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 

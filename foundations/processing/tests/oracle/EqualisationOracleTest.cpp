@@ -12,6 +12,8 @@
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 // A bright plateau of a 16-bit image (full scale inside, a dark surround) widened to 32 bits:

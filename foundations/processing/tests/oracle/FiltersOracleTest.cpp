@@ -20,6 +20,8 @@
 #include "foundations/processing/filters/VXConvolutionKernel.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 using testimages::Tools;

@@ -16,6 +16,8 @@
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/tests/TestImages.h"
 
+using namespace velor::processing;
+
 namespace {
 
 template <class T>

@@ -17,6 +17,8 @@
 #include "foundations/processing/tests/TestImages.h"
 #include "testing/RunProgram.h"
 
+using namespace velor::processing;
+
 namespace {
 
 // Runs a Python script with the interpreter that owns numpy and scipy; every printed line is

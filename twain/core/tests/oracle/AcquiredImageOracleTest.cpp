@@ -20,6 +20,7 @@
 #include "twain/tests/ScriptedPluginSetup.h"
 
 using namespace velor::imaging;
+using namespace velor::processing;
 
 namespace {
 

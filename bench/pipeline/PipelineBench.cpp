@@ -33,6 +33,8 @@
 #include "twain/imageprocessing/FillRawImage.h"
 #include "twain/imageprocessing/ModalityFilterTable.h"
 
+using namespace velor::twain;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -19,6 +19,7 @@
 #include "twain/host/PluginConfiguration.h"
 
 using namespace velor::core;
+using namespace velor::twain;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "twain/host/IPatient.h"
 #include "twain/host/IStudy.h"
 
+using namespace velor::twain;
+
 namespace {
 
 using velor::bridge::HostTextToUtf8;

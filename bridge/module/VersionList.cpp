@@ -10,6 +10,8 @@
 #include "twain/host/CAutoLockList.h"
 #include "twain/host/DeviceManager.h"
 
+using namespace velor::twain;
+
 namespace velor::bridge {
 namespace {
 

@@ -18,6 +18,8 @@
 #include "twain/host/DeviceManager.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
+using namespace velor::twain;
+
 namespace {
 
 namespace fs = std::filesystem;

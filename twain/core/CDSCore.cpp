@@ -16,6 +16,7 @@
 #include "twain/imageprocessing/FillRawImage.h"
 
 using namespace velor::core;
+using namespace velor::twain;
 
 namespace {
 
@@ -115,7 +116,7 @@ bool CDSCore::CloseDevices()
 
 bool CDSCore::FillRawImage(const std::string& path, VXImage& image, float& pixelSpacing)
 {
-  return ::FillRawImage(path, image, pixelSpacing);
+  return velor::twain::FillRawImage(path, image, pixelSpacing);
 }
 
 namespace velor::twain {

@@ -3,6 +3,8 @@
 #include "acquisition/interface/PluginInterface.h"
 #include "foundations/core/TraceLog.h"
 
+using namespace velor::twain;
+
 bool CRDataSource::Open(void* parent)
 {
   VX_TRACE(TraceLog::INFORMATION)("CRDataSource::Open entry");

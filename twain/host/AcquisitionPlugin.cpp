@@ -6,6 +6,8 @@
 #include "twain/host/ImagePlugin.h"
 #include "twain/host/_3DAcquisitionPlugin.h"
 
+using namespace velor::twain;
+
 namespace Cap = velor::acquisition::Capability;
 
 namespace {
@@ -123,6 +125,8 @@ void AcquisitionPlugin::OnPluginEvent(int32_t context, int32_t event)
   NotifyListeners(listenerEvent, 0, nullptr);
 }
 
+namespace velor::twain {
+
 IAcquisition* CreateAcquisitionObject(IDevice* device, int32_t channelId)
 {
   uint32_t sensorType = 0;
@@ -138,3 +142,5 @@ IAcquisition* CreateAcquisitionObject(IDevice* device, int32_t channelId)
   acquisition->AddRef();
   return acquisition;
 }
+
+} // namespace velor::twain

@@ -12,6 +12,8 @@
 #include "twain/host/AutoLockDeviceManager.h"
 #include "twain/host/CAutoLockList.h"
 
+using namespace velor::twain;
+
 namespace VT = velor::acquisition::ValueType;
 namespace Cap = velor::acquisition::Capability;
 
@@ -47,6 +49,8 @@ IAcquisition* FindByObjectId(AcquisitionList& list, int32_t objectId)
 }
 
 } // namespace
+
+namespace velor::twain {
 
 DeviceList& GetDevices()
 {
@@ -261,3 +265,5 @@ void ForwardPluginEvent(IDevice* device, int32_t context, int32_t event, int32_t
       plugin->OnPluginEvent(context, event);
   }
 }
+
+} // namespace velor::twain

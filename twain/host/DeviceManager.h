@@ -13,6 +13,8 @@ class IAcquisition;
 // The process-wide (per module) list of loaded devices; it holds one reference on each.
 using DeviceList = std::vector<DevicePlugin*>;
 
+namespace velor::twain {
+
 DeviceList& GetDevices();
 bool AddToDeviceList(DevicePlugin* device);
 // Removes the first entry equal to the device.
@@ -39,3 +41,5 @@ IAcquisition* FindAcquisition(IDevice* device, AcquisitionParametersValidation* 
 void OnPluginMessage(int32_t context, int32_t event);
 void RefreshAcquisitions(IDevice* device, int32_t context, int32_t event);
 void ForwardPluginEvent(IDevice* device, int32_t context, int32_t event, int32_t channelId);
+
+} // namespace velor::twain

@@ -11,6 +11,8 @@
 #include "twain/host/PatientPlugin.h"
 #include "twain/host/StudyPlugin.h"
 
+using namespace velor::twain;
+
 namespace VT = velor::acquisition::ValueType;
 namespace Cap = velor::acquisition::Capability;
 

@@ -3,6 +3,8 @@
 #include "acquisition/interface/CapabilityIds.h"
 #include "twain/host/IDevice.h"
 
+using namespace velor::twain;
+
 namespace Cap = velor::acquisition::Capability;
 
 namespace {

@@ -1,5 +1,7 @@
 #include "twain/host/IDMCountRefBase.h"
 
+using namespace velor::twain;
+
 int32_t IDMCountRefBase::Release()
 {
   Lock();
@@ -39,6 +41,8 @@ void IDMCountRefBase::Unlock()
 {
 }
 
+namespace velor::twain {
+
 void ReleaseAndDelete(IDMCountRefBase* object)
 {
   if (object == nullptr)
@@ -47,3 +51,5 @@ void ReleaseAndDelete(IDMCountRefBase* object)
   if (object->GetRefCount() == 0)
     delete object;
 }
+
+} // namespace velor::twain

@@ -1,5 +1,7 @@
 #include "twain/host/IDMObject.h"
 
+using namespace velor::twain;
+
 IDMObject::~IDMObject() = default;
 
 bool IDMObject::OnFinalRelease()

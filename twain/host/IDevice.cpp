@@ -6,6 +6,8 @@
 #include "acquisition/interface/CapabilityIds.h"
 #include "twain/host/AutoAddRef_IDMCountRefBase.h"
 
+using namespace velor::twain;
+
 namespace Cap = velor::acquisition::Capability;
 
 namespace {
@@ -35,10 +37,14 @@ bool ParseVersionEntry(const std::string& text, SubModuleVersion& entry)
 
 } // namespace
 
+namespace velor::twain {
+
 IDevice* RootDevice(IDMObject* object)
 {
   return object != nullptr ? dynamic_cast<IDevice*>(object->GetRoot()) : nullptr;
 }
+
+} // namespace velor::twain
 
 bool IDevice::ResetCapabilities()
 {

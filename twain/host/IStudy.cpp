@@ -4,6 +4,8 @@
 #include "twain/host/IDevice.h"
 #include "twain/host/IPatient.h"
 
+using namespace velor::twain;
+
 namespace Cap = velor::acquisition::Capability;
 
 namespace {

@@ -2,6 +2,10 @@
 
 #include "twain/host/IAcquisition.h"
 
+using namespace velor::twain;
+
+namespace velor::twain {
+
 IImage* CreateImageObject(const std::string& path, int32_t imageId, IAcquisition* acquisition)
 {
   ImagePlugin* image = new ImagePlugin(path);
@@ -12,3 +16,5 @@ IImage* CreateImageObject(const std::string& path, int32_t imageId, IAcquisition
   image->AddRef();
   return image;
 }
+
+} // namespace velor::twain

@@ -9,6 +9,8 @@
 #include "acquisition/interface/PluginInterface.h"
 #include "platform/win32/SystemRoot.h"
 
+using namespace velor::twain;
+
 namespace {
 
 namespace Family = velor::acquisition::DeviceFamily;
@@ -72,6 +74,8 @@ void AppendDeviceIfListed(const TiXmlElement& device, const char* familyName, Mo
 
 } // namespace
 
+namespace velor::twain {
+
 const char* ModalityCodeName(uint32_t code)
 {
   const FamilyEntry* entry = FindFamily(code);
@@ -118,3 +122,5 @@ bool ListPluginModules(uint32_t code, ModuleNameList& list)
     list.emplace_back(module);
   return true;
 }
+
+} // namespace velor::twain

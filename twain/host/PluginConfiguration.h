@@ -9,6 +9,8 @@
 
 using ModuleNameList = std::vector<std::string>;
 
+namespace velor::twain {
+
 // "PANO", "CEPH", "3D", "V640", "CR", "IO", "SC", "VL"; "UNKNOWN" for any other code.
 const char* ModalityCodeName(uint32_t code);
 
@@ -23,3 +25,5 @@ bool ReadAcqConfiguration(const std::string& folder, uint32_t code, ModuleNameLi
 // The configuration file decides alone when it names a module for the family; otherwise the
 // built-in list applies. True when the list is not empty.
 bool ListPluginModules(uint32_t code, ModuleNameList& list);
+
+} // namespace velor::twain

@@ -6,6 +6,8 @@
 #include "platform/win32/SystemRoot.h"
 #include "twain/host/PluginConfiguration.h"
 
+using namespace velor::twain;
+
 namespace {
 
 // The longest path the module loader is given, as the 512-byte buffer of the binding allows.
@@ -69,6 +71,8 @@ void PluginWrapper::Clear()
   SetMessageHandler = nullptr;
 }
 
+namespace velor::twain {
+
 int32_t BindPluginExports(const std::string& folder, const std::string& fileName,
                           PluginWrapper* wrapper)
 {
@@ -116,3 +120,5 @@ bool RebindPlugin(PluginWrapper& wrapper, const std::string& modulePath)
     return false;
   return BindPluginExports(ownFolder, fileName, &wrapper) == 0;
 }
+
+} // namespace velor::twain

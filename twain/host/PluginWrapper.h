@@ -30,6 +30,8 @@ struct PluginWrapper
   velor::acquisition::SetMessageHandlerFunction SetMessageHandler = nullptr;
 };
 
+namespace velor::twain {
+
 // Loads folder/fileName with the current folder set to folder meanwhile and binds the nine
 // exports by name. 0 when all nine are bound, -1 otherwise (the module may stay loaded with the
 // entries found so far: the caller unbinds). Only an absolute folder is accepted, so a module
@@ -44,3 +46,5 @@ void UnbindPlugin(PluginWrapper& wrapper);
 // module path itself names when that is absolute. A bare file name is never tried from the
 // current folder.
 bool RebindPlugin(PluginWrapper& wrapper, const std::string& modulePath);
+
+} // namespace velor::twain

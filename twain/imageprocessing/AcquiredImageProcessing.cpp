@@ -16,6 +16,7 @@
 using namespace velor::core;
 using namespace velor::imaging;
 using namespace velor::processing;
+using namespace velor::twain;
 
 namespace {
 
@@ -49,6 +50,8 @@ int32_t velor::twain::SelectedFilterId(const ModalityFilterRow& row, int32_t& va
     value = 0;
   return SelectFilterId(row, present, value);
 }
+
+namespace velor::twain {
 
 bool ConvertToBitsPerPixelSelected(VXImage& image)
 {
@@ -88,6 +91,8 @@ bool ConvertToBitsPerPixelSelected(VXImage& image)
   VX_TRACE(TraceLog::INFORMATION)("ended ConvertToBitsPerPixelSelected %d", result);
   return result;
 }
+
+} // namespace velor::twain
 
 namespace velor::twain {
 

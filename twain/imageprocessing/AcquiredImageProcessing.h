@@ -9,11 +9,11 @@ class VXImage;
 // MONOCHROME1 inversion, the filter the user's contrast setting selects for the modality, the
 // mirror, the output bit depth and the model caption.
 
+namespace velor::twain {
+
 // Converts the image in place to the "TwainBitsPerPixel" depth (8 when absent) through a linear
 // ramp; false when either depth lies outside 8 to 16 (the image is then empty).
 bool ConvertToBitsPerPixelSelected(VXImage& image);
-
-namespace velor::twain {
 
 struct ModalityFilterRow;
 

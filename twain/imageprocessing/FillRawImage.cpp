@@ -13,6 +13,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "twain/imageprocessing/AcquiredImageProcessing.h"
 
+using namespace velor::twain;
+
 namespace DM = VemraDental::DataModule;
 namespace DA = VemraDental::DataModule::DataAdapterModule;
 
@@ -118,6 +120,8 @@ bool ReadAndProcess(DA::DataAdapter& adapter, VXImage& image, float& pixelSpacin
 
 } // namespace
 
+namespace velor::twain {
+
 bool FillRawImage(const std::string& path, VXImage& image, float& pixelSpacing)
 {
   image.Release();
@@ -133,3 +137,5 @@ bool FillRawImage(const std::string& path, VXImage& image, float& pixelSpacing)
   VX_TRACE(TraceLog::INFORMATION)("ended FillDataRaw %d", result);
   return result;
 }
+
+} // namespace velor::twain

@@ -17,6 +17,8 @@
 #include "twain/host/DeviceManager.h"
 #include "twain/host/IImage.h"
 
+using namespace velor::twain;
+
 namespace velor::acquisition::testing {
 namespace {
 

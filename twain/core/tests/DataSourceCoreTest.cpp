@@ -10,6 +10,8 @@
 #include "twain/host/DeviceManager.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
+using namespace velor::twain;
+
 namespace {
 
 using ::testing::Contains;

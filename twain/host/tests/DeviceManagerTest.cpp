@@ -16,6 +16,8 @@
 #include "twain/host/_3DAcquisitionPlugin.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
+using namespace velor::twain;
+
 namespace {
 
 using ::testing::ElementsAre;

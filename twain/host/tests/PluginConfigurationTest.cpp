@@ -7,6 +7,8 @@
 
 #include "testing/TempSystemRoot.h"
 
+using namespace velor::twain;
+
 namespace {
 
 const ModuleNameList kBuiltInCR = {"Px5120Plugin.dll", "DuerrPlugin.dll", "MerovalePlugin.dll"};

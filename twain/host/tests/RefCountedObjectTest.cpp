@@ -6,6 +6,8 @@
 #include "twain/host/AutoAddRef_IDMCountRefBase.h"
 #include "twain/host/IDMObject.h"
 
+using namespace velor::twain;
+
 namespace {
 
 // An object that records its own deletion.

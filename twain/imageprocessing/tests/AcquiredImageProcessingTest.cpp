@@ -19,6 +19,7 @@
 
 using namespace velor::imaging;
 using namespace velor::processing;
+using namespace velor::twain;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "foundations/processing/filters/CMemBlock.h"
 
+namespace velor::processing {
+
 // A two-dimensional array reached through a table of row pointers. One storage block holds the
 // row table and, unless the rows live elsewhere, the rows themselves.
 template <class T>
@@ -141,3 +143,5 @@ private:
   int32_t height_ = 0;
   bool owned_ = false;
 };
+
+} // namespace velor::processing

@@ -7,6 +7,8 @@
 
 #include "foundations/processing/filters/CMemBlock.h"
 
+namespace velor::processing {
+
 // A one-dimensional array of T that can be resized keeping its first elements.
 template <class T>
 class CArr : public CMemBlock<T>
@@ -47,3 +49,5 @@ class CNumArr : public CArr<T>
 public:
   explicit CNumArr(size_t count = 0) : CArr<T>(count) {}
 };
+
+} // namespace velor::processing

@@ -21,10 +21,11 @@ public:
   CMRANode(const CMRANode&) = delete;
   CMRANode& operator=(const CMRANode&) = delete;
 
-  virtual bool LoadFromArray(const C2DArr<float>& array);
+  virtual bool LoadFromArray(const velor::processing::C2DArr<float>& array);
   // Each coefficient := table[sample] of a width x height array of 16-bit samples.
-  virtual bool LoadFromTable(const C2DArr<uint16_t>& samples, const float* table);
-  virtual bool LoadFromSamples(const C2DArr<uint16_t>& samples);
+  virtual bool LoadFromTable(const velor::processing::C2DArr<uint16_t>& samples,
+                             const float* table);
+  virtual bool LoadFromSamples(const velor::processing::C2DArr<uint16_t>& samples);
   // Frees the plane and every coarser level.
   virtual void Clear();
   virtual bool Decompose() = 0;
@@ -46,7 +47,7 @@ public:
 
   CMRANode* GetParent() const { return parent_; }
   CMRANode* GetChild() const { return child_.get(); }
-  C2DArr<float>* GetData() const { return data_.get(); }
+  velor::processing::C2DArr<float>* GetData() const { return data_.get(); }
   int32_t GetFilterIndex() const { return filterIndex_; }
   void SetFilterIndex(int32_t index) { filterIndex_ = index; }
 
@@ -56,6 +57,6 @@ protected:
 
   CMRANode* parent_ = nullptr;
   std::unique_ptr<CMRANode> child_;
-  std::unique_ptr<C2DArr<float>> data_;
+  std::unique_ptr<velor::processing::C2DArr<float>> data_;
   int32_t filterIndex_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+namespace velor::processing {
+
 // A block of raw storage of T elements, owned or borrowed.
 template <class T>
 class CMemBlock
@@ -51,3 +53,5 @@ protected:
   size_t size_ = 0;
   bool owned_ = false;
 };
+
+} // namespace velor::processing

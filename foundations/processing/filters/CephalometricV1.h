@@ -44,10 +44,6 @@ bool WindowCurveStep(uint32_t channel, VXLut* lut, int32_t stretch, uint32_t low
 bool ApplyLutChannelStep(uint32_t channel, const VXLut* lut, BufferTools* tools,
                          const VXBuffer2D* source, VXBuffer2D* destination);
 
-} // namespace velor::processing
-
-namespace velor::processing {
-
 // Contrast settings of the first version that name no kernel of their own run as this type.
 inline constexpr int32_t kCephV1Linear = 24;
 inline constexpr int32_t kCephV1Optim = 25;

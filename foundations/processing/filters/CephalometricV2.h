@@ -46,10 +46,6 @@ struct CephV2ToneValues
   int32_t splitPercent = 0;
 };
 
-} // namespace velor::processing
-
-namespace velor::processing {
-
 // Fills the parameters for the BONE and EDGES types of the second, third and plate-scanner
 // families; every other type gets zeros. Always true.
 bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level,

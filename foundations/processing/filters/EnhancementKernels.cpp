@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundations/imaging/VXBuffer2D.h"
+#include "foundations/processing/filters/QuotientBy.h"
 
 using namespace velor::processing;
 
@@ -98,12 +99,13 @@ void RowsTransposed(const T* src, T* dst, int32_t rowLength, int32_t rows, int32
     return;
   }
   const uint32_t start = RoundingStart(divisor, nearest);
+  const QuotientBy<AccumulatorOf<T>> quotient(divisor);
   for (int32_t r = 0; r < rows; ++r) {
     const T* row = RowOf(src, r, srcStride);
     T* out = RowAt(dst, static_cast<ptrdiff_t>(r) * rowSkip);
     for (int32_t i = 0; i < rowLength; ++i) {
       *RowAt(out, static_cast<ptrdiff_t>(i) * sampleSkip) =
-          static_cast<T>(Accumulate(row, rowLength, i, taps, count, start) / divisor);
+          static_cast<T>(quotient(Accumulate(row, rowLength, i, taps, count, start)));
     }
   }
 }
@@ -124,6 +126,7 @@ void RowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows, 
   using Acc = AccumulatorOf<T>;
   const uint32_t start = RoundingStart(divisor, nearest);
   const Acc lift = static_cast<Acc>(divisor) * static_cast<Acc>(static_cast<uint32_t>(offset));
+  const QuotientBy<Acc> quotient(divisor);
   for (int32_t r = 0; r < rows; ++r) {
     const T* row = RowOf(src, r, srcStride);
     T* out = RowAt(dst, static_cast<ptrdiff_t>(r) * rowSkip);
@@ -132,7 +135,7 @@ void RowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows, 
       const Acc minus = static_cast<Acc>(divisor) *
                         static_cast<Acc>(*RowAt(sub, static_cast<ptrdiff_t>(i) * otherSampleSkip));
       const Acc acc = Accumulate(row, rowLength, i, taps, count, start) + lift - minus;
-      const T value = static_cast<T>(acc / divisor);
+      const T value = static_cast<T>(quotient(acc));
       *RowAt(out, static_cast<ptrdiff_t>(i) * sampleSkip) = value;
       const auto v = static_cast<int32_t>(value);
       maxOut = std::max(maxOut, v);
@@ -141,39 +144,116 @@ void RowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows, 
   }
 }
 
-// The row pass into the packed work plane: row y of the input filtered along the row into row
-// y of the work plane.
+// One row filtered along itself into out: the weighted sums (rounding start included) divided by
+// the divisor. The positions whose taps all fall inside the row are summed tap by tap over the
+// whole run, which the compiler vectorises; the few at the ends reflect as Accumulate does.
 template <class T>
-void RowPassIntoWork(const T* src, T* work, int32_t width, int32_t height, int32_t srcStride,
-                     const int32_t* taps, int32_t count, uint32_t divisor, bool nearest)
+void FilterRow(const T* row, T* out, int32_t n, const int32_t* taps, int32_t count, uint32_t start,
+               const QuotientBy<AccumulatorOf<T>>& quotient, AccumulatorOf<T>* sums)
 {
-  const auto sample = static_cast<int32_t>(sizeof(T));
-  RowsTransposed(src, work, width, height, srcStride, width * sample, sample, taps, count, divisor,
-                 nearest);
+  using Acc = AccumulatorOf<T>;
+  const int32_t h = count / 2;
+  const int32_t first = std::min(h, n);
+  const int32_t end = std::max(first, n - (count - 1 - h));
+  for (int32_t i = 0; i < first; ++i) {
+    out[i] = static_cast<T>(quotient(Accumulate(row, n, i, taps, count, start)));
+  }
+  if (end > first) {
+    std::fill(sums + first, sums + end, static_cast<Acc>(start));
+    for (int32_t t = 0; t < count; ++t) {
+      const auto tap = static_cast<Acc>(static_cast<uint32_t>(taps[t]));
+      const T* s = row + (t - h);
+      for (int32_t i = first; i < end; ++i) {
+        sums[i] += tap * static_cast<Acc>(s[i]);
+      }
+    }
+    for (int32_t i = first; i < end; ++i) {
+      out[i] = static_cast<T>(quotient(sums[i]));
+    }
+  }
+  for (int32_t i = end; i < n; ++i) {
+    out[i] = static_cast<T>(quotient(Accumulate(row, n, i, taps, count, start)));
+  }
 }
 
-// The column pass over the row-filtered work plane, a whole output row at a time: output row y
-// sums work rows y + h - t (reflected as along the rows) under tap t, h being count / 2. These
-// are the sums the taps give down each column read bottom-up, sample by sample, which is how
-// the pass was first written; integer sums do not depend on their order, so every output is the
-// same. Each output row is handed to `store` with its sums (rounding start included).
+// The rows of the source filtered along the row, made as the column pass first needs them and
+// kept in a ring of min(count, height) rows of the work plane. Output row y reads rows
+// Reflect(y + h - t) for every tap t: all lie within y - (count - 1 - h) .. y + h (reflections
+// included), a span of count rows that only moves down, so row r can live in slot r mod the ring
+// size and each row is filtered once. A row is filtered before any output row at or below it is
+// written, so the source may be the destination.
+template <class T>
+class RowRing
+{
+public:
+  using Acc = AccumulatorOf<T>;
+
+  RowRing(const T* src, int32_t srcStride, T* work, int32_t width, int32_t height,
+          const int32_t* taps, int32_t count, uint32_t divisor, bool nearest, Acc* sums)
+      : src_(src), srcStride_(srcStride), work_(work), width_(width), height_(height),
+        slots_(std::min(count, height)), taps_(taps), count_(count),
+        start_(RoundingStart(divisor, nearest)), quotient_(divisor), sums_(sums)
+  {
+  }
+
+  // Filters every row up to min(last, height - 1) not yet filtered.
+  void FillTo(int32_t last)
+  {
+    for (const int32_t end = std::min(last, height_ - 1); next_ <= end; ++next_) {
+      FilterRow(RowOf(src_, next_, srcStride_), Slot(next_), width_, taps_, count_, start_,
+                quotient_, sums_);
+    }
+  }
+
+  const T* Row(int32_t r) const { return Slot(r); }
+
+private:
+  T* Slot(int32_t r) const
+  {
+    return work_ + static_cast<size_t>(r % slots_) * static_cast<size_t>(width_);
+  }
+
+  const T* src_;
+  int32_t srcStride_;
+  T* work_;
+  int32_t width_;
+  int32_t height_;
+  int32_t slots_;
+  const int32_t* taps_;
+  int32_t count_;
+  uint32_t start_;
+  QuotientBy<Acc> quotient_;
+  Acc* sums_;
+  int32_t next_ = 0;
+};
+
+// The column pass over the row-filtered rows, a whole output row at a time: output row y sums
+// rows y + h - t (reflected as along the rows) under tap t, h being count / 2. These are the sums
+// the taps give down each column read bottom-up, sample by sample, which is how the pass was
+// first written; integer sums do not depend on their order, so every output is the same. Each
+// output row is handed to `store` with its sums (rounding start included).
 template <class T, class Store>
-bool ColumnPass(const T* work, int32_t width, int32_t height, const int32_t* taps, int32_t count,
-                uint32_t start, Store store)
+bool ColumnPass(const T* src, int32_t srcStride, T* work, int32_t width, int32_t height,
+                const int32_t* taps, int32_t count, uint32_t divisor, bool nearest, Store store)
 {
   using Acc = AccumulatorOf<T>;
   std::vector<Acc> sums;
+  std::vector<Acc> rowSums;
   try {
     sums.resize(static_cast<size_t>(width));
+    rowSums.resize(static_cast<size_t>(width));
   } catch (const std::bad_alloc&) {
     return false;
   }
+  RowRing<T> ring(src, srcStride, work, width, height, taps, count, divisor, nearest,
+                  rowSums.data());
+  const Acc start = RoundingStart(divisor, nearest);
   const int32_t h = count / 2;
-  const auto packed = static_cast<size_t>(width);
   for (int32_t y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), static_cast<Acc>(start));
+    ring.FillTo(y + h);
+    std::fill(sums.begin(), sums.end(), start);
     for (int32_t t = 0; t < count; ++t) {
-      const T* row = work + static_cast<size_t>(Reflect(y + h - t, height)) * packed;
+      const T* row = ring.Row(Reflect(y + h - t, height));
       const auto tap = static_cast<Acc>(static_cast<uint32_t>(taps[t]));
       Acc* sum = sums.data();
       for (int32_t x = 0; x < width; ++x) {
@@ -192,15 +272,15 @@ bool Separable(const T* src, T* dst, T* work, int32_t width, int32_t height, con
   if (src == nullptr || dst == nullptr || work == nullptr || width <= 0 || height <= 0) {
     return false;
   }
-  RowPassIntoWork(src, work, width, height, srcStride, taps, count, divisor, nearest);
   if (taps == nullptr || count <= 0 || divisor == 0) {
-    return true; // as the row pass: nothing is written
+    return true; // nothing is written
   }
-  return ColumnPass(work, width, height, taps, count, RoundingStart(divisor, nearest),
+  const QuotientBy<AccumulatorOf<T>> quotient(divisor);
+  return ColumnPass(src, srcStride, work, width, height, taps, count, divisor, nearest,
                     [&](int32_t y, const AccumulatorOf<T>* sums) {
                       T* out = RowOf(dst, y, dstStride);
                       for (int32_t x = 0; x < width; ++x) {
-                        out[x] = static_cast<T>(sums[x] / divisor);
+                        out[x] = static_cast<T>(quotient(sums[x]));
                       }
                     });
 }
@@ -215,30 +295,30 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
                  blurredStride, nearest)) {
     return false;
   }
-  RowPassIntoWork(src, work, width, height, srcStride, tapsA, countA, divisorA, nearest);
   maxOut = 0;
   minOut = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
   if (tapsA == nullptr || countA <= 0 || divisorA == 0) {
-    return true; // as the row pass: nothing is written
+    return true; // nothing is written
   }
   using Acc = AccumulatorOf<T>;
   const Acc lift = static_cast<Acc>(divisorA) * static_cast<Acc>(static_cast<uint32_t>(offset));
+  const QuotientBy<Acc> quotient(divisorA);
   int32_t lowest = minOut;
   int32_t highest = maxOut;
-  const bool ok =
-      ColumnPass(work, width, height, tapsA, countA, RoundingStart(divisorA, nearest),
-                 [&](int32_t y, const Acc* sums) {
-                   T* out = RowOf(dst, y, dstStride);
-                   const T* sub = RowOf<const T>(blurred, y, blurredStride);
-                   for (int32_t x = 0; x < width; ++x) {
-                     const Acc minus = static_cast<Acc>(divisorA) * static_cast<Acc>(sub[x]);
-                     const T value = static_cast<T>((sums[x] + lift - minus) / divisorA);
-                     out[x] = value;
-                     const auto v = static_cast<int32_t>(value);
-                     highest = std::max(highest, v);
-                     lowest = std::min(lowest, v);
-                   }
-                 });
+  const bool ok = ColumnPass(src, srcStride, work, width, height, tapsA, countA, divisorA, nearest,
+                             [&](int32_t y, const Acc* sums) {
+                               T* out = RowOf(dst, y, dstStride);
+                               const T* sub = RowOf<const T>(blurred, y, blurredStride);
+                               for (int32_t x = 0; x < width; ++x) {
+                                 const Acc minus =
+                                     static_cast<Acc>(divisorA) * static_cast<Acc>(sub[x]);
+                                 const T value = static_cast<T>(quotient(sums[x] + lift - minus));
+                                 out[x] = value;
+                                 const auto v = static_cast<int32_t>(value);
+                                 highest = std::max(highest, v);
+                                 lowest = std::min(lowest, v);
+                               }
+                             });
   minOut = lowest;
   maxOut = highest;
   return ok;
@@ -265,13 +345,60 @@ bool GaussianBlur(const T* src, T* dst, int32_t width, int32_t height, int32_t s
   std::vector<T> work;
   try {
     taps.resize(static_cast<size_t>(count));
-    work.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    // The filtered rows the column pass reads at once.
+    work.resize(static_cast<size_t>(width) * static_cast<size_t>(std::min(count, height)));
   } catch (const std::bad_alloc&) {
     return false;
   }
   const uint32_t divisor = MakeGaussianTaps(spread, taps.data(), count);
   return Separable(src, dst, work.data(), width, height, taps.data(), count, divisor, srcStride,
                    dstStride, true);
+}
+
+// log2 of e when e is a power of two no larger than 1024, else -1. Up to that size the weights of
+// the reduction and the expansion are exact binary fractions and every double sum of 32-bit
+// samples stays below 2^53, so integer sums with a rounding shift give the double results exactly.
+int32_t ExactShift(int32_t e)
+{
+  for (int32_t s = 0; s <= 10; ++s) {
+    if (e == (1 << s)) {
+      return s;
+    }
+  }
+  return -1;
+}
+
+// The block means of a power-of-two factor: (block sum + area / 2) >> log2(area), row by row.
+template <class T>
+void BlockMeanShift(int32_t outWidth, int32_t outHeight, const T* src, T* dst, int32_t srcStride,
+                    int32_t dstStride, int32_t f, int32_t shift, uint64_t* sums)
+{
+  const int32_t areaShift = 2 * shift;
+  const uint64_t half = (uint64_t{1} << areaShift) >> 1;
+  for (int32_t Y = 0; Y < outHeight; ++Y) {
+    std::fill(sums, sums + outWidth, half);
+    for (int32_t y = 0; y < f; ++y) {
+      const T* in = RowOf(src, Y * f + y, srcStride);
+      if (f == 2) {
+        for (int32_t X = 0; X < outWidth; ++X) {
+          sums[X] += static_cast<uint64_t>(in[2 * X]) + static_cast<uint64_t>(in[2 * X + 1]);
+        }
+      } else {
+        for (int32_t X = 0; X < outWidth; ++X) {
+          const T* block = in + static_cast<ptrdiff_t>(X) * f;
+          uint64_t sum = 0;
+          for (int32_t x = 0; x < f; ++x) {
+            sum += block[x];
+          }
+          sums[X] += sum;
+        }
+      }
+    }
+    T* out = RowOf(dst, Y, dstStride);
+    for (int32_t X = 0; X < outWidth; ++X) {
+      out[X] = static_cast<T>(sums[X] >> areaShift);
+    }
+  }
 }
 
 template <class T>
@@ -283,6 +410,16 @@ bool BlockMean(int32_t width, int32_t height, const T* src, T* dst, int32_t srcS
   }
   const int32_t outWidth = width / f;
   const int32_t outHeight = height / f;
+  if (const int32_t shift = ExactShift(f); shift >= 0) {
+    std::vector<uint64_t> sums;
+    try {
+      sums.resize(static_cast<size_t>(outWidth));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    BlockMeanShift(outWidth, outHeight, src, dst, srcStride, dstStride, f, shift, sums.data());
+    return true;
+  }
   const double area = static_cast<double>(f) * static_cast<double>(f);
   for (int32_t Y = 0; Y < outHeight; ++Y) {
     T* out = RowOf(dst, Y, dstStride);
@@ -384,6 +521,62 @@ private:
   int32_t dstStride_;
 };
 
+// The expansion by a power-of-two factor e, one output row at a time. With the weights written
+// as integers over e^2, w00 a + w01 b + w10 c + w11 d is ((e - c) V[n] + c V[n + 1]) / e^2 where
+// V[n] = (e - r) s(m, n) + r s(m + 1, n) blends the two source rows; the bands above the first
+// and below the last source row are the same with r = 0, and the margin columns interpolate V
+// vertically alone. Rounding adds half the divisor before the shift.
+template <class T>
+void ExpandShift(int32_t e, int32_t shift, int32_t g, int32_t k, const T* src, T* dst,
+                 int32_t srcStride, int32_t dstStride, uint64_t* blend)
+{
+  const int32_t f = e / 2;
+  const auto ue = static_cast<uint64_t>(e);
+  const uint64_t halfE = ue >> 1;
+  const uint64_t halfArea = (ue * ue) >> 1;
+  const int32_t areaShift = 2 * shift;
+  for (int32_t row = 0; row < k * e; ++row) {
+    int32_t m = 0;
+    int32_t r = 0;
+    if (row >= f + (k - 1) * e) {
+      m = k - 1;
+    } else if (row >= f) {
+      m = (row - f) / e;
+      r = (row - f) % e;
+    }
+    const T* upper = RowOf(src, m, srcStride);
+    const auto ur = static_cast<uint64_t>(r);
+    if (r == 0) {
+      for (int32_t n = 0; n < g; ++n) {
+        blend[n] = ue * static_cast<uint64_t>(upper[n]);
+      }
+    } else {
+      const T* lower = RowOf(src, m + 1, srcStride);
+      for (int32_t n = 0; n < g; ++n) {
+        blend[n] =
+            (ue - ur) * static_cast<uint64_t>(upper[n]) + ur * static_cast<uint64_t>(lower[n]);
+      }
+    }
+    T* out = RowOf(dst, row, dstStride);
+    const T left = static_cast<T>((blend[0] + halfE) >> shift);
+    for (int32_t col = 0; col < f; ++col) {
+      out[col] = left;
+    }
+    for (int32_t c = 0; c < e; ++c) {
+      const auto uc = static_cast<uint64_t>(c);
+      T* column = out + f + c;
+      for (int32_t n = 0; n + 1 < g; ++n) {
+        column[static_cast<ptrdiff_t>(n) * e] =
+            static_cast<T>(((ue - uc) * blend[n] + uc * blend[n + 1] + halfArea) >> areaShift);
+      }
+    }
+    const T right = static_cast<T>((blend[g - 1] + halfE) >> shift);
+    for (int32_t col = f + (g - 1) * e; col < g * e; ++col) {
+      out[col] = right;
+    }
+  }
+}
+
 template <class T>
 bool Expand(int32_t e, const T* src, T* dst, const T* fallback, int32_t width, int32_t height,
             int32_t srcStride, int32_t dstStride, int32_t fallbackStride)
@@ -397,6 +590,16 @@ bool Expand(int32_t e, const T* src, T* dst, const T* fallback, int32_t width, i
     CopyRows(dst, fallback, width, height, fallbackStride, dstStride);
   }
   if (k == 0) {
+    return true;
+  }
+  if (const int32_t shift = ExactShift(e); shift >= 0) {
+    std::vector<uint64_t> blend;
+    try {
+      blend.resize(static_cast<size_t>(g));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    ExpandShift(e, shift, g, k, src, dst, srcStride, dstStride, blend.data());
     return true;
   }
   try {

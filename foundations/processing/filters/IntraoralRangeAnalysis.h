@@ -38,12 +38,8 @@ extern const char* const kDynamicDumpPath;
 // is set (not under the untouched ALL masks), never through a symbolic link; a failure is ignored.
 void DumpHistogramForDebug(const VXHistogram& histogram, const std::string& windowsPath);
 
-} // namespace velor::processing
-
 // Value windows of the intraoral filters, per channel. Each returns false at the first failing
 // histogram step; useWork tells the filter to read the pre-filtered work image.
-
-namespace velor::processing {
 
 // 0 .. the pixel type's maximum.
 bool FullRange(BufferTools* tools, const VXBuffer2D* buffer, VXBuffer2D* work, int32_t& low,

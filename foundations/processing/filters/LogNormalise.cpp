@@ -13,43 +13,57 @@ using namespace velor::processing;
 
 namespace {
 
+// Both steps depend on the sample value alone, so each is computed once per value into a table of
+// top + 1 entries and the plane is only looked up: the scaled logarithm, whose range over the
+// plane sets the stretch, and the stretched result.
 template <class T>
 bool Plane(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t channel)
 {
   const int32_t w = source->GetWidth();
   const int32_t h = source->GetHeight();
   const int64_t top = source->GetMaxValue(true);
+  if (top < 0) {
+    return false;
+  }
   std::vector<int64_t> logs;
+  std::vector<T> results;
   try {
-    logs.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    logs.resize(static_cast<size_t>(top) + 1);
+    results.resize(static_cast<size_t>(top) + 1);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  for (int64_t s = 0; s <= top; ++s) {
+    logs[static_cast<size_t>(s)] =
+        s == top ? 0 : static_cast<int64_t>(std::log(static_cast<double>(top - s)) * 1024.0);
+  }
+  auto rowOf = [](const VXBuffer2D* image, uint32_t plane, int32_t y) {
+    return image->GetPlanePtr(plane) + static_cast<ptrdiff_t>(y) * image->GetStride();
+  };
+  // A sample above the stated maximum would take the logarithm of a negative number.
+  const auto last = static_cast<T>(top);
   int64_t lo = std::numeric_limits<int64_t>::max();
   int64_t hi = std::numeric_limits<int64_t>::min();
   for (int32_t y = 0; y < h; ++y) {
-    const T* row = reinterpret_cast<const T*>(source->GetPlanePtr(channel) +
-                                              static_cast<ptrdiff_t>(y) * source->GetStride());
+    const T* row = reinterpret_cast<const T*>(rowOf(source, channel, y));
     for (int32_t x = 0; x < w; ++x) {
-      // A sample above the stated maximum would take the logarithm of a negative number.
-      const int64_t s = std::min<int64_t>(row[x], top);
-      const int64_t v =
-          s == top ? 0 : static_cast<int64_t>(std::log(static_cast<double>(top - s)) * 1024.0);
-      logs[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = v;
+      const int64_t v = logs[std::min(row[x], last)];
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
   }
   const long double m = static_cast<long double>(top);
   const long double span = static_cast<long double>(hi - lo);
+  for (int64_t s = 0; s <= top; ++s) {
+    const int64_t v = logs[static_cast<size_t>(s)];
+    const long double term = span > 0 ? m * static_cast<long double>(v - lo) / span : 0.0L;
+    results[static_cast<size_t>(s)] = static_cast<T>(static_cast<int64_t>(m - (term + 0.5L)));
+  }
   for (int32_t y = 0; y < h; ++y) {
-    T* row = reinterpret_cast<T*>(destination->GetPlanePtr(channel) +
-                                  static_cast<ptrdiff_t>(y) * destination->GetStride());
+    const T* in = reinterpret_cast<const T*>(rowOf(source, channel, y));
+    T* out = reinterpret_cast<T*>(rowOf(destination, channel, y));
     for (int32_t x = 0; x < w; ++x) {
-      const int64_t v =
-          logs[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-      const long double term = span > 0 ? m * static_cast<long double>(v - lo) / span : 0.0L;
-      row[x] = static_cast<T>(static_cast<int64_t>(m - (term + 0.5L)));
+      out[x] = results[std::min(in[x], last)];
     }
   }
   return true;

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
 
 #include "foundations/imaging/VXBuffer2D.h"
-#include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/QuotientBy.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 
 using namespace velor::processing;
@@ -52,9 +52,10 @@ Margins MarginsOf(int32_t w, int32_t h, int32_t paddedW, int32_t paddedH)
 }
 
 // Places the source at the margins and mirrors it into the padding: rows about the first and
-// last rows (without repeating them), then columns likewise.
-template <class T>
-void PadMirror(const T* src, int32_t srcStride, int32_t w, int32_t h, T* dst, int32_t paddedW,
+// last rows (without repeating them), then columns likewise. The source samples are widened to
+// the working type on the way in.
+template <class Narrow, class T>
+void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* dst, int32_t paddedW,
                int32_t paddedH)
 {
   const Margins m = MarginsOf(w, h, paddedW, paddedH);
@@ -62,7 +63,7 @@ void PadMirror(const T* src, int32_t srcStride, int32_t w, int32_t h, T* dst, in
     return dst[static_cast<size_t>(y) * static_cast<size_t>(paddedW) + static_cast<size_t>(x)];
   };
   for (int32_t y = 0; y < h; ++y) {
-    const T* row = RowOf(src, y, srcStride);
+    const Narrow* row = RowOf(src, y, srcStride);
     std::copy(row, row + w, &at(m.top + y, m.left));
   }
   for (int32_t k = 0; k < m.top; ++k) {
@@ -104,10 +105,10 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
                 const LevelContext& c, uint32_t& low, uint32_t& high)
 {
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-  const auto range = static_cast<uint64_t>(mx - mn);
+  const QuotientBy<uint64_t> byRange(static_cast<uint64_t>(mx - mn));
   for (size_t i = 0; i < n; ++i) {
-    band[i] = static_cast<T>((static_cast<uint64_t>(band[i]) - static_cast<uint64_t>(mn)) *
-                             static_cast<uint64_t>(c.maxValue) / range);
+    band[i] = static_cast<T>(byRange((static_cast<uint64_t>(band[i]) - static_cast<uint64_t>(mn)) *
+                                     static_cast<uint64_t>(c.maxValue)));
   }
   // The sum of the row means can pass 32 bits on deep images; 64 bits keeps it exact.
   uint64_t meanSum = 0;
@@ -141,28 +142,34 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
 
 // Scratch planes of every level, taken once for the top level's size and not cleared (every
 // sample is written before it is read). A level's coarse plane is made after the deeper levels
-// have finished and is used before the level ends, as are its two Gaussian planes, so one of
-// each serves every level; only the reduced planes (a quarter, a sixteenth, ... of the top
-// level) are held across the deeper levels and each level has its own.
+// have finished and is used before the level ends, as are its wide Gaussian plane and the rows
+// the Gaussians filter along the row (workRows of them at most), so one of each serves every
+// level; only the reduced planes (a quarter, a sixteenth, ... of the top level) are held across
+// the deeper levels and each level has its own.
 template <class T>
 struct LevelScratch
 {
-  std::unique_ptr<T[]> coarse;
-  std::unique_ptr<T[]> wide;
-  std::unique_ptr<T[]> work;
-  std::unique_ptr<T[]> reduced;
+  ScratchBuffer coarseBlock;
+  ScratchBuffer wideBlock;
+  ScratchBuffer workBlock;
+  ScratchBuffer reducedBlock;
+  T* coarse = nullptr;
+  T* wide = nullptr;
+  T* work = nullptr;
+  T* reduced = nullptr;
 
-  bool Reserve(size_t n)
+  bool Reserve(size_t n, size_t workSamples)
   {
-    try {
-      coarse = std::make_unique_for_overwrite<T[]>(n);
-      wide = std::make_unique_for_overwrite<T[]>(n);
-      work = std::make_unique_for_overwrite<T[]>(n);
-      // Every reduced plane is at most a quarter of the one above: a third of the top level.
-      reduced = std::make_unique_for_overwrite<T[]>(n / 3 + 1);
-    } catch (const std::bad_alloc&) {
+    // Every reduced plane is at most a quarter of the one above: a third of the top level.
+    if (!coarseBlock.Reserve(n * sizeof(T)) || !wideBlock.Reserve(n * sizeof(T)) ||
+        !workBlock.Reserve(workSamples * sizeof(T)) ||
+        !reducedBlock.Reserve((n / 3 + 1) * sizeof(T))) {
       return false;
     }
+    coarse = coarseBlock.As<T>();
+    wide = wideBlock.As<T>();
+    work = workBlock.As<T>();
+    reduced = reducedBlock.As<T>();
     return true;
   }
 };
@@ -185,22 +192,22 @@ bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const 
     const auto smallBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
     if (!BlockMeanReduce(w, h, x, small, rowBytes, smallBytes, c.factor) ||
         !EqualiseLevel<T>(small, small, sw, sh, level + 1, c, scratch, small + smallCount) ||
-        !BilinearExpand(c.factor, small, scratch.coarse.get(), nullptr, w, h, smallBytes, rowBytes,
-                        0)) {
+        !BilinearExpand(c.factor, small, scratch.coarse, nullptr, w, h, smallBytes, rowBytes, 0)) {
       return false;
     }
   }
-  T* wide = scratch.wide.get();
+  T* wide = scratch.wide;
   T* band = y;
   int32_t mn = 0;
   int32_t mx = 0;
-  if (!DifferenceOfGaussians(x, band, wide, scratch.work.get(), w, h, rowBytes, rowBytes, rowBytes,
+  if (!DifferenceOfGaussians(x, band, wide, scratch.work, w, h, rowBytes, rowBytes, rowBytes,
                              c.tapsA, c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB,
                              c.maxValue, mn, mx, false)) {
     return false;
   }
-  const T* coarse = deeper ? scratch.coarse.get() : nullptr;
+  const T* coarse = deeper ? scratch.coarse : nullptr;
   const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
+  const T* widePlane = wide;
   if (mx != mn) {
     uint32_t low = 0;
     uint32_t high = 0;
@@ -211,16 +218,29 @@ bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const 
     }
     FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
     auto* smoothed = reinterpret_cast<int32_t*>(c.histogram->GetCountPointer(0, 0));
-    if (smoothed == nullptr ||
-        !RunningMean(curve.data(), smoothed, static_cast<uint32_t>(c.maxValue) + 1, nullptr, 100,
-                     0)) {
+    const auto entries = static_cast<uint32_t>(c.maxValue) + 1;
+    if (smoothed == nullptr || !RunningMean(curve.data(), smoothed, entries, nullptr, 100, 0)) {
       return false;
     }
-    for (size_t i = 0; i < n; ++i) {
-      const double v =
-          static_cast<double>(wide[i]) + static_cast<double>(smoothed[band[i]]) * gain / 100.0;
-      const auto detailed = static_cast<T>(static_cast<int64_t>(v));
-      band[i] = coarse != nullptr ? static_cast<T>(detailed + coarse[i]) : detailed;
+    // The gained detail of every band value, in the same double arithmetic as per sample.
+    std::vector<double> detail;
+    if (!Resize(detail, entries)) {
+      return false;
+    }
+    for (uint32_t v = 0; v < entries; ++v) {
+      detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;
+    }
+    const double* add = detail.data();
+    if (coarse != nullptr) {
+      for (size_t i = 0; i < n; ++i) {
+        const double v = static_cast<double>(widePlane[i]) + add[band[i]];
+        band[i] = static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + coarse[i]);
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const double v = static_cast<double>(widePlane[i]) + add[band[i]];
+        band[i] = static_cast<T>(static_cast<int64_t>(v));
+      }
     }
   } else {
     // A flat band carries no detail: the level keeps its wide Gaussian. Its values are not
@@ -232,9 +252,14 @@ bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const 
   return true;
 }
 
-template <class T>
-bool Plane(const T* src, T* dst, int32_t w, int32_t h, int32_t srcStride, int32_t dstStride,
-           int32_t maxValue, VXHistogram* histogram, const EqualisationParameters& p)
+// The equalisation of a plane of Narrow samples worked in T, which holds the sums of the levels
+// (16 bits for 8-bit and 12-bit samples, 32 bits for deeper ones). The source is widened as it
+// is padded and the result narrowed as it is rescaled into the destination: after the rescale
+// every sample is at most maxValue, which Narrow holds.
+template <class Narrow, class T>
+bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStride,
+           int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
+           const EqualisationParameters& p)
 {
   if (src == nullptr || dst == nullptr || histogram == nullptr || p.bandGain == nullptr ||
       p.windowScale == nullptr || p.exponent == nullptr || w <= 0 || h <= 0 || p.levelCount < 1 ||
@@ -251,19 +276,18 @@ bool Plane(const T* src, T* dst, int32_t w, int32_t h, int32_t srcStride, int32_
   const int32_t paddedH = (h + blocks - 1) / blocks * blocks;
   const size_t n = static_cast<size_t>(paddedW) * static_cast<size_t>(paddedH);
   // The padded input and the result; every sample is written before it is read.
-  std::unique_ptr<T[]> x;
-  std::unique_ptr<T[]> y;
-  try {
-    x = std::make_unique_for_overwrite<T[]>(n);
-    y = std::make_unique_for_overwrite<T[]>(n);
-  } catch (const std::bad_alloc&) {
+  ScratchBuffer xBlock;
+  ScratchBuffer yBlock;
+  if (!xBlock.Reserve(n * sizeof(T)) || !yBlock.Reserve(n * sizeof(T))) {
     return false;
   }
+  T* x = xBlock.As<T>();
+  T* y = yBlock.As<T>();
   std::vector<int32_t> taps;
   if (!Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
     return false;
   }
-  PadMirror(src, srcStride, w, h, x.get(), paddedW, paddedH);
+  PadMirror(src, srcStride, w, h, x, paddedW, paddedH);
   LevelContext c;
   c.maxValue = maxValue;
   c.levelCount = p.levelCount;
@@ -277,37 +301,44 @@ bool Plane(const T* src, T* dst, int32_t w, int32_t h, int32_t srcStride, int32_
   c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
   c.parameters = &p;
   LevelScratch<T> scratch;
-  if (c.divisorA == 0 || c.divisorB == 0 || !scratch.Reserve(n) ||
-      !EqualiseLevel<T>(x.get(), y.get(), paddedW, paddedH, 1, c, scratch, scratch.reduced.get())) {
+  const auto workRows = static_cast<size_t>(std::min(std::max(p.narrowTaps, p.wideTaps), paddedH));
+  if (c.divisorA == 0 || c.divisorB == 0 ||
+      !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW)) ||
+      !EqualiseLevel<T>(x, y, paddedW, paddedH, 1, c, scratch, scratch.reduced)) {
     return false;
   }
-  // Crop back to the source's place and measure the range.
+  // The range of the source's place in the result, then that place rescaled into the
+  // destination and counted.
   const Margins m = MarginsOf(w, h, paddedW, paddedH);
+  auto resultRow = [&](int32_t row) {
+    return y + static_cast<size_t>(m.top + row) * static_cast<size_t>(paddedW) +
+           static_cast<size_t>(m.left);
+  };
   T lo = std::numeric_limits<T>::max();
   T hi = 0;
   for (int32_t row = 0; row < h; ++row) {
-    const T* from = y.get() + static_cast<size_t>(m.top + row) * static_cast<size_t>(paddedW) +
-                    static_cast<size_t>(m.left);
-    T* to = RowOf(dst, row, dstStride);
+    const T* from = resultRow(row);
     for (int32_t col = 0; col < w; ++col) {
-      to[col] = from[col];
       lo = std::min(lo, from[col]);
       hi = std::max(hi, from[col]);
     }
   }
   const uint64_t low = lo;
-  const uint64_t range = (hi == lo) ? 1u : static_cast<uint64_t>(hi) - low;
+  const QuotientBy<uint64_t> byRange((hi == lo) ? 1u : static_cast<uint64_t>(hi) - low);
   if (!histogram->ClearChannel(0)) {
     return false;
   }
   uint32_t* counts = histogram->GetCountPointer(0, 0);
   for (int32_t row = 0; row < h; ++row) {
-    T* line = RowOf(dst, row, dstStride);
-    const bool counted = row >= p.border && row < h - p.border;
+    const T* from = resultRow(row);
+    Narrow* line = RowOf(dst, row, dstStride);
     for (int32_t col = 0; col < w; ++col) {
-      line[col] = static_cast<T>((static_cast<uint64_t>(line[col]) - low) *
-                                 static_cast<uint64_t>(maxValue) / range);
-      if (counted && col >= p.border && col < w - p.border) {
+      line[col] = static_cast<Narrow>(static_cast<T>(
+          byRange((static_cast<uint64_t>(from[col]) - low) * static_cast<uint64_t>(maxValue))));
+    }
+    if (row >= p.border && row < h - p.border) {
+      const int32_t end = std::min(w, w - p.border);
+      for (int32_t col = std::max(p.border, 0); col < end; ++col) {
         ++counts[line[col]];
       }
     }
@@ -327,47 +358,17 @@ bool DriverArguments(const VXBuffer2D* source, BufferTools* tools, const VXBuffe
          source->GetContainerBits() == destination->GetContainerBits();
 }
 
-// Runs the plane kernel of sample type Wide on the channel held in a widened one-plane copy.
-template <class Narrow, class Wide>
-bool Widened(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t channel, int32_t maxValue,
-             VXHistogram* histogram, const EqualisationParameters& p)
-{
-  const int32_t w = source->GetWidth();
-  const int32_t h = source->GetHeight();
-  const auto bits = static_cast<uint32_t>(sizeof(Wide) * 8);
-  VXImage in;
-  VXImage out;
-  if (!in.Allocate(w, h, 1, bits, 0) || !out.Allocate(w, h, 1, bits, 0)) {
-    return false;
-  }
-  for (int32_t row = 0; row < h; ++row) {
-    const Narrow* from = RowOf(source->GetPlaneAs<const Narrow>(channel), row, source->GetStride());
-    Wide* to = RowOf(in.GetPlaneAs<Wide>(0), row, in.GetStride());
-    for (int32_t col = 0; col < w; ++col) {
-      to[col] = static_cast<Wide>(from[col]);
-    }
-  }
-  if (!EqualisePlane(in.GetPlaneAs<const Wide>(0), out.GetPlaneAs<Wide>(0), w, h, in.GetStride(),
-                     out.GetStride(), maxValue, histogram, p)) {
-    return false;
-  }
-  for (int32_t row = 0; row < h; ++row) {
-    const Wide* from = RowOf(out.GetPlaneAs<const Wide>(0), row, out.GetStride());
-    Narrow* to = RowOf(destination->GetPlaneAs<Narrow>(channel), row, destination->GetStride());
-    for (int32_t col = 0; col < w; ++col) {
-      to[col] = static_cast<Narrow>(from[col]);
-    }
-  }
-  return true;
-}
-
 bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* histogram,
               uint32_t channel, const EqualisationParameters& p)
 {
   const int32_t maxValue = source->GetMaxValue(true);
   switch (source->GetContainerBits()) {
   case 8:
-    return Widened<uint8_t, uint16_t>(source, destination, channel, maxValue, histogram, p);
+    // The sums of the levels are held in 16 bits, never in 8.
+    return Plane<uint8_t, uint16_t>(source->GetPlaneAs<const uint8_t>(channel),
+                                    destination->GetPlaneAs<uint8_t>(channel), source->GetWidth(),
+                                    source->GetHeight(), source->GetStride(),
+                                    destination->GetStride(), maxValue, histogram, p);
   case 16:
     if (source->GetBits() <= 12) {
       return EqualisePlane(source->GetPlaneAs<const uint16_t>(channel),
@@ -375,7 +376,11 @@ bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* hi
                            source->GetHeight(), source->GetStride(), destination->GetStride(),
                            maxValue, histogram, p);
     }
-    return Widened<uint16_t, uint32_t>(source, destination, channel, maxValue, histogram, p);
+    // Deeper samples are worked in 32 bits.
+    return Plane<uint16_t, uint32_t>(source->GetPlaneAs<const uint16_t>(channel),
+                                     destination->GetPlaneAs<uint16_t>(channel), source->GetWidth(),
+                                     source->GetHeight(), source->GetStride(),
+                                     destination->GetStride(), maxValue, histogram, p);
   default:
     return false;
   }
@@ -389,14 +394,16 @@ bool EqualisePlane(const uint16_t* src, uint16_t* dst, int32_t width, int32_t he
                    int32_t srcStride, int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
                    const EqualisationParameters& parameters)
 {
-  return Plane(src, dst, width, height, srcStride, dstStride, maxValue, histogram, parameters);
+  return Plane<uint16_t, uint16_t>(src, dst, width, height, srcStride, dstStride, maxValue,
+                                   histogram, parameters);
 }
 
 bool EqualisePlane(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                    int32_t srcStride, int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
                    const EqualisationParameters& parameters)
 {
-  return Plane(src, dst, width, height, srcStride, dstStride, maxValue, histogram, parameters);
+  return Plane<uint32_t, uint32_t>(src, dst, width, height, srcStride, dstStride, maxValue,
+                                   histogram, parameters);
 }
 
 void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t high, double exponent)

@@ -25,10 +25,6 @@ struct EqualisationParameters
   const double* exponent = nullptr;     // levelCount entries
 };
 
-} // namespace velor::processing
-
-namespace velor::processing {
-
 // One plane; 8-bit planes use the 16-bit instance after widening. maxValue is the source's
 // maximum; histogram channel 0 holds at least maxValue + 1 bins and receives the histogram of the
 // result (inside the border).

@@ -40,10 +40,6 @@ struct PanoCurveParameters
   float c = 0.0f;
 };
 
-} // namespace velor::processing
-
-namespace velor::processing {
-
 // All values 0 first; true for types 18, 19 and 20 (19 and 20 with their equalisation settings).
 bool SetupPanoParameters(int32_t type, velor::processing::PanoParameters* parameters);
 

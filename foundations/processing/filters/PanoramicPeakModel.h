@@ -59,10 +59,6 @@ double SolveFirstWeight(const std::vector<CurvePoint>* points, const std::vector
                         double c0, double* c, double a, double tolerance, double excess,
                         double step);
 
-} // namespace velor::processing
-
-namespace velor::processing {
-
 // Rounds of the smoothing loop before the model gives up on a histogram that keeps too many
 // extrema.
 inline constexpr uint32_t kPanoSmoothingRoundLimit = 64;

@@ -10,6 +10,7 @@
 #include "foundations/processing/filters/LocalContrastPipeline.h"
 #include "foundations/processing/filters/LogNormalise.h"
 #include "foundations/processing/filters/MultiLevelEqualisation.h"
+#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
 
@@ -277,9 +278,9 @@ bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* ou
     return false;
   }
   const int32_t maxValue = input->GetMaxValue(true);
-  VXImage normalised;
+  ScratchImage normalised;
   VXHistogram histogram;
-  if (!normalised.AllocateAs(*input, 0) || !histogram.CreateForBuffer(*input)) {
+  if (!normalised.AllocateAs(*input) || !histogram.CreateForBuffer(*input)) {
     return false;
   }
   return LogNormalise(tools, channel, &normalised, input) &&
@@ -304,9 +305,9 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut l1;
   VXLut l2;
-  VXImage temporary;
+  ScratchImage temporary;
   if (!l1.CreateForBuffer(*input, false) || !l2.CreateForBuffer(*input, false) ||
-      !temporary.AllocateAs(*input, 0) || !InFamily(type)) {
+      !temporary.AllocateAs(*input) || !InFamily(type)) {
     return false;
   }
   const float lowCut = 0.01f;

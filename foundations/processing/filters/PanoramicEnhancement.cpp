@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "foundations/imaging/BufferTools.h"
-#include "foundations/imaging/VXImageMemory.h"
 #include "foundations/imaging/VXRect.h"
 #include "foundations/processing/filters/MultiLevelEqualisation.h"
 #include "foundations/processing/filters/VXComputedCRPANOLut.h"
 #include "foundations/processing/filters/VXComputedPANOLut.h"
 #include "foundations/processing/filters/VXComputedPANOV2Lut.h"
 #include "foundations/processing/framework/AlgorithmLut.h"
+#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/lut/VXLutGammaFiller.h"
@@ -145,8 +145,8 @@ bool PanoKernel(BufferTools* tools, int32_t type, VXBuffer2D* input, VXBuffer2D*
     return false;
   }
   if (type == kPanoV2Best || type == kPanoV2High) {
-    VXImageMemory equalised;
-    if (parameters == nullptr || !equalised.AllocateAs(*work, 0) ||
+    ScratchImage equalised;
+    if (parameters == nullptr || !equalised.AllocateAs(*work) ||
         !EqualisePanoStep(tools, work, &equalised, parameters->levelCount, parameters->factor,
                           parameters->narrowTaps, parameters->wideTaps,
                           static_cast<uint32_t>(parameters->narrowSpread),

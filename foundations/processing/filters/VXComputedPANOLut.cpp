@@ -6,6 +6,7 @@
 #include "foundations/processing/filters/PanoramicPeakModel.h"
 #include "foundations/processing/filters/PanoramicPercentiles.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 
 using namespace velor::imaging;
@@ -104,8 +105,8 @@ bool VXComputedPANOLut::Flatten(BufferTools* tools, VXBuffer2D* work, VXBuffer2D
   if (work == nullptr || output == nullptr) {
     return false;
   }
-  VXImageMemory background;
-  if (!background.AllocateAs(*work, 0) ||
+  ScratchImage background;
+  if (!background.AllocateAs(*work) ||
       !FlattenBackground(work, tools, &background, &smallSize, &largeSize, &smallSpread,
                          &largeSpread, &smallFactor, &largeFactor, channel) ||
       !AveragePlanes(output, &background, work, channel)) {
@@ -137,8 +138,8 @@ bool VXComputedPANOLut::ComputeCurveParameters(BufferTools* tools, VXBuffer2D* i
   if (!Preprocess(tools, input, output)) {
     return false;
   }
-  VXImageMemory work;
-  if (!work.AllocateAs(*output, 0) || !PrepareWorkImage(tools, output, &work)) {
+  ScratchImage work;
+  if (!work.AllocateAs(*output) || !PrepareWorkImage(tools, output, &work)) {
     return false;
   }
   const uint32_t margin = GetMargin();

@@ -113,11 +113,32 @@ uint32_t HistogramSplit(uint32_t count, const uint32_t* values)
   if (first == count) {
     return 0;
   }
-  double best = HistogramSquaredDeviation(first, du.data(), last);
+  // HistogramSquaredDeviation over each part, its weighted mean taken from prefix sums: the
+  // products and counts it adds one by one are integers below 2^32, whose sums over up to 2^21
+  // bins stay below 2^53, so the doubles it sums to are these exactly.
+  const bool prefixed = count <= (1u << 21);
+  std::vector<uint64_t> products(static_cast<size_t>(count) + 1, 0);
+  std::vector<uint64_t> counts(static_cast<size_t>(count) + 1, 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    products[i + 1] = products[i] + static_cast<uint32_t>(i * du[i]);
+    counts[i + 1] = counts[i] + du[i];
+  }
+  auto deviation = [&](uint32_t from, uint32_t to) {
+    if (!prefixed) {
+      return HistogramSquaredDeviation(from, du.data(), to);
+    }
+    if (from > to) {
+      return 0.0;
+    }
+    const auto p = static_cast<double>(products[to + 1] - products[from]);
+    const auto n = static_cast<double>(counts[to + 1] - counts[from]);
+    const double mean = n != 0.0 ? p / n : p;
+    return mean == 0.0 ? 0.0 : HistogramSquaredDeviationAbout(mean, from, du.data(), to);
+  };
+  double best = deviation(first, last);
   uint32_t result = 0;
   for (uint32_t c = first; c <= last; ++c) {
-    const double s = HistogramSquaredDeviation(c + 1, du.data(), last) +
-                     HistogramSquaredDeviation(first, du.data(), c);
+    const double s = deviation(c + 1, last) + deviation(first, c);
     if (s < best) {
       best = s;
       result = c;

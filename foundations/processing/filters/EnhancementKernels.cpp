@@ -144,6 +144,41 @@ void RowsTransposedMinus(const T* src, T* dst, int32_t rowLength, int32_t rows, 
   }
 }
 
+// Whether the taps read the same backwards, as Gaussian taps do: the two samples under a pair of
+// equal taps are then added before the one multiplication. In the wrapping unsigned sums
+// tap x (a + b) is tap x a + tap x b, so the sums are those of the taps one by one.
+bool Symmetric(const int32_t* taps, int32_t count)
+{
+  for (int32_t t = 0; t < count / 2; ++t) {
+    if (taps[t] != taps[count - 1 - t]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Adds tap x (a[i] + b[i]) (b may be null: tap x a[i]) to sums[i] for i in [first, end). With
+// 64-bit sums of 32-bit samples the two products are taken apart, each a 32 x 32-bit multiply,
+// which vectorises where a 64-bit one does not.
+template <class T, class Acc>
+void AddTapped(Acc* sums, const T* a, const T* b, uint32_t tap, int32_t first, int32_t end)
+{
+  const auto t = static_cast<Acc>(tap);
+  if (b == nullptr) {
+    for (int32_t i = first; i < end; ++i) {
+      sums[i] += t * static_cast<Acc>(a[i]);
+    }
+  } else if constexpr (sizeof(Acc) > sizeof(uint32_t)) {
+    for (int32_t i = first; i < end; ++i) {
+      sums[i] += t * static_cast<Acc>(a[i]) + t * static_cast<Acc>(b[i]);
+    }
+  } else {
+    for (int32_t i = first; i < end; ++i) {
+      sums[i] += t * (static_cast<Acc>(a[i]) + static_cast<Acc>(b[i]));
+    }
+  }
+}
+
 // One row filtered along itself into out: the weighted sums (rounding start included) divided by
 // the divisor. The positions whose taps all fall inside the row are summed tap by tap over the
 // whole run, which the compiler vectorises; the few at the ends reflect as Accumulate does.
@@ -160,11 +195,16 @@ void FilterRow(const T* row, T* out, int32_t n, const int32_t* taps, int32_t cou
   }
   if (end > first) {
     std::fill(sums + first, sums + end, static_cast<Acc>(start));
+    const bool paired = Symmetric(taps, count);
     for (int32_t t = 0; t < count; ++t) {
-      const auto tap = static_cast<Acc>(static_cast<uint32_t>(taps[t]));
-      const T* s = row + (t - h);
-      for (int32_t i = first; i < end; ++i) {
-        sums[i] += tap * static_cast<Acc>(s[i]);
+      const auto tap = static_cast<uint32_t>(taps[t]);
+      const int32_t mirror = count - 1 - t;
+      if (!paired) {
+        AddTapped<T, Acc>(sums, row + (t - h), nullptr, tap, first, end);
+      } else if (t < mirror) {
+        AddTapped<T, Acc>(sums, row + (t - h), row + (mirror - h), tap, first, end);
+      } else if (t == mirror) {
+        AddTapped<T, Acc>(sums, row + (t - h), nullptr, tap, first, end);
       }
     }
     for (int32_t i = first; i < end; ++i) {
@@ -249,15 +289,24 @@ bool ColumnPass(const T* src, int32_t srcStride, T* work, int32_t width, int32_t
                   rowSums.data());
   const Acc start = RoundingStart(divisor, nearest);
   const int32_t h = count / 2;
+  const bool paired = Symmetric(taps, count);
+  // Columns in blocks whose sums stay in the first-level cache across the taps.
+  constexpr int32_t kBlock = 1024;
   for (int32_t y = 0; y < height; ++y) {
     ring.FillTo(y + h);
     std::fill(sums.begin(), sums.end(), start);
-    for (int32_t t = 0; t < count; ++t) {
-      const T* row = ring.Row(Reflect(y + h - t, height));
-      const auto tap = static_cast<Acc>(static_cast<uint32_t>(taps[t]));
-      Acc* sum = sums.data();
-      for (int32_t x = 0; x < width; ++x) {
-        sum[x] += tap * static_cast<Acc>(row[x]);
+    for (int32_t x0 = 0; x0 < width; x0 += kBlock) {
+      const int32_t x1 = std::min(width, x0 + kBlock);
+      for (int32_t t = 0; t < count; ++t) {
+        const auto tap = static_cast<uint32_t>(taps[t]);
+        const int32_t mirror = count - 1 - t;
+        const T* row = ring.Row(Reflect(y + h - t, height));
+        if (!paired || t == mirror) {
+          AddTapped<T, Acc>(sums.data(), row, nullptr, tap, x0, x1);
+        } else if (t < mirror) {
+          AddTapped<T, Acc>(sums.data(), row, ring.Row(Reflect(y + h - mirror, height)), tap, x0,
+                            x1);
+        }
       }
     }
     store(y, sums.data());
@@ -368,11 +417,27 @@ int32_t ExactShift(int32_t e)
   return -1;
 }
 
+// A row of n 64-bit sums; false when it cannot be had.
+bool SumRow(std::vector<uint64_t>& row, int32_t n)
+{
+  try {
+    row.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // The block means of a power-of-two factor: (block sum + area / 2) >> log2(area), row by row.
 template <class T>
-void BlockMeanShift(int32_t outWidth, int32_t outHeight, const T* src, T* dst, int32_t srcStride,
-                    int32_t dstStride, int32_t f, int32_t shift, uint64_t* sums)
+bool BlockMeanShift(int32_t outWidth, int32_t outHeight, const T* src, T* dst, int32_t srcStride,
+                    int32_t dstStride, int32_t f, int32_t shift)
 {
+  std::vector<uint64_t> row;
+  if (!SumRow(row, outWidth)) {
+    return false;
+  }
+  uint64_t* sums = row.data();
   const int32_t areaShift = 2 * shift;
   const uint64_t half = (uint64_t{1} << areaShift) >> 1;
   for (int32_t Y = 0; Y < outHeight; ++Y) {
@@ -399,6 +464,7 @@ void BlockMeanShift(int32_t outWidth, int32_t outHeight, const T* src, T* dst, i
       out[X] = static_cast<T>(sums[X] >> areaShift);
     }
   }
+  return true;
 }
 
 template <class T>
@@ -411,14 +477,7 @@ bool BlockMean(int32_t width, int32_t height, const T* src, T* dst, int32_t srcS
   const int32_t outWidth = width / f;
   const int32_t outHeight = height / f;
   if (const int32_t shift = ExactShift(f); shift >= 0) {
-    std::vector<uint64_t> sums;
-    try {
-      sums.resize(static_cast<size_t>(outWidth));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    BlockMeanShift(outWidth, outHeight, src, dst, srcStride, dstStride, f, shift, sums.data());
-    return true;
+    return BlockMeanShift(outWidth, outHeight, src, dst, srcStride, dstStride, f, shift);
   }
   const double area = static_cast<double>(f) * static_cast<double>(f);
   for (int32_t Y = 0; Y < outHeight; ++Y) {
@@ -527,9 +586,14 @@ private:
 // and below the last source row are the same with r = 0, and the margin columns interpolate V
 // vertically alone. Rounding adds half the divisor before the shift.
 template <class T>
-void ExpandShift(int32_t e, int32_t shift, int32_t g, int32_t k, const T* src, T* dst,
-                 int32_t srcStride, int32_t dstStride, uint64_t* blend)
+bool ExpandShift(int32_t e, int32_t shift, int32_t g, int32_t k, const T* src, T* dst,
+                 int32_t srcStride, int32_t dstStride)
 {
+  std::vector<uint64_t> row;
+  if (!SumRow(row, g)) {
+    return false;
+  }
+  uint64_t* blend = row.data();
   const int32_t f = e / 2;
   const auto ue = static_cast<uint64_t>(e);
   const uint64_t halfE = ue >> 1;
@@ -575,6 +639,7 @@ void ExpandShift(int32_t e, int32_t shift, int32_t g, int32_t k, const T* src, T
       out[col] = right;
     }
   }
+  return true;
 }
 
 template <class T>
@@ -593,14 +658,7 @@ bool Expand(int32_t e, const T* src, T* dst, const T* fallback, int32_t width, i
     return true;
   }
   if (const int32_t shift = ExactShift(e); shift >= 0) {
-    std::vector<uint64_t> blend;
-    try {
-      blend.resize(static_cast<size_t>(g));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    ExpandShift(e, shift, g, k, src, dst, srcStride, dstStride, blend.data());
-    return true;
+    return ExpandShift(e, shift, g, k, src, dst, srcStride, dstStride);
   }
   try {
     Expander<T>(e, src, dst, srcStride, dstStride).Run(g, k);
@@ -718,15 +776,33 @@ bool Mean(const T* src, T* dst, uint32_t count, uint32_t* meanPercent, uint32_t 
   if (src == nullptr || dst == nullptr || count == 0 || window == 0) {
     return false;
   }
+  auto term = [&](uint32_t j) {
+    const int64_t v = static_cast<int64_t>(offset) + static_cast<int64_t>(src[j]);
+    return static_cast<uint32_t>(std::max<int64_t>(0, v));
+  };
   uint32_t total = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  if (static_cast<const void*>(src) != static_cast<const void*>(dst)) {
+    // The window slides: the sample entering is added and the one leaving taken off, which in
+    // the wrapping 32-bit sum gives the sum of the window's samples exactly.
     uint32_t sum = 0;
-    for (uint32_t j = i > window ? i - window : 0; j < i; ++j) {
-      const int64_t v = static_cast<int64_t>(offset) + static_cast<int64_t>(src[j]);
-      sum += static_cast<uint32_t>(std::max<int64_t>(0, v));
+    for (uint32_t i = 0; i < count; ++i) {
+      dst[i] = static_cast<T>(sum / window);
+      total += static_cast<uint32_t>(dst[i]);
+      sum += term(i);
+      if (i >= window) {
+        sum -= term(i - window);
+      }
     }
-    dst[i] = static_cast<T>(sum / window);
-    total += static_cast<uint32_t>(dst[i]);
+  } else {
+    // In place each window reads the means already stored before it.
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t sum = 0;
+      for (uint32_t j = i > window ? i - window : 0; j < i; ++j) {
+        sum += term(j);
+      }
+      dst[i] = static_cast<T>(sum / window);
+      total += static_cast<uint32_t>(dst[i]);
+    }
   }
   if (meanPercent != nullptr) {
     *meanPercent = total * 100u / count;

@@ -58,8 +58,9 @@ void ConvolveRowsTransposedMinus(const uint32_t* src, uint32_t* dst, int32_t row
                                  uint32_t divisor, int32_t offset, int32_t& minOut, int32_t& maxOut,
                                  bool nearest);
 
-// Horizontal then vertical convolution with the same taps. work holds width x height packed
-// samples (the rows filtered along the row, kept at the sample width). src may be dst.
+// Horizontal then vertical convolution with the same taps. work holds the rows filtered along
+// the row, kept at the sample width: min(count, height) packed rows of width samples are used.
+// src may be dst.
 bool SeparableConvolve(const uint8_t* src, uint8_t* dst, uint8_t* work, int32_t width,
                        int32_t height, const int32_t* taps, int32_t count, uint32_t divisor,
                        int32_t srcStride, int32_t dstStride, bool nearest);
@@ -70,7 +71,8 @@ bool SeparableConvolve(const uint32_t* src, uint32_t* dst, uint32_t* work, int32
                        int32_t height, const int32_t* taps, int32_t count, uint32_t divisor,
                        int32_t srcStride, int32_t dstStride, bool nearest);
 
-// blurA(src) + offset - blurB(src); blurred receives blurB(src). src may be dst.
+// blurA(src) + offset - blurB(src); blurred receives blurB(src). work as for SeparableConvolve,
+// for the longer of the two kernels. src may be dst.
 bool DifferenceOfGaussians(const uint8_t* src, uint8_t* dst, uint8_t* blurred, uint8_t* work,
                            int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
                            int32_t blurredStride, const int32_t* tapsA, int32_t countA,

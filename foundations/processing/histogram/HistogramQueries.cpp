@@ -661,6 +661,12 @@ double HistogramSquaredDeviation(uint32_t first, const uint32_t* counts, uint32_
   if (mean == 0.0 || first > last) {
     return 0.0;
   }
+  return HistogramSquaredDeviationAbout(mean, first, counts, last);
+}
+
+double HistogramSquaredDeviationAbout(double mean, uint32_t first, const uint32_t* counts,
+                                      uint32_t last)
+{
   double total = 0.0;
   for (uint64_t i = first; i <= last; ++i) {
     const double d = static_cast<double>(i) - mean - 1.0;

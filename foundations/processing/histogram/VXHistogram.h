@@ -120,6 +120,10 @@ bool HistogramPeakWidth(BufferTools* tools, const VXHistogram* histogram, const 
 // Statistics of a count array over first..last.
 double HistogramWeightedMean(uint32_t first, const uint32_t* counts, uint32_t last);
 double HistogramSquaredDeviation(uint32_t first, const uint32_t* counts, uint32_t last);
+// The sum over first .. last of (i - mean - 1)^2 x counts[i], summed in that order: the second
+// half of HistogramSquaredDeviation, for a mean already known.
+double HistogramSquaredDeviationAbout(double mean, uint32_t first, const uint32_t* counts,
+                                      uint32_t last);
 
 bool BufferTailRatioAbove(const VXBuffer2D* buffer, BufferTools* tools, const uint32_t* sumLimit,
                           const uint32_t* countLimit, const float* ratio, const uint32_t* channel);

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "foundations/imaging/VXRect.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/QuotientBy.h"
 #include "foundations/processing/tests/TestImages.h"
 
 using namespace velor::processing;
@@ -305,6 +308,231 @@ TEST(BilinearExpand, FiveFoldOfTwoByTwoKeepsTheFallbackMargin)
                               dst->GetStride(), 0));
   EXPECT_FALSE(BilinearExpand(13, small, dst->GetPlaneAs<uint16_t>(0), nullptr, 12, 12, 4,
                               dst->GetStride(), 0));
+}
+
+// The block mean and the bilinear expansion as first written, in double precision sample by
+// sample: the references of the integer row-by-row forms taken for power-of-two factors.
+template <class T>
+void DoubleBlockMean(int32_t width, int32_t height, const std::vector<T>& src, std::vector<T>& dst,
+                     int32_t f)
+{
+  const int32_t outWidth = width / f;
+  const double area = static_cast<double>(f) * static_cast<double>(f);
+  for (int32_t Y = 0; Y < height / f; ++Y) {
+    for (int32_t X = 0; X < outWidth; ++X) {
+      double sum = 0.0;
+      for (int32_t y = 0; y < f; ++y) {
+        for (int32_t x = 0; x < f; ++x) {
+          sum += static_cast<double>(src[static_cast<size_t>(Y * f + y) * width + X * f + x]);
+        }
+      }
+      dst[static_cast<size_t>(Y) * outWidth + X] = static_cast<T>(sum / area + 0.5);
+    }
+  }
+}
+
+template <class T>
+void DoubleExpand(int32_t e, const std::vector<T>& src, int32_t srcWidth, std::vector<T>& dst,
+                  int32_t width, int32_t height)
+{
+  const int32_t f = e / 2;
+  const int32_t g = width / e;
+  const int32_t k = height / e;
+  auto s = [&](int32_t m, int32_t n) { return src[static_cast<size_t>(m) * srcWidth + n]; };
+  auto put = [&](int32_t row, int32_t col, T v) {
+    dst[static_cast<size_t>(row) * width + col] = v;
+  };
+  auto lerp = [e](T a, T b, int32_t c) {
+    const double v =
+        (static_cast<double>(e - c) * a + static_cast<double>(c) * b) / static_cast<double>(e);
+    return static_cast<T>(v + 0.5);
+  };
+  auto band = [&](int32_t m, int32_t from, int32_t to) {
+    for (int32_t row = from; row < to; ++row) {
+      for (int32_t col = 0; col < f; ++col) {
+        put(row, col, s(m, 0));
+      }
+      for (int32_t n = 0; n + 1 < g; ++n) {
+        for (int32_t c = 0; c < e; ++c) {
+          put(row, f + n * e + c, lerp(s(m, n), s(m, n + 1), c));
+        }
+      }
+      for (int32_t col = f + (g - 1) * e; col < g * e; ++col) {
+        put(row, col, s(m, g - 1));
+      }
+    }
+  };
+  const double e2 = static_cast<double>(e) * e;
+  band(0, 0, f);
+  for (int32_t m = 0; m + 1 < k; ++m) {
+    for (int32_t r = 0; r < e; ++r) {
+      const int32_t row = f + m * e + r;
+      for (int32_t col = 0; col < f; ++col) {
+        put(row, col, lerp(s(m, 0), s(m + 1, 0), r));
+      }
+      for (int32_t n = 0; n + 1 < g; ++n) {
+        for (int32_t c = 0; c < e; ++c) {
+          const double v = static_cast<double>((e - r) * (e - c)) / e2 * s(m, n) +
+                           static_cast<double>((e - r) * c) / e2 * s(m, n + 1) +
+                           static_cast<double>(r * (e - c)) / e2 * s(m + 1, n) +
+                           static_cast<double>(r * c) / e2 * s(m + 1, n + 1);
+          put(row, f + n * e + c, static_cast<T>(v + 0.5));
+        }
+      }
+      for (int32_t col = f + (g - 1) * e; col < g * e; ++col) {
+        put(row, col, lerp(s(m, g - 1), s(m + 1, g - 1), r));
+      }
+    }
+  }
+  band(k - 1, f + (k - 1) * e, k * e);
+}
+
+// Every factor the equalisation and the steps use and the odd ones around them, sizes that leave
+// rows and columns over, and samples up to the top of each type (where the sums are largest).
+template <class T>
+void CheckReduceAndExpand(std::mt19937& rng)
+{
+  const T top = std::numeric_limits<T>::max();
+  for (const int32_t f : {1, 2, 3, 4, 5, 8, 16}) {
+    for (const int32_t width : {f, 2 * f + 1, 7 * f + 3}) {
+      for (const int32_t height : {f, 3 * f + 2, 5 * f}) {
+        const std::string where = "factor " + std::to_string(f) + " " + std::to_string(width) +
+                                  "x" + std::to_string(height) + " sample " +
+                                  std::to_string(sizeof(T));
+        std::vector<T> src(static_cast<size_t>(width) * height);
+        for (T& v : src) {
+          // A third of the samples at the very top.
+          v = rng() % 3 == 0 ? top : static_cast<T>(rng() % (static_cast<uint64_t>(top) + 1));
+        }
+        const int32_t sw = width / f;
+        const int32_t sh = height / f;
+        const auto sample = static_cast<int32_t>(sizeof(T));
+        std::vector<T> expected(static_cast<size_t>(sw) * sh);
+        std::vector<T> reduced(expected.size());
+        DoubleBlockMean(width, height, src, expected, f);
+        ASSERT_TRUE(BlockMeanReduce(width, height, src.data(), reduced.data(), width * sample,
+                                    sw * sample, f));
+        EXPECT_EQ(reduced, expected) << where;
+        // The expansion back to the full size from the source's first sw x sh samples.
+        std::vector<T> small(src.begin(), src.begin() + static_cast<ptrdiff_t>(expected.size()));
+        std::vector<T> want(src.size(), T{7});
+        std::vector<T> got(src.size(), T{7});
+        DoubleExpand(f, small, sw, want, width, height);
+        ASSERT_TRUE(BilinearExpand(f, small.data(), got.data(), nullptr, width, height, sw * sample,
+                                   width * sample, 0));
+        EXPECT_EQ(got, want) << where;
+      }
+    }
+  }
+}
+
+TEST(BlockMeanReduceAndBilinearExpand, IntegerFormsGiveTheDoubleResults)
+{
+  std::mt19937 rng(31);
+  CheckReduceAndExpand<uint8_t>(rng);
+  CheckReduceAndExpand<uint16_t>(rng);
+  CheckReduceAndExpand<uint32_t>(rng);
+}
+
+// The multiply-and-correct quotient against the hardware division over the divisors and
+// numerators where a rounded reciprocal goes wrong first: 1, powers of two and their neighbours,
+// the largest divisors, and numerators at multiples of the divisor, one below them and at the top.
+template <class U>
+void CheckQuotients(std::mt19937_64& rng)
+{
+  const U top = std::numeric_limits<U>::max();
+  std::vector<U> divisors = {1,     2,      3,   7,       10,      65535,      65536,
+                             65537, 100003, top, top - 1, top / 2, top / 2 + 1};
+  for (int i = 0; i < 40; ++i) {
+    divisors.push_back(static_cast<U>(rng() % top) + 1);
+  }
+  for (const U d : divisors) {
+    const QuotientBy<U> quotient(d);
+    std::vector<U> numerators = {0,
+                                 1,
+                                 d - 1,
+                                 d,
+                                 top,
+                                 top - 1,
+                                 top - d,
+                                 static_cast<U>(top / d * d),
+                                 static_cast<U>(top / d * d - 1)};
+    for (int i = 0; i < 200; ++i) {
+      const U q = static_cast<U>(static_cast<U>(rng()) / d); // 0 .. top / d
+      numerators.push_back(static_cast<U>(q * d));
+      numerators.push_back(static_cast<U>(q * d + d - 1 > q * d ? q * d + d - 1 : q * d));
+      numerators.push_back(static_cast<U>(rng()));
+    }
+    for (const U n : numerators) {
+      ASSERT_EQ(quotient(n), static_cast<U>(n / d)) << n << " / " << d;
+    }
+  }
+}
+
+TEST(QuotientBy, EqualsTheDivisionForEveryKindOfOperand)
+{
+  std::mt19937_64 rng(5);
+  CheckQuotients<uint32_t>(rng);
+  CheckQuotients<uint64_t>(rng);
+}
+
+// The running mean as first written, summing every window afresh; src may be dst.
+template <class T>
+uint32_t WindowByWindowMean(const T* src, T* dst, uint32_t count, uint32_t window, int32_t offset)
+{
+  uint32_t total = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t sum = 0;
+    for (uint32_t j = i > window ? i - window : 0; j < i; ++j) {
+      const int64_t v = static_cast<int64_t>(offset) + static_cast<int64_t>(src[j]);
+      sum += static_cast<uint32_t>(std::max<int64_t>(0, v));
+    }
+    dst[i] = static_cast<T>(sum / window);
+    total += static_cast<uint32_t>(dst[i]);
+  }
+  return total * 100u / count;
+}
+
+// Windows longer and shorter than the row, negative offsets that clip, and values whose sums
+// wrap 32 bits (the sliding sum must wrap as the fresh sums do); in place as well.
+template <class T>
+void CheckSlidingMean(std::mt19937& rng, int64_t lowest, int64_t highest)
+{
+  for (const uint32_t count : {1u, 5u, 257u, 2100u}) {
+    for (const uint32_t window : {1u, 3u, 100u, 500u, 5000u}) {
+      for (const int32_t offset : {0, -40, 17}) {
+        std::vector<T> src(count);
+        for (T& v : src) {
+          v = static_cast<T>(
+              lowest + static_cast<int64_t>(rng() % static_cast<uint64_t>(highest - lowest + 1)));
+        }
+        std::vector<T> expected(count);
+        const uint32_t expectedPercent =
+            WindowByWindowMean(src.data(), expected.data(), count, window, offset);
+        std::vector<T> out(count);
+        uint32_t percent = 0;
+        ASSERT_TRUE(RunningMean(src.data(), out.data(), count, &percent, window, offset));
+        const std::string where = "count " + std::to_string(count) + " window " +
+                                  std::to_string(window) + " offset " + std::to_string(offset);
+        EXPECT_EQ(out, expected) << where;
+        EXPECT_EQ(percent, expectedPercent) << where;
+        std::vector<T> inPlace(src);
+        std::vector<T> expectedInPlace(src);
+        WindowByWindowMean(expectedInPlace.data(), expectedInPlace.data(), count, window, offset);
+        ASSERT_TRUE(RunningMean(inPlace.data(), inPlace.data(), count, nullptr, window, offset));
+        EXPECT_EQ(inPlace, expectedInPlace) << where << " in place";
+      }
+    }
+  }
+}
+
+TEST(RunningMean, SlidingSumGivesTheWindowByWindowResults)
+{
+  std::mt19937 rng(41);
+  CheckSlidingMean<uint8_t>(rng, 0, 255);
+  CheckSlidingMean<uint16_t>(rng, 0, 65535);
+  CheckSlidingMean<int32_t>(rng, -100, 65535);
+  CheckSlidingMean<int32_t>(rng, 1 << 24, std::numeric_limits<int32_t>::max() - 100);
 }
 
 TEST(ExpandStep, RefusesASmallImageWithoutTheCellsTheFactorReads)

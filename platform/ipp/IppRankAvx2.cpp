@@ -17,7 +17,6 @@ struct Avx8
   static void Store(T* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
   static V Min(V a, V b) { return _mm256_min_epu8(a, b); }
   static V Max(V a, V b) { return _mm256_max_epu8(a, b); }
-  static void Stream(T* p, V v) { _mm256_stream_si256(reinterpret_cast<V*>(p), v); }
 };
 
 struct Avx16
@@ -29,7 +28,6 @@ struct Avx16
   static void Store(T* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
   static V Min(V a, V b) { return _mm256_min_epu16(a, b); }
   static V Max(V a, V b) { return _mm256_max_epu16(a, b); }
-  static void Stream(T* p, V v) { _mm256_stream_si256(reinterpret_cast<V*>(p), v); }
 };
 
 template <class L>

@@ -335,10 +335,9 @@ TEST(IppLibraryTest, WideMedianMatchesSortedRank)
   ippTestReset();
 }
 
-// A 3 x 3 median whose destination is larger than the caches goes out with streaming stores
-// (when its rows are aligned to the vector) and asks for the next source rows ahead: the plane
-// must equal the same median taken in bands of a few rows, which stay on the ordinary path, on
-// an odd width and an odd number of rows, on both vector paths, aligned and not.
+// A 3 x 3 median on a plane larger than the caches, which asks for the next source rows ahead
+// as it goes: the plane must equal the same median taken in bands of a few rows, on an odd width
+// and an odd number of rows, on both vector paths, with the destination aligned and not.
 template <class T, class Call>
 void CheckLargeMedian3(Call call, std::mt19937& rng)
 {
@@ -387,6 +386,68 @@ TEST(IppLibraryTest, LargeMedian3MatchesBands)
   std::mt19937 rng(41);
   CheckLargeMedian3<uint8_t>(ippiFilterMedian_8u_C1R, rng);
   CheckLargeMedian3<uint16_t>(ippiFilterMedian_16u_C1R, rng);
+}
+
+// The 3 x 3 median's register kernel against the exact rank where its edges lie: widths below,
+// at and just past one register of either vector path (8 and 16 lanes of 16 bits, 16 and 32
+// of 8 bits), where the last register of a row overlaps the one before it; one and two rows and
+// odd counts; destinations at a register boundary and one sample off; ties (few values).
+template <class T, class Call>
+void CheckMedian3Edges(Call call, std::mt19937& rng)
+{
+  const int32_t widths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 34, 47, 63, 64, 65, 97};
+  const int32_t heights[] = {1, 2, 3, 4, 5};
+  constexpr int32_t kSize = static_cast<int32_t>(sizeof(T));
+  for (int32_t ow : widths) {
+    for (int32_t oh : heights) {
+      const int32_t w = ow + 2;
+      std::vector<T> src(static_cast<size_t>(w * (oh + 2)));
+      for (T& v : src) {
+        v = static_cast<T>(ow % 2 != 0 ? rng() : rng() % 5);
+      }
+      std::vector<T> expected(static_cast<size_t>(ow * oh));
+      for (int32_t y = 0; y < oh; ++y) {
+        for (int32_t x = 0; x < ow; ++x) {
+          T win[9];
+          for (int32_t k = 0; k < 9; ++k) {
+            win[k] = src[static_cast<size_t>((y + k / 3) * w + x + k % 3)];
+          }
+          std::nth_element(win, win + 4, win + 9);
+          expected[static_cast<size_t>(y * ow + x)] = win[4];
+        }
+      }
+      // Rows of the destination padded to 64 bytes, so that every row has the plane's offset.
+      const int32_t ds = (ow * kSize + 63) / 64 * 64;
+      std::vector<T> storage(static_cast<size_t>(ds / kSize * oh + 64));
+      T* aligned = storage.data();
+      while (reinterpret_cast<uintptr_t>(aligned) % 64 != 0) {
+        ++aligned;
+      }
+      for (int32_t avx2 : {0, 1}) {
+        ippTestAllowAvx2(avx2);
+        for (T* plane : {aligned, aligned + 1}) {
+          std::fill(storage.begin(), storage.end(), T{0});
+          ASSERT_EQ(call(src.data(), w * kSize, plane, ds, IppiSize{ow, oh}, IppiSize{3, 3},
+                         IppiPoint{0, 0}),
+                    ippStsNoErr);
+          for (int32_t y = 0; y < oh; ++y) {
+            const T* row = plane + static_cast<size_t>(y) * static_cast<size_t>(ds / kSize);
+            ASSERT_TRUE(std::equal(row, row + ow, expected.data() + static_cast<size_t>(y * ow)))
+                << ow << " x " << oh << " row " << y << " avx2 " << avx2 << " aligned "
+                << (plane == aligned);
+          }
+        }
+      }
+    }
+  }
+  ippTestReset();
+}
+
+TEST(IppLibraryTest, Median3EdgesMatchSortedRank)
+{
+  std::mt19937 rng(43);
+  CheckMedian3Edges<uint8_t>(ippiFilterMedian_8u_C1R, rng);
+  CheckMedian3Edges<uint16_t>(ippiFilterMedian_16u_C1R, rng);
 }
 
 // The AVX2 and SSE2 paths of the rank filters give the same planes (when the processor has

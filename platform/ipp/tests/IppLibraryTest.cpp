@@ -556,17 +556,19 @@ TEST(IppLibraryTest, VectorPathsAgree)
 namespace {
 
 // Doubling and halving run on vectors with fixed weights; the same source seen through a ROI
-// that starts one column in takes the general per-sample taps. Both must give the same plane.
-TEST(IppLibraryTest, ResamplingPatternsMatchGeneralTaps)
+// that starts one column in takes the general per-sample taps. Both must give the same plane,
+// on both vector paths, 8 and 16 bits, on rows of whole registers and a remainder.
+template <class T, class Call>
+void CheckResamplingPatterns(Call call, std::mt19937& rng)
 {
-  std::mt19937 rng(3);
-  const int32_t w = 61;
+  const int32_t w = 141;
   const int32_t h = 13;
-  std::vector<uint8_t> shifted(static_cast<size_t>((w + 1) * h));
+  constexpr int32_t kSize = static_cast<int32_t>(sizeof(T));
+  std::vector<T> shifted(static_cast<size_t>((w + 1) * h));
   for (auto& v : shifted) {
-    v = static_cast<uint8_t>(rng());
+    v = static_cast<T>(rng());
   }
-  std::vector<uint8_t> plain(static_cast<size_t>(w * h));
+  std::vector<T> plain(static_cast<size_t>(w * h));
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       plain[static_cast<size_t>(y * w + x)] = shifted[static_cast<size_t>(y * (w + 1) + x + 1)];
@@ -578,21 +580,31 @@ TEST(IppLibraryTest, ResamplingPatternsMatchGeneralTaps)
     double factor;
   };
   uint8_t buffer[64];
-  for (const Case& c :
-       {Case{IPPI_INTER_LINEAR, 2.0}, Case{IPPI_INTER_CUBIC, 2.0}, Case{IPPI_INTER_CUBIC, 0.5}}) {
-    const int32_t dw = static_cast<int32_t>(w * c.factor);
-    const int32_t dh = static_cast<int32_t>(h * c.factor);
-    std::vector<uint8_t> fast(static_cast<size_t>(dw * dh));
-    std::vector<uint8_t> slow(fast.size());
-    ASSERT_EQ(ippiResizeSqrPixel_8u_C1R(plain.data(), {w, h}, w, {0, 0, w, h}, fast.data(), dw,
-                                        {0, 0, dw, dh}, c.factor, c.factor, 0, 0, c.mode, buffer),
-              0);
-    ASSERT_EQ(ippiResizeSqrPixel_8u_C1R(shifted.data(), {w + 1, h}, w + 1, {1, 0, w, h},
-                                        slow.data(), dw, {0, 0, dw, dh}, c.factor, c.factor, 0, 0,
-                                        c.mode, buffer),
-              0);
-    EXPECT_EQ(fast, slow) << c.mode << " x" << c.factor;
+  for (int32_t avx2 : {0, 1}) {
+    ippTestAllowAvx2(avx2);
+    for (const Case& c : {Case{IPPI_INTER_LINEAR, 2.0}, Case{IPPI_INTER_CUBIC, 2.0},
+                          Case{IPPI_INTER_CUBIC, 0.5}, Case{IPPI_INTER_LINEAR, 0.5}}) {
+      const int32_t dw = static_cast<int32_t>(w * c.factor);
+      const int32_t dh = static_cast<int32_t>(h * c.factor);
+      std::vector<T> fast(static_cast<size_t>(dw * dh));
+      std::vector<T> slow(fast.size());
+      ASSERT_EQ(call(plain.data(), {w, h}, w * kSize, {0, 0, w, h}, fast.data(), dw * kSize,
+                     {0, 0, dw, dh}, c.factor, c.factor, 0, 0, c.mode, buffer),
+                0);
+      ASSERT_EQ(call(shifted.data(), {w + 1, h}, (w + 1) * kSize, {1, 0, w, h}, slow.data(),
+                     dw * kSize, {0, 0, dw, dh}, c.factor, c.factor, 0, 0, c.mode, buffer),
+                0);
+      EXPECT_EQ(fast, slow) << c.mode << " x" << c.factor << " avx2 " << avx2;
+    }
   }
+  ippTestReset();
+}
+
+TEST(IppLibraryTest, ResamplingPatternsMatchGeneralTaps)
+{
+  std::mt19937 rng(3);
+  CheckResamplingPatterns<uint8_t>(ippiResizeSqrPixel_8u_C1R, rng);
+  CheckResamplingPatterns<uint16_t>(ippiResizeSqrPixel_16u_C1R, rng);
 }
 
 } // namespace

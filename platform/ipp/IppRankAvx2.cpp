@@ -50,12 +50,10 @@ template <class L>
 void Extreme3Rows(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
                   IppiSize roi, bool max, typename L::T* column)
 {
-  for (int32_t y = 0; y < roi.height; ++y) {
-    if (max) {
-      Extreme3Row<L, true>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, column);
-    } else {
-      Extreme3Row<L, false>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, column);
-    }
+  if (max) {
+    Extreme3Plane<L, true>(origin, ss, dst, ds, roi, column);
+  } else {
+    Extreme3Plane<L, false>(origin, ss, dst, ds, roi, column);
   }
 }
 

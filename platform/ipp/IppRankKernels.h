@@ -361,4 +361,53 @@ void Extreme3Row(const typename L::T* origin, int32_t ss, typename L::T* out, in
   }
 }
 
+// The separable 3 x 3 minimum or maximum on the same plan as the 3 x 3 median: pairs of
+// destination rows, the middle two source rows' extreme shared, every column kept in registers,
+// the next pair's source rows asked for a line at a time and the last columns of a row done by
+// one more register ending at the row's end. Rows narrower than a register and the last row of
+// an odd count go through Extreme3Row; `column` holds roi.width + 2 samples.
+template <class L, bool Max>
+void Extreme3Plane(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
+                   IppiSize roi, typename L::T* column)
+{
+  using T = typename L::T;
+  using V = typename L::V;
+  auto pick = [](V a, V b) { return Max ? L::Max(a, b) : L::Min(a, b); };
+  const int32_t pairs = roi.width < L::kCount ? 0 : roi.height & ~1;
+  for (int32_t y = 0; y < pairs; y += 2) {
+    const T* r0 = KernelRow(origin, ss, y);
+    const T* r1 = KernelRow(origin, ss, y + 1);
+    const T* r2 = KernelRow(origin, ss, y + 2);
+    const T* r3 = KernelRow(origin, ss, y + 3);
+    T* out0 = KernelRow(dst, ds, y);
+    T* out1 = KernelRow(dst, ds, y + 1);
+    const T* next = y + 4 <= roi.height ? KernelRow(origin, ss, y + 4) : nullptr;
+    auto both = [&](int32_t x) {
+      V c0[3];
+      V c1[3];
+      for (int32_t k = 0; k < 3; ++k) {
+        const V shared = pick(L::Load(r1 + x + k), L::Load(r2 + x + k));
+        c0[k] = pick(L::Load(r0 + x + k), shared);
+        c1[k] = pick(L::Load(r3 + x + k), shared);
+      }
+      L::Store(out0 + x, pick(pick(c0[0], c0[1]), c0[2]));
+      L::Store(out1 + x, pick(pick(c1[0], c1[1]), c1[2]));
+    };
+    int32_t x = 0;
+    for (; x + L::kCount <= roi.width; x += L::kCount) {
+      if (next != nullptr) {
+        _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(next + x) + ss, _MM_HINT_T0);
+      }
+      both(x);
+    }
+    if (x < roi.width) {
+      both(roi.width - L::kCount);
+    }
+  }
+  for (int32_t y = pairs; y < roi.height; ++y) {
+    Extreme3Row<L, Max>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, column);
+  }
+}
+
 } // namespace

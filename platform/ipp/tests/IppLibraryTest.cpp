@@ -388,12 +388,13 @@ TEST(IppLibraryTest, LargeMedian3MatchesBands)
   CheckLargeMedian3<uint16_t>(ippiFilterMedian_16u_C1R, rng);
 }
 
-// The 3 x 3 median's register kernel against the exact rank where its edges lie: widths below,
-// at and just past one register of either vector path (8 and 16 lanes of 16 bits, 16 and 32
-// of 8 bits), where the last register of a row overlaps the one before it; one and two rows and
-// odd counts; destinations at a register boundary and one sample off; ties (few values).
+// The 3 x 3 median, minimum and maximum (ranks 4, 0 and 8 of the window) on their register
+// kernels against the exact rank where their edges lie: widths below, at and just past one
+// register of either vector path (8 and 16 lanes of 16 bits, 16 and 32 of 8 bits), where the
+// last register of a row overlaps the one before it; one and two rows and odd counts;
+// destinations at a register boundary and one sample off; ties (few values).
 template <class T, class Call>
-void CheckMedian3Edges(Call call, std::mt19937& rng)
+void CheckRank3Edges(Call call, int32_t rank, std::mt19937& rng)
 {
   const int32_t widths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 34, 47, 63, 64, 65, 97};
   const int32_t heights[] = {1, 2, 3, 4, 5};
@@ -412,8 +413,8 @@ void CheckMedian3Edges(Call call, std::mt19937& rng)
           for (int32_t k = 0; k < 9; ++k) {
             win[k] = src[static_cast<size_t>((y + k / 3) * w + x + k % 3)];
           }
-          std::nth_element(win, win + 4, win + 9);
-          expected[static_cast<size_t>(y * ow + x)] = win[4];
+          std::nth_element(win, win + rank, win + 9);
+          expected[static_cast<size_t>(y * ow + x)] = win[rank];
         }
       }
       // Rows of the destination padded to 64 bytes, so that every row has the plane's offset.
@@ -433,8 +434,8 @@ void CheckMedian3Edges(Call call, std::mt19937& rng)
           for (int32_t y = 0; y < oh; ++y) {
             const T* row = plane + static_cast<size_t>(y) * static_cast<size_t>(ds / kSize);
             ASSERT_TRUE(std::equal(row, row + ow, expected.data() + static_cast<size_t>(y * ow)))
-                << ow << " x " << oh << " row " << y << " avx2 " << avx2 << " aligned "
-                << (plane == aligned);
+                << "rank " << rank << " " << ow << " x " << oh << " row " << y << " avx2 " << avx2
+                << " aligned " << (plane == aligned);
           }
         }
       }
@@ -443,11 +444,15 @@ void CheckMedian3Edges(Call call, std::mt19937& rng)
   ippTestReset();
 }
 
-TEST(IppLibraryTest, Median3EdgesMatchSortedRank)
+TEST(IppLibraryTest, Rank3EdgesMatchSortedRank)
 {
   std::mt19937 rng(43);
-  CheckMedian3Edges<uint8_t>(ippiFilterMedian_8u_C1R, rng);
-  CheckMedian3Edges<uint16_t>(ippiFilterMedian_16u_C1R, rng);
+  CheckRank3Edges<uint8_t>(ippiFilterMedian_8u_C1R, 4, rng);
+  CheckRank3Edges<uint16_t>(ippiFilterMedian_16u_C1R, 4, rng);
+  CheckRank3Edges<uint8_t>(ippiFilterMin_8u_C1R, 0, rng);
+  CheckRank3Edges<uint16_t>(ippiFilterMin_16u_C1R, 0, rng);
+  CheckRank3Edges<uint8_t>(ippiFilterMax_8u_C1R, 8, rng);
+  CheckRank3Edges<uint16_t>(ippiFilterMax_16u_C1R, 8, rng);
 }
 
 // The AVX2 and SSE2 paths of the rank filters give the same planes (when the processor has

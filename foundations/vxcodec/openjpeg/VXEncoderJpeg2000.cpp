@@ -66,6 +66,19 @@ bool VXEncoderJpeg2000::WriteRow(int row, uint8_t* data, int bytes)
     return false;
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width_);
   const int channels = context_->channels;
+  // One channel: a contiguous widening loop, which the compiler vectorises.
+  if (channels == 1) {
+    OPJ_INT32* target = context_->image->comps[0].data + start;
+    if (context_->precision == 8) {
+      for (int x = 0; x < width_; ++x)
+        target[x] = data[x];
+    } else {
+      const uint16_t* words = reinterpret_cast<const uint16_t*>(data);
+      for (int x = 0; x < width_; ++x)
+        target[x] = words[x];
+    }
+    return true;
+  }
   for (int c = 0; c < channels; ++c) {
     OPJ_INT32* target = context_->image->comps[c].data + start;
     if (context_->precision == 8) {

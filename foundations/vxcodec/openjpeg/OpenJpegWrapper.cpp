@@ -453,10 +453,20 @@ bool Jpeg2000EncoderContext::Start()
     components[c].prec = static_cast<OPJ_UINT32>(precision);
     components[c].sgnd = 0;
   }
-  image = opj_image_create(static_cast<OPJ_UINT32>(channels), components,
-                           channels == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+  // The samples are left uncleared: whoever fills the image writes every sample (the encoder
+  // compresses only when all its rows have come).
+  image = opj_image_tile_create(static_cast<OPJ_UINT32>(channels), components,
+                                channels == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
   if (image == nullptr)
     return false;
+  const size_t samples = static_cast<size_t>(width) * static_cast<size_t>(height);
+  for (int c = 0; c < channels; ++c) {
+    image->comps[c].data =
+        static_cast<OPJ_INT32*>(opj_image_data_alloc(samples * sizeof(OPJ_INT32)));
+    if (image->comps[c].data == nullptr)
+      return false;
+  }
+  rowsWritten = 0;
   image->x0 = static_cast<OPJ_UINT32>(parameters.image_offset_x0);
   image->y0 = static_cast<OPJ_UINT32>(parameters.image_offset_y0);
   image->x1 = image->x0 + static_cast<OPJ_UINT32>(width);

@@ -81,6 +81,8 @@ struct Jpeg2000EncoderContext
   int precision;
   opj_cparameters_t parameters{};
   opj_image_t* image = nullptr;
+  // Rows the encoder has written into the image so far, in order.
+  int rowsWritten = 0;
   std::vector<uint8_t> stream;
   std::string path;
   // Every step up to the written file succeeded.

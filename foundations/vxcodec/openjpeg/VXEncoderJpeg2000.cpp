@@ -61,9 +61,10 @@ bool VXEncoderJpeg2000::StartEncode()
 
 bool VXEncoderJpeg2000::WriteRow(int row, uint8_t* data, int bytes)
 {
-  if (context_ == nullptr || context_->image == nullptr || data == nullptr || row < 0 ||
-      row >= height_ || bytes < GetRowBytes())
+  if (context_ == nullptr || context_->image == nullptr || data == nullptr ||
+      row != context_->rowsWritten || row >= height_ || bytes < GetRowBytes())
     return false;
+  ++context_->rowsWritten;
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width_);
   const int channels = context_->channels;
   // One channel: a contiguous widening loop, which the compiler vectorises.
@@ -95,5 +96,6 @@ bool VXEncoderJpeg2000::WriteRow(int row, uint8_t* data, int bytes)
 
 bool VXEncoderJpeg2000::FinishEncode()
 {
-  return context_ != nullptr && context_->Finish();
+  // The driver finishes after a failed row too; an image with rows missing is not compressed.
+  return context_ != nullptr && context_->rowsWritten == height_ && context_->Finish();
 }

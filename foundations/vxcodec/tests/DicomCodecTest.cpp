@@ -197,14 +197,12 @@ TEST(DicomCodec, LargeNativeImagesLoadEverySample)
   };
   const auto layout = [](uint16_t columns, uint16_t rows, uint16_t samples, uint16_t allocated,
                          uint16_t stored, const char* photometric) {
-    ImageLayout l;
-    l.columns = columns;
-    l.rows = rows;
-    l.samples = samples;
-    l.allocated = allocated;
-    l.stored = stored;
-    l.photometric = photometric;
-    return l;
+    return ImageLayout{.columns = columns,
+                       .rows = rows,
+                       .samples = samples,
+                       .allocated = allocated,
+                       .stored = stored,
+                       .photometric = photometric};
   };
   const Case cases[] = {
       {"16 bits as stored", layout(1001, 1100, 1, 16, 16, "MONOCHROME2"), 0},

@@ -7,8 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -445,8 +447,13 @@ int main(int argc, char** argv)
   DJEncoderRegistration::registerCodecs();
   DJDecoderRegistration::registerCodecs();
   benchmark::Initialize(&argc, argv);
+  // --pairs=N: timed pairs per row (11 by default; more for a profile of one row).
+  int64_t pairs = 11;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--pairs=", 8) == 0)
+      pairs = std::max<int64_t>(1, std::atoll(argv[i] + 8));
   Inputs& in = Prepare();
-  velor::bench::PeerTable table(11);
+  velor::bench::PeerTable table(pairs);
   Register(table, in);
   benchmark::RunSpecifiedBenchmarks();
   table.Print("Codecs against their peers' library APIs, 3000 x 1500 (ratio above 1: ours faster)");

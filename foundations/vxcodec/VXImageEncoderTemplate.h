@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -51,4 +52,58 @@ public:
 protected:
   VXBuffer2D* source_ = nullptr;
   std::unique_ptr<VXInterlacer> interlacer_;
+};
+
+// A VXImageEncoderTemplate for encoders whose WriteRow only reads the row: a one-plane source
+// whose rows are already what the encoder takes (no shift, the container of the interleaved row)
+// goes to WriteRow straight from its plane, without the copy into the row buffer.
+template <class E>
+class VXImageEncoderDirectTemplate : public VXImageEncoderTemplate<E>
+{
+  using Base = VXImageEncoderTemplate<E>;
+
+public:
+  using Base::Base;
+
+  bool BeginInput() override
+  {
+    direct_ = false;
+    if (!Base::BeginInput())
+      return false;
+    const VXBuffer2D& source = *this->source_;
+    const uint32_t container = source.GetContainerBits();
+    // The interlacer's row is 8-bit exactly when the bits fit 8; with no shift and the same
+    // container on both sides its row is the plane's row.
+    direct_ = source.GetChannels() == 1u && this->GetShift() == 0 &&
+              ((container == 8u && source.GetBits() <= 8u) ||
+               (container == 16u && source.GetBits() > 8u && source.GetBits() <= 16u)) &&
+              source.GetPlanePtr(0) != nullptr;
+    return true;
+  }
+
+  bool GetRow(int row, uint8_t* buffer, int bytes) override
+  {
+    return direct_ || Base::GetRow(row, buffer, bytes);
+  }
+
+  bool WriteRow(int row, uint8_t* data, int bytes) override
+  {
+    if (!direct_)
+      return E::WriteRow(row, data, bytes);
+    const VXBuffer2D& source = *this->source_;
+    if (row < 0 || row >= source.GetHeight() ||
+        bytes != source.GetWidth() * static_cast<int>(source.GetContainerBits() / 8))
+      return false;
+    return E::WriteRow(
+        row, source.GetPlanePtr(0) + static_cast<ptrdiff_t>(row) * source.GetStride(), bytes);
+  }
+
+  bool EndInput() override
+  {
+    direct_ = false;
+    return Base::EndInput();
+  }
+
+private:
+  bool direct_ = false;
 };

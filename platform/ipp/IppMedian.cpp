@@ -124,7 +124,6 @@ struct Lanes8
   static void Store(T* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static __m128i Min(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
   static __m128i Max(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
-  static void Stream(T* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
 };
 
 struct Lanes16
@@ -137,7 +136,6 @@ struct Lanes16
   // a - (a -sat b) is the smaller, b + (a -sat b) the larger.
   static __m128i Min(__m128i a, __m128i b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
   static __m128i Max(__m128i a, __m128i b) { return _mm_add_epi16(b, _mm_subs_epu16(a, b)); }
-  static void Stream(T* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
 };
 
 template <class L>

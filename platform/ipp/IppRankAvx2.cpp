@@ -17,7 +17,6 @@ struct Avx8
   static void Store(T* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
   static V Min(V a, V b) { return _mm256_min_epu8(a, b); }
   static V Max(V a, V b) { return _mm256_max_epu8(a, b); }
-  static void Stream(T* p, V v) { _mm256_stream_si256(reinterpret_cast<V*>(p), v); }
 };
 
 struct Avx16
@@ -29,7 +28,6 @@ struct Avx16
   static void Store(T* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
   static V Min(V a, V b) { return _mm256_min_epu16(a, b); }
   static V Max(V a, V b) { return _mm256_max_epu16(a, b); }
-  static void Stream(T* p, V v) { _mm256_stream_si256(reinterpret_cast<V*>(p), v); }
 };
 
 template <class L>
@@ -52,12 +50,10 @@ template <class L>
 void Extreme3Rows(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
                   IppiSize roi, bool max, typename L::T* column)
 {
-  for (int32_t y = 0; y < roi.height; ++y) {
-    if (max) {
-      Extreme3Row<L, true>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, column);
-    } else {
-      Extreme3Row<L, false>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, column);
-    }
+  if (max) {
+    Extreme3Plane<L, true>(origin, ss, dst, ds, roi, column);
+  } else {
+    Extreme3Plane<L, false>(origin, ss, dst, ds, roi, column);
   }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // Row kernels of the 3 x 3 and 5 x 5 medians over a vector "lanes" type L (T the sample type,
-// V the register, kCount samples per register, Load, Store, Min, Max, and Stream: a store that
-// bypasses the caches, to an address aligned to the register's size). Included by the SSE2
+// V the register, kCount samples per register, Load, Store, Min and Max). Included by the SSE2
 // source and by the AVX2 source, each with its own lanes; everything here has internal
 // linkage and uses no library templates, so code built for one instruction set never stands in
 // for the other.
@@ -43,9 +42,8 @@ inline V Median3Of(V a, V b, V c)
 }
 
 // The median of each window from its sorted columns (rows lo, mid, hi of w + 2 samples): the
-// largest low, the smallest high and the middle of the middles bound it. With `stream`, `out`
-// is aligned to the register and the vector part bypasses the caches.
-template <class L, bool Stream = false>
+// largest low, the smallest high and the middle of the middles bound it.
+template <class L>
 void Median3FromColumns(const typename L::T* lo, const typename L::T* mid, const typename L::T* hi,
                         typename L::T* out, int32_t w)
 {
@@ -56,11 +54,7 @@ void Median3FromColumns(const typename L::T* lo, const typename L::T* mid, const
     const V l = L::Max(L::Max(L::Load(lo + x), L::Load(lo + x + 1)), L::Load(lo + x + 2));
     const V h = L::Min(L::Min(L::Load(hi + x), L::Load(hi + x + 1)), L::Load(hi + x + 2));
     const V m = Median3Of<V, L>(L::Load(mid + x), L::Load(mid + x + 1), L::Load(mid + x + 2));
-    if constexpr (Stream) {
-      L::Stream(out + x, Median3Of<V, L>(l, m, h));
-    } else {
-      L::Store(out + x, Median3Of<V, L>(l, m, h));
-    }
+    L::Store(out + x, Median3Of<V, L>(l, m, h));
   }
   using S = Scalar<T>;
   for (; x < w; ++x) {
@@ -123,7 +117,8 @@ inline void Insert3(V a, V p, V q, V& lo, V& mid, V& hi)
 
 // Two destination rows from four source rows: the middle two rows are shared, so their sorted
 // pair is made once and each outer row is inserted into it. `sorted` holds 6 rows of w + 2.
-template <class L, bool Stream>
+// For rows narrower than a register.
+template <class L>
 void Median3Pair(const typename L::T* origin, int32_t ss, typename L::T* out0, typename L::T* out1,
                  int32_t w, typename L::T* sorted)
 {
@@ -163,63 +158,82 @@ void Median3Pair(const typename L::T* origin, int32_t ss, typename L::T* out0, t
     Insert3<T, S>(r0[c], p, q, s[0][c], s[1][c], s[2][c]);
     Insert3<T, S>(r3[c], p, q, s[3][c], s[4][c], s[5][c]);
   }
-  Median3FromColumns<L, Stream>(s[0], s[1], s[2], out0, w);
-  Median3FromColumns<L, Stream>(s[3], s[4], s[5], out1, w);
+  Median3FromColumns<L>(s[0], s[1], s[2], out0, w);
+  Median3FromColumns<L>(s[3], s[4], s[5], out1, w);
 }
 
-// The whole 3 x 3 median: pairs of destination rows, each row taken in chunks whose sorted
-// columns stay in the first-level cache. `sorted` holds 6 rows of Median3Chunk<T>() + 2 samples.
+// One register of two destination rows from four source rows (r[0] .. r[3], from column x),
+// every column sort kept in registers: the windows at x, x + 1 and x + 2 each sort their own
+// columns from loads that start one and two samples on. That costs more minimum and maximum
+// operations than sorting each column once into a buffer, but no stores and reloads of sorted
+// rows, and the kernel is bound by those.
+template <class L>
+inline void Median3Registers(const typename L::T* const* r, typename L::T* out0,
+                             typename L::T* out1, int32_t x)
+{
+  using V = typename L::V;
+  V lo[2][3];
+  V mid[2][3];
+  V hi[2][3];
+  for (int32_t k = 0; k < 3; ++k) {
+    const V b = L::Load(r[1] + x + k);
+    const V d = L::Load(r[2] + x + k);
+    const V p = L::Min(b, d);
+    const V q = L::Max(b, d);
+    Insert3<V, L>(L::Load(r[0] + x + k), p, q, lo[0][k], mid[0][k], hi[0][k]);
+    Insert3<V, L>(L::Load(r[3] + x + k), p, q, lo[1][k], mid[1][k], hi[1][k]);
+  }
+  for (int32_t o = 0; o < 2; ++o) {
+    const V l = L::Max(L::Max(lo[o][0], lo[o][1]), lo[o][2]);
+    const V h = L::Min(L::Min(hi[o][0], hi[o][1]), hi[o][2]);
+    const V m = Median3Of<V, L>(mid[o][0], mid[o][1], mid[o][2]);
+    L::Store((o == 0 ? out0 : out1) + x, Median3Of<V, L>(l, m, h));
+  }
+}
+
+// The whole 3 x 3 median: pairs of destination rows, a register at a time. As each register is
+// worked, the same columns of the two source rows the next pair adds are asked for: one line at
+// a time, spread over the work, where a burst of requests for a whole stretch of two rows would
+// queue up and stall. A row's last columns that fill no whole register are done by one more
+// register ending at the row's end (the overlap is written twice, with the same values); rows
+// narrower than a register, and the last row of an odd count, go through the sorted-column
+// kernels in chunks whose sorted rows stay in the first-level cache. `sorted` holds 6 rows of
+// Median3Chunk<T>() + 2 samples.
 template <class T>
 constexpr int32_t Median3Chunk()
 {
   return 1024 / static_cast<int32_t>(sizeof(T));
 }
 
-// Destinations of this size and more are far larger than the caches of one core: their rows
-// go out with streaming stores, which spare the memory bus the read of each line before it is
-// written (the next step reads them from memory either way).
-constexpr int64_t kMedian3StreamBytes = int64_t{8} << 20;
-
+// Rows at least one register wide. Ordinary stores: streaming ones, tried on destinations far
+// larger than the caches, gained nothing measurable and leave the result out of the caches for
+// the step that reads it next.
 template <class L>
-bool Median3Streams(const typename L::T* dst, int32_t ds, IppiSize roi)
-{
-  const auto align = static_cast<uintptr_t>(sizeof(typename L::V));
-  return int64_t{roi.height} * ds >= kMedian3StreamBytes &&
-         reinterpret_cast<uintptr_t>(dst) % align == 0 && static_cast<uintptr_t>(ds) % align == 0;
-}
-
-// The two source rows the next pair of destination rows adds, over the columns of one chunk:
-// asked for ahead, as the pair before them is worked.
-template <class T>
-void Median3Prefetch(const T* row, int32_t ss, int32_t w)
-{
-  const char* first = reinterpret_cast<const char*>(row);
-  const int32_t bytes = (w + 2) * static_cast<int32_t>(sizeof(T));
-  for (int32_t b = 0; b < bytes; b += 64) {
-    _mm_prefetch(first + b, _MM_HINT_T0);
-    _mm_prefetch(first + ss + b, _MM_HINT_T0);
-  }
-}
-
-template <class L, bool Stream>
 void Median3Pairs(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
-                  IppiSize roi, typename L::T* sorted)
+                  IppiSize roi)
 {
-  constexpr int32_t chunk = Median3Chunk<typename L::T>();
+  using T = typename L::T;
   // Source rows y .. y + 3 serve destination rows y and y + 1; rows y + 4 and y + 5 come next.
   for (int32_t y = 0; y + 2 <= roi.height; y += 2) {
-    const bool ahead = y + 4 <= roi.height;
-    for (int32_t x = 0; x < roi.width; x += chunk) {
-      const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
-      if (ahead) {
-        Median3Prefetch(KernelRow(origin, ss, y + 4) + x, ss, w);
-      }
-      Median3Pair<L, Stream>(KernelRow(origin, ss, y) + x, ss, KernelRow(dst, ds, y) + x,
-                             KernelRow(dst, ds, y + 1) + x, w, sorted);
+    const T* r[4];
+    for (int32_t k = 0; k < 4; ++k) {
+      r[k] = KernelRow(origin, ss, y + k);
     }
-  }
-  if constexpr (Stream) {
-    _mm_sfence();
+    T* out0 = KernelRow(dst, ds, y);
+    T* out1 = KernelRow(dst, ds, y + 1);
+    // Rows y + 4 and y + 5 exist while y + 4 <= roi.height (the source has roi.height + 2).
+    const T* next = y + 4 <= roi.height ? KernelRow(origin, ss, y + 4) : nullptr;
+    int32_t x = 0;
+    for (; x + L::kCount <= roi.width; x += L::kCount) {
+      if (next != nullptr) {
+        _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(next + x) + ss, _MM_HINT_T0);
+      }
+      Median3Registers<L>(r, out0, out1, x);
+    }
+    if (x < roi.width) {
+      Median3Registers<L>(r, out0, out1, roi.width - L::kCount);
+    }
   }
 }
 
@@ -228,12 +242,16 @@ void Median3Plane(const typename L::T* origin, int32_t ss, typename L::T* dst, i
                   IppiSize roi, typename L::T* sorted)
 {
   constexpr int32_t chunk = Median3Chunk<typename L::T>();
-  if (Median3Streams<L>(dst, ds, roi)) {
-    Median3Pairs<L, true>(origin, ss, dst, ds, roi, sorted);
+  const int32_t pairs = roi.height & ~1;
+  if (roi.width < L::kCount) {
+    for (int32_t y = 0; y < pairs; y += 2) {
+      Median3Pair<L>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), KernelRow(dst, ds, y + 1),
+                     roi.width, sorted);
+    }
   } else {
-    Median3Pairs<L, false>(origin, ss, dst, ds, roi, sorted);
+    Median3Pairs<L>(origin, ss, dst, ds, roi);
   }
-  if (roi.height % 2 != 0) {
+  if (pairs != roi.height) {
     const int32_t y = roi.height - 1;
     for (int32_t x = 0; x < roi.width; x += chunk) {
       const int32_t w = roi.width - x < chunk ? roi.width - x : chunk;
@@ -340,6 +358,55 @@ void Extreme3Row(const typename L::T* origin, int32_t ss, typename L::T* out, in
   }
   for (; x < w; ++x) {
     out[x] = pickScalar(pickScalar(column[x], column[x + 1]), column[x + 2]);
+  }
+}
+
+// The separable 3 x 3 minimum or maximum on the same plan as the 3 x 3 median: pairs of
+// destination rows, the middle two source rows' extreme shared, every column kept in registers,
+// the next pair's source rows asked for a line at a time and the last columns of a row done by
+// one more register ending at the row's end. Rows narrower than a register and the last row of
+// an odd count go through Extreme3Row; `column` holds roi.width + 2 samples.
+template <class L, bool Max>
+void Extreme3Plane(const typename L::T* origin, int32_t ss, typename L::T* dst, int32_t ds,
+                   IppiSize roi, typename L::T* column)
+{
+  using T = typename L::T;
+  using V = typename L::V;
+  auto pick = [](V a, V b) { return Max ? L::Max(a, b) : L::Min(a, b); };
+  const int32_t pairs = roi.width < L::kCount ? 0 : roi.height & ~1;
+  for (int32_t y = 0; y < pairs; y += 2) {
+    const T* r0 = KernelRow(origin, ss, y);
+    const T* r1 = KernelRow(origin, ss, y + 1);
+    const T* r2 = KernelRow(origin, ss, y + 2);
+    const T* r3 = KernelRow(origin, ss, y + 3);
+    T* out0 = KernelRow(dst, ds, y);
+    T* out1 = KernelRow(dst, ds, y + 1);
+    const T* next = y + 4 <= roi.height ? KernelRow(origin, ss, y + 4) : nullptr;
+    auto both = [&](int32_t x) {
+      V c0[3];
+      V c1[3];
+      for (int32_t k = 0; k < 3; ++k) {
+        const V shared = pick(L::Load(r1 + x + k), L::Load(r2 + x + k));
+        c0[k] = pick(L::Load(r0 + x + k), shared);
+        c1[k] = pick(L::Load(r3 + x + k), shared);
+      }
+      L::Store(out0 + x, pick(pick(c0[0], c0[1]), c0[2]));
+      L::Store(out1 + x, pick(pick(c1[0], c1[1]), c1[2]));
+    };
+    int32_t x = 0;
+    for (; x + L::kCount <= roi.width; x += L::kCount) {
+      if (next != nullptr) {
+        _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(next + x) + ss, _MM_HINT_T0);
+      }
+      both(x);
+    }
+    if (x < roi.width) {
+      both(roi.width - L::kCount);
+    }
+  }
+  for (int32_t y = pairs; y < roi.height; ++y) {
+    Extreme3Row<L, Max>(KernelRow(origin, ss, y), ss, KernelRow(dst, ds, y), roi.width, column);
   }
 }
 

@@ -319,7 +319,7 @@ inline void HalveRow(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t w
 {
   const __m128i low = _mm_set1_epi16(0x00FF);
   const __m128i two = _mm_set1_epi16(2);
-  int32_t x = 0;
+  int32_t x = ipp::UseAvx2() ? ipp::HalveRowAvx2(a, b, out, w) : 0;
   for (; x + 8 <= w; x += 8) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x));
     const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x));
@@ -339,7 +339,7 @@ inline void HalveRow(const uint16_t* a, const uint16_t* b, uint16_t* out, int32_
   const __m128i low = _mm_set1_epi32(0xFFFF);
   const __m128i two = _mm_set1_epi32(2);
   const __m128i bias = _mm_set1_epi32(32768);
-  int32_t x = 0;
+  int32_t x = ipp::UseAvx2() ? ipp::HalveRowAvx2(a, b, out, w) : 0;
   for (; x + 8 <= w; x += 8) {
     __m128i sums[2];
     for (int32_t half = 0; half < 2; ++half) {

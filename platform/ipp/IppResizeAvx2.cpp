@@ -1,5 +1,5 @@
-// AVX2 vertical combination of resampled rows. Built with -mavx2; entered only on processors
-// with AVX2.
+// AVX2 vertical combination of resampled rows and linear halving. Built with -mavx2; entered only
+// on processors with AVX2.
 
 #include <immintrin.h>
 
@@ -80,6 +80,49 @@ int32_t CombineStoreAvx2(const float* const* r, const float* wt, int32_t taps, u
     const __m256i b = RoundClamp(Combine(r, w, x + 8), hi);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                         _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8));
+  }
+  return x;
+}
+
+// Byte pairs summed by multiplying with ones (at most 4 x 255 in a word), 32 outputs per step.
+int32_t HalveRowAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t count)
+{
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i two = _mm256_set1_epi16(2);
+  auto half = [&](int32_t at) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+    const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_maddubs_epi16(p, ones), _mm256_maddubs_epi16(q, ones));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, two), 2);
+  };
+  int32_t x = 0;
+  for (; x + 32 <= count; x += 32) {
+    const __m256i packed = _mm256_packus_epi16(half(2 * x), half(2 * x + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  return x;
+}
+
+// Word pairs summed in 32 bits, 16 outputs per step.
+int32_t HalveRowAvx2(const uint16_t* a, const uint16_t* b, uint16_t* out, int32_t count)
+{
+  const __m256i low = _mm256_set1_epi32(0xFFFF);
+  const __m256i two = _mm256_set1_epi32(2);
+  auto pairs = [&](__m256i v) {
+    return _mm256_add_epi32(_mm256_and_si256(v, low), _mm256_srli_epi32(v, 16));
+  };
+  auto half = [&](int32_t at) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+    const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(pairs(p), pairs(q)), two), 2);
+  };
+  int32_t x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m256i packed = _mm256_packus_epi32(half(2 * x), half(2 * x + 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
   }
   return x;
 }

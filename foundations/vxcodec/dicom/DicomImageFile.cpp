@@ -1,9 +1,13 @@
 #include "foundations/vxcodec/dicom/DicomImageFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/uio.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -279,13 +283,18 @@ std::string TrimValue(const std::vector<uint8_t>& value, size_t limit)
 }
 
 // The code stream of a single-frame encapsulated pixel data: the fragments after the offset
-// table, joined. Every item is checked against the block.
-bool ExtractCodeStream(const DicomImageRecord& record, std::vector<uint8_t>& stream)
+// table. A single fragment is used where it lies in the block; several are joined into `joined`.
+// Every item is checked against the block.
+bool ExtractCodeStream(const DicomImageRecord& record, std::vector<uint8_t>& joined,
+                       const uint8_t*& stream, size_t& streamSize)
 {
   const uint8_t* data = record.pixelData.get();
   const size_t size = record.pixelLength;
   size_t position = 0;
   bool offsetTable = true;
+  stream = nullptr;
+  streamSize = 0;
+  joined.clear();
   while (position + 8 <= size) {
     const uint16_t group = ReadUInt16(data + position, true);
     const uint16_t element = ReadUInt16(data + position + 2, true);
@@ -295,27 +304,36 @@ bool ExtractCodeStream(const DicomImageRecord& record, std::vector<uint8_t>& str
       break;
     if (!IsItemTag(group, element, tags::Item) || length > size - position)
       return false;
-    if (!offsetTable)
-      stream.insert(stream.end(), data + position, data + position + length);
+    if (!offsetTable && length != 0) {
+      if (stream == nullptr) {
+        stream = data + position;
+        streamSize = length;
+      } else {
+        if (joined.empty())
+          joined.assign(stream, stream + streamSize);
+        joined.insert(joined.end(), data + position, data + position + length);
+        stream = joined.data();
+        streamSize = joined.size();
+      }
+    }
     offsetTable = false;
     position += length;
   }
-  return !stream.empty();
+  return streamSize != 0;
 }
 
 // Decodes the stream into a new interleaved block and, when the frame has the record's geometry,
 // makes it the record's pixel data. The copy reads the frame with the record's geometry, so they
 // must agree.
 template <class FrameDecoder>
-bool DicomDecodeFrameInto(DicomImageRecord& record, const std::vector<uint8_t>& stream,
+bool DicomDecodeFrameInto(DicomImageRecord& record, const uint8_t* stream, size_t size,
                           FrameDecoder& decoder, std::unique_ptr<uint8_t[]>& block)
 {
   // The frame's header first: a frame of another size is refused before it is decoded.
-  if (!decoder.DecodeMemory(stream.data(), stream.size(), true) ||
-      decoder.GetWidth() != record.columns || decoder.GetHeight() != record.rows ||
-      decoder.GetChannels() != record.samplesPerPixel)
+  if (!decoder.DecodeMemory(stream, size, true) || decoder.GetWidth() != record.columns ||
+      decoder.GetHeight() != record.rows || decoder.GetChannels() != record.samplesPerPixel)
     return false;
-  if (!decoder.DecodeMemory(stream.data(), stream.size(), false))
+  if (!decoder.DecodeMemory(stream, size, false))
     return false;
   const int height = decoder.GetHeight();
   const int containerBits = decoder.GetContainerBits();
@@ -469,13 +487,15 @@ bool DicomValidateImage(const DicomFileImage& parsed)
 
 bool DicomDecompressFrame(DicomImageRecord& record, velor::vxcodec::DicomFrameKind kind)
 {
-  std::vector<uint8_t> stream;
-  if (!ExtractCodeStream(record, stream))
+  std::vector<uint8_t> joined;
+  const uint8_t* stream = nullptr;
+  size_t size = 0;
+  if (!ExtractCodeStream(record, joined, stream, size))
     return false;
   std::unique_ptr<uint8_t[]> block;
   if (kind == velor::vxcodec::DicomFrameKind::Jpeg) {
     VXDICOMDecoderJpeg decoder(nullptr, &block, record.bitsStored);
-    return DicomDecodeFrameInto(record, stream, decoder, block);
+    return DicomDecodeFrameInto(record, stream, size, decoder, block);
   }
 #ifdef VXCODEC_WITHOUT_JPEG2000
   // Builds without JPEG 2000 refuse these frames.
@@ -483,7 +503,7 @@ bool DicomDecompressFrame(DicomImageRecord& record, velor::vxcodec::DicomFrameKi
 #else
   VXDICOMDecoderTemplate<VXDecoderJpeg2000> decoder(nullptr, &block);
   decoder.SetMaxSize(record.columns, record.rows);
-  return DicomDecodeFrameInto(record, stream, decoder, block);
+  return DicomDecodeFrameInto(record, stream, size, decoder, block);
 #endif
 }
 
@@ -637,9 +657,40 @@ bool ReadLocatedBlock(FILE* file, DicomImageRecord& record)
   return true;
 }
 
+// Reads `rows` rows of `rowBytes` bytes from `offset` on into rows `stride` bytes apart, with
+// scattered reads: the bytes go from the file straight to their place in the plane.
+bool ReadRowsAt(int fd, off_t offset, uint8_t* first, size_t stride, size_t rowBytes, int rows)
+{
+  constexpr int kRowsPerCall = 1024; // IOV_MAX on Linux
+  iovec rowsToRead[kRowsPerCall];
+  int done = 0;
+  size_t partial = 0; // bytes of row `done` already read
+  while (done < rows) {
+    const int count = std::min(rows - done, kRowsPerCall);
+    for (int r = 0; r < count; ++r) {
+      const size_t skip = r == 0 ? partial : 0;
+      rowsToRead[r].iov_base = first + static_cast<size_t>(done + r) * stride + skip;
+      rowsToRead[r].iov_len = rowBytes - skip;
+    }
+    const ssize_t got = preadv(fd, rowsToRead, count, offset);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    offset += got;
+    size_t left = static_cast<size_t>(got) + partial;
+    const size_t whole = left / rowBytes;
+    done += static_cast<int>(whole);
+    partial = left - whole * rowBytes;
+  }
+  return true;
+}
+
 // Native samples of one plane after another (one channel, or planar configuration 1) whose
-// stored width is the image's container: read from the file straight into the planes, a band of
-// rows per read, and mapped in place while the band is still in the cache.
+// stored width is the image's container: read from the file straight into the planes. Samples
+// kept as stored come in reads of as many rows as one call takes (each call costs more than
+// the copy of a row); samples that are mapped come a cache-sized band of rows per read and are
+// mapped in place while the band is still in the cache.
 bool ReadLocatedIntoPlanes(FILE* file, const DicomImageRecord& record, VXImage& image,
                            const SampleMap& map, VXImageProgressCallback callback, void* user)
 {
@@ -648,22 +699,23 @@ bool ReadLocatedIntoPlanes(FILE* file, const DicomImageRecord& record, VXImage& 
   const int channels = record.samplesPerPixel;
   const size_t rowBytes = static_cast<size_t>(width) * (image.GetContainerBits() / 8);
   const size_t stride = static_cast<size_t>(image.GetStride());
-  constexpr size_t kBandBytes = size_t{1} << 18;
-  const int bandRows = static_cast<int>(std::max<size_t>(1, kBandBytes / stride));
-  if (std::fseek(file, static_cast<long>(record.pixelOffset), SEEK_SET) != 0)
+  const uint32_t fullMask = rowBytes / static_cast<size_t>(width) == 2 ? 0xFFFFu : 0xFFu;
+  const bool asStored = map.flip == 0 && map.mask == fullMask;
+  constexpr size_t kBandBytes = size_t{1} << 20;
+  const int bandRows =
+      asStored ? height : static_cast<int>(std::max<size_t>(1, kBandBytes / stride));
+  const int fd = fileno(file);
+  if (fd < 0 || record.pixelOffset < 0)
     return false;
+  off_t offset = static_cast<off_t>(record.pixelOffset);
   for (int c = 0; c < channels; ++c) {
     uint8_t* plane = image.GetPlanePtr(static_cast<uint32_t>(c));
     for (int first = 0; first < height; first += bandRows) {
       const int rows = std::min(bandRows, height - first);
-      uint8_t* band = plane + static_cast<size_t>(first) * stride;
-      if (!ReadExact(file, band, rowBytes * static_cast<size_t>(rows)))
+      if (!ReadRowsAt(fd, offset, plane + static_cast<size_t>(first) * stride, stride, rowBytes,
+                      rows))
         return false;
-      // Rows padded to the stride move into place from the last one down.
-      if (stride != rowBytes)
-        for (int r = rows - 1; r > 0; --r)
-          std::memmove(band + static_cast<size_t>(r) * stride,
-                       band + static_cast<size_t>(r) * rowBytes, rowBytes);
+      offset += static_cast<off_t>(rowBytes * static_cast<size_t>(rows));
       for (int y = first; y < first + rows; ++y) {
         if (callback != nullptr && !callback(&image, (c * height + y) / channels, user))
           return false;

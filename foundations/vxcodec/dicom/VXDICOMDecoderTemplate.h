@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -13,7 +12,7 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpegTurbo.h"
 
 // A decoder D that writes the decoded rows, interleaved, into one block handed to the caller
-// through `output` (rowBytes x height bytes).
+// through `output` (rowBytes x height bytes), each row read straight into the block.
 template <class D>
 class VXDICOMDecoderTemplate : public D
 {
@@ -36,15 +35,17 @@ public:
     return *output_ != nullptr;
   }
 
-  bool OnRow(int row, const uint8_t* data, int bytes) override
+  // Each row goes from the decoder straight to its place in the block.
+  bool ReadRow(int row, uint8_t* /*buffer*/, int bytes) override
   {
     if (output_ == nullptr || *output_ == nullptr || row < 0 || row >= this->height_ ||
-        bytes > rowBytes_)
+        bytes != rowBytes_)
       return false;
-    std::memcpy(output_->get() + static_cast<size_t>(row) * static_cast<size_t>(rowBytes_), data,
-                static_cast<size_t>(bytes));
-    return true;
+    return D::ReadRow(
+        row, output_->get() + static_cast<size_t>(row) * static_cast<size_t>(rowBytes_), bytes);
   }
+
+  bool OnRow(int /*row*/, const uint8_t* /*data*/, int /*bytes*/) override { return true; }
 
   bool AbortOutput() override
   {
@@ -105,9 +106,7 @@ protected:
   bool DecodeWith(int kind, const uint8_t* data, size_t size, bool headerOnly)
   {
     std::unique_ptr<VXDecoder> sub = CreateSubDecoder(kind);
-    if (!sub || !sub->DecodeMemory(data, size, true))
-      return false;
-    if (!headerOnly && !sub->DecodeMemory(data, size, false))
+    if (!sub || !sub->DecodeMemory(data, size, headerOnly))
       return false;
     CopyHeaderFrom(*sub);
     rowBytes_ = GetRowBytes();

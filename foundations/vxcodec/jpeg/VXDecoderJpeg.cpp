@@ -137,16 +137,14 @@ bool VXDecoderJpeg::DecodeWithFirstBuild(bool headerOnly, bool turbo, DecodeStep
     std::unique_ptr<VXDecoder> sub = CreateSubDecoder(kind);
     if (!sub)
       break;
-    if (!decode(*sub, true))
-      continue;
-    if (headerOnly) {
+    // One open per build: a build that refuses the header leaves its description empty and the
+    // next one tries; a build that read the header owns the stream, and its failure is final.
+    if (decode(*sub, headerOnly)) {
       CopyHeaderFrom(*sub);
       return true;
     }
-    const bool ok = decode(*sub, false);
-    if (ok)
-      CopyHeaderFrom(*sub);
-    return ok;
+    if (sub->GetWidth() != 0)
+      return false;
   }
   return false;
 }

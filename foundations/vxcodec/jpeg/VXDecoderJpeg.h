@@ -36,7 +36,7 @@ public:
 
 private:
   // Tries the builds in turn (libjpeg-turbo first when `turbo`): the first whose header read
-  // accepts the data decodes it.
+  // accepts the data decodes it, in the same run.
   template <class DecodeStep>
   bool DecodeWithFirstBuild(bool headerOnly, bool turbo, DecodeStep decode);
 };

@@ -11,60 +11,10 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpegTurbo.h"
 
-// One build's decoder writing into a VXImage. A one-plane 8-bit target takes each row straight
-// from the library into its plane; other layouts go through the row buffer and the
-// deinterlacer.
+// One build's decoder writing into a VXImage; a one-plane target takes each row straight from
+// the library into its plane.
 template <class D>
-class VXImageDecoderJpegBuild : public VXImageDecoderTemplate<D>
-{
-  using Base = VXImageDecoderTemplate<D>;
-
-public:
-  using Base::Base;
-
-  bool BeginOutput() override
-  {
-    direct_ = false;
-    if (!Base::BeginOutput())
-      return false;
-    const VXImage& target = *this->target_;
-    direct_ = target.GetChannels() == 1u && target.GetContainerBits() == 8u &&
-              this->containerBits_ == 8 && target.GetWidth() == this->width_ &&
-              target.GetHeight() == this->height_;
-    return true;
-  }
-
-  bool ReadRow(int row, uint8_t* buffer, int bytes) override
-  {
-    if (!direct_)
-      return D::ReadRow(row, buffer, bytes);
-    if (row < 0 || row >= this->height_ || bytes != this->width_)
-      return false;
-    uint8_t* plane = this->target_->GetPlanePtr(0);
-    return plane != nullptr &&
-           D::ReadRow(row, plane + static_cast<ptrdiff_t>(row) * this->target_->GetStride(), bytes);
-  }
-
-  bool OnRow(int row, const uint8_t* data, int bytes) override
-  {
-    return direct_ || Base::OnRow(row, data, bytes);
-  }
-
-  bool EndOutput() override
-  {
-    direct_ = false;
-    return Base::EndOutput();
-  }
-
-  bool AbortOutput() override
-  {
-    direct_ = false;
-    return Base::AbortOutput();
-  }
-
-private:
-  bool direct_ = false;
-};
+using VXImageDecoderJpegBuild = VXImageDecoderDirectTemplate<D>;
 
 class VXImageDecoderJpeg8 : public VXImageDecoderJpegBuild<VXDecoderJpeg8>
 {

@@ -10,28 +10,30 @@
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg8.h"
 #include "foundations/vxcodec/jpeg/VXEncoderJpegTurbo.h"
 
-class VXImageEncoderJpeg8 : public VXImageEncoderTemplate<VXEncoderJpeg8>
+// Each build reads the rows of a one-plane source straight from its plane (the library only
+// reads them).
+class VXImageEncoderJpeg8 : public VXImageEncoderDirectTemplate<VXEncoderJpeg8>
 {
 public:
-  using VXImageEncoderTemplate<VXEncoderJpeg8>::VXImageEncoderTemplate;
+  using VXImageEncoderDirectTemplate<VXEncoderJpeg8>::VXImageEncoderDirectTemplate;
 };
 
-class VXImageEncoderJpeg12 : public VXImageEncoderTemplate<VXEncoderJpeg12>
+class VXImageEncoderJpeg12 : public VXImageEncoderDirectTemplate<VXEncoderJpeg12>
 {
 public:
-  using VXImageEncoderTemplate<VXEncoderJpeg12>::VXImageEncoderTemplate;
+  using VXImageEncoderDirectTemplate<VXEncoderJpeg12>::VXImageEncoderDirectTemplate;
 };
 
-class VXImageEncoderJpeg16 : public VXImageEncoderTemplate<VXEncoderJpeg16>
+class VXImageEncoderJpeg16 : public VXImageEncoderDirectTemplate<VXEncoderJpeg16>
 {
 public:
-  using VXImageEncoderTemplate<VXEncoderJpeg16>::VXImageEncoderTemplate;
+  using VXImageEncoderDirectTemplate<VXEncoderJpeg16>::VXImageEncoderDirectTemplate;
 };
 
-class VXImageEncoderJpegTurbo : public VXImageEncoderTemplate<VXEncoderJpegTurbo>
+class VXImageEncoderJpegTurbo : public VXImageEncoderDirectTemplate<VXEncoderJpegTurbo>
 {
 public:
-  using VXImageEncoderTemplate<VXEncoderJpegTurbo>::VXImageEncoderTemplate;
+  using VXImageEncoderDirectTemplate<VXEncoderJpegTurbo>::VXImageEncoderDirectTemplate;
 };
 
 // Up to 8 bits: libjpeg-turbo, or the 8-bit build for the lossless mode.

@@ -288,6 +288,13 @@ int Jpeg2000DetectFormat(const uint8_t* data, size_t size)
 
 } // namespace velor::vxcodec
 
+struct openjpeg_decoder_handler::Session
+{
+  CodecHandle codec;
+  StreamHandle stream;
+  MemoryReader reader;
+};
+
 openjpeg_decoder_handler::openjpeg_decoder_handler(const uint8_t* block, size_t length)
     : data(block), size(length)
 {
@@ -303,6 +310,7 @@ void openjpeg_decoder_handler::Release()
   if (image != nullptr)
     opj_image_destroy(image);
   image = nullptr;
+  session_.reset();
 }
 
 bool openjpeg_decoder_handler::DecodeHeader()
@@ -321,6 +329,8 @@ bool openjpeg_decoder_handler::DecodeFull()
 {
   if (format == kJpeg2000Unrecognised)
     return false;
+  if (session_ != nullptr && image != nullptr)
+    return DecodeSamples();
   return DecodeStream(false);
 }
 
@@ -346,28 +356,41 @@ bool openjpeg_decoder_handler::DecodeStream(bool headerOnly)
     DecoderMessage("[ERROR]", "the SIZ segment claims more than the code stream can hold");
     return false;
   }
-  MemoryReader reader{data, size, 0};
-  StreamHandle stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
-  if (!stream)
+  auto session = std::make_unique<Session>();
+  session->codec = std::move(codec);
+  session->reader = MemoryReader{data, size, 0};
+  session->stream.reset(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+  opj_stream_t* stream = session->stream.get();
+  if (stream == nullptr)
     return false;
-  opj_stream_set_user_data(stream.get(), &reader, nullptr);
-  opj_stream_set_user_data_length(stream.get(), size);
-  opj_stream_set_read_function(stream.get(), ReadBlock);
-  opj_stream_set_skip_function(stream.get(), SkipBlock);
-  opj_stream_set_seek_function(stream.get(), SeekBlock);
-  if (!opj_read_header(stream.get(), codec.get(), &image)) {
+  opj_stream_set_user_data(stream, &session->reader, nullptr);
+  opj_stream_set_user_data_length(stream, size);
+  opj_stream_set_read_function(stream, ReadBlock);
+  opj_stream_set_skip_function(stream, SkipBlock);
+  opj_stream_set_seek_function(stream, SeekBlock);
+  if (!opj_read_header(stream, session->codec.get(), &image)) {
     Release();
     return false;
   }
+  session_ = std::move(session);
   if (headerOnly)
     return image != nullptr;
+  return DecodeSamples();
+}
+
+// Decodes the samples after the header the open session has read; the session ends either way.
+bool openjpeg_decoder_handler::DecodeSamples()
+{
+  std::unique_ptr<Session> session = std::move(session_);
+  if (session == nullptr || image == nullptr)
+    return false;
   if (!Jpeg2000AllTilesPresent(data, size, format)) {
     DecoderMessage("[ERROR]", "tiles missing from the code stream");
     Release();
     return false;
   }
-  if (!opj_decode(codec.get(), stream.get(), image) ||
-      !opj_end_decompress(codec.get(), stream.get())) {
+  if (!opj_decode(session->codec.get(), session->stream.get(), image) ||
+      !opj_end_decompress(session->codec.get(), session->stream.get())) {
     Release();
     return false;
   }
@@ -430,10 +453,20 @@ bool Jpeg2000EncoderContext::Start()
     components[c].prec = static_cast<OPJ_UINT32>(precision);
     components[c].sgnd = 0;
   }
-  image = opj_image_create(static_cast<OPJ_UINT32>(channels), components,
-                           channels == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+  // The samples are left uncleared: whoever fills the image writes every sample (the encoder
+  // compresses only when all its rows have come).
+  image = opj_image_tile_create(static_cast<OPJ_UINT32>(channels), components,
+                                channels == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
   if (image == nullptr)
     return false;
+  const size_t samples = static_cast<size_t>(width) * static_cast<size_t>(height);
+  for (int c = 0; c < channels; ++c) {
+    image->comps[c].data =
+        static_cast<OPJ_INT32*>(opj_image_data_alloc(samples * sizeof(OPJ_INT32)));
+    if (image->comps[c].data == nullptr)
+      return false;
+  }
+  rowsWritten = 0;
   image->x0 = static_cast<OPJ_UINT32>(parameters.image_offset_x0);
   image->y0 = static_cast<OPJ_UINT32>(parameters.image_offset_y0);
   image->x1 = image->x0 + static_cast<OPJ_UINT32>(width);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,11 @@ public:
   openjpeg_decoder_handler(const openjpeg_decoder_handler&) = delete;
   openjpeg_decoder_handler& operator=(const openjpeg_decoder_handler&) = delete;
 
-  // The main header only: the image description without sample data.
+  // The main header only: the image description without sample data. The library's state stays
+  // open for DecodeFull.
   bool DecodeHeader();
-  // The whole stream, in the format DecodeHeader found.
+  // The whole stream, in the format DecodeHeader found: the samples, read on from the header
+  // DecodeHeader left open (or from the start when it is gone).
   bool DecodeFull();
   void Release();
 
@@ -52,7 +55,10 @@ public:
   uint32_t maxHeight = 0;
 
 private:
+  struct Session; // the codec and stream of one read of the block
   bool DecodeStream(bool headerOnly);
+  bool DecodeSamples();
+  std::unique_ptr<Session> session_;
 };
 
 // One encode call: the parameters, the image the rows are collected into and the code stream.
@@ -75,6 +81,8 @@ struct Jpeg2000EncoderContext
   int precision;
   opj_cparameters_t parameters{};
   opj_image_t* image = nullptr;
+  // Rows the encoder has written into the image so far, in order.
+  int rowsWritten = 0;
   std::vector<uint8_t> stream;
   std::string path;
   // Every step up to the written file succeeded.

@@ -95,7 +95,23 @@ bool VXDecoderJpeg2000::ReadRow(int row, uint8_t* buffer, int bytes)
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width_);
   if (channels_ != 1 && channels_ != 3)
     return false;
-  // A plain cast to the sample width, as the samples are at most 16 bits.
+  // A plain cast to the sample width, as the samples are at most 16 bits; one channel is a
+  // contiguous loop the compiler vectorises.
+  if (channels_ == 1) {
+    const OPJ_INT32* source = image->comps[0].data + start;
+    if (containerBits_ == 8) {
+      for (int x = 0; x < width_; ++x)
+        buffer[x] = static_cast<uint8_t>(source[x]);
+      return true;
+    }
+    if (containerBits_ == 16) {
+      uint16_t* words = reinterpret_cast<uint16_t*>(buffer);
+      for (int x = 0; x < width_; ++x)
+        words[x] = static_cast<uint16_t>(source[x]);
+      return true;
+    }
+    return false;
+  }
   for (int c = 0; c < channels_; ++c) {
     const OPJ_INT32* source = image->comps[c].data + start;
     if (containerBits_ == 8) {

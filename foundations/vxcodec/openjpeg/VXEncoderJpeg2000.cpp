@@ -61,11 +61,25 @@ bool VXEncoderJpeg2000::StartEncode()
 
 bool VXEncoderJpeg2000::WriteRow(int row, uint8_t* data, int bytes)
 {
-  if (context_ == nullptr || context_->image == nullptr || data == nullptr || row < 0 ||
-      row >= height_ || bytes < GetRowBytes())
+  if (context_ == nullptr || context_->image == nullptr || data == nullptr ||
+      row != context_->rowsWritten || row >= height_ || bytes < GetRowBytes())
     return false;
+  ++context_->rowsWritten;
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width_);
   const int channels = context_->channels;
+  // One channel: a contiguous widening loop, which the compiler vectorises.
+  if (channels == 1) {
+    OPJ_INT32* target = context_->image->comps[0].data + start;
+    if (context_->precision == 8) {
+      for (int x = 0; x < width_; ++x)
+        target[x] = data[x];
+    } else {
+      const uint16_t* words = reinterpret_cast<const uint16_t*>(data);
+      for (int x = 0; x < width_; ++x)
+        target[x] = words[x];
+    }
+    return true;
+  }
   for (int c = 0; c < channels; ++c) {
     OPJ_INT32* target = context_->image->comps[c].data + start;
     if (context_->precision == 8) {
@@ -82,5 +96,6 @@ bool VXEncoderJpeg2000::WriteRow(int row, uint8_t* data, int bytes)
 
 bool VXEncoderJpeg2000::FinishEncode()
 {
-  return context_ != nullptr && context_->Finish();
+  // The driver finishes after a failed row too; an image with rows missing is not compressed.
+  return context_ != nullptr && context_->rowsWritten == height_ && context_->Finish();
 }

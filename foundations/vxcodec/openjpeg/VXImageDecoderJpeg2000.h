@@ -3,8 +3,9 @@
 #include "foundations/vxcodec/VXImageDecoderTemplate.h"
 #include "foundations/vxcodec/openjpeg/VXDecoderJpeg2000.h"
 
-class VXImageDecoderJpeg2000 : public VXImageDecoderTemplate<VXDecoderJpeg2000>
+// A one-plane target takes the library's samples straight into its plane.
+class VXImageDecoderJpeg2000 : public VXImageDecoderDirectTemplate<VXDecoderJpeg2000>
 {
 public:
-  using VXImageDecoderTemplate<VXDecoderJpeg2000>::VXImageDecoderTemplate;
+  using VXImageDecoderDirectTemplate<VXDecoderJpeg2000>::VXImageDecoderDirectTemplate;
 };

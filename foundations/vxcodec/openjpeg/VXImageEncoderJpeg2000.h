@@ -3,8 +3,9 @@
 #include "foundations/vxcodec/VXImageEncoderTemplate.h"
 #include "foundations/vxcodec/openjpeg/VXEncoderJpeg2000.h"
 
-class VXImageEncoderJpeg2000 : public VXImageEncoderTemplate<VXEncoderJpeg2000>
+// The rows of a one-plane source go from its plane straight into the library's image.
+class VXImageEncoderJpeg2000 : public VXImageEncoderDirectTemplate<VXEncoderJpeg2000>
 {
 public:
-  using VXImageEncoderTemplate<VXEncoderJpeg2000>::VXImageEncoderTemplate;
+  using VXImageEncoderDirectTemplate<VXEncoderJpeg2000>::VXImageEncoderDirectTemplate;
 };

@@ -183,6 +183,71 @@ TEST(DicomCodec, LoadsEncodingsAndPixelDescriptions)
   }
 }
 
+// Native images large enough to take several reads: rows padded to the image's stride, more rows
+// than one scattered read takes, samples kept as stored and samples masked and inverted (read a
+// band at a time), and planes one after another.
+TEST(DicomCodec, LargeNativeImagesLoadEverySample)
+{
+  TempFolder folder;
+  struct Case
+  {
+    const char* name;
+    ImageLayout layout;
+    uint16_t planar;
+  };
+  const auto layout = [](uint16_t columns, uint16_t rows, uint16_t samples, uint16_t allocated,
+                         uint16_t stored, const char* photometric) {
+    return ImageLayout{.columns = columns,
+                       .rows = rows,
+                       .samples = samples,
+                       .allocated = allocated,
+                       .stored = stored,
+                       .photometric = photometric};
+  };
+  const Case cases[] = {
+      {"16 bits as stored", layout(1001, 1100, 1, 16, 16, "MONOCHROME2"), 0},
+      {"12 of 16 bits, inverted", layout(1001, 1100, 1, 16, 12, "MONOCHROME1"), 0},
+      {"8 bits as stored", layout(1001, 1100, 1, 8, 8, "MONOCHROME2"), 0},
+      {"planar RGB", layout(301, 1030, 3, 8, 8, "RGB"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImageLayout& l = c.layout;
+    // Stored words carry bits above the stored ones, which the load drops.
+    const auto stored = [&](uint32_t p, int x, int y) {
+      return (static_cast<uint32_t>(x) * 37u + static_cast<uint32_t>(y) * 101u + p * 53u +
+              static_cast<uint32_t>(x * y) * 7u) &
+             (l.allocated == 16 ? 0xFFFFu : 0xFFu);
+    };
+    std::vector<uint8_t> pixels;
+    for (uint32_t p = 0; p < l.samples; ++p)
+      for (int y = 0; y < l.rows; ++y)
+        for (int x = 0; x < l.columns; ++x) {
+          const uint32_t v = stored(p, x, y);
+          pixels.push_back(static_cast<uint8_t>(v));
+          if (l.allocated == 16)
+            pixels.push_back(static_cast<uint8_t>(v >> 8));
+        }
+    DataSet set(true, false);
+    if (c.planar != 0)
+      set.Short(0x0028, 0x0006, c.planar);
+    AddImage(set, l, pixels, l.allocated == 16 ? "OW" : "OB");
+    const std::string path = folder / "large.dcm";
+    WriteBytes(path, DicomPartTenFile(kExplicitLittle, set.bytes));
+    VXImage image;
+    ASSERT_TRUE(LoadImageFile(&image, path, nullptr, nullptr, 0));
+    ASSERT_EQ(image.GetWidth(), l.columns);
+    ASSERT_EQ(image.GetHeight(), l.rows);
+    ASSERT_EQ(image.GetChannels(), l.samples);
+    const uint32_t mask = (1u << l.stored) - 1u;
+    const bool inverted = l.photometric == "MONOCHROME1";
+    EXPECT_TRUE(SamplesEqual(image, [&](uint32_t p, int x, int y) {
+      const uint32_t v = stored(p, x, y) & mask;
+      return inverted ? mask - v : v;
+    }));
+  }
+}
+
 // Files the codec must refuse, each with a clear false and no read beyond the data.
 TEST(DicomCodec, RefusedAndDamagedFiles)
 {

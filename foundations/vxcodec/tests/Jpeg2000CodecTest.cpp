@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,8 +118,8 @@ TEST(Jpeg2000Codec, FormatDetection)
   EXPECT_EQ(Jpeg2000DetectFormat(codeStream, 1), -1);
 }
 
-// Nothing is written and the outputs stay null when there is nothing to encode or the path
-// cannot be written.
+// Nothing is written and the outputs stay null when there is nothing to encode, the path
+// cannot be written or the rows stop coming.
 TEST(Jpeg2000Codec, EncodeFailuresAreReported)
 {
   TempFolder folder;
@@ -137,6 +138,13 @@ TEST(Jpeg2000Codec, EncodeFailuresAreReported)
   VXImage twoChannels;
   FillPattern(twoChannels, 16, 16, 2, 8);
   EXPECT_TRUE(EncodeToMemory(twoChannels).empty());
+
+  // A save stopped after its first rows compresses nothing and leaves no file behind.
+  int reports = 0;
+  auto stopEarly = [](VXBuffer2D*, int32_t, void* user) { return ++*static_cast<int*>(user) < 3; };
+  const std::string stopped = folder / "stopped.j2k";
+  EXPECT_FALSE(SaveImageFile(&source, stopped, stopEarly, &reports, 0));
+  EXPECT_FALSE(std::filesystem::exists(stopped));
 }
 
 // Cut streams, a SIZ that lies about the size, and components that do not match the image

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,10 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpegTurbo.h"
+#include "foundations/vxcodec/jpeg/VXEncoderJpeg12.h"
+#include "foundations/vxcodec/jpeg/VXEncoderJpeg16.h"
+#include "foundations/vxcodec/jpeg/VXEncoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXEncoderJpegTurbo.h"
 #include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
 #include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
@@ -214,6 +219,129 @@ TEST(JpegCodec, TurboMatchesTheEightBitBuild)
   const auto decoded = DecodedSamples<VXImageDecoderJpeg>(jpeg);
   ASSERT_TRUE(decoded.first);
   EXPECT_EQ(decoded.second[3 + 9 * 20 - 1], Sample(source, 0, 19, 8));
+}
+
+namespace {
+
+// A build's encoder fed from packed rows through GetRow, and a build's decoder whose rows arrive
+// through OnRow: the plain row path, without the one-plane image paths.
+template <class E>
+class RowFedEncoder : public E
+{
+public:
+  RowFedEncoder(const VXImage& image)
+      : E(image.GetWidth(), image.GetHeight(), 1, static_cast<int>(image.GetBits()),
+          static_cast<int>(image.GetContainerBits()), nullptr),
+        image_(image)
+  {
+  }
+
+  bool GetRow(int row, uint8_t* buffer, int bytes) override
+  {
+    const int sampleBytes = static_cast<int>(image_.GetContainerBits() / 8);
+    if (bytes != image_.GetWidth() * sampleBytes)
+      return false;
+    for (int x = 0; x < image_.GetWidth(); ++x) {
+      const uint32_t v = Sample(image_, 0, x, row);
+      if (sampleBytes == 1)
+        buffer[x] = static_cast<uint8_t>(v);
+      else
+        std::memcpy(buffer + 2 * x, &v, 2); // little-endian host, as the library reads it
+    }
+    return true;
+  }
+
+private:
+  const VXImage& image_;
+};
+
+template <class D>
+class RowCollector : public D
+{
+public:
+  using D::D;
+  bool OnRow(int /*row*/, const uint8_t* data, int bytes) override
+  {
+    rows.insert(rows.end(), data, data + bytes);
+    return true;
+  }
+  std::vector<uint8_t> rows;
+};
+
+// The samples of a one-plane image as packed little-endian rows of its container.
+std::vector<uint8_t> PackedRows(const VXImage& image)
+{
+  std::vector<uint8_t> rows;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const uint32_t v = Sample(image, 0, x, y);
+      rows.push_back(static_cast<uint8_t>(v));
+      if (image.GetContainerBits() == 16)
+        rows.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  return rows;
+}
+
+template <class ImageEncoder, class Encoder, class ImageDecoder, class Decoder>
+void ExpectOnePlanePathsMatchRowPaths(VXImage& source)
+{
+  ImageEncoder fromPlane(&source, nullptr);
+  RowFedEncoder<Encoder> fromRows(source);
+  const std::vector<uint8_t> jpeg = EncodedBytes(fromPlane);
+  ASSERT_FALSE(jpeg.empty());
+  EXPECT_EQ(jpeg, EncodedBytes(fromRows));
+
+  VXImage decoded;
+  ImageDecoder intoPlane(nullptr);
+  intoPlane.SetTarget(&decoded);
+  ASSERT_TRUE(intoPlane.DecodeMemory(jpeg.data(), jpeg.size(), false));
+  RowCollector<Decoder> rows(nullptr);
+  ASSERT_TRUE(rows.DecodeMemory(jpeg.data(), jpeg.size(), false));
+  ASSERT_EQ(decoded.GetChannels(), 1u);
+  EXPECT_EQ(PackedRows(decoded), rows.rows);
+}
+
+} // namespace
+
+// One-plane images go between their planes and the library without the row buffer: the bytes
+// written and the samples read equal those of the plain row path, for every build, at sizes
+// that are no multiple of the coding blocks and with the image rows padded to their stride.
+TEST(JpegCodec, OnePlaneImagesCodeLikeTheRowPath)
+{
+  struct Case
+  {
+    uint32_t bits;
+    int mode;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {8, 0, 67, 45}, {8, 0, 1, 1},    {8, 1, 33, 17}, {12, 0, 35, 19},
+      {12, 1, 31, 9}, {16, 1, 37, 21}, {16, 1, 2, 3},
+  };
+  SetJpegQuality(85);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.bits << " bits, mode " << c.mode << ", " << c.width << " x " << c.height);
+    ModeScope mode(c.mode);
+    VXImage source;
+    if (c.bits == 8)
+      FillNoisy(source, c.width, c.height, 1);
+    else
+      FillPattern(source, c.width, c.height, 1, c.bits);
+    if (c.bits == 8 && c.mode == 0)
+      ExpectOnePlanePathsMatchRowPaths<VXImageEncoderJpegTurbo, VXEncoderJpegTurbo,
+                                       VXImageDecoderJpegTurbo, VXDecoderJpegTurbo>(source);
+    else if (c.bits == 8)
+      ExpectOnePlanePathsMatchRowPaths<VXImageEncoderJpeg8, VXEncoderJpeg8, VXImageDecoderJpeg8,
+                                       VXDecoderJpeg8>(source);
+    else if (c.bits == 12)
+      ExpectOnePlanePathsMatchRowPaths<VXImageEncoderJpeg12, VXEncoderJpeg12, VXImageDecoderJpeg12,
+                                       VXDecoderJpeg12>(source);
+    else
+      ExpectOnePlanePathsMatchRowPaths<VXImageEncoderJpeg16, VXEncoderJpeg16, VXImageDecoderJpeg16,
+                                       VXDecoderJpeg16>(source);
+  }
 }
 
 // Only the build of the stream's precision reads it; the others refuse with a message.

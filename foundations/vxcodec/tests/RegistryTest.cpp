@@ -245,9 +245,10 @@ TEST(CodecProgress, AdapterTurnsPercentIntoRows)
 }
 
 // What each codec passes to the caller's callback for a 4-row image: the framework codecs
-// report the rounded share of rows done (0 first, the height last, the JPEG dispatcher's header
-// pass adding 0 and the empty target's height 0), the others each row index. A callback that
-// refuses a row's report ends the save or load with false, and no further row is reported.
+// report the rounded share of rows done (0 first, the height last; the JPEG dispatcher decodes
+// with the build that reads the header in the same run, so it reports like the others), the
+// others each row index. A callback that refuses a row's report ends the save or load with
+// false, and no further row is reported.
 TEST(CodecProgress, EveryCodecReportsRowsAndStopsWhenRefused)
 {
   TempFolder folder;
@@ -275,7 +276,7 @@ TEST(CodecProgress, EveryCodecReportsRowsAndStopsWhenRefused)
   const Rows driver = {0, 0, 1, 2, 3, 4};
   const Rows perRow = {0, 1, 2, 3};
   std::vector<Case> cases = {
-      {"p.tif", driver, driver, 2, true}, {"p.jpg", driver, {0, 0, 0, 0, 1, 2, 3, 4}, 4, true},
+      {"p.tif", driver, driver, 2, true}, {"p.jpg", driver, driver, 2, true},
       {"p.png", perRow, perRow, 1, true}, {"p.bmp", perRow, perRow, 1, false},
       {"p.dcm", perRow, perRow, 1, true},
   };

@@ -335,10 +335,9 @@ TEST(IppLibraryTest, WideMedianMatchesSortedRank)
   ippTestReset();
 }
 
-// A 3 x 3 median whose destination is larger than the caches goes out with streaming stores
-// (when its rows are aligned to the vector) and asks for the next source rows ahead: the plane
-// must equal the same median taken in bands of a few rows, which stay on the ordinary path, on
-// an odd width and an odd number of rows, on both vector paths, aligned and not.
+// A 3 x 3 median on a plane larger than the caches, which asks for the next source rows ahead
+// as it goes: the plane must equal the same median taken in bands of a few rows, on an odd width
+// and an odd number of rows, on both vector paths, with the destination aligned and not.
 template <class T, class Call>
 void CheckLargeMedian3(Call call, std::mt19937& rng)
 {
@@ -387,6 +386,73 @@ TEST(IppLibraryTest, LargeMedian3MatchesBands)
   std::mt19937 rng(41);
   CheckLargeMedian3<uint8_t>(ippiFilterMedian_8u_C1R, rng);
   CheckLargeMedian3<uint16_t>(ippiFilterMedian_16u_C1R, rng);
+}
+
+// The 3 x 3 median, minimum and maximum (ranks 4, 0 and 8 of the window) on their register
+// kernels against the exact rank where their edges lie: widths below, at and just past one
+// register of either vector path (8 and 16 lanes of 16 bits, 16 and 32 of 8 bits), where the
+// last register of a row overlaps the one before it; one and two rows and odd counts;
+// destinations at a register boundary and one sample off; ties (few values).
+template <class T, class Call>
+void CheckRank3Edges(Call call, int32_t rank, std::mt19937& rng)
+{
+  const int32_t widths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 34, 47, 63, 64, 65, 97};
+  const int32_t heights[] = {1, 2, 3, 4, 5};
+  constexpr int32_t kSize = static_cast<int32_t>(sizeof(T));
+  for (int32_t ow : widths) {
+    for (int32_t oh : heights) {
+      const int32_t w = ow + 2;
+      std::vector<T> src(static_cast<size_t>(w * (oh + 2)));
+      for (T& v : src) {
+        v = static_cast<T>(ow % 2 != 0 ? rng() : rng() % 5);
+      }
+      std::vector<T> expected(static_cast<size_t>(ow * oh));
+      for (int32_t y = 0; y < oh; ++y) {
+        for (int32_t x = 0; x < ow; ++x) {
+          T win[9];
+          for (int32_t k = 0; k < 9; ++k) {
+            win[k] = src[static_cast<size_t>((y + k / 3) * w + x + k % 3)];
+          }
+          std::nth_element(win, win + rank, win + 9);
+          expected[static_cast<size_t>(y * ow + x)] = win[rank];
+        }
+      }
+      // Rows of the destination padded to 64 bytes, so that every row has the plane's offset.
+      const int32_t ds = (ow * kSize + 63) / 64 * 64;
+      std::vector<T> storage(static_cast<size_t>(ds / kSize * oh + 64));
+      T* aligned = storage.data();
+      while (reinterpret_cast<uintptr_t>(aligned) % 64 != 0) {
+        ++aligned;
+      }
+      for (int32_t avx2 : {0, 1}) {
+        ippTestAllowAvx2(avx2);
+        for (T* plane : {aligned, aligned + 1}) {
+          std::fill(storage.begin(), storage.end(), T{0});
+          ASSERT_EQ(call(src.data(), w * kSize, plane, ds, IppiSize{ow, oh}, IppiSize{3, 3},
+                         IppiPoint{0, 0}),
+                    ippStsNoErr);
+          for (int32_t y = 0; y < oh; ++y) {
+            const T* row = plane + static_cast<size_t>(y) * static_cast<size_t>(ds / kSize);
+            ASSERT_TRUE(std::equal(row, row + ow, expected.data() + static_cast<size_t>(y * ow)))
+                << "rank " << rank << " " << ow << " x " << oh << " row " << y << " avx2 " << avx2
+                << " aligned " << (plane == aligned);
+          }
+        }
+      }
+    }
+  }
+  ippTestReset();
+}
+
+TEST(IppLibraryTest, Rank3EdgesMatchSortedRank)
+{
+  std::mt19937 rng(43);
+  CheckRank3Edges<uint8_t>(ippiFilterMedian_8u_C1R, 4, rng);
+  CheckRank3Edges<uint16_t>(ippiFilterMedian_16u_C1R, 4, rng);
+  CheckRank3Edges<uint8_t>(ippiFilterMin_8u_C1R, 0, rng);
+  CheckRank3Edges<uint16_t>(ippiFilterMin_16u_C1R, 0, rng);
+  CheckRank3Edges<uint8_t>(ippiFilterMax_8u_C1R, 8, rng);
+  CheckRank3Edges<uint16_t>(ippiFilterMax_16u_C1R, 8, rng);
 }
 
 // The AVX2 and SSE2 paths of the rank filters give the same planes (when the processor has
@@ -495,17 +561,19 @@ TEST(IppLibraryTest, VectorPathsAgree)
 namespace {
 
 // Doubling and halving run on vectors with fixed weights; the same source seen through a ROI
-// that starts one column in takes the general per-sample taps. Both must give the same plane.
-TEST(IppLibraryTest, ResamplingPatternsMatchGeneralTaps)
+// that starts one column in takes the general per-sample taps. Both must give the same plane,
+// on both vector paths, 8 and 16 bits, on rows of whole registers and a remainder.
+template <class T, class Call>
+void CheckResamplingPatterns(Call call, std::mt19937& rng)
 {
-  std::mt19937 rng(3);
-  const int32_t w = 61;
+  const int32_t w = 141;
   const int32_t h = 13;
-  std::vector<uint8_t> shifted(static_cast<size_t>((w + 1) * h));
+  constexpr int32_t kSize = static_cast<int32_t>(sizeof(T));
+  std::vector<T> shifted(static_cast<size_t>((w + 1) * h));
   for (auto& v : shifted) {
-    v = static_cast<uint8_t>(rng());
+    v = static_cast<T>(rng());
   }
-  std::vector<uint8_t> plain(static_cast<size_t>(w * h));
+  std::vector<T> plain(static_cast<size_t>(w * h));
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       plain[static_cast<size_t>(y * w + x)] = shifted[static_cast<size_t>(y * (w + 1) + x + 1)];
@@ -517,21 +585,31 @@ TEST(IppLibraryTest, ResamplingPatternsMatchGeneralTaps)
     double factor;
   };
   uint8_t buffer[64];
-  for (const Case& c :
-       {Case{IPPI_INTER_LINEAR, 2.0}, Case{IPPI_INTER_CUBIC, 2.0}, Case{IPPI_INTER_CUBIC, 0.5}}) {
-    const int32_t dw = static_cast<int32_t>(w * c.factor);
-    const int32_t dh = static_cast<int32_t>(h * c.factor);
-    std::vector<uint8_t> fast(static_cast<size_t>(dw * dh));
-    std::vector<uint8_t> slow(fast.size());
-    ASSERT_EQ(ippiResizeSqrPixel_8u_C1R(plain.data(), {w, h}, w, {0, 0, w, h}, fast.data(), dw,
-                                        {0, 0, dw, dh}, c.factor, c.factor, 0, 0, c.mode, buffer),
-              0);
-    ASSERT_EQ(ippiResizeSqrPixel_8u_C1R(shifted.data(), {w + 1, h}, w + 1, {1, 0, w, h},
-                                        slow.data(), dw, {0, 0, dw, dh}, c.factor, c.factor, 0, 0,
-                                        c.mode, buffer),
-              0);
-    EXPECT_EQ(fast, slow) << c.mode << " x" << c.factor;
+  for (int32_t avx2 : {0, 1}) {
+    ippTestAllowAvx2(avx2);
+    for (const Case& c : {Case{IPPI_INTER_LINEAR, 2.0}, Case{IPPI_INTER_CUBIC, 2.0},
+                          Case{IPPI_INTER_CUBIC, 0.5}, Case{IPPI_INTER_LINEAR, 0.5}}) {
+      const int32_t dw = static_cast<int32_t>(w * c.factor);
+      const int32_t dh = static_cast<int32_t>(h * c.factor);
+      std::vector<T> fast(static_cast<size_t>(dw * dh));
+      std::vector<T> slow(fast.size());
+      ASSERT_EQ(call(plain.data(), {w, h}, w * kSize, {0, 0, w, h}, fast.data(), dw * kSize,
+                     {0, 0, dw, dh}, c.factor, c.factor, 0, 0, c.mode, buffer),
+                0);
+      ASSERT_EQ(call(shifted.data(), {w + 1, h}, (w + 1) * kSize, {1, 0, w, h}, slow.data(),
+                     dw * kSize, {0, 0, dw, dh}, c.factor, c.factor, 0, 0, c.mode, buffer),
+                0);
+      EXPECT_EQ(fast, slow) << c.mode << " x" << c.factor << " avx2 " << avx2;
+    }
   }
+  ippTestReset();
+}
+
+TEST(IppLibraryTest, ResamplingPatternsMatchGeneralTaps)
+{
+  std::mt19937 rng(3);
+  CheckResamplingPatterns<uint8_t>(ippiResizeSqrPixel_8u_C1R, rng);
+  CheckResamplingPatterns<uint16_t>(ippiResizeSqrPixel_16u_C1R, rng);
 }
 
 } // namespace

@@ -561,7 +561,7 @@ bool ConstWeight(BufferTools& tools, const T* a, const T* b, uint8_t weight, T* 
 
 } // namespace
 
-namespace mmx {
+namespace velor::imaging::mmx {
 
 bool WindowMin8u(BufferTools& tools, const uint8_t* src, uint8_t* dst, int32_t w, int32_t h,
                  int32_t n, int32_t ss, int32_t ds)
@@ -701,4 +701,4 @@ bool MinMax2Buffers8u(BufferTools& tools, const uint8_t* a, const uint8_t* b, ui
   return true;
 }
 
-} // namespace mmx
+} // namespace velor::imaging::mmx

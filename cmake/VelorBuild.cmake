@@ -2,6 +2,7 @@
 # modules, test programs and fuzz targets.
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wmissing-declarations>)
 if(VELOR_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -12,6 +12,7 @@
 namespace velor::acquisition {
 
 using namespace VemraDental::DataModule;
+using namespace velor::core;
 
 AcquisitionPatient::AcquisitionPatient(ObjectId patientId, ObjectId studyId)
     : patientId_(patientId), study_(studyId)

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -26,6 +28,11 @@ int main(int argc, char** argv)
 #undef DICOM_BENCH_CALL_GROUP
   benchmark::RunSpecifiedBenchmarks();
   table.Print("DICOM against DCMTK's library API (ratio above 1: ours faster)");
+  // VELOR_BENCH_KEEP_FILES set: the files written are left for comparing (cmp) across builds.
+  if (std::getenv("VELOR_BENCH_KEEP_FILES") != nullptr) {
+    std::printf("files kept in %s\n", folder.c_str());
+    return 0;
+  }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return 0;

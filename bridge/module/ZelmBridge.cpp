@@ -1,11 +1,11 @@
 // The bridge's exports: what the older imaging host calls. Every export runs on the host's
 // thread; nothing escapes as an exception.
+#include "bridge/module/ZelmBridge.h"
+
 #include "bridge/module/HostAcquisition.h"
 #include "bridge/module/VemraDentAdaptation.h"
 #include "bridge/module/VersionList.h"
 #include "foundations/core/TraceLog.h"
-
-#define ZELM_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 

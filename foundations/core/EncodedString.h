@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace velor::core {
+
 // The character set of a text: an index into the table of GetCharsetName.
 using TextEncoding = int32_t;
 
@@ -41,8 +43,6 @@ constexpr int32_t WideUtf16 = 0;
 constexpr int32_t WideUtf16LE = 1;
 } // namespace Charset
 
-namespace velor::core {
-
 // The converter name of a character set code; code 0's name for a code outside the table.
 const std::string& GetCharsetName(TextEncoding code);
 
@@ -72,16 +72,17 @@ class EncodedString
 {
 public:
   EncodedString() = default;
-  EncodedString(std::string text, TextEncoding charset) : text_(std::move(text)), charset_(charset)
+  EncodedString(std::string text, velor::core::TextEncoding charset)
+      : text_(std::move(text)), charset_(charset)
   {
   }
 
   const std::string& Text() const { return text_; }
-  TextEncoding Charset() const { return charset_; }
+  velor::core::TextEncoding Charset() const { return charset_; }
 
   // On failure out is the empty text in the target set and the answer is false.
-  bool ConvertTo(EncodedString& out, TextEncoding target) const;
-  EncodedString Converted(TextEncoding target) const;
+  bool ConvertTo(EncodedString& out, velor::core::TextEncoding target) const;
+  EncodedString Converted(velor::core::TextEncoding target) const;
   // The text converted to a UTF-16 form (Charset::WideUtf16 or WideUtf16LE) as 16-bit units;
   // empty when the conversion fails.
   std::u16string ToWide(int32_t form) const;
@@ -95,5 +96,5 @@ public:
 
 private:
   std::string text_;
-  TextEncoding charset_ = Charset::Ascii;
+  velor::core::TextEncoding charset_ = velor::core::Charset::Ascii;
 };

@@ -1,5 +1,7 @@
 #include "foundations/core/EncodedStringList.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 bool EncodedStringList::ForEach(CallbackHandler& handler) const
 {

@@ -27,9 +27,11 @@ public:
   void Append(const EncodedStringList& other);
   // Every element converted to target and joined with separator; out is untouched and the
   // answer false when an element does not convert.
-  bool TryJoin(EncodedString& out, const EncodedString& separator, TextEncoding target) const;
+  bool TryJoin(EncodedString& out, const EncodedString& separator,
+               velor::core::TextEncoding target) const;
   // The same, but out always receives what was joined, up to the element that failed.
-  bool Join(EncodedString& out, const EncodedString& separator, TextEncoding target) const;
+  bool Join(EncodedString& out, const EncodedString& separator,
+            velor::core::TextEncoding target) const;
 };
 
 class CallbackHandlerAppend : public EncodedStringList::CallbackHandler
@@ -58,11 +60,11 @@ protected:
 class CallbackHandlerJoinTo : public CallbackHandlerJoinTemplate<std::string, EncodedString>
 {
 public:
-  CallbackHandlerJoinTo(const EncodedString& separator, TextEncoding target);
+  CallbackHandlerJoinTo(const EncodedString& separator, velor::core::TextEncoding target);
   bool operator()(const EncodedString& element) override;
   EncodedString Result() const override;
 
 private:
-  TextEncoding target_;
+  velor::core::TextEncoding target_;
 };
 } // namespace VemraDental::DataModule

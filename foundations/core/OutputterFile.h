@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundations/core/Outputter.h"
+#include "foundations/core/UniqueFile.h"
 
 namespace TraceLog {
 
@@ -27,14 +28,9 @@ public:
   int32_t Limit() const { return limit_; }
 
 private:
-  struct FileCloser
-  {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-
   std::string path_;
   int32_t limit_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  velor::core::UniqueFile file_;
 };
 
 } // namespace TraceLog

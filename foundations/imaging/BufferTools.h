@@ -29,6 +29,8 @@ public:
 #undef VX_DECLARE_PURE_OPERATION
 };
 
+namespace velor::imaging {
+
 // Kinds of implementation as TypeId reports them; any other type asks for the instance that
 // exists, else the fastest one.
 enum BufferToolsType : int32_t
@@ -38,8 +40,6 @@ enum BufferToolsType : int32_t
   BUFFERTOOLS_IPP = 2,
   BUFFERTOOLS_ANY = 3,
 };
-
-namespace velor::imaging {
 
 // The process-wide instance: the one that exists when its kind matches (or type is out of
 // 0..2), else a new one of that kind, downgraded to MMX and then to generic when it cannot be

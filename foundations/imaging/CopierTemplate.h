@@ -9,7 +9,7 @@
 #include "foundations/imaging/ConvertorTemplate.h"
 
 // Strides are in bytes and may be negative (walking towards lower addresses).
-namespace copier_detail {
+namespace velor::imaging::copier_detail {
 template <class T>
 inline const T* Advance(const T* p, int32_t stride)
 {
@@ -20,7 +20,7 @@ inline T* Advance(T* p, int32_t stride)
 {
   return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(p) + stride);
 }
-} // namespace copier_detail
+} // namespace velor::imaging::copier_detail
 
 // Row copier over a converter (not owned).
 template <class S, class D>
@@ -56,8 +56,8 @@ public:
   {
     for (uint32_t r = 0; r < rows; ++r) {
       CopySamples(source, destination, count);
-      source = copier_detail::Advance(source, sourceStride);
-      destination = copier_detail::Advance(destination, destinationStride);
+      source = velor::imaging::copier_detail::Advance(source, sourceStride);
+      destination = velor::imaging::copier_detail::Advance(destination, destinationStride);
     }
     return true;
   }
@@ -87,8 +87,8 @@ public:
     }
     for (uint32_t r = 0; r < rows; ++r) {
       std::memmove(destination, source, rowBytes);
-      source = copier_detail::Advance(source, sourceStride);
-      destination = copier_detail::Advance(destination, destinationStride);
+      source = velor::imaging::copier_detail::Advance(source, sourceStride);
+      destination = velor::imaging::copier_detail::Advance(destination, destinationStride);
     }
     return true;
   }

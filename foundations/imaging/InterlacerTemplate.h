@@ -11,7 +11,7 @@
 // samples per pixel in plane order. Strides in bytes (negative ones walk upwards); counts in
 // pixels.
 
-namespace interlacer_detail {
+namespace velor::imaging::interlacer_detail {
 // Calls row(p0, p1, p2, line) for each of `rows` rows: the three planes step by planeStride and
 // the interleaved line by lineStride.
 template <class P, class L, class Row>
@@ -20,10 +20,10 @@ void ForEachRow(P* p0, P* p1, P* p2, L* line, uint32_t rows, int32_t planeStride
 {
   for (uint32_t r = 0; r < rows; ++r) {
     row(p0, p1, p2, line);
-    p0 = copier_detail::Advance(p0, planeStride);
-    p1 = copier_detail::Advance(p1, planeStride);
-    p2 = copier_detail::Advance(p2, planeStride);
-    line = copier_detail::Advance(line, lineStride);
+    p0 = velor::imaging::copier_detail::Advance(p0, planeStride);
+    p1 = velor::imaging::copier_detail::Advance(p1, planeStride);
+    p2 = velor::imaging::copier_detail::Advance(p2, planeStride);
+    line = velor::imaging::copier_detail::Advance(line, lineStride);
   }
 }
 
@@ -42,7 +42,7 @@ void ForEachPixelByFour(uint32_t count, Pixel pixel)
     pixel(i);
   }
 }
-} // namespace interlacer_detail
+} // namespace velor::imaging::interlacer_detail
 
 // Planes of type S to interleaved rows of type D through a converter (not owned).
 template <class S, class D>
@@ -74,15 +74,15 @@ public:
   {
     ConvertorTemplate<S, D>& c = *this->converter_;
     Begin();
-    interlacer_detail::ForEachRow(plane0, plane1, plane2, destination, rows, planeStride,
-                                  destinationStride,
-                                  [&](const S* p0, const S* p1, const S* p2, D* d) {
-                                    interlacer_detail::ForEachPixelByFour(count, [&](uint32_t i) {
-                                      d[3 * i] = c.Convert(p0 + i);
-                                      d[3 * i + 1] = c.Convert(p1 + i);
-                                      d[3 * i + 2] = c.Convert(p2 + i);
-                                    });
-                                  });
+    velor::imaging::interlacer_detail::ForEachRow(
+        plane0, plane1, plane2, destination, rows, planeStride, destinationStride,
+        [&](const S* p0, const S* p1, const S* p2, D* d) {
+          velor::imaging::interlacer_detail::ForEachPixelByFour(count, [&](uint32_t i) {
+            d[3 * i] = c.Convert(p0 + i);
+            d[3 * i + 1] = c.Convert(p1 + i);
+            d[3 * i + 2] = c.Convert(p2 + i);
+          });
+        });
     End();
     return true;
   }
@@ -105,14 +105,15 @@ public:
   {
     ConvertorTemplate<S, D>& c = *converter_;
     Begin();
-    interlacer_detail::ForEachRow(plane0, plane1, plane2, source, rows, planeStride, sourceStride,
-                                  [&](D* p0, D* p1, D* p2, const S* s) {
-                                    interlacer_detail::ForEachPixelByFour(count, [&](uint32_t i) {
-                                      p0[i] = c.Convert(s + 3 * i);
-                                      p1[i] = c.Convert(s + 3 * i + 1);
-                                      p2[i] = c.Convert(s + 3 * i + 2);
-                                    });
-                                  });
+    velor::imaging::interlacer_detail::ForEachRow(
+        plane0, plane1, plane2, source, rows, planeStride, sourceStride,
+        [&](D* p0, D* p1, D* p2, const S* s) {
+          velor::imaging::interlacer_detail::ForEachPixelByFour(count, [&](uint32_t i) {
+            p0[i] = c.Convert(s + 3 * i);
+            p1[i] = c.Convert(s + 3 * i + 1);
+            p2[i] = c.Convert(s + 3 * i + 2);
+          });
+        });
     End();
     return true;
   }
@@ -134,18 +135,18 @@ public:
                        uint32_t count, uint32_t rows, int32_t planeStride,
                        int32_t destinationStride)
   {
-    interlacer_detail::ForEachRow(plane0, plane1, plane2, destination, rows, planeStride,
-                                  destinationStride,
-                                  [count](const T* p0, const T* p1, const T* p2, T* d) {
-                                    for (uint32_t g = count / 8; g > 0; --g) {
-                                      Group(p0, p1, p2, d, 8);
-                                    }
-                                    for (uint32_t group = 4; group > 0; group >>= 1) {
-                                      if (count & group) {
-                                        Group(p0, p1, p2, d, group);
-                                      }
-                                    }
-                                  });
+    velor::imaging::interlacer_detail::ForEachRow(
+        plane0, plane1, plane2, destination, rows, planeStride, destinationStride,
+        [count](const T* p0, const T* p1, const T* p2, T* d) {
+          for (uint32_t g = count / 8; g > 0; --g) {
+            Group(p0, p1, p2, d, 8);
+          }
+          for (uint32_t group = 4; group > 0; group >>= 1) {
+            if (count & group) {
+              Group(p0, p1, p2, d, group);
+            }
+          }
+        });
     return true;
   }
 
@@ -180,20 +181,21 @@ public:
                        uint32_t rows, int32_t sourceStride, int32_t planeStride)
   {
     Begin();
-    interlacer_detail::ForEachRow(plane0, plane1, plane2, source, rows, planeStride, sourceStride,
-                                  [count](T* p0, T* p1, T* p2, const T* s) {
-                                    for (uint32_t i = 0; i < count; ++i) {
-                                      p0[i] = s[3 * i];
-                                      p1[i] = s[3 * i + 1];
-                                      p2[i] = s[3 * i + 2];
-                                    }
-                                  });
+    velor::imaging::interlacer_detail::ForEachRow(plane0, plane1, plane2, source, rows, planeStride,
+                                                  sourceStride,
+                                                  [count](T* p0, T* p1, T* p2, const T* s) {
+                                                    for (uint32_t i = 0; i < count; ++i) {
+                                                      p0[i] = s[3 * i];
+                                                      p1[i] = s[3 * i + 1];
+                                                      p2[i] = s[3 * i + 2];
+                                                    }
+                                                  });
     End();
     return true;
   }
 };
 
-namespace interlacer_detail {
+namespace velor::imaging::interlacer_detail {
 // Cast for shift 0, left shift for a negative shift, right shift for a positive one.
 template <class S, class D>
 ConvertorTemplate<S, D>* NewShifter(int32_t shift)
@@ -206,7 +208,7 @@ ConvertorTemplate<S, D>* NewShifter(int32_t shift)
   }
   return new (std::nothrow) CastTemplate<S, D>();
 }
-} // namespace interlacer_detail
+} // namespace velor::imaging::interlacer_detail
 
 // Owns a shifter (cast for shift 0) and the row template Row built over it; the row template
 // is null when memory was short.
@@ -215,7 +217,7 @@ class RowShifterTemplate
 {
 public:
   explicit RowShifterTemplate(int32_t shift)
-      : converter_(interlacer_detail::NewShifter<S, D>(shift))
+      : converter_(velor::imaging::interlacer_detail::NewShifter<S, D>(shift))
   {
     if (converter_) {
       row_.reset(new (std::nothrow) Row(converter_.get()));

@@ -52,8 +52,8 @@ public:
         d[1] = v;
         d[2] = v;
       }
-      source = copier_detail::Advance(source, sourceStride);
-      destination = copier_detail::Advance(destination, destinationStride);
+      source = velor::imaging::copier_detail::Advance(source, sourceStride);
+      destination = velor::imaging::copier_detail::Advance(destination, destinationStride);
     }
     End();
     return true;
@@ -83,8 +83,8 @@ public:
         d[1] = *s;
         d[2] = *s;
       }
-      source = copier_detail::Advance(source, sourceStride);
-      destination = copier_detail::Advance(destination, destinationStride);
+      source = velor::imaging::copier_detail::Advance(source, sourceStride);
+      destination = velor::imaging::copier_detail::Advance(destination, destinationStride);
     }
     End();
     return true;

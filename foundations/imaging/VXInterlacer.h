@@ -64,7 +64,7 @@ public:
                         int32_t rows) = 0;
 };
 
-namespace interlacer_detail {
+namespace velor::imaging::interlacer_detail {
 inline std::vector<uint8_t*> PlanesOf(const VXBuffer2D& buffer)
 {
   std::vector<uint8_t*> planes;
@@ -75,7 +75,7 @@ inline std::vector<uint8_t*> PlanesOf(const VXBuffer2D& buffer)
   }
   return planes;
 }
-} // namespace interlacer_detail
+} // namespace velor::imaging::interlacer_detail
 
 // The converters an adapter drives: a copier for one plane, a row template for three, neither
 // for other plane counts (or when memory was short).
@@ -177,8 +177,9 @@ class VXImageInterlacerTemplate : public VXInterlacerTemplate<S, D>
 {
 public:
   VXImageInterlacerTemplate(const VXBuffer2D& buffer, int32_t shift)
-      : VXInterlacerTemplate<S, D>(interlacer_detail::PlanesOf(buffer), buffer.GetWidth(),
-                                   buffer.GetHeight(), buffer.GetBits(), buffer.GetStride(), shift)
+      : VXInterlacerTemplate<S, D>(velor::imaging::interlacer_detail::PlanesOf(buffer),
+                                   buffer.GetWidth(), buffer.GetHeight(), buffer.GetBits(),
+                                   buffer.GetStride(), shift)
   {
   }
 };
@@ -188,9 +189,9 @@ class VXImageDeinterlacerTemplate : public VXDeinterlacerTemplate<S, D>
 {
 public:
   VXImageDeinterlacerTemplate(const VXBuffer2D& buffer, int32_t shift)
-      : VXDeinterlacerTemplate<S, D>(interlacer_detail::PlanesOf(buffer), buffer.GetWidth(),
-                                     buffer.GetHeight(), buffer.GetBits(), buffer.GetStride(),
-                                     shift)
+      : VXDeinterlacerTemplate<S, D>(velor::imaging::interlacer_detail::PlanesOf(buffer),
+                                     buffer.GetWidth(), buffer.GetHeight(), buffer.GetBits(),
+                                     buffer.GetStride(), shift)
   {
   }
 };

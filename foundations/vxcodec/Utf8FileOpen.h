@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "foundations/core/UniqueFile.h"
+
 // Opening files by UTF-8 path, as every file-based codec does.
 
 namespace velor::vxcodec {
@@ -21,14 +23,6 @@ namespace velor::vxcodec {
 // True when the file opens for reading.
 bool FileIsReadable(const std::string& path);
 
-} // namespace velor::vxcodec
+using velor::core::UniqueFile;
 
-struct FileCloser
-{
-  void operator()(FILE* file) const
-  {
-    if (file != nullptr)
-      std::fclose(file);
-  }
-};
-using UniqueFile = std::unique_ptr<FILE, FileCloser>;
+} // namespace velor::vxcodec

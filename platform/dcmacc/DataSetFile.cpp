@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -432,10 +433,105 @@ bool CompleteMeta(DcmMetaInfo& meta, const DCT_Node& root, E_TransferSyntax tran
       .good();
 }
 
-bool WriteFile(DcmMetaInfo& meta, DcmDataset& dataset, const std::string& path,
+// The long byte or word string that ends the data set (the pixel data, as a rule) is not handed
+// to the toolkit: once the toolkit has written everything before it, its header and the tree's
+// bytes follow in one write, without a copy. Only in the native encodings, and only when no
+// group length counts it.
+const DCT_Node* ValueWrittenAfter(const DCT_Node& root, E_TransferSyntax transferSyntax)
+{
+  if (transferSyntax != EXS_LittleEndianExplicit && transferSyntax != EXS_LittleEndianImplicit &&
+      transferSyntax != EXS_BigEndianExplicit)
+    return nullptr;
+  if (root.Children().empty())
+    return nullptr;
+  const DCT_Node& last = *root.Children().back();
+  const DcmEVR vr = last.IsSequence() || last.IsEncapsulated() ? EVR_SQ : WritableVr(last);
+  if (last.Group() == kMetaGroup || last.Element() == 0x0000 || (vr != EVR_OB && vr != EVR_OW) ||
+      last.ValueLength() < kStreamedValue || last.ValueLength() % 2 != 0 ||
+      last.ValueLength() >= DCM_UndefinedLength || root.FindNode(last.Group(), 0x0000) != nullptr)
+    return nullptr;
+  // The toolkit writes in tag order: the value must come last in that order too.
+  for (const auto& child : root.Children()) {
+    if (child.get() != &last && child->Tag() >= last.Tag())
+      return nullptr;
+  }
+  return &last;
+}
+
+bool WriteAll(int descriptor, const uint8_t* bytes, size_t length)
+{
+  while (length != 0) {
+    const ssize_t written = write(descriptor, bytes, length);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return false;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The element as the toolkit encodes a byte or word string with an explicit length.
+bool WriteValueAfter(FILE* file, const DCT_Node& node, E_TransferSyntax transferSyntax)
+{
+  const DcmXfer xfer(transferSyntax);
+  const bool big = xfer.getByteOrder() == EBO_BigEndian;
+  const DcmEVR vr = WritableVr(node);
+  const uint32_t length = node.ValueLength();
+  std::vector<uint8_t> header;
+  const auto put16 = [&](uint16_t v) {
+    header.push_back(static_cast<uint8_t>(big ? v >> 8 : v));
+    header.push_back(static_cast<uint8_t>(big ? v : v >> 8));
+  };
+  const auto put32 = [&](uint32_t v) {
+    put16(static_cast<uint16_t>(big ? v >> 16 : v));
+    put16(static_cast<uint16_t>(big ? v : v >> 16));
+  };
+  put16(node.Group());
+  put16(node.Element());
+  if (xfer.isExplicitVR()) {
+    const char* name = DcmVR(vr).getValidVRName();
+    header.insert(header.end(),
+                  {static_cast<uint8_t>(name[0]), static_cast<uint8_t>(name[1]), 0, 0});
+  }
+  put32(length);
+  // Straight to the descriptor: the buffer of the stream would only copy the value once more.
+  if (std::fflush(file) != 0 || !WriteAll(fileno(file), header.data(), header.size()))
+    return false;
+  const uint8_t* bytes = node.ValueBytes();
+  if (!big || vr != EVR_OW)
+    return WriteAll(fileno(file), bytes, length);
+  // Words high byte first, swapped through a block at a time.
+  std::vector<uint8_t> block(std::min<size_t>(length, size_t{1} << 20));
+  for (uint32_t at = 0; at < length;) {
+    const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(block.size()), length - at);
+    for (uint32_t i = 0; i < count; i += 2) {
+      block[i] = bytes[at + i + 1];
+      block[i + 1] = bytes[at + i];
+    }
+    if (!WriteAll(fileno(file), block.data(), count))
+      return false;
+    at += count;
+  }
+  return true;
+}
+
+// The file's writes are gathered in blocks of this size: the toolkit hands a long value over in
+// pieces of its write cache (64 KB), and every write call costs the file system its own work.
+constexpr size_t kFileBuffer = size_t{1} << 20;
+
+// Writes meta group and data set into the open file, which it closes.
+bool WriteFile(DcmMetaInfo& meta, DcmDataset& dataset, const DCT_Node* after, FILE* file,
                E_TransferSyntax transferSyntax, E_EncodingType lengths)
 {
-  DcmOutputFileStream out(path.c_str());
+  std::unique_ptr<char[]> buffer;
+  if (after == nullptr)
+    buffer.reset(new (std::nothrow) char[kFileBuffer]);
+  if (buffer != nullptr)
+    std::setvbuf(file, buffer.get(), _IOFBF, kFileBuffer);
+  // The stream closes the file when it goes; the buffer outlives it.
+  DcmOutputFileStream out(file);
   if (out.status().bad())
     return false;
   meta.transferInit();
@@ -449,7 +545,12 @@ bool WriteFile(DcmMetaInfo& meta, DcmDataset& dataset, const std::string& path,
       dataset.write(out, transferSyntax, lengths, nullptr, EGL_recalcGL, EPD_noChange).good();
   dataset.transferEnd();
   out.flush();
-  return written && out.status().good();
+  if (!written || out.status().bad())
+    return false;
+  if (after != nullptr && !WriteValueAfter(file, *after, transferSyntax))
+    return false;
+  // What is still in the buffer is written here, where a failure is seen.
+  return std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 
 } // namespace
@@ -489,7 +590,10 @@ bool SaveDataSetFile(const DCT_Node& root, const std::string& path)
 
   DcmMetaInfo meta;
   DcmDataset dataset;
+  const DCT_Node* after = ValueWrittenAfter(root, transferSyntax);
   for (const auto& child : root.Children()) {
+    if (child.get() == after)
+      continue;
     ElementPtr element = BuildElement(*child, transferSyntax);
     DcmItem& target = child->Group() == kMetaGroup ? static_cast<DcmItem&>(meta) : dataset;
     if (element == nullptr || target.insert(element.get(), true).bad())
@@ -507,9 +611,14 @@ bool SaveDataSetFile(const DCT_Node& root, const std::string& path)
   // The new file keeps the old one's permissions; a new one gets the usual ones.
   struct stat existing = {};
   fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);
-  close(descriptor);
+  FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    close(descriptor);
+    std::remove(temporary.c_str());
+    return false;
+  }
   const E_EncodingType lengths = root.UndefinedLengths() ? EET_UndefinedLength : EET_ExplicitLength;
-  if (!WriteFile(meta, dataset, temporary, transferSyntax, lengths) ||
+  if (!WriteFile(meta, dataset, after, file, transferSyntax, lengths) ||
       std::rename(temporary.c_str(), path.c_str()) != 0) {
     std::remove(temporary.c_str());
     return false;

@@ -5,12 +5,9 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+#include "foundations/core/UniqueFile.h"
 
-struct FileCloser
-{
-  void operator()(FILE* file) const { std::fclose(file); }
-};
+namespace {
 
 void OnPngError(png_structp png, png_const_charp message)
 {
@@ -35,7 +32,7 @@ bool WritePng(const std::string& path, const PngImage& image, std::string& error
     error = "unsupported image layout";
     return false;
   }
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  velor::core::UniqueFile file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     error = "cannot create " + path;
     return false;

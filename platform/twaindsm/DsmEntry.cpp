@@ -1,4 +1,6 @@
 // The manager's export, with the calling convention and argument types of the public manager.
+#include "platform/twaindsm/DsmEntry.h"
+
 #include "platform/twaindsm/DataSourceManager.h"
 
 extern "C" __attribute__((visibility("default"))) TW_UINT16

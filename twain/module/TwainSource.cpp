@@ -1,4 +1,6 @@
 // The TwainSource.ds module: its only export, and the one dispatcher it forwards to.
+#include "twain/module/TwainSource.h"
+
 #include <new>
 
 #include "foundations/vxcodec/VXImageCodecRegistry.h"

@@ -66,9 +66,9 @@ public:
       image.holderPosition = cr->Ilmo_HolderPosition.GetValue();
       const auto& structure = cr->PrimaryAnatomicStructureSequence.GetValueAt(0);
       if (!structure.IsNull())
-        image.anatomy = structure.CodeValue.GetText(Charset::Utf8) + "/" +
-                        structure.CodingSchemeDesignator.GetText(Charset::Utf8) + "/" +
-                        structure.CodeMeaning.GetText(Charset::Utf8);
+        image.anatomy = structure.CodeValue.GetText(velor::core::Charset::Utf8) + "/" +
+                        structure.CodingSchemeDesignator.GetText(velor::core::Charset::Utf8) + "/" +
+                        structure.CodeMeaning.GetText(velor::core::Charset::Utf8);
     }
     PatientDataSet* dataSet = device_.GetPatientDataSet();
     SeriesDataRow* series = nullptr;
@@ -77,11 +77,11 @@ public:
       image.seriesNumber = series->SeriesNumber.GetValue();
       image.bodyPart = series->BodyPartExamined.IsNull() ? "" : series->BodyPartExamined.ToString();
       if (auto* cr = dynamic_cast<CrSeriesDataRow*>(series))
-        image.plateType = cr->PlateType.GetText(Charset::Utf8);
+        image.plateType = cr->PlateType.GetText(velor::core::Charset::Utf8);
       EquipmentDataRow* equipment = nullptr;
       if (dataSet->GetEquipmentOfSeries(series, equipment) && equipment) {
-        image.manufacturer = equipment->Manufacturer.GetText(Charset::Utf8);
-        image.model = equipment->ManufacturersModelName.GetText(Charset::Utf8);
+        image.manufacturer = equipment->Manufacturer.GetText(velor::core::Charset::Utf8);
+        image.model = equipment->ManufacturersModelName.GetText(velor::core::Charset::Utf8);
       }
     }
     std::lock_guard<std::mutex> guard(lock_);

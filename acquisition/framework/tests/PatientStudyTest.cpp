@@ -8,6 +8,7 @@ namespace velor::acquisition::testing {
 namespace {
 
 using namespace VemraDental::DataModule;
+using namespace velor::core;
 
 class PatientStudyTest : public FrameworkTest
 {

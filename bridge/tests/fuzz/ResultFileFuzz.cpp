@@ -7,6 +7,7 @@
 
 #include "bridge/dicom/HostConversion.h"
 #include "platform/win32/MemoryHandle.h"
+#include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,25 +6,14 @@
 
 namespace velor::dataadapters {
 
-namespace {
-using namespace VemraDental::DataModule::DataAdapterModule;
-
-template <typename A>
-std::unique_ptr<DataAdapter> MakeFileAdapter(const std::string& path)
-{
-  return std::make_unique<A>(path);
-}
-} // namespace
-
 bool RegisterTiffAndJpegAdapters(AdapterRegistrar registrar)
 {
-  if (!registrar)
-    return false;
-  const bool jpeg =
-      registrar(DataAdapterType::Jpeg, &MakeFileAdapter<JpegCodecModule::JpegDataAdapter>);
-  const bool tiff =
-      registrar(DataAdapterType::Tiff, &MakeFileAdapter<TiffCodecModule::TiffDataAdapter>);
-  return jpeg && tiff;
+  using namespace VemraDental::DataModule::DataAdapterModule;
+  return RegisterAdapters(
+      registrar, {
+                     {DataAdapterType::Jpeg, &MakeAdapter<JpegCodecModule::JpegDataAdapter>},
+                     {DataAdapterType::Tiff, &MakeAdapter<TiffCodecModule::TiffDataAdapter>},
+                 });
 }
 
 } // namespace velor::dataadapters

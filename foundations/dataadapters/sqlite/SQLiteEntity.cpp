@@ -10,6 +10,8 @@
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::SQLiteModule {
 
 namespace {

@@ -124,7 +124,7 @@ bool EncodeSamples(const Frame& frame, const PixelFrameLayout& layout, bool targ
       if (const PointerDataType* plane = frame.GetPlane(k))
         total += plane->GetSize();
     }
-    uint8_t* block = velor::dataadapters::NewBlock(total);
+    uint8_t* block = velor::dataadapters::NewBlockForOverwrite(total);
     if (block == nullptr)
       return false;
     uint64_t offset = 0;
@@ -135,12 +135,15 @@ bool EncodeSamples(const Frame& frame, const PixelFrameLayout& layout, bool targ
       std::memcpy(block + offset, plane->GetData(), plane->GetSize());
       offset += plane->GetSize();
     }
+    // A plane that has a size but no bytes leaves zeros at the end, as before.
+    std::memset(block + offset, 0, total - offset);
     output.SetData(block, static_cast<uint32_t>(total));
     return true;
   }
 
+  // Every row of every plane is written below, or the block is dropped.
   const uint64_t total = layout.FrameBytes();
-  std::unique_ptr<uint8_t[]> block(velor::dataadapters::NewBlock(total));
+  std::unique_ptr<uint8_t[]> block(velor::dataadapters::NewBlockForOverwrite(total));
   if (block == nullptr)
     return false;
   const bool copied = sameLayout ? CopySameLayout<T>(frame, layout, !targetInterleaved, block.get())

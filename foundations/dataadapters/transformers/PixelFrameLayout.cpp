@@ -62,6 +62,13 @@ uint8_t* NewBlock(uint64_t size)
   return new (std::nothrow) uint8_t[size]();
 }
 
+uint8_t* NewBlockForOverwrite(uint64_t size)
+{
+  if (size == 0 || size > UINT32_MAX)
+    return nullptr;
+  return new (std::nothrow) uint8_t[size];
+}
+
 void SwapSamples16(uint8_t* block, uint64_t size)
 {
   const uint64_t count = size / 2;

@@ -47,6 +47,8 @@ uint8_t* FirstRow(uint8_t* buffer, uint64_t size, int64_t stride, uint32_t rows,
 
 // A new zeroed block of `size` bytes for a value's buffer (delete[] by the last reference).
 uint8_t* NewBlock(uint64_t size);
+// The same without clearing, for a block whose every byte the caller writes.
+uint8_t* NewBlockForOverwrite(uint64_t size);
 
 // Swaps the bytes of every 16-bit sample of the block (big-endian stored samples).
 void SwapSamples16(uint8_t* block, uint64_t size);

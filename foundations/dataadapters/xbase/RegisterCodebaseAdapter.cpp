@@ -5,18 +5,12 @@
 
 namespace velor::dataadapters {
 
-namespace {
-using namespace VemraDental::DataModule::DataAdapterModule;
-
-std::unique_ptr<DataAdapter> MakeCodebaseAdapter(const std::string& folder)
-{
-  return std::make_unique<CodebaseCodecModule::SolvexCodebaseDataAdapter>(folder);
-}
-} // namespace
-
 bool RegisterCodebaseAdapter(AdapterRegistrar registrar)
 {
-  return registrar != nullptr && registrar(DataAdapterType::SolvexCodebase, &MakeCodebaseAdapter);
+  using namespace VemraDental::DataModule::DataAdapterModule;
+  return RegisterAdapters(registrar,
+                          {{DataAdapterType::SolvexCodebase,
+                            &MakeAdapter<CodebaseCodecModule::SolvexCodebaseDataAdapter>}});
 }
 
 } // namespace velor::dataadapters

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/dataadapters/zip/RegisterXmlAndZipAdapters.h"
+#include "foundations/dataadapters/framework/AdapterRegistrar.h"
 
 namespace velor::dataadapters {
 

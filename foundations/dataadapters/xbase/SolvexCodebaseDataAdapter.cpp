@@ -15,6 +15,7 @@ namespace VemraDental::DataModule::DataAdapterModule::CodebaseCodecModule {
 
 namespace {
 using namespace velor::dataadapters;
+using namespace velor::core;
 
 const char* const kTableName = "PATIENTS";
 

@@ -5,6 +5,8 @@
 #include "foundations/dataadapters/xml/DecimalPunct.h"
 #include "foundations/datamodule/services/ImplantDataSet.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 
 namespace {

@@ -9,30 +9,21 @@
 
 namespace velor::dataadapters {
 
-namespace {
-using namespace VemraDental::DataModule::DataAdapterModule;
-
-template <typename A>
-std::unique_ptr<DataAdapter> Make(const std::string& source)
-{
-  return std::make_unique<A>(source);
-}
-} // namespace
-
 bool RegisterXmlAndZipAdapters(AdapterRegistrar registrar)
 {
-  if (!registrar)
-    return false;
-  const bool transfer = registrar(DataAdapterType::TransferSimpleXml,
-                                  &Make<XmlServicesModule::TransferSimpleXmlDataAdapter>);
-  const bool zip = registrar(DataAdapterType::Zip, &Make<ZipModule::ZipDataAdapter>);
-  const bool implant =
-      registrar(DataAdapterType::ImplantXml, &Make<XmlCodecModule::ImplantXmlDataAdapter>);
-  const bool servers =
-      registrar(DataAdapterType::DicomServerXml, &Make<XmlCodecModule::DicomServerXmlDataAdapter>);
-  const bool repositories = registrar(DataAdapterType::FileRepositoryXml,
-                                      &Make<XmlCodecModule::FileRepositoryXmlDataAdapter>);
-  return transfer && zip && implant && servers && repositories;
+  using namespace VemraDental::DataModule::DataAdapterModule;
+  return RegisterAdapters(
+      registrar,
+      {
+          {DataAdapterType::TransferSimpleXml,
+           &MakeAdapter<XmlServicesModule::TransferSimpleXmlDataAdapter>},
+          {DataAdapterType::Zip, &MakeAdapter<ZipModule::ZipDataAdapter>},
+          {DataAdapterType::ImplantXml, &MakeAdapter<XmlCodecModule::ImplantXmlDataAdapter>},
+          {DataAdapterType::DicomServerXml,
+           &MakeAdapter<XmlCodecModule::DicomServerXmlDataAdapter>},
+          {DataAdapterType::FileRepositoryXml,
+           &MakeAdapter<XmlCodecModule::FileRepositoryXmlDataAdapter>},
+      });
 }
 
 } // namespace velor::dataadapters

@@ -9,6 +9,6 @@
 namespace VemraDental::DataModule {
 inline std::string MultiValueElementDescription(const PersonNameDataType& element)
 {
-  return element.ToText("^", "=", Charset::Utf8);
+  return element.ToText("^", "=", velor::core::Charset::Utf8);
 }
 } // namespace VemraDental::DataModule

@@ -3,6 +3,8 @@
 
 #include "foundations/datamodule/text/PersonNameDataType.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 MultiCharSetDataType List(const std::string& text)

@@ -4,6 +4,8 @@
 #include "foundations/datamodule/text/MultiCodedWStringDataType.h"
 #include "foundations/datamodule/text/PersonNameDataType.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 const std::string kYamadaJis = "\x1b$B;3ED\x1b(B"; // 山田 between JIS X 0208 escapes

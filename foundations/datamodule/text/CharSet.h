@@ -56,8 +56,8 @@ bool IsMultiByteCharSet(CharSet::Enum value);
 bool IsCodeExtensionCharSet(CharSet::Enum value);
 std::string CharSetG0Escape(CharSet::Enum value);
 std::string CharSetG1Escape(CharSet::Enum value);
-TextEncoding CharSetG0Encoding(CharSet::Enum value);
-TextEncoding CharSetG1Encoding(CharSet::Enum value);
+velor::core::TextEncoding CharSetG0Encoding(CharSet::Enum value);
+velor::core::TextEncoding CharSetG1Encoding(CharSet::Enum value);
 CharSet::Enum CharSetToCodeExtension(CharSet::Enum value);
 CharSet::Enum CharSetToSingleByte(CharSet::Enum value);
 // "language - repertoire"; empty for a value outside the table.

@@ -2,6 +2,8 @@
 
 #include "foundations/datamodule/text/UIDGenerator.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 DicomServerDataType::DicomServerDataType()
 {

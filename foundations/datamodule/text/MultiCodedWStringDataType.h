@@ -25,7 +25,7 @@ public:
 
   std::string ToDescription(const std::string& separator) const override
   {
-    return ToText(separator, Charset::Utf8);
+    return ToText(separator, velor::core::Charset::Utf8);
   }
   // The text is UTF-8.
   int32_t FromString(const std::string& text, const std::string& separator) override
@@ -51,7 +51,7 @@ public:
     return static_cast<int32_t>(pieces.size());
   }
 
-  virtual std::string ToText(const std::string& separator, TextEncoding encoding) const
+  virtual std::string ToText(const std::string& separator, velor::core::TextEncoding encoding) const
   {
     return Join(separator,
                 [encoding](const WStringDataType& element) { return element.GetText(encoding); });

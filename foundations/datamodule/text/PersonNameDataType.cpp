@@ -1,5 +1,7 @@
 #include "foundations/datamodule/text/PersonNameDataType.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 const char kComponentSeparator[] = "^";

@@ -35,7 +35,7 @@ public:
   std::string GetEncodedValue(const MultiCharSetDataType& characterSets, DataError* error) const;
 
   std::string ToText(const std::string& componentSeparator, const std::string& groupSeparator,
-                     TextEncoding encoding) const;
+                     velor::core::TextEncoding encoding) const;
 
   bool NeedsMoreThanDefaultRepertoire() const;
 

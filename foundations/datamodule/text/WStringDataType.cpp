@@ -1,5 +1,7 @@
 #include "foundations/datamodule/text/WStringDataType.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule {
 namespace {
 bool IsAscii(const std::string& text)

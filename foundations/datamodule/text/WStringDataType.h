@@ -19,13 +19,13 @@ public:
   WStringDataType& operator=(const WStringDataType& other);
 
   void SetText(const std::string& utf8);
-  void SetTextInEncoding(const std::string& text, TextEncoding encoding);
+  void SetTextInEncoding(const std::string& text, velor::core::TextEncoding encoding);
   // Sets the value from DICOM bytes under a Specific Character Set list.
   void SetEncodedValue(const MultiCharSetDataType& characterSets, const std::string& bytes);
 
   // The segments in one encoding, joined; a segment that does not convert ends the text.
-  std::string GetText(TextEncoding encoding) const;
-  bool TryGetText(std::string& out, TextEncoding encoding) const;
+  std::string GetText(velor::core::TextEncoding encoding) const;
+  bool TryGetText(std::string& out, velor::core::TextEncoding encoding) const;
 
   // The DICOM bytes under a list. A character no set of the list holds is written as '?' and,
   // when error is given, reported there.

@@ -1,5 +1,6 @@
 #include "foundations/dicom/access/EtiamDcmAcc32Wrapper.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
@@ -16,7 +17,7 @@ constexpr const char* kLibraryName = "dcmacc32.dll";
 
 EtiamDcmAcc32Wrapper gDcmAcc32;
 std::once_flag gFirstLoad;
-bool gBound = false;
+std::atomic<bool> gBound{false};
 
 template <typename Entry>
 bool Bind(const ExternalLibrary& library, Entry& entry, const char* name)
@@ -62,6 +63,10 @@ bool EnsureDcmAcc32Loaded()
 
 bool IsDcmAcc32Available()
 {
+  // Once bound, the library stays loaded for the life of the process: loading it again by name
+  // would only find it, after searching the folders for it on every adapter made.
+  if (gBound)
+    return true;
   ExternalLibrary library;
   return library.Load(kLibraryName);
 }

@@ -16,7 +16,7 @@ namespace testimages {
 inline BufferTools* Tools()
 {
   const bool buildTables = false;
-  return velor::imaging::GetBufferToolsInstance(BUFFERTOOLS_ANY, buildTables);
+  return velor::imaging::GetBufferToolsInstance(velor::imaging::BUFFERTOOLS_ANY, buildTables);
 }
 
 inline std::unique_ptr<VXImage> Make(int32_t width, int32_t height, uint32_t channels,

@@ -3,10 +3,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/xbase/FieldDescriptor.h"
+#include "testing/RunProgram.h"
 
 namespace xbase::test {
 
@@ -19,6 +21,35 @@ inline std::vector<FieldDescriptor> PatientFields()
       {"CODE", 'C', 10},     {"VILLE", 'C', 25}, {"TEL1", 'C', 20},   {"TEL2", 'C', 20},
       {"INFO", 'M', 10},     {"PHOTO", 'C', 1},  {"EXTNUM", 'C', 16},
   };
+}
+
+// The layout as tests/oracle/dbf_facts.py prints it for a table made of PatientFields: the
+// version byte (dBase III with memo), then one line per field (name, type, length, decimals).
+inline const std::vector<std::string>& PatientLayoutFacts()
+{
+  static const std::vector<std::string> facts = {
+      "VERSION 131",        "FIELD NUMERO C 8 0",    "FIELD NOM C 40 0",   "FIELD PRENOM C 30 0",
+      "FIELD NOMKJ C 16 0", "FIELD PRENOMKJ C 16 0", "FIELD DATE D 8 0",   "FIELD SECU C 31 0",
+      "FIELD RUE C 32 0",   "FIELD CODE C 10 0",     "FIELD VILLE C 25 0", "FIELD TEL1 C 20 0",
+      "FIELD TEL2 C 20 0",  "FIELD INFO M 10 0",     "FIELD PHOTO C 1 0",  "FIELD EXTNUM C 16 0",
+  };
+  return facts;
+}
+
+// What dbf_facts.py prints for the table file at path, one line an element; the program's
+// result is left in result.
+inline std::vector<std::string> DbfFacts(const std::string& path,
+                                         velor::testing::ProgramResult& result)
+{
+  result = velor::testing::RunPython(std::string(VELOR_SOURCE_DIR) +
+                                         "/platform/xbase/tests/oracle/dbf_facts.py",
+                                     {path}, velor::testing::ProgramOptions().SeparateErrors());
+  std::vector<std::string> lines;
+  std::istringstream in(result.output);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 inline std::vector<TagDescriptor> PatientTags()

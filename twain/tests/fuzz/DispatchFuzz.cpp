@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "testing/FuzzTarget.h"
 #include "twain/CTwainDispatcher.h"
 #include "twain/tests/fuzz/TripletRecords.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "testing/FuzzTarget.h"
 #include "twain/tests/fuzz/TripletRecords.h"
 
 namespace {

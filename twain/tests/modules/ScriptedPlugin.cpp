@@ -17,6 +17,8 @@
 //
 // Log "<module>.log", one line per call: the export's name and its arguments in hexadecimal
 // (value types in decimal), plus the value set for single values.
+// The exports of this test module are found by name (dlsym) and declared nowhere else.
+#pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include <dlfcn.h>
 
 #include <cstdarg>

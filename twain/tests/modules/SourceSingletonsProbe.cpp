@@ -1,5 +1,7 @@
 // Built into a copy of the source module for the test of module separation: the module's own
 // trace manager and dictionary.
+// The exports of this test module are found by name (dlsym) and declared nowhere else.
+#pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include "foundations/core/TraceLog.h"
 #include "foundations/dicom/dictionary/DicomDictionary.h"
 

@@ -4,6 +4,8 @@
 // line "# spacing <mm>" sets the pixel spacing. Nothing else differs from TwainSource.ds, except
 // that with VELOR_TEST_ENDLESS_SOURCE set it plays a broken source whose pending count never
 // falls: every end of transfer finds one more image.
+// The exports of this test module are found by name (dlsym) and declared nowhere else.
+#pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

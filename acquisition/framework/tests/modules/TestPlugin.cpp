@@ -1,5 +1,7 @@
 // A plug-in module with one synthetic channel, loaded by the tests as a host loads a plug-in.
 // Besides the nine exports it offers a few controls for the tests.
+// The exports of this test module are found by name (dlsym) and declared nowhere else.
+#pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include "acquisition/framework/PluginModule.h"
 #include "acquisition/framework/tests/modules/FakeDicomStore.h"
 #include "acquisition/framework/tests/modules/SyntheticDevice.h"

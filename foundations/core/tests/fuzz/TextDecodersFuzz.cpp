@@ -9,6 +9,7 @@
 #include "foundations/core/CharSetEscapeSequence.h"
 #include "foundations/core/EncodedString.h"
 #include "foundations/core/JisCharset.h"
+#include "testing/FuzzTarget.h"
 
 using namespace velor::core;
 

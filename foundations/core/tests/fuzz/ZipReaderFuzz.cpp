@@ -11,6 +11,7 @@
 
 #include "foundations/core/ZipFile.h"
 #include "foundations/core/ZipMap.h"
+#include "testing/FuzzTarget.h"
 
 using namespace velor::core;
 

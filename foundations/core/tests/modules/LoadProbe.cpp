@@ -4,6 +4,8 @@
 
 #include "foundations/core/ExternalLibrary.h"
 
+extern "C" int ProbeLoad(const char* name, char* path, int size);
+
 extern "C" __attribute__((visibility("default"))) int ProbeLoad(const char* name, char* path,
                                                                 int size)
 {

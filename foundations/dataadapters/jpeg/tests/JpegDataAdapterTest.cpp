@@ -9,8 +9,8 @@
 
 #include "foundations/dataadapters/jpeg/JpegDataAdapter.h"
 #include "foundations/dataadapters/jpeg/RegisterTiffAndJpegAdapters.h"
+#include "foundations/dataadapters/tests/ImageFileFixtures.h"
 #include "foundations/dataadapters/tiff/TiffDataAdapter.h"
-#include "foundations/dataadapters/tiff/tests/ImageFileFixtures.h"
 #include "foundations/datamodule/dataset/IoImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
 #include "foundations/datamodule/dataset/ScImageDataRow.h"
@@ -20,12 +20,7 @@
 namespace VemraDental::DataModule::DataAdapterModule::JpegCodecModule {
 namespace {
 
-using velor::dataadapters::testing::DecodedSamples;
-using velor::dataadapters::testing::FillFromFile;
-using velor::dataadapters::testing::FillResult;
-using velor::dataadapters::testing::ImageSet;
-using velor::dataadapters::testing::MakeImage;
-using velor::dataadapters::testing::WriteImageFile;
+using namespace velor::dataadapters::testing;
 
 // Interleaved samples, row alignment 1.
 void Fill(FillResult& result, const std::string& path, DataFillOptions options, int32_t sopClass,
@@ -132,18 +127,12 @@ TEST(JpegDataAdapterTest, FillOptionsChooseWhatIsLoaded)
 TEST(JpegDataAdapterTest, WriteAndUpdateTakeOneImageAndAnswerTheWrite)
 {
   velor::testing::TempSystemRoot folder;
-  ImageSet first;
-  MakeImage(first, SOPClass::SecondaryCaptureImageStorage, 8, 8, 3, 8, 8,
-            TransferSyntax::ExplicitVRLittleEndian);
-  ImageSet second;
-  MakeImage(second, SOPClass::SecondaryCaptureImageStorage, 8, 8, 1, 8, 8,
-            TransferSyntax::ExplicitVRLittleEndian);
+  TwoImages two;
+  MakeTwoImages(two, 8, 3);
+  ImageSet& first = two.first;
   const std::string path = folder / "out.jpg";
   JpegDataAdapter adapter(path);
-  DataCollection<InstanceDataRow*> two;
-  two.Add(first.image);
-  two.Add(second.image);
-  EXPECT_FALSE(adapter.WriteInstances(two));
+  EXPECT_FALSE(adapter.WriteInstances(two.rows));
   EXPECT_FALSE(std::filesystem::exists(path));
 
   EXPECT_TRUE(adapter.Update(&first.set));

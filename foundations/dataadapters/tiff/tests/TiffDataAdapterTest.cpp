@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "foundations/dataadapters/tests/ImageFileFixtures.h"
 #include "foundations/dataadapters/tiff/TiffDataAdapter.h"
-#include "foundations/dataadapters/tiff/tests/ImageFileFixtures.h"
 #include "foundations/datamodule/dataset/EquipmentDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
@@ -16,12 +16,7 @@
 namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
 namespace {
 
-using velor::dataadapters::testing::DecodedSamples;
-using velor::dataadapters::testing::FillFromFile;
-using velor::dataadapters::testing::FillResult;
-using velor::dataadapters::testing::ImageSet;
-using velor::dataadapters::testing::MakeImage;
-using velor::dataadapters::testing::WriteImageFile;
+using namespace velor::dataadapters::testing;
 
 // The SOP class argument (50) is not read: the class comes from the file.
 void Fill(FillResult& result, const std::string& path, DataFillOptions options,
@@ -148,19 +143,14 @@ TEST(TiffDataAdapterTest, FillRowsReadsOnlyIntoPatientDataSets)
 TEST(TiffDataAdapterTest, WriteInstancesTakesExactlyOneImageWithFrames)
 {
   velor::testing::TempSystemRoot folder;
-  ImageSet first;
-  MakeImage(first, SOPClass::SecondaryCaptureImageStorage, 4, 4, 1, 8, 8,
-            TransferSyntax::ExplicitVRLittleEndian);
-  ImageSet second;
-  MakeImage(second, SOPClass::SecondaryCaptureImageStorage, 4, 4, 1, 8, 8,
-            TransferSyntax::ExplicitVRLittleEndian);
+  TwoImages two;
+  MakeTwoImages(two, 4, 1);
+  ImageSet& first = two.first;
+  ImageSet& second = two.second;
   const std::string path = folder / "out.tif";
   TiffDataAdapter adapter(path);
 
-  DataCollection<InstanceDataRow*> two;
-  two.Add(first.image);
-  two.Add(second.image);
-  EXPECT_FALSE(adapter.WriteInstances(two));
+  EXPECT_FALSE(adapter.WriteInstances(two.rows));
   DataCollection<InstanceDataRow*> none;
   EXPECT_FALSE(adapter.WriteInstances(none));
   ImageSet empty;

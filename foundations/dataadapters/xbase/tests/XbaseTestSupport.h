@@ -86,7 +86,7 @@ public:
 
   static std::string Text(const WStringDataType& value)
   {
-    return value.IsNull() ? std::string("<null>") : value.GetText(Charset::Utf8);
+    return value.IsNull() ? std::string("<null>") : value.GetText(velor::core::Charset::Utf8);
   }
   static std::string FamilyName(const PatientDataRow& row)
   {

@@ -13,6 +13,8 @@
 #include "foundations/datamodule/services/ImplantDataSet.h"
 #include "testing/TempSystemRoot.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
+using namespace velor::core;
+
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 namespace {
 

@@ -17,6 +17,7 @@
 namespace {
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
+using namespace velor::core;
 namespace Lib = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DcmAcc32;
 
 // A fresh library data set and elements over its nodes.

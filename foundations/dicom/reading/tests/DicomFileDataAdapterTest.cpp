@@ -17,6 +17,7 @@ namespace {
 
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
+using namespace velor::core;
 namespace Id = AttributeId;
 
 // One data set of the memory back end: texts by attribute id, and sequences as item lists.

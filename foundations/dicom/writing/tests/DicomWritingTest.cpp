@@ -34,6 +34,7 @@ namespace {
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
+using namespace velor::core;
 namespace fs = std::filesystem;
 using velor::dicomwriting::testing::Acquisition;
 using velor::dicomwriting::testing::WriteThroughType0;

@@ -1,5 +1,7 @@
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 
+using namespace velor::imaging;
+
 BufferToolsGeneric::BufferToolsGeneric(bool buildTables) : BufferTools(buildTables)
 {
 }

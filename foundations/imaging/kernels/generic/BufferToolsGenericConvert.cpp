@@ -7,6 +7,8 @@
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 #include "foundations/imaging/kernels/generic/GenericKernelSupport.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 // Nearest integer with ties to even, whatever the floating-point rounding mode; then clamped to

@@ -7,6 +7,8 @@
 #include "foundations/imaging/kernels/generic/BufferToolsGeneric.h"
 #include "foundations/imaging/kernels/generic/GenericKernelSupport.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 using kernels::RowAt;

@@ -7,6 +7,8 @@
 #include "foundations/imaging/kernels/generic/MinMax2BuffersTemplate.h"
 #include "foundations/imaging/kernels/generic/OperationTemplate.h"
 
+using namespace velor::imaging;
+
 namespace {
 
 using kernels::RowAt;

@@ -10,7 +10,7 @@
 
 #include "foundations/imaging/BufferTools.h"
 
-namespace kernels {
+namespace velor::imaging::kernels {
 
 // Row `row` of a plane whose rows are `stride` bytes apart.
 template <class T>
@@ -200,4 +200,4 @@ bool BlendConstWeightRules(BufferTools& tools, const T* a, const T* b, uint8_t w
   return body();
 }
 
-} // namespace kernels
+} // namespace velor::imaging::kernels

@@ -8,7 +8,7 @@
 
 #include "foundations/imaging/kernels/ipp/IppBinding.h"
 
-namespace ippkind {
+namespace velor::imaging::ippkind {
 
 inline API_IPPI* Ippi()
 {
@@ -51,4 +51,4 @@ inline T* Offset(T* plane, int32_t stride, int32_t row, int32_t column)
          column;
 }
 
-} // namespace ippkind
+} // namespace velor::imaging::ippkind

@@ -75,11 +75,13 @@ public:
     bool Init() override;                                                                          \
     LIST(VX_IPP_ENTRY_FIELD)                                                                       \
   };
+namespace velor::imaging {
 VX_IPP_DOMAIN(API_IPPI, VX_IPPI_ENTRIES)
 VX_IPP_DOMAIN(API_IPPJ, VX_IPPJ_ENTRIES)
 VX_IPP_DOMAIN(API_IPPCV, VX_IPPCV_ENTRIES)
 VX_IPP_DOMAIN(API_IPPCC, VX_IPPCC_ENTRIES)
 VX_IPP_DOMAIN(API_IPPS, VX_IPPS_ENTRIES)
+} // namespace velor::imaging
 #undef VX_IPP_DOMAIN
 #undef VX_IPP_ENTRY_FIELD
 
@@ -111,11 +113,11 @@ public:
   ~API_Singletons() = default;
 
 private:
-  API_Singleton<API_IPPI> ippi_;
-  API_Singleton<API_IPPJ> ippj_;
-  API_Singleton<API_IPPCV> ippcv_;
-  API_Singleton<API_IPPCC> ippcc_;
-  API_Singleton<API_IPPS> ipps_;
+  API_Singleton<velor::imaging::API_IPPI> ippi_;
+  API_Singleton<velor::imaging::API_IPPJ> ippj_;
+  API_Singleton<velor::imaging::API_IPPCV> ippcv_;
+  API_Singleton<velor::imaging::API_IPPCC> ippcc_;
+  API_Singleton<velor::imaging::API_IPPS> ipps_;
 };
 
 // One domain's version record.

@@ -63,7 +63,7 @@ public:
 // The packed kernels themselves, shared with the IPP kind, which keeps them for the blends and
 // the two-plane minimum and maximum. `tools` supplies the copy, fill and frame operations the
 // kernels fall back on.
-namespace mmx {
+namespace velor::imaging::mmx {
 
 bool WindowMin8u(BufferTools& tools, const uint8_t* src, uint8_t* dst, int32_t w, int32_t h,
                  int32_t n, int32_t ss, int32_t ds);
@@ -114,4 +114,4 @@ bool MinMax2Buffers8u(BufferTools& tools, const uint8_t* a, const uint8_t* b, ui
                       uint8_t* mx, int32_t w, int32_t h, int32_t as, int32_t bs, int32_t ns,
                       int32_t xs);
 
-} // namespace mmx
+} // namespace velor::imaging::mmx

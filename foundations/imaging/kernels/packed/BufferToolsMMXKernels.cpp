@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
-#include "foundations/imaging/kernels/generic/BlendBaseTemplate.h"
 #include "foundations/imaging/kernels/generic/GenericKernelSupport.h"
-#include "foundations/imaging/kernels/generic/MinMax2BuffersTemplate.h"
-#include "foundations/imaging/kernels/generic/OperationTemplate.h"
-#include "foundations/imaging/kernels/generic/RGB2YConversionBaseTemplate.h"
+#include "foundations/imaging/kernels/packed/BlendBaseMMXTemplate.h"
 #include "foundations/imaging/kernels/packed/BufferToolsMMX.h"
+#include "foundations/imaging/kernels/packed/Max2BuffersMMXTemplate.h"
+#include "foundations/imaging/kernels/packed/Min2BuffersMMXTemplate.h"
+#include "foundations/imaging/kernels/packed/MinMax2BuffersMMXTemplate.h"
+#include "foundations/imaging/kernels/packed/PackedBytes.h"
+#include "foundations/imaging/kernels/packed/RGB2YConversionMMXTemplate.h"
 
 using namespace velor::imaging;
 
@@ -18,45 +20,18 @@ namespace {
 
 using kernels::RowAt;
 using kernels::StrideFits;
-
-inline __m128i Load(const void* p)
-{
-  return _mm_loadu_si128(static_cast<const __m128i*>(p));
-}
-
-inline void Store(void* p, __m128i v)
-{
-  _mm_storeu_si128(static_cast<__m128i*>(p), v);
-}
-
-// Byte minimum and maximum. Without the SSE integer extension both operands live offset by
-// 0x80 (Enter/Leave) and are compared as signed bytes, which orders them as unsigned ones.
-struct UnsignedBytes
-{
-  static __m128i Enter(__m128i v) { return v; }
-  static __m128i Leave(__m128i v) { return v; }
-  static __m128i Min(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
-  static __m128i Max(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
-};
-
-struct OffsetBytes
-{
-  static __m128i Enter(__m128i v)
-  {
-    return _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80)));
-  }
-  static __m128i Leave(__m128i v) { return Enter(v); }
-  static __m128i Min(__m128i a, __m128i b)
-  {
-    const __m128i aGreater = _mm_cmpgt_epi8(a, b);
-    return _mm_or_si128(_mm_and_si128(aGreater, b), _mm_andnot_si128(aGreater, a));
-  }
-  static __m128i Max(__m128i a, __m128i b)
-  {
-    const __m128i aGreater = _mm_cmpgt_epi8(a, b);
-    return _mm_or_si128(_mm_and_si128(aGreater, a), _mm_andnot_si128(aGreater, b));
-  }
-};
+using mmx::BlendMMX16u8u;
+using mmx::BlendMMX8u8u;
+using mmx::Load;
+using mmx::Max2BuffersMMX28u;
+using mmx::Max2BuffersMMX8u;
+using mmx::Min2BuffersMMX28u;
+using mmx::Min2BuffersMMX8u;
+using mmx::MinMax2BuffersMMX28u;
+using mmx::MinMax2BuffersMMX8u;
+using mmx::OffsetBytes;
+using mmx::Store;
+using mmx::UnsignedBytes;
 
 enum class Window
 {
@@ -145,110 +120,6 @@ bool WindowFilter(BufferTools& tools, const uint8_t* src, uint8_t* dst, int32_t 
   return true;
 }
 
-// One run of byte pairs, sixteen per step, then pair by pair; mn or mx may be null. Each block
-// reads both operands before writing, so a destination may be one of the sources.
-template <class B>
-void CombineRun(const uint8_t* ra, const uint8_t* rb, uint8_t* rn, uint8_t* rx, int32_t count)
-{
-  int32_t x = 0;
-  for (; x + 16 <= count; x += 16) {
-    const __m128i va = B::Enter(Load(ra + x));
-    const __m128i vb = B::Enter(Load(rb + x));
-    const __m128i lo = B::Leave(B::Min(va, vb));
-    const __m128i hi = B::Leave(B::Max(va, vb));
-    if (rn != nullptr) {
-      Store(rn + x, lo);
-    }
-    if (rx != nullptr) {
-      Store(rx + x, hi);
-    }
-  }
-  for (; x < count; ++x) {
-    const uint8_t p = ra[x];
-    const uint8_t q = rb[x];
-    if (rn != nullptr) {
-      rn[x] = p < q ? p : q;
-    }
-    if (rx != nullptr) {
-      rx[x] = p < q ? q : p;
-    }
-  }
-}
-
-// The vector forms of the two-plane templates: one OperateRun per row. The MMX28u classes use
-// the packed unsigned byte minimum and maximum of the SSE integer extension, the MMX8u classes
-// the 0x80 offset and a signed comparison.
-template <class T>
-class Max2BuffersMMXTemplate : public Max2BuffersTemplate<T>
-{
-};
-
-template <class T>
-class Min2BuffersMMXTemplate : public Min2BuffersTemplate<T>
-{
-};
-
-template <class T>
-class MinMax2BuffersMMXTemplate : public MinMax2BuffersTemplate<T>
-{
-};
-
-class Max2BuffersMMX28u final : public Max2BuffersMMXTemplate<uint8_t>
-{
-public:
-  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t count) override
-  {
-    CombineRun<UnsignedBytes>(a, b, nullptr, d, count);
-  }
-};
-
-class Max2BuffersMMX8u final : public Max2BuffersMMXTemplate<uint8_t>
-{
-public:
-  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t count) override
-  {
-    CombineRun<OffsetBytes>(a, b, nullptr, d, count);
-  }
-};
-
-class Min2BuffersMMX28u final : public Min2BuffersMMXTemplate<uint8_t>
-{
-public:
-  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t count) override
-  {
-    CombineRun<UnsignedBytes>(a, b, d, nullptr, count);
-  }
-};
-
-class Min2BuffersMMX8u final : public Min2BuffersMMXTemplate<uint8_t>
-{
-public:
-  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t count) override
-  {
-    CombineRun<OffsetBytes>(a, b, d, nullptr, count);
-  }
-};
-
-class MinMax2BuffersMMX28u final : public MinMax2BuffersMMXTemplate<uint8_t>
-{
-public:
-  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* mn, uint8_t* mx,
-                  int32_t count) override
-  {
-    CombineRun<UnsignedBytes>(a, b, mn, mx, count);
-  }
-};
-
-class MinMax2BuffersMMX8u final : public MinMax2BuffersMMXTemplate<uint8_t>
-{
-public:
-  void OperateRun(const uint8_t* a, const uint8_t* b, uint8_t* mn, uint8_t* mx,
-                  int32_t count) override
-  {
-    CombineRun<OffsetBytes>(a, b, mn, mx, count);
-  }
-};
-
 // The one-destination plane loop: the multiple-of-eight part of each row in one OperateRun,
 // the rest through Operate.
 template <class Op>
@@ -320,183 +191,6 @@ bool TwoPlanes(BufferTools& tools, const uint8_t* a, const uint8_t* b, uint8_t* 
   return true;
 }
 
-// The vector form of the grey conversion. Y = (76 R + 150 G + 29 B + 128) >> 8; the largest
-// sum, 65153, fits an unsigned 16-bit lane.
-template <class T>
-class RGB2YConversionMMXTemplate : public RGB2YConversionBaseTemplate<T>
-{
-};
-
-class RGB2YConversionMMX8u final : public RGB2YConversionMMXTemplate<uint8_t>
-{
-public:
-  void Convert8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* y) override
-  {
-    const __m128i z = _mm_setzero_si128();
-    const __m128i grey =
-        Half(_mm_unpacklo_epi8(LoadEight(r), z), _mm_unpacklo_epi8(LoadEight(g), z),
-             _mm_unpacklo_epi8(LoadEight(b), z));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(y), _mm_packus_epi16(grey, grey));
-  }
-
-  // One row: sixteen pixels per step, then a block of eight, then pixel by pixel.
-  void ConvertRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* out, int32_t w)
-  {
-    const __m128i z = _mm_setzero_si128();
-    int32_t x = 0;
-    for (; x + 16 <= w; x += 16) {
-      const __m128i vr = Load(r + x);
-      const __m128i vg = Load(g + x);
-      const __m128i vb = Load(b + x);
-      const __m128i lo =
-          Half(_mm_unpacklo_epi8(vr, z), _mm_unpacklo_epi8(vg, z), _mm_unpacklo_epi8(vb, z));
-      const __m128i hi =
-          Half(_mm_unpackhi_epi8(vr, z), _mm_unpackhi_epi8(vg, z), _mm_unpackhi_epi8(vb, z));
-      Store(out + x, _mm_packus_epi16(lo, hi));
-    }
-    if (x + 8 <= w) {
-      Convert8(r + x, g + x, b + x, out + x);
-      x += 8;
-    }
-    for (; x < w; ++x) {
-      out[x] = Convert1(r[x], g[x], b[x]);
-    }
-  }
-
-private:
-  static __m128i LoadEight(const uint8_t* p)
-  {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  }
-
-  static __m128i Half(__m128i r, __m128i g, __m128i b)
-  {
-    __m128i s = _mm_add_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(76)),
-                              _mm_mullo_epi16(g, _mm_set1_epi16(150)));
-    s = _mm_add_epi16(s, _mm_mullo_epi16(b, _mm_set1_epi16(29)));
-    return _mm_srli_epi16(_mm_add_epi16(s, _mm_set1_epi16(128)), 8);
-  }
-};
-
-// One 8-bit blend block of 16: d = (y (256 - k) + x k + 128) >> 8, which is
-// y + (((x - y) k + 128) >> 8) rearranged so that every term stays unsigned 16-bit.
-inline __m128i Blend8Half(__m128i x, __m128i y, __m128i k)
-{
-  const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), k);
-  __m128i sum = _mm_add_epi16(_mm_mullo_epi16(y, inverse), _mm_mullo_epi16(x, k));
-  sum = _mm_add_epi16(sum, _mm_set1_epi16(128));
-  return _mm_srli_epi16(sum, 8);
-}
-
-inline __m128i BlendVector8u(__m128i x, __m128i y, __m128i k)
-{
-  const __m128i z = _mm_setzero_si128();
-  const __m128i lo =
-      Blend8Half(_mm_unpacklo_epi8(x, z), _mm_unpacklo_epi8(y, z), _mm_unpacklo_epi8(k, z));
-  const __m128i hi =
-      Blend8Half(_mm_unpackhi_epi8(x, z), _mm_unpackhi_epi8(y, z), _mm_unpackhi_epi8(k, z));
-  return _mm_packus_epi16(lo, hi);
-}
-
-// 16-bit samples: the same sum in 32-bit lanes from 16 x 16 products (low and high halves).
-inline __m128i Products32(__m128i a, __m128i b, bool high)
-{
-  const __m128i lo = _mm_mullo_epi16(a, b);
-  const __m128i hi = _mm_mulhi_epu16(a, b);
-  return high ? _mm_unpackhi_epi16(lo, hi) : _mm_unpacklo_epi16(lo, hi);
-}
-
-inline __m128i BlendVector16u(__m128i x, __m128i y, __m128i k16)
-{
-  const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), k16);
-  const __m128i round = _mm_set1_epi32(128);
-  __m128i lo = _mm_add_epi32(Products32(y, inverse, false), Products32(x, k16, false));
-  __m128i hi = _mm_add_epi32(Products32(y, inverse, true), Products32(x, k16, true));
-  lo = _mm_srli_epi32(_mm_add_epi32(lo, round), 8);
-  hi = _mm_srli_epi32(_mm_add_epi32(hi, round), 8);
-  // Results are at most 65535: biased into the signed range, packed, and unbiased.
-  const __m128i bias = _mm_set1_epi32(32768);
-  const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(lo, bias), _mm_sub_epi32(hi, bias));
-  return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
-}
-
-// The vector forms of the blend template. BlendMMX8u8u does its eight-sample block with the
-// vector registers; both classes also carry the row loop, sixteen bytes per step.
-template <class T, class W>
-class BlendBaseMMXTemplate : public BlendBaseTemplate<T, W>
-{
-public:
-  // One row: vector steps, then an eight-sample block, then sample by sample. A null operand
-  // row stands for its constant, replicated once into a block of eight.
-  void BlendRow(const mmx::BlendArgs<T>& p, const T* ra, const T* rb, const W* rw, T* rd,
-                int32_t w);
-};
-
-class BlendMMX8u8u final : public BlendBaseMMXTemplate<uint8_t, uint8_t>
-{
-public:
-  void Blend8(const uint8_t* x, const uint8_t* y, const uint8_t* k, uint8_t* d) override
-  {
-    const __m128i vx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(x));
-    const __m128i vy = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y));
-    const __m128i vk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), BlendVector8u(vx, vy, vk));
-  }
-};
-
-class BlendMMX16u8u final : public BlendBaseMMXTemplate<uint16_t, uint8_t>
-{
-};
-
-template <class T, class W>
-void BlendBaseMMXTemplate<T, W>::BlendRow(const mmx::BlendArgs<T>& p, const T* ra, const T* rb,
-                                          const W* rw, T* rd, int32_t w)
-{
-  constexpr int32_t lanes = 16 / sizeof(T);
-  const __m128i constA = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(p.constA))
-                                        : _mm_set1_epi16(static_cast<int16_t>(p.constA));
-  const __m128i constB = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(p.constB))
-                                        : _mm_set1_epi16(static_cast<int16_t>(p.constB));
-  int32_t x = 0;
-  for (; x + lanes <= w; x += lanes) {
-    const __m128i va = ra != nullptr ? Load(ra + x) : constA;
-    const __m128i vb = rb != nullptr ? Load(rb + x) : constB;
-    if constexpr (sizeof(T) == 1) {
-      const __m128i vk =
-          rw != nullptr ? Load(rw + x) : _mm_set1_epi8(static_cast<char>(p.constWeight));
-      Store(rd + x, BlendVector8u(va, vb, vk));
-    } else {
-      __m128i vk;
-      if (rw != nullptr) {
-        vk = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rw + x)),
-                               _mm_setzero_si128());
-      } else {
-        vk = _mm_set1_epi16(p.constWeight);
-      }
-      Store(rd + x, BlendVector16u(va, vb, vk));
-    }
-  }
-  if (x + 8 <= w) {
-    T blockA[8];
-    T blockB[8];
-    W blockW[8];
-    for (int32_t i = 0; i < 8; ++i) {
-      blockA[i] = p.constA;
-      blockB[i] = p.constB;
-      blockW[i] = p.constWeight;
-    }
-    this->Blend8(ra != nullptr ? ra + x : blockA, rb != nullptr ? rb + x : blockB,
-                 rw != nullptr ? rw + x : blockW, rd + x);
-    x += 8;
-  }
-  for (; x < w; ++x) {
-    const T xa = ra != nullptr ? ra[x] : p.constA;
-    const T yb = rb != nullptr ? rb[x] : p.constB;
-    const W k = rw != nullptr ? rw[x] : p.constWeight;
-    rd[x] = BlendBaseTemplate<T, W>::BlendSample(xa, yb, k);
-  }
-}
-
 template <class Blender, class T>
 void BlendRowsImpl(const mmx::BlendArgs<T>& p, T* dst, int32_t w, int32_t h, int32_t ds)
 {
@@ -561,7 +255,7 @@ bool ConstWeight(BufferTools& tools, const T* a, const T* b, uint8_t weight, T* 
 
 } // namespace
 
-namespace mmx {
+namespace velor::imaging::mmx {
 
 bool WindowMin8u(BufferTools& tools, const uint8_t* src, uint8_t* dst, int32_t w, int32_t h,
                  int32_t n, int32_t ss, int32_t ds)
@@ -701,4 +395,4 @@ bool MinMax2Buffers8u(BufferTools& tools, const uint8_t* a, const uint8_t* b, ui
   return true;
 }
 
-} // namespace mmx
+} // namespace velor::imaging::mmx

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
+#include "testing/FuzzTarget.h"
 
 using namespace velor::vxcodec;
 

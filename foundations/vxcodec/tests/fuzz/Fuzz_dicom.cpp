@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
+#include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

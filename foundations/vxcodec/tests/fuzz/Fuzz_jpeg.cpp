@@ -9,6 +9,7 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
 #include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
+#include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,6 +5,7 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/openjpeg/VXImageDecoderJpeg2000.h"
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
+#include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -205,7 +205,7 @@ struct SavedCase
   uint32_t bits;
 };
 
-void SaveWithReference(const TempFolder& folder, const SavedCase& c, int width, int height)
+static void SaveWithReference(const TempFolder& folder, const SavedCase& c, int width, int height)
 {
   SCOPED_TRACE(c.file);
   VXImage source;

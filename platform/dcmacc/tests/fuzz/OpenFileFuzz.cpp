@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dcmacc/DcmAcc.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 

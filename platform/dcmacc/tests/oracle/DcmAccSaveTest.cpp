@@ -11,6 +11,8 @@ namespace velor::dcmacc::test {
 namespace {
 
 constexpr int32_t kVrUS = 3;
+constexpr int32_t kVrOB = 9;
+constexpr int32_t kVrOW = 22;
 
 // dcmdump's element lines, without its comment lines.
 std::multiset<std::string> DumpLines(const std::string& path)
@@ -151,6 +153,83 @@ TEST(SaveTest, NewEncapsulatedDataSetPadsOddFragments)
   EXPECT_NE(dump.find("(0002,0010) UI =RLELossless"), std::string::npos) << dump;
   EXPECT_NE(dump.find("(0002,0002) UI =SecondaryCaptureImageStorage"), std::string::npos) << dump;
 }
+
+// A long byte or word string at the end of a data set, in each native encoding, followed by
+// nothing, by a private element, or counted by a group length: the data set in the file is byte
+// for byte what dcmconv writes when it reads the file and writes it again in the same encoding,
+// and the value read back is the one saved (words swapped once in big endian).
+struct LongValueCase
+{
+  const char* syntax;
+  int32_t vr;
+  bool trailing;
+  bool groupLength;
+};
+
+class LongValueTest : public ::testing::TestWithParam<LongValueCase>
+{
+};
+
+// The bytes after the meta group.
+std::vector<uint8_t> DataSetBytes(const std::vector<uint8_t>& file)
+{
+  if (file.size() < 144)
+    return {};
+  const size_t metaLength =
+      file[140] | (file[141] << 8) | (file[142] << 16) | (static_cast<size_t>(file[143]) << 24);
+  return std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(144 + metaLength),
+                              file.end());
+}
+
+TEST_P(LongValueTest, DataSetAsTheToolkitWritesIt)
+{
+  const LongValueCase& c = GetParam();
+  TempFolder folder;
+  Root root(dcAccAllocateDataSetNode());
+  std::string syntax = c.syntax;
+  if (syntax.size() % 2 != 0)
+    syntax.push_back('\0');
+  Insert(root.get(), 0x0002, 0x0010, syntax);
+  Insert(root.get(), 0x0008, 0x0016, std::string("1.2.840.10008.5.1.4.1.1.7", 26));
+  Insert(root.get(), 0x0008, 0x0018, "1.2.3.4");
+  if (c.groupLength) {
+    const uint8_t zero[4] = {};
+    dcAccSetValue(dcAccInsertNodeWithGroupElement(root.get(), 0x7FE0, 0x0000, nullptr, 0), zero, 4);
+  }
+  std::vector<uint8_t> samples(70000);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<uint8_t>(i * 31 + i / 256);
+  DCT_Node* pixels = dcAccInsertNodeWithGroupElement(root.get(), 0x7FE0, 0x0010, nullptr, 0);
+  ASSERT_EQ(dcAccSetValue(pixels, samples.data(), static_cast<uint32_t>(samples.size())), 1);
+  ASSERT_EQ(dcAccSetValueRep(pixels, c.vr), 1);
+  if (c.trailing)
+    Insert(root.get(), 0x7FE1, 0x0010, "VELOR TEST");
+
+  const std::string saved = folder.File("saved.dcm");
+  ASSERT_EQ(dcAccSaveDataSetAs(root.get(), saved.c_str(), 4), 1);
+  const std::string again = folder.File("again.dcm");
+  RunCommand("dcmconv '" + saved + "' '" + again + "' 2>&1");
+  const std::vector<uint8_t> ours = DataSetBytes(ReadBytes(saved));
+  ASSERT_FALSE(ours.empty());
+  EXPECT_TRUE(ours == DataSetBytes(ReadBytes(again)));
+
+  Root read = Open(saved);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(Value(dcAccFindNodeWithGroupElement(read.get(), 0x7FE0, 0x0010)) == samples);
+  EXPECT_EQ(Text(dcAccFindNodeWithGroupElement(read.get(), 0x0008, 0x0018)).substr(0, 7),
+            "1.2.3.4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, LongValueTest,
+    ::testing::Values(LongValueCase{"1.2.840.10008.1.2.1", kVrOW, false, false},
+                      LongValueCase{"1.2.840.10008.1.2.1", kVrOB, false, false},
+                      LongValueCase{"1.2.840.10008.1.2", kVrOW, false, false},
+                      LongValueCase{"1.2.840.10008.1.2.2", kVrOW, false, false},
+                      LongValueCase{"1.2.840.10008.1.2.2", kVrOB, false, false},
+                      LongValueCase{"1.2.840.10008.1.2.1", kVrOW, true, false},
+                      LongValueCase{"1.2.840.10008.1.2.2", kVrOW, true, false},
+                      LongValueCase{"1.2.840.10008.1.2.1", kVrOW, false, true}));
 
 // Saving over the file that was read: the tree holds every value, the file is replaced whole.
 TEST(SaveTest, SaveOverTheFileRead)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/twainapp/TransferImage.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/twaindsm/DataSourceManager.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 

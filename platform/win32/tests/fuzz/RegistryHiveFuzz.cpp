@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/RegistryHive.h"
+#include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/xbase/Table.h"
+#include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "foundations/dataadapters/jpeg/JpegDataAdapter.h"
-#include "foundations/dataadapters/tiff/tests/ImageFileFixtures.h"
+#include "foundations/dataadapters/tests/ImageFileFixtures.h"
+#include "foundations/dataadapters/tests/PillowImage.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
-#include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
@@ -17,12 +17,7 @@ using namespace velor::vxcodec;
 namespace VemraDental::DataModule::DataAdapterModule::JpegCodecModule {
 namespace {
 
-using velor::dataadapters::testing::DecodedSamples;
-using velor::dataadapters::testing::FillFromFile;
-using velor::dataadapters::testing::FillResult;
-using velor::dataadapters::testing::ImageSet;
-using velor::dataadapters::testing::MakeImage;
-using velor::dataadapters::testing::WriteImageFile;
+using namespace velor::dataadapters::testing;
 
 // Prints the first start-of-frame marker, its precision, size and component count.
 constexpr const char* kFrameScript = R"(
@@ -46,29 +41,25 @@ TEST(JpegWriteOracleTest, EachSampleDepthGetsItsCodingProcess)
 {
   struct Case
   {
-    const char* name;
-    uint32_t channels;
-    uint32_t bits;
-    uint32_t bitsStored;
+    SampleLayout layout;
     const char* frame;
   } const cases[] = {
-      {"grey8.jpg", 1, 8, 8, "SOF0 8 33x17 1"},
-      {"rgb8.jpg", 3, 8, 8, "SOF0 8 33x17 3"},
+      {{"grey8.jpg", 1, 8, 8}, "SOF0 8 33x17 1"},
+      {{"rgb8.jpg", 3, 8, 8}, "SOF0 8 33x17 3"},
       // 12 bits: the extended sequential process of the 12-bit codec.
-      {"grey12.jpg", 1, 16, 12, "SOF1 12 33x17 1"},
+      {{"grey12.jpg", 1, 16, 12}, "SOF1 12 33x17 1"},
       // 16 bits can only be coded losslessly.
-      {"grey16.jpg", 1, 16, 16, "SOF3 16 33x17 1"},
+      {{"grey16.jpg", 1, 16, 16}, "SOF3 16 33x17 1"},
   };
   velor::testing::TempSystemRoot folder;
   const int32_t modeBefore = GetJpegEncodingMode();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.layout.file);
     ImageSet source;
-    MakeImage(source, SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, 33, 17,
-              c.channels, c.bits, c.bitsStored, TransferSyntax::ExplicitVRLittleEndian);
-    source.image->ImageComments.SetText("must not reach the file");
-    const std::string path = folder / c.name;
-    ASSERT_TRUE(WriteImageFile<JpegDataAdapter>(path, source.image));
+    const std::string path = WriteRampImage<JpegDataAdapter>(
+        source, folder, c.layout, SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, 33,
+        17);
+    ASSERT_FALSE(path.empty());
     EXPECT_EQ(GetJpegEncodingMode(), modeBefore);
     const auto result = velor::testing::RunProgram({VELOR_PYTHON, "-c", kFrameScript, path});
     ASSERT_TRUE(result.Succeeded()) << result.output;
@@ -82,23 +73,19 @@ TEST(JpegWriteOracleTest, EightBitFilesDecodeInPillowAsTheAdapterReadsThem)
   for (uint32_t channels : {1u, 3u}) {
     SCOPED_TRACE(channels);
     ImageSet source;
-    MakeImage(source, SOPClass::SecondaryCaptureImageStorage, 40, 24, channels, 8, 8,
-              TransferSyntax::ExplicitVRLittleEndian);
-    const std::string path = folder / "image.jpg";
-    ASSERT_TRUE(WriteImageFile<JpegDataAdapter>(path, source.image));
+    const std::string path =
+        WriteRampImage<JpegDataAdapter>(source, folder, {"image.jpg", channels, 8, 8},
+                                        SOPClass::SecondaryCaptureImageStorage, 40, 24);
+    ASSERT_FALSE(path.empty());
     FillResult filled;
     FillFromFile<JpegDataAdapter>(filled, path, FillOption::LoadPixelData, 0, 1);
     ASSERT_TRUE(filled.ok);
     const auto ours = DecodedSamples(*filled.Image());
 
-    const auto result = velor::testing::RunProgram(
-        {VELOR_PYTHON, "-c",
-         "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
-         "sys.stdout.write(im.mode)\nopen(sys.argv[2], 'wb').write(im.tobytes())",
-         path, path + ".raw"});
-    ASSERT_TRUE(result.Succeeded()) << result.output;
-    EXPECT_EQ(result.output, channels == 1 ? "L" : "RGB");
-    const std::string pillow = velor::testing::ReadFileBytes(path + ".raw");
+    const PillowImage read = ReadWithPillow(path);
+    ASSERT_TRUE(read.ok) << read.text;
+    EXPECT_EQ(read.text, channels == 1 ? "L 40x24\n" : "RGB 40x24\n");
+    const std::string& pillow = read.samples;
     ASSERT_EQ(pillow.size(), ours.size());
     // Two IDCT implementations may differ by one step.
     for (size_t i = 0; i < ours.size(); ++i)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundations/dataadapters/tiff/MetadataTiffZelm6.h"
+#include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

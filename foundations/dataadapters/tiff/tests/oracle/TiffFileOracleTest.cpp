@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "foundations/dataadapters/tests/ImageFileFixtures.h"
+#include "foundations/dataadapters/tests/PillowImage.h"
 #include "foundations/dataadapters/tiff/TiffDataAdapter.h"
-#include "foundations/dataadapters/tiff/tests/ImageFileFixtures.h"
 #include "foundations/datamodule/dataset/EquipmentDataRow.h"
 #include "foundations/datamodule/dataset/IoImageDataRow.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
@@ -20,12 +21,7 @@
 namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
 namespace {
 
-using velor::dataadapters::testing::DecodedSamples;
-using velor::dataadapters::testing::FillFromFile;
-using velor::dataadapters::testing::FillResult;
-using velor::dataadapters::testing::ImageSet;
-using velor::dataadapters::testing::MakeImage;
-using velor::dataadapters::testing::WriteImageFile;
+using namespace velor::dataadapters::testing;
 
 const std::string kBuilder = std::string(VELOR_TEST_DIR) + "/oracle/make_tiff_fixtures.py";
 
@@ -176,37 +172,26 @@ TEST(TiffWriteOracleTest, WrittenImagesReadBackPixelIdenticalInPillow)
 {
   struct Case
   {
-    const char* name;
-    uint32_t channels;
-    uint32_t bits;
-    uint32_t bitsStored;
+    SampleLayout layout;
     const char* mode;
   } const cases[] = {
-      {"grey16.tif", 1, 16, 16, "I;16"},
-      {"grey12.tif", 1, 16, 12, "I;16"},
-      {"grey8.tif", 1, 8, 8, "L"},
-      {"rgb8.tif", 3, 8, 8, "RGB"},
+      {{"grey16.tif", 1, 16, 16}, "I;16"},
+      {{"grey12.tif", 1, 16, 12}, "I;16"},
+      {{"grey8.tif", 1, 8, 8}, "L"},
+      {{"rgb8.tif", 3, 8, 8}, "RGB"},
   };
   velor::testing::TempSystemRoot folder;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.layout.file);
     ImageSet source;
-    MakeImage(source, SOPClass::DigitalIntraoralXRayImageStorage_ForProcessing, 37, 23, c.channels,
-              c.bits, c.bitsStored, TransferSyntax::ExplicitVRLittleEndian);
-    source.image->ImageComments.SetText("must not reach the file");
-    const std::string path = folder / c.name;
-    ASSERT_TRUE(WriteImageFile<TiffDataAdapter>(path, source.image));
-    const auto result = velor::testing::RunProgram(
-        {VELOR_PYTHON, "-c",
-         "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
-         "assert im.tag_v2.get(270, '') == '', im.tag_v2.get(270)\n"
-         "sys.stdout.write(im.mode + ' %dx%d\\n' % im.size)\n"
-         "open(sys.argv[2], 'wb').write(im.tobytes())",
-         path, path + ".raw"});
-    ASSERT_TRUE(result.Succeeded()) << result.output;
-    EXPECT_EQ(result.output, std::string(c.mode) + " 37x23\n");
-    EXPECT_EQ(velor::testing::ReadFileBytes(path + ".raw"),
-              std::string(source.samples.begin(), source.samples.end()));
+    const std::string path = WriteRampImage<TiffDataAdapter>(
+        source, folder, c.layout, SOPClass::DigitalIntraoralXRayImageStorage_ForProcessing, 37, 23);
+    ASSERT_FALSE(path.empty());
+    const PillowImage read =
+        ReadWithPillow(path, "assert im.tag_v2.get(270, '') == '', im.tag_v2.get(270)");
+    ASSERT_TRUE(read.ok) << read.text;
+    EXPECT_EQ(read.text, std::string(c.mode) + " 37x23\n");
+    EXPECT_EQ(read.samples, std::string(source.samples.begin(), source.samples.end()));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "foundations/dataadapters/transformers/DataTransformerDecoderJpeg2000.h"
 #include "foundations/dataadapters/transformers/DataTransformerDecoderTiff.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>

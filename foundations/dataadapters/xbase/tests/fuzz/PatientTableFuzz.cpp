@@ -10,6 +10,7 @@
 
 #include "foundations/dataadapters/xbase/SolvexCodebaseDataAdapter.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 

@@ -2,22 +2,12 @@
 // the records in the Windows code page, dates, a memo over two blocks and a deleted patient.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "foundations/dataadapters/xbase/tests/XbaseTestSupport.h"
+#include "platform/xbase/tests/PatientsLayout.h"
 #include "testing/RunProgram.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::CodebaseCodecModule::test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
 
 TEST(PatientTableDbfRead, DbfreadReadsThePatientsWeWrite)
 {
@@ -42,41 +32,27 @@ TEST(PatientTableDbfRead, DbfreadReadsThePatientsWeWrite)
   martin->SetRowState(DataRowStateDeleted);
   ASSERT_TRUE(adapter.Update(&set)) << adapter.GetError().GetText();
 
-  const velor::testing::ProgramResult result = velor::testing::RunPython(
-      std::string(VELOR_SOURCE_DIR) + "/platform/xbase/tests/oracle/dbf_facts.py",
-      {table.DbfPath()}, velor::testing::ProgramOptions().SeparateErrors());
+  velor::testing::ProgramResult result;
+  const std::vector<std::string> lines = xbase::test::DbfFacts(table.DbfPath(), result);
   ASSERT_TRUE(result.Succeeded()) << result.errors;
   const std::string kanji = "NOMKJ=''|PRENOMKJ=''|";
-  const std::vector<std::string> expected = {
-      "VERSION 131",
-      "FIELD NUMERO C 8 0",
-      "FIELD NOM C 40 0",
-      "FIELD PRENOM C 30 0",
-      "FIELD NOMKJ C 16 0",
-      "FIELD PRENOMKJ C 16 0",
-      "FIELD DATE D 8 0",
-      "FIELD SECU C 31 0",
-      "FIELD RUE C 32 0",
-      "FIELD CODE C 10 0",
-      "FIELD VILLE C 25 0",
-      "FIELD TEL1 C 20 0",
-      "FIELD TEL2 C 20 0",
-      "FIELD INFO M 10 0",
-      "FIELD PHOTO C 1 0",
-      "FIELD EXTNUM C 16 0",
-      "REC NUMERO='D0000001'|NOM='Dupont'|PRENOM='H\xC3\xA9l\xC3\xA8ne'|" + kanji +
-          "DATE=datetime.date(1970, 2, 15)|SECU=''|RUE='1 rue de la Paix'|CODE='75001'|"
-          "VILLE='Paris'|TEL1=''|TEL2=''|INFO='first line\\r\\nsecond line'|PHOTO='B'|"
-          "EXTNUM='D0000001'",
-      "REC NUMERO='D0000002'|NOM='Durand'|PRENOM='Paul'|" + kanji +
-          "DATE=datetime.date(1981, 11, 30)|SECU=''|RUE=''|CODE=''|VILLE=''|TEL1=''|"
-          "TEL2='0607080910'|INFO='" +
-          std::string(700, 'm') + "'|PHOTO=''|EXTNUM='EXT-42'",
-      "DEL NUMERO='M0000001'|NOM='Martin'|PRENOM='Luc'|" + kanji +
-          "DATE=datetime.date(2001, 12, 31)|SECU=''|RUE=''|CODE=''|VILLE=''|TEL1=''|TEL2=''|"
-          "INFO=None|PHOTO=''|EXTNUM='M0000001'",
-  };
-  EXPECT_EQ(Lines(result.output), expected);
+  std::vector<std::string> expected = xbase::test::PatientLayoutFacts();
+  expected.insert(
+      expected.end(),
+      {
+          "REC NUMERO='D0000001'|NOM='Dupont'|PRENOM='H\xC3\xA9l\xC3\xA8ne'|" + kanji +
+              "DATE=datetime.date(1970, 2, 15)|SECU=''|RUE='1 rue de la Paix'|CODE='75001'|"
+              "VILLE='Paris'|TEL1=''|TEL2=''|INFO='first line\\r\\nsecond line'|PHOTO='B'|"
+              "EXTNUM='D0000001'",
+          "REC NUMERO='D0000002'|NOM='Durand'|PRENOM='Paul'|" + kanji +
+              "DATE=datetime.date(1981, 11, 30)|SECU=''|RUE=''|CODE=''|VILLE=''|TEL1=''|"
+              "TEL2='0607080910'|INFO='" +
+              std::string(700, 'm') + "'|PHOTO=''|EXTNUM='EXT-42'",
+          "DEL NUMERO='M0000001'|NOM='Martin'|PRENOM='Luc'|" + kanji +
+              "DATE=datetime.date(2001, 12, 31)|SECU=''|RUE=''|CODE=''|VILLE=''|TEL1=''|TEL2=''|"
+              "INFO=None|PHOTO=''|EXTNUM='M0000001'",
+      });
+  EXPECT_EQ(lines, expected);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "foundations/datamodule/services/FileRepositoryDataSet.h"
 #include "foundations/datamodule/services/ImplantDataSet.h"
 #include "foundations/datamodule/services/TransferDataSet.h"
+#include "testing/FuzzTarget.h"
 
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;

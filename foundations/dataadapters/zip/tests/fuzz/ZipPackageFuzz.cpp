@@ -10,6 +10,7 @@
 
 #include "foundations/dataadapters/zip/ZipDataAdapter.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "testing/FuzzTarget.h"
 
 using namespace VemraDental::DataModule;
 

@@ -6,6 +6,12 @@ namespace codec = VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
 
+// The probe's exports, which the tests find by name.
+PROBE_EXPORT int ProbeEnsure();
+PROBE_EXPORT int ProbeAvailable();
+PROBE_EXPORT int ProbeBoundCount();
+PROBE_EXPORT int ProbeIsDicomFile(const char* path);
+
 PROBE_EXPORT int ProbeEnsure()
 {
   return codec::EnsureDcmAcc32Loaded() ? 1 : 0;

@@ -1,4 +1,6 @@
 // Stand-in network library exporting the names the network binding looks up.
+// The exports of this test module are found by name (dlsym) and declared nowhere else.
+#pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include <cstdint>
 
 #define SCU_EXPORT extern "C" __attribute__((visibility("default")))

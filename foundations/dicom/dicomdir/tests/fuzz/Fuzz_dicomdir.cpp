@@ -12,6 +12,7 @@
 #include "foundations/datamodule/dataset/InstanceDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 

@@ -27,6 +27,7 @@ namespace {
 
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;
+using namespace velor::core;
 using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::EtiamDirDataAdapter;
 namespace fs = std::filesystem;
 

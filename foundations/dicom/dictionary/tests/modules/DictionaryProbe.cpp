@@ -1,5 +1,7 @@
 // A minimal module over one form of the dictionary, loaded by the tests to show that every
 // module keeps its own dictionary.
+// The exports of this test module are found by name (dlsym) and declared nowhere else.
+#pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include "foundations/dicom/dictionary/DicomDictionary.h"
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "foundations/dicom/parser/DicomFileDataStream.h"
 #include "foundations/dicom/parser/IsDicomFile.h"
 #include "foundations/vxcodec/tests/fuzz/FuzzFile.h"
+#include "testing/FuzzTarget.h"
 
 #include <vector>
 

@@ -34,6 +34,7 @@ namespace {
 
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;
+using namespace velor::core;
 namespace fs = std::filesystem;
 
 const std::string kPydicomFiles = "/usr/lib/python3/dist-packages/pydicom/data/test_files/";

@@ -11,6 +11,7 @@
 
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "testing/TempSystemRoot.h"
 
 namespace velor::dataadapters::testing {
 using namespace VemraDental::DataModule;
@@ -81,6 +82,26 @@ inline void MakeImage(ImageSet& out, SOPClass::Enum sopClass, uint32_t width, ui
                                false);
 }
 
+// Two images in one collection, which the file adapters refuse: a file holds exactly one.
+struct TwoImages
+{
+  ImageSet first;
+  ImageSet second;
+  DataCollection<InstanceDataRow*> rows;
+};
+
+// Two secondary-capture images of side x side, 8-bit: the first with firstChannels samples per
+// pixel, the second grey.
+inline void MakeTwoImages(TwoImages& out, uint32_t side, uint32_t firstChannels)
+{
+  MakeImage(out.first, SOPClass::SecondaryCaptureImageStorage, side, side, firstChannels, 8, 8,
+            TransferSyntax::ExplicitVRLittleEndian);
+  MakeImage(out.second, SOPClass::SecondaryCaptureImageStorage, side, side, 1, 8, 8,
+            TransferSyntax::ExplicitVRLittleEndian);
+  out.rows.Add(out.first.image);
+  out.rows.Add(out.second.image);
+}
+
 // The decoded plane 0 of frame 0 (interleaved, packed rows), or nothing.
 inline std::vector<uint8_t> DecodedSamples(const ImageDataRow& row)
 {
@@ -124,6 +145,30 @@ bool WriteImageFile(const std::string& path, ImageDataRow* image)
   DataCollection<InstanceDataRow*> rows;
   rows.Add(image);
   return writer.WriteInstances(rows);
+}
+
+// The sample layout of a written image, and the name of its file.
+struct SampleLayout
+{
+  const char* file;
+  uint32_t channels;
+  uint32_t bitsAllocated;
+  uint32_t bitsStored;
+};
+
+// A ramp image of the layout written by the adapter of type A to folder / layout.file; its rows
+// carry an image comment, which none of these file formats may store. The path written, empty
+// when the write fails.
+template <typename A>
+std::string WriteRampImage(ImageSet& source, const velor::testing::TempSystemRoot& folder,
+                           const SampleLayout& layout, SOPClass::Enum sopClass, uint32_t width,
+                           uint32_t height)
+{
+  MakeImage(source, sopClass, width, height, layout.channels, layout.bitsAllocated,
+            layout.bitsStored, TransferSyntax::ExplicitVRLittleEndian);
+  source.image->ImageComments.SetText("must not reach the file");
+  const std::string path = folder / layout.file;
+  return WriteImageFile<A>(path, source.image) ? path : std::string();
 }
 
 } // namespace velor::dataadapters::testing

@@ -472,44 +472,40 @@ bool WriteAll(int descriptor, const uint8_t* bytes, size_t length)
   return true;
 }
 
-// The element as the toolkit encodes a byte or word string with an explicit length.
+// The element as the toolkit encodes a byte or word string with an explicit length; the
+// toolkit's own swap puts numbers and words in the transfer syntax's byte order.
 bool WriteValueAfter(FILE* file, const DCT_Node& node, E_TransferSyntax transferSyntax)
 {
   const DcmXfer xfer(transferSyntax);
-  const bool big = xfer.getByteOrder() == EBO_BigEndian;
+  const E_ByteOrder order = xfer.getByteOrder();
   const DcmEVR vr = WritableVr(node);
   const uint32_t length = node.ValueLength();
   std::vector<uint8_t> header;
-  const auto put16 = [&](uint16_t v) {
-    header.push_back(static_cast<uint8_t>(big ? v >> 8 : v));
-    header.push_back(static_cast<uint8_t>(big ? v : v >> 8));
+  const auto put = [&](auto number) {
+    swapIfNecessary(order, gLocalByteOrder, &number, sizeof(number), sizeof(number));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&number);
+    header.insert(header.end(), bytes, bytes + sizeof(number));
   };
-  const auto put32 = [&](uint32_t v) {
-    put16(static_cast<uint16_t>(big ? v >> 16 : v));
-    put16(static_cast<uint16_t>(big ? v : v >> 16));
-  };
-  put16(node.Group());
-  put16(node.Element());
+  put(static_cast<uint16_t>(node.Group()));
+  put(static_cast<uint16_t>(node.Element()));
   if (xfer.isExplicitVR()) {
     const char* name = DcmVR(vr).getValidVRName();
     header.insert(header.end(),
                   {static_cast<uint8_t>(name[0]), static_cast<uint8_t>(name[1]), 0, 0});
   }
-  put32(length);
+  put(length);
   // Straight to the descriptor: the buffer of the stream would only copy the value once more.
   if (std::fflush(file) != 0 || !WriteAll(fileno(file), header.data(), header.size()))
     return false;
   const uint8_t* bytes = node.ValueBytes();
-  if (!big || vr != EVR_OW)
+  if (order == gLocalByteOrder || vr != EVR_OW)
     return WriteAll(fileno(file), bytes, length);
-  // Words high byte first, swapped through a block at a time.
+  // Words in the other byte order, swapped through a block at a time.
   std::vector<uint8_t> block(std::min<size_t>(length, size_t{1} << 20));
   for (uint32_t at = 0; at < length;) {
     const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(block.size()), length - at);
-    for (uint32_t i = 0; i < count; i += 2) {
-      block[i] = bytes[at + i + 1];
-      block[i + 1] = bytes[at + i];
-    }
+    std::memcpy(block.data(), bytes + at, count);
+    swapIfNecessary(order, gLocalByteOrder, block.data(), count, 2);
     if (!WriteAll(fileno(file), block.data(), count))
       return false;
     at += count;

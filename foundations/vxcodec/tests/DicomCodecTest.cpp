@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundations/core/ByteOrder.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/dicom/DicomImageFile.h"
@@ -224,9 +225,10 @@ TEST(DicomCodec, LargeNativeImagesLoadEverySample)
       for (int y = 0; y < l.rows; ++y)
         for (int x = 0; x < l.columns; ++x) {
           const uint32_t v = stored(p, x, y);
-          pixels.push_back(static_cast<uint8_t>(v));
           if (l.allocated == 16)
-            pixels.push_back(static_cast<uint8_t>(v >> 8));
+            velor::core::AppendLittle(pixels, static_cast<uint16_t>(v));
+          else
+            pixels.push_back(static_cast<uint8_t>(v));
         }
     DataSet set(true, false);
     if (c.planar != 0)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundations/core/ByteOrder.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
@@ -275,9 +276,10 @@ std::vector<uint8_t> PackedRows(const VXImage& image)
   for (int y = 0; y < image.GetHeight(); ++y)
     for (int x = 0; x < image.GetWidth(); ++x) {
       const uint32_t v = Sample(image, 0, x, y);
-      rows.push_back(static_cast<uint8_t>(v));
       if (image.GetContainerBits() == 16)
-        rows.push_back(static_cast<uint8_t>(v >> 8));
+        velor::core::AppendLittle(rows, static_cast<uint16_t>(v));
+      else
+        rows.push_back(static_cast<uint8_t>(v));
     }
   return rows;
 }

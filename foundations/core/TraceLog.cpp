@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 #include "foundations/core/Outputter.h"
@@ -160,7 +159,14 @@ Manager* Manager::Instance()
   if (!gManager && !gManagerDestroyed.load()) {
     gManager.reset(new Manager());
     gManagerFast.store(gManager.get());
-    std::atexit(&Manager::DestroyInstance);
+    // Destroyed at exit, or when this module is unloaded, in reverse order of construction with
+    // the other statics: a function-local static registers its destructor for this module, where
+    // std::atexit would not be tied to the module under every runtime.
+    struct Reaper
+    {
+      ~Reaper() { Manager::DestroyInstance(); }
+    };
+    static Reaper reaper;
   }
   return gManager.get();
 }

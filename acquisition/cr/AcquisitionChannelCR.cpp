@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "acquisition/framework/EventLock.h"
 #include "acquisition/framework/RunnableWriter.h"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
@@ -116,8 +117,13 @@ bool AcquisitionChannelCR::FinishImage(VXBuffer2D& image, ImageWord sourceWord,
     TheFileWriter().StartFileWriter();
   }
   currentModality_ = m;
-  SeriesDataRow* series = GetSeriesRow();
-  if (series != nullptr) {
+  ModalitySeries& entry = series_[static_cast<size_t>(m)];
+  imagesInAcquisition_ = entry.imagesInAcquisition;
+  acquisitionNumber_ = entry.acquisitionNumber;
+  imageNumber_ = entry.imageNumber;
+  if (SeriesDataRow* series = GetSeriesRow()) {
+    // The writer may be writing an earlier image of this series from these very rows.
+    EventLock lock(TheFileWriter().GetDataSetLock());
     series->BodyPartExamined.Clear();
     if (m == kModalityIntraoral || m == kModalityPanoramic)
       series->BodyPartExamined = BodyPart::JAW;
@@ -128,13 +134,6 @@ bool AcquisitionChannelCR::FinishImage(VXBuffer2D& image, ImageWord sourceWord,
       if (m != kModalityNone)
         cr->PlateType.SetText(kPlateTypes[m]);
     }
-  }
-
-  ModalitySeries& entry = series_[static_cast<size_t>(m)];
-  imagesInAcquisition_ = entry.imagesInAcquisition;
-  acquisitionNumber_ = entry.acquisitionNumber;
-  imageNumber_ = entry.imageNumber;
-  if (series != nullptr) {
     series->SeriesInstanceUID = entry.seriesInstanceUid;
     series->SeriesNumber.SetValue(entry.seriesNumber);
   }

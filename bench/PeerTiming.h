@@ -34,31 +34,38 @@ public:
   // `pairs`: timed pairs per row, after one untimed call of each side.
   explicit PeerTable(int64_t pairs) : pairs_(pairs) {}
 
-  // Registers one benchmark; `peer` may be empty (then `peerName` says why).
+  // Registers one benchmark; `peer` may be empty (then `peerName` says why). `prepare`, when
+  // given, runs untimed before every call of either side.
   void Add(const std::string& name, std::function<void()> ours, std::function<void()> peer,
-           const std::string& peerName)
+           const std::string& peerName, std::function<void()> prepare = {})
   {
     rows_.push_back(std::make_unique<PeerRow>());
     PeerRow* row = rows_.back().get();
     row->name = name;
     row->peerName = peerName;
     const bool hasPeer = static_cast<bool>(peer);
-    auto body = [row, ours = std::move(ours), peer = std::move(peer),
-                 hasPeer](benchmark::State& state) {
-      ours();
+    auto body = [row, ours = std::move(ours), peer = std::move(peer), hasPeer,
+                 prepare = std::move(prepare)](benchmark::State& state) {
+      const auto timed = [&prepare](const std::function<void()>& f) {
+        if (prepare) {
+          prepare();
+        }
+        return Seconds(f);
+      };
+      timed(ours);
       if (hasPeer) {
-        peer();
+        timed(peer);
       }
       int64_t n = 0;
       for (auto _ : state) {
         const bool peerFirst = hasPeer && (n++ % 2) == 1;
         if (peerFirst) {
-          row->peer.push_back(Seconds(peer));
+          row->peer.push_back(timed(peer));
         }
-        const double mine = Seconds(ours);
+        const double mine = timed(ours);
         row->ours.push_back(mine);
         if (hasPeer && !peerFirst) {
-          row->peer.push_back(Seconds(peer));
+          row->peer.push_back(timed(peer));
         }
         state.SetIterationTime(mine);
       }

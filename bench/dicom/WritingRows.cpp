@@ -2,7 +2,8 @@
 // copied and completed, the library's tree built, the file saved), against DCMTK in two ways:
 // saving an already built data set from memory (DcmFileFormat::saveFile alone), and what a DCMTK
 // user does to write the same image: a new DcmFileFormat filled with the same element values
-// through putAndInsert... (the pixel data copied in by the library), then saveFile.
+// through putAndInsert... (the pixel data copied in by the library), then saveFile. Both as a new
+// file, and the first way once more over the file the previous call wrote.
 #include "bench/dicom/DicomBenchRows.h"
 #include "foundations/dicom/writing/tests/AcquisitionRows.h"
 
@@ -220,31 +221,36 @@ void AddWritingRows(PeerTable& table, const DicomBenchInputs& inputs)
       state->file.loadFile(state->ours.c_str()).bad() ||
       state->file.loadAllDataIntoMemory().bad() || !Hold(*state->file.getDataset(), state->values))
     std::abort();
+  // Every acquired image is a new file: the first rows write where no file is (the previous
+  // iteration's files removed untimed). The last row writes over the file of the previous
+  // iteration, where DCMTK truncates it and ours writes a new file and renames it over the old
+  // one (so a failed save keeps the old file); on ext4 that rename also starts writing the new
+  // file's blocks out, which keeps a replaced file whole across a crash.
+  const auto removeBoth = [state] {
+    std::remove(state->ours.c_str());
+    std::remove(state->dcmtk.c_str());
+  };
+  const auto ours = [state] {
+    if (!rows::WriteThroughType0(state->image, state->ours))
+      std::abort();
+  };
+  const auto dcmtkSave = [state] {
+    if (state->file.saveFile(state->dcmtk.c_str(), EXS_LittleEndianExplicit).bad())
+      std::abort();
+  };
+  table.Add("write CR file (9 MB) through type 0", ours, dcmtkSave,
+            "DCMTK saveFile of a data set built beforehand", removeBoth);
   table.Add(
-      "write CR file (9 MB) through type 0",
-      [state] {
-        if (!rows::WriteThroughType0(state->image, state->ours))
-          std::abort();
-      },
-      [state] {
-        if (state->file.saveFile(state->dcmtk.c_str(), EXS_LittleEndianExplicit).bad())
-          std::abort();
-      },
-      "DCMTK saveFile of a data set built beforehand");
-
-  table.Add(
-      "write CR file (9 MB), DCMTK build+save",
-      [state] {
-        if (!rows::WriteThroughType0(state->image, state->ours))
-          std::abort();
-      },
+      "write CR file (9 MB), DCMTK build+save", ours,
       [state] {
         DcmFileFormat file;
         if (!Put(*file.getDataset(), state->values) ||
             file.saveFile(state->dcmtk.c_str(), EXS_LittleEndianExplicit).bad())
           std::abort();
       },
-      "DCMTK new DcmFileFormat, putAndInsert... of each value, saveFile");
+      "DCMTK new DcmFileFormat, putAndInsert... of each value, saveFile", removeBoth);
+  table.Add("write CR file (9 MB) over the last one", ours, dcmtkSave,
+            "DCMTK saveFile of a data set built beforehand, over its last file");
 }
 
 } // namespace velor::bench::dicom

@@ -4,6 +4,8 @@
 #include <dcmtk/dcmdata/dctag.h>
 #include <dcmtk/dcmdata/dcvr.h>
 
+#include <array>
+#include <atomic>
 #include <iterator>
 
 namespace velor::dcmacc {
@@ -58,8 +60,28 @@ int32_t FromToolkitVr(int toolkitVr)
 
 int32_t DictionaryVr(uint16_t group, uint16_t element)
 {
-  const DcmTag tag(group, element);
-  return FromToolkitVr(tag.getEVR());
+  // The toolkit answers under its dictionary's global lock, and a file written holds dozens of
+  // elements: its answers are kept in a small table read without a lock (the dictionary stays as
+  // it was loaded). An entry is the tag above the library code + 1; zero is a free slot.
+  constexpr uint32_t kSlotBits = 10;
+  constexpr uint32_t kProbes = 8;
+  static std::array<std::atomic<uint64_t>, size_t{1} << kSlotBits> known{};
+  const uint32_t key = (uint32_t{group} << 16) | element;
+  uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+  for (uint32_t probe = 0; probe < kProbes; ++probe) {
+    const uint64_t entry = known[slot].load(std::memory_order_relaxed);
+    if (entry == 0)
+      break;
+    if ((entry >> 32) == key)
+      return static_cast<int32_t>(entry & 0xFFFFFFFFu) - 1;
+    slot = (slot + 1) & ((1u << kSlotBits) - 1);
+  }
+  const int32_t vr = FromToolkitVr(DcmTag(group, element).getEVR());
+  uint64_t expected = 0;
+  // When another thread took the slot first, this answer is asked for again next time.
+  known[slot].compare_exchange_strong(
+      expected, (uint64_t{key} << 32) | static_cast<uint32_t>(vr + 1), std::memory_order_relaxed);
+  return vr;
 }
 
 bool IsKnownVr(int32_t libraryVr)

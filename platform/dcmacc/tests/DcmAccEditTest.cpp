@@ -3,6 +3,10 @@
 
 #include "platform/dcmacc/tests/DcmAccTestSupport.h"
 
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace velor::dcmacc::test {
 namespace {
 
@@ -42,6 +46,34 @@ TEST(EditTest, InsertKeepsTagOrderAndTheDictionaryVr)
   // Elements go into containers only.
   EXPECT_EQ(dcAccInsertNodeWithGroupElement(id, 0x0010, 0x0030, nullptr, 0), nullptr);
   EXPECT_EQ(dcAccInsertNodeWithGroupElement(nullptr, 0x0010, 0x0030, nullptr, 0), nullptr);
+}
+
+// The dictionary's answers are kept once asked for: asked again, from many threads at once and
+// for more tags than are kept, every tag gets the VR its first insertion got.
+TEST(EditTest, DictionaryVrsStayTheSameWhenAskedAgain)
+{
+  std::vector<std::pair<uint16_t, uint16_t>> tags = {{0x0028, 0x0010}};
+  for (const uint16_t group : {0x0008, 0x0018, 0x0028, 0x0054, 0x3006})
+    for (uint32_t element = 0; element < 0x0600; element += 3)
+      tags.emplace_back(group, static_cast<uint16_t>(element));
+  const auto vrsOf = [&tags] {
+    Root root(dcAccAllocateDataSetNode());
+    std::vector<int32_t> vrs;
+    for (const auto& [group, element] : tags)
+      vrs.push_back(dcAccGetValueRep(
+          dcAccInsertNodeWithGroupElement(root.get(), group, element, nullptr, 0)));
+    return vrs;
+  };
+  const std::vector<int32_t> first = vrsOf();
+  EXPECT_EQ(first[0], kVrUS); // Rows
+  std::vector<std::vector<int32_t>> again(4);
+  std::vector<std::thread> threads;
+  for (auto& vrs : again)
+    threads.emplace_back([&vrs, &vrsOf] { vrs = vrsOf(); });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (const auto& vrs : again)
+    EXPECT_EQ(vrs, first);
 }
 
 TEST(EditTest, ValueAndVrChangesKeepTheHandle)

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
@@ -51,8 +51,8 @@ private:
   // The module's dictionary, built from the nine tables of its form.
   DicomDictionary();
 
-  std::map<int32_t, DicomAttribute> idMap_;
-  std::map<uint32_t, int32_t> tagMap_;
+  std::unordered_map<int32_t, DicomAttribute> idMap_;
+  std::unordered_map<uint32_t, int32_t> tagMap_;
 };
 
 } // namespace VELOR_DICOM_FORM

@@ -68,19 +68,24 @@ int32_t DictionaryVr(uint16_t group, uint16_t element)
   static std::array<std::atomic<uint64_t>, size_t{1} << kSlotBits> known{};
   const uint32_t key = (uint32_t{group} << 16) | element;
   uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+  std::atomic<uint64_t>* freeSlot = nullptr;
   for (uint32_t probe = 0; probe < kProbes; ++probe) {
     const uint64_t entry = known[slot].load(std::memory_order_relaxed);
-    if (entry == 0)
+    if (entry == 0) {
+      freeSlot = &known[slot];
       break;
+    }
     if ((entry >> 32) == key)
       return static_cast<int32_t>(entry & 0xFFFFFFFFu) - 1;
     slot = (slot + 1) & ((1u << kSlotBits) - 1);
   }
   const int32_t vr = FromToolkitVr(DcmTag(group, element).getEVR());
+  // Kept only where a later look-up reaches it; when another thread took that slot first, or
+  // the probes found none free, the answer is asked for again next time.
   uint64_t expected = 0;
-  // When another thread took the slot first, this answer is asked for again next time.
-  known[slot].compare_exchange_strong(
-      expected, (uint64_t{key} << 32) | static_cast<uint32_t>(vr + 1), std::memory_order_relaxed);
+  if (freeSlot != nullptr)
+    freeSlot->compare_exchange_strong(
+        expected, (uint64_t{key} << 32) | static_cast<uint32_t>(vr + 1), std::memory_order_relaxed);
   return vr;
 }
 

@@ -26,8 +26,7 @@ using VemraDental::DataModule::PatientDataRow;
 
 constexpr uint32_t kWaitSliceMs = 100;
 constexpr int32_t kDefaultTimeoutSeconds = 30 * 60;
-// Windows exception codes (a crashed program) start here.
-constexpr uint32_t kExceptionCodes = 0xC0000000;
+constexpr int32_t kLongestTimeoutSeconds = 7 * 24 * 3600;
 
 std::string NameOf(const std::string& path)
 {
@@ -75,8 +74,11 @@ std::string ExternalAcquisitionProcessInterface::PatientArgument(const PatientDa
 uint32_t ExternalAcquisitionProcessInterface::ProgramTimeoutMs()
 {
   int32_t seconds = kDefaultTimeoutSeconds;
-  ReadMachineRegistryDword("SOLVEX", "AcquisitionTimeout", seconds, kDefaultTimeoutSeconds, 1,
-                           7 * 24 * 3600, true);
+  ReadMachineRegistryDword("SOLVEX", "AcquisitionTimeout", seconds, kDefaultTimeoutSeconds, 0,
+                           kLongestTimeoutSeconds, true);
+  // 0 is "not set" (as a missing value), never "stop at once".
+  if (seconds <= 0)
+    seconds = kDefaultTimeoutSeconds;
   return static_cast<uint32_t>(seconds) * 1000;
 }
 
@@ -154,7 +156,8 @@ bool ExternalAcquisitionProcessInterface::LaunchProcess(uint32_t& exitCode, cons
 
   uint32_t code = 0;
   process.GetExitCode(code);
-  if (code >= kExceptionCodes) {
+  // A crash is a failed acquisition; only a code the program chose says how many images it left.
+  if (win32::IsExceptionExitCode(code)) {
     VX_TRACE(TraceLog::ERROR)("Process ended by exception 0x%08X", code);
     return false;
   }

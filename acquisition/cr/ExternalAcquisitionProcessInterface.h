@@ -51,7 +51,7 @@ public:
   static std::string PatientArgument(const VemraDental::DataModule::PatientDataRow* patient);
 
   // How long a program may run before it counts as hung: the value "AcquisitionTimeout"
-  // (seconds) of the maker's machine key, 30 minutes by default.
+  // (seconds, at most a week) of the maker's machine key; 30 minutes when it is missing or 0.
   static uint32_t ProgramTimeoutMs();
 };
 

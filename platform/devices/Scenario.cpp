@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/win32/Process.h"
 #include "platform/win32/ProfileFile.h"
 
 namespace velor::devices {
@@ -59,6 +60,7 @@ Scenario LoadScenario(const std::filesystem::path& path)
     image.write = ReadNumber(section, "Write", 1, file) != 0;
     if (const std::string cut = Read(section, "Truncate", file); !cut.empty())
       image.truncate = std::strtoull(cut.c_str(), nullptr, 10);
+    image.missingRows = std::min(ReadNumber(section, "MissingRows", 0, file), image.height);
     image.holderPosition = ReadNumber(section, "HolderPosition", 0, file);
     image.seed = ReadNumber(section, "Seed", i, file);
     scenario.images.push_back(image);
@@ -84,9 +86,10 @@ void EndRun(const Scenario& scenario, int exitCode)
   // A hang outlasts any wait a test sets, yet never leaves a process behind for good.
   if (scenario.fault == "hang") {
     std::this_thread::sleep_for(std::chrono::seconds(120));
-    std::exit(exitCode);
   }
-  std::exit(exitCode);
+  // The whole code, as the real programs end on Windows (-1 stays -1, 1001 stays 1001).
+  std::cout.flush();
+  win32::ExitProcess(static_cast<uint32_t>(exitCode));
 }
 
 bool WriteImageFile(const std::filesystem::path& path, const std::string& bytes,

@@ -13,7 +13,9 @@
 //
 //   [Scenario]
 //   Images=2          number of [ImageN] sections read (1 when missing)
-//   ExitCode=2        the exit code (default: the program's own, usually the image count)
+//   ExitCode=2        the exit code (default: the program's own, usually the image count); any
+//                     32-bit code, -1 and 1001 included, reaches a parent that started the
+//                     program with win32::CreateProcess (see win32::ExitProcess)
 //   Delay=0           milliseconds to wait before ending
 //   Fault=            "crash" (ends by an access violation after writing), "hang" (runs on for
 //                     two minutes after writing)
@@ -26,6 +28,7 @@
 //   Format=           device specific (VistaScan: xyz, bmp or both)
 //   Write=1           0: the image is announced but no file is written
 //   Truncate=         keep only this many bytes of the written file
+//   MissingRows=0     PX5120: a well-formed file whose pixel data lacks this many of its rows
 //   HolderPosition=0
 namespace velor::devices {
 
@@ -41,6 +44,7 @@ struct ScenarioImage
   std::string format;
   bool write = true;
   std::optional<uint64_t> truncate;
+  uint32_t missingRows = 0;
   uint32_t holderPosition = 0;
   uint32_t seed = 1;
 };
@@ -59,7 +63,8 @@ Scenario LoadScenario(const std::filesystem::path& file);
 // The folder of the running program (where its scenario lies).
 std::filesystem::path ProgramFolder();
 
-// Waits the delay, then ends as the scenario's fault says or with the exit code.
+// Waits the delay, then ends as the scenario's fault says or with the exit code (through
+// win32::ExitProcess).
 [[noreturn]] void EndRun(const Scenario& scenario, int exitCode);
 
 // Writes the bytes to the file, or only the first bytes when the image asks for a cut.

@@ -1,6 +1,7 @@
 #include "platform/win32/Process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -261,6 +262,29 @@ uint32_t ExitCodeFromStatus(int status)
   }
 }
 
+bool IsExceptionExitCode(uint32_t code)
+{
+  return code == EXIT_CODE_ACCESS_VIOLATION || code == EXIT_CODE_ILLEGAL_INSTRUCTION ||
+         code == EXIT_CODE_DIVIDE_BY_ZERO || code == EXIT_CODE_TERMINATED;
+}
+
+void ExitProcess(uint32_t code)
+{
+  if (const char* text = std::getenv(kExitCodeFdVariable)) {
+    char* end = nullptr;
+    const long fd = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && fd > 2 && fd < 65536 &&
+        ::fcntl(static_cast<int>(fd), F_GETFD) != -1) {
+      // A parent that has gone away must not end us by SIGPIPE before we end ourselves.
+      std::signal(SIGPIPE, SIG_IGN);
+      const std::string digits = std::to_string(code);
+      [[maybe_unused]] const ssize_t written =
+          ::write(static_cast<int>(fd), digits.data(), digits.size());
+    }
+  }
+  std::exit(static_cast<int>(code & 0xFF));
+}
+
 ProcessHandle::~ProcessHandle()
 {
   Close();
@@ -277,6 +301,7 @@ ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept
     Close();
     pid_ = std::exchange(other.pid_, 0);
     pidFd_ = std::exchange(other.pidFd_, -1);
+    exitPipe_ = std::exchange(other.exitPipe_, -1);
     child_ = std::exchange(other.child_, false);
     ended_ = std::exchange(other.ended_, false);
     exitKnown_ = std::exchange(other.exitKnown_, false);
@@ -295,8 +320,11 @@ void ProcessHandle::Close()
   }
   if (pidFd_ >= 0)
     ::close(pidFd_);
+  if (exitPipe_ >= 0)
+    ::close(exitPipe_);
   pid_ = 0;
   pidFd_ = -1;
+  exitPipe_ = -1;
   child_ = false;
   ended_ = false;
   exitKnown_ = false;
@@ -308,6 +336,24 @@ void ProcessHandle::Reap(int status)
   ended_ = true;
   exitKnown_ = true;
   exitCode_ = ExitCodeFromStatus(status);
+  if (exitPipe_ < 0)
+    return;
+  // The whole code the program wrote, when its exit status is that code's low 8 bits.
+  char text[32] = {};
+  size_t length = 0;
+  for (ssize_t got = 0; length + 1 < sizeof text; length += static_cast<size_t>(got)) {
+    got = ::read(exitPipe_, text + length, sizeof text - 1 - length);
+    if (got <= 0)
+      break;
+  }
+  ::close(exitPipe_);
+  exitPipe_ = -1;
+  if (!WIFEXITED(status) || length == 0 || length > 10)
+    return;
+  char* end = nullptr;
+  const unsigned long long code = std::strtoull(text, &end, 10);
+  if (end == text + length && code <= 0xFFFFFFFFull && (code & 0xFF) == exitCode_)
+    exitCode_ = static_cast<uint32_t>(code);
 }
 
 // True once the process has ended (a child is reaped then).
@@ -441,14 +487,39 @@ bool CreateProcess(std::string_view commandLine, ProcessHandle& process)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  // The exit-code pipe: the child's end stays open across exec under its own number.
+  int exitPipe[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  std::vector<std::string> environment;
+  const std::string variablePrefix = std::string(kExitCodeFdVariable) + "=";
+  for (char** entry = environ; entry && *entry; ++entry)
+    if (std::string_view(*entry).rfind(variablePrefix, 0) != 0)
+      environment.emplace_back(*entry);
+  if (::pipe2(exitPipe, O_CLOEXEC) == 0) {
+    ::fcntl(exitPipe[0], F_SETFL, O_NONBLOCK);
+    ::posix_spawn_file_actions_adddup2(&actions, exitPipe[1], exitPipe[1]);
+    environment.push_back(variablePrefix + std::to_string(exitPipe[1]));
+  }
+  std::vector<char*> envp;
+  for (auto& entry : environment)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
   const int error =
-      ::posix_spawn(&pid, programFile.c_str(), nullptr, nullptr, argv.data(), environ);
+      ::posix_spawn(&pid, programFile.c_str(), &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (exitPipe[1] >= 0)
+    ::close(exitPipe[1]);
   if (error != 0) {
+    if (exitPipe[0] >= 0)
+      ::close(exitPipe[0]);
     SetLastError(ErrorFromErrno(error));
     return false;
   }
   process.pid_ = pid;
+  process.exitPipe_ = exitPipe[0];
   process.child_ = true;
   process.pidFd_ = OpenPidFd(pid);
   SetLastError(ERROR_SUCCESS);

@@ -7,9 +7,19 @@
 
 // Processes as the Windows calls see them. A command line is one text, split by the rules of
 // CommandLineToArgv and started with posix_spawn, never through a shell. A handle waits with or
-// without a time-out and reads the exit code (the low 8 bits of a Linux exit status; a process
-// ended by a signal reads as the matching Windows exception code). A process that is not our
-// child can be opened by id and waited for as well (its exit code cannot be read).
+// without a time-out and reads the exit code. A process that is not our child can be opened by id
+// and waited for as well (its exit code cannot be read).
+//
+// Exit codes. A Windows program ends with a 32-bit code, a Linux one with 8 bits of status, yet
+// the scanner programs say "nothing collected" with -1 or 1001. So every child that CreateProcess
+// starts gets an exit-code pipe, its descriptor named by the environment variable
+// VELOR_EXIT_CODE_FD, and a program that ends through ExitProcess writes its whole code there
+// (in decimal) before it ends with the code's low 8 bits. The handle reads:
+//   - the code written to the pipe, when the program ended normally with that code's low 8 bits;
+//   - otherwise the exit status (0 to 255): a program that returns from main or calls exit();
+//   - the matching Windows exception code for a program ended by a signal (a crash).
+// So ExitProcess(0xFFFFFFFF) reads as -1 (0xFFFFFFFF), ExitProcess(1001) as 1001, while exit(-1)
+// without the pipe reads as 255.
 namespace win32 {
 
 constexpr uint32_t INFINITE = 0xFFFFFFFF;
@@ -72,6 +82,7 @@ private:
 
   int32_t pid_ = 0;
   int pidFd_ = -1;
+  int exitPipe_ = -1; // read end of the child's exit-code pipe
   bool child_ = false;
   bool ended_ = false;
   bool exitKnown_ = false;
@@ -99,5 +110,16 @@ std::string ProcessImageName(int32_t processId);
 
 // Translates a Linux wait status into a Windows exit code.
 uint32_t ExitCodeFromStatus(int status);
+
+// Whether an exit code is one that a signal gave (a crashed or killed program), not a code the
+// program chose.
+bool IsExceptionExitCode(uint32_t code);
+
+// Ends the calling program with a Windows exit code: the whole code goes to the exit-code pipe of
+// a parent that started it with CreateProcess, the low 8 bits become the exit status.
+[[noreturn]] void ExitProcess(uint32_t code);
+
+// The environment variable that names the exit-code pipe's descriptor in a child.
+inline constexpr const char* kExitCodeFdVariable = "VELOR_EXIT_CODE_FD";
 
 } // namespace win32

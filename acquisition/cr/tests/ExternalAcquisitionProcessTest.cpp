@@ -159,6 +159,43 @@ TEST_F(LaunchProcessTest, ACrashFailsTheLaunch)
   EXPECT_EQ(code, 77u);
 }
 
+// What the simulated program's exit code means to the acquisition, through a real child
+// process: -1 and anything above 1000 is "nothing collected" (a success), a count is a count, and
+// a crash is a failed launch.
+TEST_F(LaunchProcessTest, ExitCodesMeanWhatTheScannerProgramsSay)
+{
+  const struct
+  {
+    const char* ending;
+    bool launched;
+    uint32_t count;
+  } cases[] = {
+      {"ExitCode=-1\n", true, 0},      {"ExitCode=1001\n", true, 0},  {"ExitCode=0\n", true, 0},
+      {"ExitCode=1000\n", true, 1000}, {"ExitCode=255\n", true, 255}, {"ExitCode=3\n", true, 3},
+      {"Fault=crash\n", false, 77},
+  };
+  for (const auto& c : cases) {
+    uint32_t code = 77;
+    EXPECT_EQ(
+        Launch(std::string("[Scenario]\n") + c.ending + "[Image1]\nWidth=8\nHeight=8\n", code),
+        c.launched)
+        << c.ending;
+    EXPECT_EQ(code, c.count) << c.ending;
+  }
+}
+
+TEST_F(LaunchProcessTest, ATimeoutOfZeroKeepsTheDefault)
+{
+  ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX",
+                                    "AcquisitionTimeout", 0),
+            win32::RegistryStatus::Ok);
+  EXPECT_EQ(ExternalAcquisitionProcessInterface::ProgramTimeoutMs(), 30u * 60u * 1000u);
+  // A program that takes longer than a second is still waited for.
+  uint32_t code = 77;
+  ASSERT_TRUE(Launch("[Scenario]\nDelay=1500\n[Image1]\nWidth=8\nHeight=8\n", code));
+  EXPECT_EQ(code, 1u);
+}
+
 TEST_F(LaunchProcessTest, AHungProgramIsStoppedAfterTheLongestWait)
 {
   ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX",

@@ -112,6 +112,13 @@ TEST_F(ProcessTest, ExitCodesOfEndingsAndSignals)
   } cases[] = {{"exit:0", 0},
                {"exit:3", 3},
                {"exit:255", 255},
+               // The whole code of a program that ends the Windows way.
+               {"exitcode:-1", 0xFFFFFFFFu},
+               {"exitcode:1001", 1001},
+               {"exitcode:1000", 1000},
+               {"exitcode:2", 2},
+               {"exitcode:0", 0},
+               {"exitcode:-1073741819", win32::EXIT_CODE_ACCESS_VIOLATION},
                {"crash", win32::EXIT_CODE_ACCESS_VIOLATION}};
   for (const auto& c : cases) {
     win32::ProcessHandle process;

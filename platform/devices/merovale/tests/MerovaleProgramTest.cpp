@@ -98,7 +98,9 @@ TEST_F(MerovaleProgramTest, OneImageIsCrRawAndFaultsAreAsTheScenarioSays)
 
   EXPECT_EQ(Run("[Scenario]\nFault=crash\n[Image1]\nWidth=10\nHeight=10\n"),
             win32::EXIT_CODE_ACCESS_VIOLATION);
-  EXPECT_EQ(Run("[Scenario]\nExitCode=-1\n[Image1]\nWidth=10\nHeight=10\n"), 255u);
+  // The whole code, as the program ends on Windows.
+  EXPECT_EQ(Run("[Scenario]\nExitCode=-1\n[Image1]\nWidth=10\nHeight=10\n"), 0xFFFFFFFFu);
+  EXPECT_EQ(Run("[Scenario]\nExitCode=1001\n[Image1]\nWidth=10\nHeight=10\n"), 1001u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A program for the process tests: "ProcessProbe <file> <action> [arguments...]" writes every
 // argument after the action to <file>, separated by zero bytes, then acts:
 //   exit:N      ends with exit code N
+//   exitcode:N  ends through ExitProcess with the Windows exit code N (decimal, may be negative)
 //   sleep:MS    sleeps, then ends with 0
 //   crash       ends by a segmentation fault
 //   spawn:MS    starts itself with sleep:MS (not waiting), writes the new id to <file>.pid, ends
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "platform/win32/Process.h"
 
 extern char** environ;
 
@@ -25,6 +28,8 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i)
       out << argv[i] << '\0';
   }
+  if (action.rfind("exitcode:", 0) == 0)
+    win32::ExitProcess(static_cast<uint32_t>(std::strtoll(action.c_str() + 9, nullptr, 10)));
   if (action.rfind("exit:", 0) == 0)
     return std::atoi(action.c_str() + 5);
   if (action.rfind("sleep:", 0) == 0) {

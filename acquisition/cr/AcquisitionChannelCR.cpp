@@ -1,12 +1,9 @@
 #include "acquisition/cr/AcquisitionChannelCR.h"
 
-#include <sys/stat.h>
-
 #include "acquisition/framework/EventLock.h"
 #include "acquisition/framework/RunnableWriter.h"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
-#include "platform/win32/FileOps.h"
 
 namespace velor::acquisition {
 
@@ -50,23 +47,21 @@ bool AcquisitionChannelCR::StoreImage(VXBuffer2D& image, ImageWord sourceWord,
                                       InstanceDataRow* instance, ObjectId imageId,
                                       const std::string& fileName)
 {
-  storedFiles_[imageSource] = fileName;
+  storedFiles_[imageSource] = imageId;
   return AcquisitionChannel::StoreImage(image, sourceWord, imageSource, dataSet, instance, imageId,
                                         fileName);
 }
 
-bool AcquisitionChannelCR::WasImageWritten(ImageWord imageSource)
+bool AcquisitionChannelCR::CanDeleteImageSource(ImageWord imageSource)
 {
   const auto found = storedFiles_.find(imageSource);
   if (found == storedFiles_.end())
     return false;
-  struct stat info
-  {
-  };
-  const bool written =
-      ::stat(win32::NativePath(found->second).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const bool refused = TakeKeepImageSource(found->second);
   storedFiles_.erase(found);
-  return written;
+  // The writer's own result for this image, not a file that happens to lie at its name.
+  const bool written = GetDevice() != nullptr && GetDevice()->LastImageStoreSucceeded();
+  return written && !refused;
 }
 
 bool AcquisitionChannelCR::NeedsInverseLut()

@@ -58,10 +58,11 @@ public:
   void SetIntraoralAnatomy(VemraDental::DataModule::InstanceDataRow* instance,
                            ImageWord imageSource);
 
-  // For the device's OnImageStored: whether the image handed over with this image source got its
-  // DICOM file. The scanner program's files of an image that was not stored are kept, so that
-  // nothing of it is lost. Forgets the image.
-  bool WasImageWritten(ImageWord imageSource);
+  // For the device's OnImageStored: whether the scanner program's files of the image handed over
+  // with this image source may go. Only when the writer has just written its DICOM file (a file
+  // of the same name may be left from an earlier acquisition and proves nothing) and the host did
+  // not refuse the image; otherwise they stay, so that nothing of it is lost. Forgets the image.
+  bool CanDeleteImageSource(ImageWord imageSource);
   // Whether the image was handed to the writer and OnImageStored has not yet come back for it.
   bool IsPendingWrite(ImageWord imageSource) const { return storedFiles_.count(imageSource) != 0; }
 
@@ -69,8 +70,8 @@ public:
 
 private:
   std::array<ModalitySeries, 4> series_;
-  std::map<ImageWord, std::string> storedFiles_;
-  int currentModality_ = -1; // whose values the series row carries
+  std::map<ImageWord, ObjectId> storedFiles_; // image source -> image id, until stored
+  int currentModality_ = -1;                  // whose values the series row carries
 };
 
 } // namespace velor::acquisition

@@ -115,7 +115,7 @@ void VistaScanChannel::DeleteScanFiles(ImageWord, ImageWord base)
   const auto found = held_.find(base);
   if (found == held_.end())
     return;
-  if (WasImageWritten(base)) {
+  if (CanDeleteImageSource(base)) {
     const std::string& path = *found->second.base;
     for (const char* extension : {".xyz", ".bmp", ".dat", ".txt"})
       FileUtils::DeleteFile(path + extension);

@@ -156,6 +156,8 @@ bool AcquisitionChannel::Acquire()
   } else {
     ++acquisitionNumber_;
     imagesInAcquisition_ = 0;
+    unwrittenImages_ = 0;
+    keptSources_.clear();
     if (!TheFileWriter().StartFileWriter()) {
       VX_TRACE(TraceLog::ERROR)("StartFileWriter() failed!");
     } else {
@@ -167,6 +169,14 @@ bool AcquisitionChannel::Acquire()
         VX_TRACE(TraceLog::ERROR)("Acquisition Failed on channel %s", name.c_str());
       }
       StopWriter();
+      // An image whose DICOM file was not written is a failed image, whatever the device code
+      // made of it: the host must not take the acquisition for a complete one.
+      if (unwrittenImages_ > 0) {
+        VX_TRACE(TraceLog::ERROR)
+        ("%u image(s) of channel %s not written", static_cast<unsigned>(unwrittenImages_),
+         name.c_str());
+        result = false;
+      }
     }
   }
   SetSensorState(savedState);

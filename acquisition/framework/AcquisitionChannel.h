@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "acquisition/framework/AcquisitionDevice.h"
@@ -101,6 +102,23 @@ public:
   void EnablePostCorrections(bool on);
   void MakeImageFileName(std::string& name, ObjectId imageId);
   bool ApplyInverseLut(BufferTools* tools, VXBuffer2D& image);
+  // The writer's result for one image of this channel, told before the device's OnImageStored.
+  void NoteImageWritten(bool written)
+  {
+    if (!written)
+      ++unwrittenImages_;
+  }
+  // Images of the current (or last) acquisition whose DICOM file could not be written.
+  uint32_t GetUnwrittenImages() const { return unwrittenImages_; }
+  // The host did not take the image (told from inside its stored-image event): the device keeps
+  // the scanner's files of it when the writer hands it back (see AcquisitionChannelCR).
+  bool KeepImageSource(ObjectId imageId)
+  {
+    keptSources_.insert(imageId);
+    return true;
+  }
+  // Whether the host asked to keep the image's source; forgets the request.
+  bool TakeKeepImageSource(ObjectId imageId) { return keptSources_.erase(imageId) != 0; }
 
   ObjectId GetChannelId() const { return channelId_; }
   void SetChannelId(ObjectId id) { channelId_ = id; }
@@ -129,6 +147,8 @@ private:
   uint32_t value1000A_ = 1;
   bool postCorrections_ = false;
   uint32_t correctionFlags_ = 0;
+  uint32_t unwrittenImages_ = 0;
+  std::set<ObjectId> keptSources_;
 };
 
 } // namespace velor::acquisition

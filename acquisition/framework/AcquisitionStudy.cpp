@@ -109,6 +109,10 @@ int32_t AcquisitionStudy::SetCapability(AcquisitionDevice* device, ObjectId obje
                                         int32_t capability, int32_t valueType, void* value,
                                         int32_t elementSize, int32_t count)
 {
+  if (IsKind(objectId, ObjectKind::Image) && capability == Capability::KeepImageSource) {
+    AcquisitionChannel* channel = FindChannel(ChannelOf(objectId));
+    return channel && valueType == ValueType::UI4 && channel->KeepImageSource(objectId) ? 1 : 0;
+  }
   if (!IsKind(objectId, ObjectKind::Study)) {
     int32_t result = 0;
     const ObjectId channelId = ChannelOf(objectId);

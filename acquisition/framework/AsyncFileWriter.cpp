@@ -133,6 +133,8 @@ bool AsyncFileWriter::AddImage(AcquisitionDevice* device, AcquisitionChannel* ch
   } else {
     VX_TRACE(TraceLog::ERROR)("AsyncFileWriter::AddImage : can't write image on disk!");
   }
+  if (channel)
+    channel->NoteImageWritten(written);
   device->SetLastImageStoreSucceeded(written);
   device->OnImageStored(channel, sourceWord, imageSource);
   return written;
@@ -172,7 +174,10 @@ void AsyncFileWriter::DispatchDone()
     }
   }
   for (const auto& request : done) {
-    request->device->SetLastImageStoreSucceeded(request->imageId != kInvalidObjectId);
+    const bool written = request->imageId != kInvalidObjectId;
+    if (request->channel)
+      request->channel->NoteImageWritten(written);
+    request->device->SetLastImageStoreSucceeded(written);
     request->device->OnImageStored(request->channel, request->sourceWord, request->imageSource);
   }
 }

@@ -49,6 +49,10 @@ inline constexpr int32_t ChannelAction1000F = 0x1000F;
 inline constexpr int32_t ChannelText10010 = 0x10010;
 inline constexpr int32_t DeviceTypeCode = 0x20000;
 
+// Image (kind 2), write only, value type UI4: the host did not take the stored image (its DICOM
+// file stays where the plug-in wrote it), so the scanner's own files of the image stay as well.
+inline constexpr int32_t KeepImageSource = 0x10019;
+
 // Used by hosts, answered only by plug-ins of other device families.
 inline constexpr int32_t HostValue1000F = 0x1000F;
 inline constexpr int32_t HostPointer10011 = 0x10011;
@@ -94,7 +98,7 @@ inline constexpr int32_t kAnyValueType = 0;
 // What a plug-in of the framework answers (the channel's hooks are listed: they reach channel
 // operations that refuse them unless a channel supplies them; the correction flags only while
 // post corrections are on).
-inline constexpr std::array<CapabilityEntry, 50> kCapabilityTable = {{
+inline constexpr std::array<CapabilityEntry, 51> kCapabilityTable = {{
     // any kind; 4 and 5 only while open
     {ObjectKind::Device, Capability::DeviceIdOf, ValueType::Pointer, true, false},
     {ObjectKind::Device, Capability::PatientIdOf, ValueType::Pointer, true, false},
@@ -133,6 +137,7 @@ inline constexpr std::array<CapabilityEntry, 50> kCapabilityTable = {{
     // image
     {ObjectKind::Image, Capability::Name, ValueType::String, true, false},
     {ObjectKind::Image, Capability::Channels, ValueType::PointerArray, true, false},
+    {ObjectKind::Image, Capability::KeepImageSource, ValueType::UI4, false, true},
     // patient
     {ObjectKind::Patient, Capability::PatientName, ValueType::StringArray, true, true},
     {ObjectKind::Patient, Capability::PatientId, ValueType::String, true, true},

@@ -191,7 +191,7 @@ void MerovaleChannel::ReleaseImage(ImageWord, ImageWord header)
   const auto found = held_.find(header);
   if (found == held_.end())
     return;
-  if (WasImageWritten(header))
+  if (CanDeleteImageSource(header))
     FileUtils::DeleteFile(found->second.header->Path());
   held_.erase(found);
 }

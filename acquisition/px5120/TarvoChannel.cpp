@@ -233,7 +233,7 @@ void TarvoChannel::ReleaseImage(ImageWord, ImageWord dataSet)
   const auto found = held_.find(dataSet);
   if (found == held_.end())
     return;
-  if (WasImageWritten(dataSet))
+  if (CanDeleteImageSource(dataSet))
     win32::DeleteFile(*found->second->path);
   held_.erase(found);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "acquisition/interface/CapabilityIds.h"
 #include "foundations/core/OutputterFileText.h"
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
@@ -15,6 +16,7 @@
 #include "twain/host/AutoLockDeviceManager.h"
 #include "twain/host/CAutoLockList.h"
 #include "twain/host/DeviceManager.h"
+#include "twain/host/IDevice.h"
 #include "twain/host/IImage.h"
 #include "twain/host/PluginConfiguration.h"
 
@@ -360,6 +362,12 @@ void CPluginAdaptation::NotifyAcquisition(IDMObject* object, int32_t event)
       fs::remove(path, ec);
     } else {
       VX_TRACE(TraceLog::ERROR)("Failed to send %s", path.c_str());
+      // The DICOM file stays; the plug-in is told to keep the scanner's files beside it.
+      if (auto* device = dynamic_cast<IDevice*>(acquisition->GetRoot())) {
+        uint32_t keep = 1;
+        device->SetUI4Capability(velor::acquisition::Capability::KeepImageSource, &keep,
+                                 images.back()->GetObjectId());
+      }
     }
   } else if (event == kSensorOff) {
     OnSensorStateOff();

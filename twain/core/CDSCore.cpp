@@ -7,6 +7,7 @@
 #include "foundations/core/FileUtils.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/imaging/VXImage.h"
+#include "platform/win32/MessageBox.h"
 #include "twain/host/AcquisitionParametersValidation.h"
 #include "twain/host/AutoAddRef_IDMCountRefBase.h"
 #include "twain/host/CAutoLockList.h"
@@ -24,10 +25,13 @@ namespace {
 constexpr uint32_t kPluginTraceLevel = 1;
 constexpr const char* kFailedFolder = "Failed";
 
+constexpr const char* kFailureCaption = "Acquisition";
+
 // Turns each image of the acquisition into a pending image; a file that yields none is kept
-// aside instead of being deleted, so the exposure is not lost.
-void CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList& pending)
+// aside instead of being deleted, so the exposure is not lost. The number of files kept aside.
+size_t CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList& pending)
 {
+  size_t unusable = 0;
   const ImageList images = acquisition.GetImages();
   for (IImage* image : images) {
     std::string path;
@@ -40,6 +44,7 @@ void CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList& p
       DeleteFile(path);
       continue;
     }
+    ++unusable;
     const std::string kept = velor::twain::KeepFailedFile(path);
     if (kept.empty())
       VX_TRACE(TraceLog::ERROR)("StartAcquisition image %s not usable and not kept", path.c_str());
@@ -47,6 +52,22 @@ void CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList& p
       VX_TRACE(TraceLog::ERROR)
       ("StartAcquisition image %s not usable, kept as %s", path.c_str(), kept.c_str());
   }
+  return unusable;
+}
+
+// The user learns that the acquisition lost images even when the good ones arrive.
+void TellImagesFailed(size_t received, bool acquired, size_t unusable)
+{
+  std::string text = "Not every image of the acquisition could be taken.\n" +
+                     std::to_string(received) + " image(s) were received.";
+  if (!acquired)
+    text += "\nThe scanner's files of the images that failed were not deleted.";
+  if (unusable > 0)
+    text += "\n" + std::to_string(unusable) +
+            " image file(s) could not be read and were kept in the folder \"" + kFailedFolder +
+            "\".";
+  VX_TRACE(TraceLog::ERROR)("StartAcquisition: %s", text.c_str());
+  win32::MessageBox(text, kFailureCaption, win32::MB_OK | win32::MB_ICONWARNING);
 }
 
 } // namespace
@@ -93,9 +114,13 @@ bool CDSCore::StartAcquisition(AcquisitionParametersValidation* validation,
       continue;
     AutoAddRef_IDMCountRefBase holdAcquisition(acquisition);
     acquisition->ReleaseImages();
-    if (!acquisition->Acquire())
-      continue;
-    CollectImages(*this, *acquisition, pending);
+    // A failed acquisition may still have stored images before the failure: they are taken
+    // like any other, and the user is told that others failed.
+    const bool acquired = acquisition->Acquire();
+    const size_t before = pending.size();
+    const size_t unusable = CollectImages(*this, *acquisition, pending);
+    if (!acquired || unusable > 0)
+      TellImagesFailed(pending.size() - before, acquired, unusable);
   }
   return !pending.empty();
 }

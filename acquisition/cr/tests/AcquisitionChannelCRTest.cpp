@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <memory>
 
 #include "acquisition/cr/tests/CrTestRig.h"
 #include "foundations/imaging/VXImage.h"
+#include "platform/win32/FileOps.h"
 #include "testing/TempSystemRoot.h"
 
 namespace {
@@ -56,7 +58,7 @@ public:
   PlannedDevice() : AcquisitionDevice(kMerovalePlugin) {}
   void OnImageStored(AcquisitionChannel*, ImageWord, ImageWord imageSource) override
   {
-    written.push_back(channel.WasImageWritten(imageSource));
+    written.push_back(channel.CanDeleteImageSource(imageSource));
   }
   bool AddSubModuleVersions(std::vector<std::string>&) override { return true; }
   std::string GetDeviceInfoText() override { return {}; }
@@ -154,6 +156,25 @@ TEST_F(AcquisitionChannelCRTest, AFailedWriteIsToldToTheDevice)
   device_.channel.plans = {{1, 2}};
   module_.Acquire(kMerovalePlugin.ChannelId());
   EXPECT_EQ(device_.written, (std::vector<bool>{false, false}));
+}
+
+// With a host-given study UID the file names repeat between acquisitions: a file left at the
+// name by an earlier one says nothing about this write.
+TEST_F(AcquisitionChannelCRTest, AnOlderFileOfTheSameNameIsNoProofOfAWrite)
+{
+  ASSERT_EQ(module_.Open(velor::testing::RecordEvent), 1);
+  device_.channel.plans = {{1}, {1, 2}};
+  module_.Acquire(kMerovalePlugin.ChannelId());
+  ASSERT_EQ(store_.Images().size(), 1u);
+  const std::string first = store_.Images()[0].fileName;
+  ASSERT_EQ(first.substr(first.size() - 6), "_1.dcm");
+  for (const char* suffix : {"_2.dcm", "_3.dcm"})
+    std::ofstream(win32::NativePath(first.substr(0, first.size() - 6) + suffix)) << "older";
+  store_.failWrites = true;
+  device_.written.clear();
+  EXPECT_EQ(module_.Acquire(kMerovalePlugin.ChannelId()), 0);
+  EXPECT_EQ(device_.written, (std::vector<bool>{false, false}));
+  EXPECT_EQ(store_.Images()[1].fileName, first.substr(0, first.size() - 6) + "_2.dcm");
 }
 
 } // namespace

@@ -48,7 +48,9 @@ TEST_F(WriterTest, FailedWritesAreNotAnnouncedAndTheDeviceKeepsTheirSources)
 {
   channel_.settings.images = 3;
   store_.fail = true;
-  ASSERT_EQ(device_.Acquire(ChannelId()), 1);
+  // The writer's failures reach the channel: the acquisition failed.
+  ASSERT_EQ(device_.Acquire(ChannelId()), 0);
+  EXPECT_EQ(channel_.GetUnwrittenImages(), 3u);
   EXPECT_TRUE(EventsOf(AcquisitionEvent::ImageStored).empty());
   EXPECT_EQ(device_.keptSources, (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_TRUE(device_.storedSources.empty());

@@ -105,6 +105,9 @@ std::vector<uint8_t> DicomFile(const ScenarioImage& image, const Patient& patien
       .Short(0x0028, 0x0102, static_cast<uint16_t>(image.bits - 1))
       .Short(0x0028, 0x0103, 0);
   std::vector<uint8_t> pixels(samples.begin(), samples.end());
+  // The description stays, the pixel data loses its last rows.
+  if (image.height > 0)
+    pixels.resize(pixels.size() - pixels.size() / image.height * image.missingRows);
   if (pixels.size() % 2 != 0)
     pixels.push_back(0);
   set.Element(0x7FE0, 0x0010, allocated == 8 ? "OB" : "OW", pixels);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/win32/MessageBox.h"
 #include "twain/core/CDSCore.h"
 #include "twain/host/DeviceManager.h"
 #include "twain/tests/ScriptedPluginSetup.h"
@@ -88,6 +89,52 @@ TEST_F(DataSourceCoreTest, UnusableFilesAreKeptNotDeleted)
   std::getline(older, text);
   EXPECT_EQ(text, "an older one");
   EXPECT_EQ(velor::twain::KeepFailedFile(first), "");
+}
+
+// A failed acquisition may have stored images before it failed: they are taken all the same
+// (here unreadable, so kept in "Failed" rather than left or deleted) and the user is told.
+TEST_F(DataSourceCoreTest, ImagesOfAFailedAcquisitionAreTakenAndTheUserIsTold)
+{
+  const std::string first = WriteUnreadable("f_1.dcm");
+  setup_.Install("Px5120Plugin", "acquire 0\nimage " + first + "\n");
+  std::vector<std::string> boxes;
+  const auto previous = win32::SetMessageBoxHandler(
+      [&](const std::string& text, const std::string& caption, uint32_t) {
+        boxes.push_back(caption + ": " + text);
+        return win32::IDOK;
+      });
+  EXPECT_EQ(dispatcher_.Acquire(&window_), 1);
+  win32::SetMessageBoxHandler(previous);
+  EXPECT_THAT(setup_.Log("Px5120Plugin"), Contains("GetCapability 0x11010001 0x0 30 256 1"));
+  EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_TRUE(std::filesystem::exists(setup_.Root().Path() / "images" / "Failed" / "f_1.dcm"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_THAT(boxes[0], ::testing::HasSubstr("Not every image of the acquisition could be taken"));
+  EXPECT_THAT(boxes[0], ::testing::HasSubstr("0 image(s) were received"));
+}
+
+// The open succeeds when any device opens, wherever it stands in the list.
+TEST_F(DataSourceCoreTest, AnyOpenedDeviceAcquires)
+{
+  const struct
+  {
+    const char* px5120Script;
+    const char* merovaleScript;
+    const char* acquiring;
+  } cases[] = {
+      {"", "deviceindex 3\nopen 0\n", "Px5120Plugin"},
+      {"open 0\n", "deviceindex 3\n", "MerovalePlugin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.acquiring);
+    setup_.ClearLog("Px5120Plugin");
+    setup_.ClearLog("MerovalePlugin");
+    setup_.Install("Px5120Plugin", c.px5120Script);
+    setup_.Install("MerovalePlugin", c.merovaleScript);
+    dispatcher_.Acquire(&window_);
+    EXPECT_THAT(setup_.Log(c.acquiring), Contains(::testing::StartsWith("Acquire ")));
+    EXPECT_TRUE(GetDevices().empty());
+  }
 }
 
 TEST_F(DataSourceCoreTest, OnlyDevicesWithASuitableAcquisitionAcquire)

@@ -1,6 +1,6 @@
 // Visits the job files of the jobs folder: keeps the highest job number of all of them and, for
-// each earlier job of this system, moves its image descriptions into the backup folder and
-// deletes the job file.
+// each earlier job of this system, moves the files of its images (descriptions with their raw,
+// bitmap and text files) into the backup folder and deletes the job file.
 #pragma once
 
 #include <cstdint>

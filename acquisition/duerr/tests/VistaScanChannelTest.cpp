@@ -6,11 +6,13 @@
 #include <map>
 
 #include "acquisition/cr/tests/CrTestRig.h"
+#include "acquisition/framework/QueueFilesCallback.h"
 #include "platform/devices/DeviceLayout.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/ProfileFile.h"
 #include "platform/win32/Registry.h"
+#include "testing/ByteFiles.h"
 #include "testing/TempSystemRoot.h"
 
 namespace {
@@ -129,12 +131,12 @@ TEST_F(VistaScanChannelTest, ProgramFaults)
        0,
        1,
        {"VSJob001_1.dat", "VSJob001_1.txt", "VSJob001_1.xyz"}},
-      // The next job moves the earlier job's description aside; its other files stay.
+      // The next job moves the earlier job's failed image aside, all its files together.
       {"description without image",
        "[Scenario]\nImages=1\n[Image1]\nWrite=0\n",
        0,
        0,
-       {"VSJob001_1.txt", "VSJob001_1.xyz", "VSJob002_1.dat", "VSJob002_1.txt"}},
+       {"VSJob002_1.dat", "VSJob002_1.txt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +146,56 @@ TEST_F(VistaScanChannelTest, ProgramFaults)
     EXPECT_EQ(store_.Images().size() - before, c.delivered);
     EXPECT_EQ(Left(folders_.imageFolder), c.kept);
   }
-  EXPECT_EQ(Left(Image("ImagesSav")), std::vector<std::string>{"VSJob001_1.dat"});
+  EXPECT_EQ(Left(Image("ImagesSav")),
+            (std::vector<std::string>{"VSJob001_1.dat", "VSJob001_1.txt", "VSJob001_1.xyz"}));
+}
+
+// A bad description is not forgotten by the good ones after it: the descriptions are laid out
+// by hand and the first in the folder's order gets a short raw image.
+TEST_F(VistaScanChannelTest, AnEarlierFailedImageFailsTheCollection)
+{
+  LayOut("[Image1]\nWidth=20\nHeight=20\n");
+  ASSERT_EQ(module_.Open(velor::testing::RecordEvent), 1);
+  VistaScanChannel& channel = device_.GetChannel();
+  ASSERT_TRUE(channel.CreateScanJob(folders_.imageFolder));
+  for (const char* name : {"a_1", "a_2", "a_3"}) {
+    const std::string dat = Image(std::string(name) + ".dat");
+    win32::WritePrivateProfileString("imageinfo", "IdentifierString", channel.GetJobIdentifier(),
+                                     dat);
+    win32::WritePrivateProfileString("imageinfo", "Pixel_X", "4", dat);
+    win32::WritePrivateProfileString("imageinfo", "Pixel_Y", "4", dat);
+    win32::WritePrivateProfileString("imageinfo", "BitsPerPixel", "8", dat);
+    velor::testing::WriteFileBytes(win32::NativePath(Image(std::string(name) + ".xyz")),
+                                   std::string(16, '\x40'));
+  }
+  QueueFilesCallback order;
+  ASSERT_TRUE(FileUtils::WalkDirectory(folders_.imageFolder, ".*\\.dat", order, nullptr,
+                                       kWalkCaseInsensitive));
+  ASSERT_EQ(order.Files().size(), 3u);
+  const std::string first = order.Files().front();
+  const std::string firstRaw = first.substr(0, first.rfind('.')) + ".xyz";
+  velor::testing::WriteFileBytes(win32::NativePath(firstRaw), std::string(5, '\x40'));
+
+  EXPECT_FALSE(channel.CollectScanImages(folders_.imageFolder));
+  EXPECT_EQ(store_.Images().size(), 2u);
+  EXPECT_TRUE(fs::exists(win32::NativePath(first)));
+  EXPECT_TRUE(fs::exists(win32::NativePath(firstRaw)));
+}
+
+// A name taken in the backup folder by any file of the image renames all of them alike.
+TEST_F(VistaScanChannelTest, AFailedImageMovesAsideWithAllItsFilesUnderOneName)
+{
+  LayOut("[Image1]\nWidth=20\nHeight=20\nTruncate=100\n");
+  EXPECT_EQ(Acquire(), 0);
+  velor::testing::WriteFileBytes(win32::NativePath(Image("ImagesSav\\VSJob001_1.xyz")), "older");
+  LayOut("[Image1]\nWidth=20\nHeight=20\n");
+  EXPECT_EQ(Acquire(), 1);
+  EXPECT_EQ(Left(Image("ImagesSav")),
+            (std::vector<std::string>{"VSJob001_1.xyz", "VSJob001_1_.dat", "VSJob001_1_.txt",
+                                      "VSJob001_1_.xyz"}));
+  EXPECT_EQ(velor::testing::ReadFileBytes(win32::NativePath(Image("ImagesSav\\VSJob001_1.xyz"))),
+            "older");
+  EXPECT_EQ(Left(folders_.imageFolder), std::vector<std::string>{});
 }
 
 TEST_F(VistaScanChannelTest, AHangingConfigurationProcessIsStopped)

@@ -1,9 +1,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "acquisition/framework/HostText.h"
 #include "acquisition/framework/tests/FrameworkFixture.h"
 #include "acquisition/interface/CapabilityIds.h"
 #include "foundations/core/TraceLog.h"
+#include "testing/Unprivileged.h"
 
 namespace velor::acquisition::testing {
 namespace {
@@ -175,18 +177,22 @@ TEST_F(DeviceTest, RefusedImageFoldersAreReportedAndKeepThePreviousOne)
   EXPECT_TRUE(std::filesystem::is_empty(fine));
 }
 
+// Permissions do not bind root, so as root the check runs under a scratch user that owns the
+// read-only folder.
 TEST_F(DeviceTest, UnwritableFolderOfAnotherUser)
 {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "permissions do not bind the superuser";
-  }
   const std::string folder = root_ / "locked";
   std::filesystem::create_directory(folder);
+  ASSERT_TRUE(velor::testing::PrepareForScratchUser(root_.Path(), folder));
   std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_exec);
-  EXPECT_FALSE(device_.CheckImageDirectory(folder, 1));
-  ASSERT_EQ(RecordedMessages().size(), 1u);
-  EXPECT_EQ(RecordedMessages()[0].text, u"The system cannot write to the specified device.");
+  const std::string outcome = velor::testing::RunUnprivileged([&] {
+    std::string text = device_.CheckImageDirectory(folder, 1) ? "accepted" : "refused";
+    for (const auto& message : RecordedMessages())
+      text += "|" + Utf16ToUtf8(message.text);
+    return text;
+  });
+  EXPECT_EQ(outcome, "refused|The system cannot write to the specified device.");
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "foundations/datamodule/services/DicomServerDataSet.h"
 #include "foundations/datamodule/services/FileRepositoryDataSet.h"
 #include "testing/TempSystemRoot.h"
+#include "testing/Unprivileged.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule {
 namespace {
@@ -211,18 +210,24 @@ TEST(ListXmlDataAdapter, ConnectionErrorsCarryTheirCodesAndMessages)
   }
 }
 
+// The write check cannot fail for root, so as root it runs under a scratch user that owns the
+// read-only folder.
 TEST(ListXmlDataAdapter, AReadOnlyFolderIsNotWritable)
 {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "the write check cannot fail for root";
   velor::testing::TempSystemRoot folder;
   std::filesystem::create_directory(folder / "locked");
+  ASSERT_TRUE(velor::testing::PrepareForScratchUser(folder.Path(), folder / "locked"));
   std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read |
                                                       std::filesystem::perms::owner_exec);
-  FileRepositoryDataSet set;
-  FileRepositoryXmlDataAdapter adapter(folder / "locked/list.xml");
-  EXPECT_FALSE(adapter.Update(&set));
-  EXPECT_EQ(adapter.GetError().GetCode(), 81);
+  const std::string outcome = velor::testing::RunUnprivileged([&] {
+    FileRepositoryDataSet set;
+    FileRepositoryXmlDataAdapter adapter(folder / "locked/list.xml");
+    const bool updated = adapter.Update(&set);
+    return std::string(updated ? "updated" : "refused") + " " +
+           std::to_string(adapter.GetError().GetCode());
+  });
+  EXPECT_EQ(outcome, "refused 81");
+  EXPECT_FALSE(std::filesystem::exists(folder / "locked/list.xml"));
 }
 
 // Documents the list adapters must refuse: the target is left empty, the adapter's error is the

@@ -61,6 +61,8 @@ Scenario LoadScenario(const std::filesystem::path& path)
     if (const std::string cut = Read(section, "Truncate", file); !cut.empty())
       image.truncate = std::strtoull(cut.c_str(), nullptr, 10);
     image.missingRows = std::min(ReadNumber(section, "MissingRows", 0, file), image.height);
+    image.samplesPerPixel =
+        std::clamp<uint32_t>(ReadNumber(section, "SamplesPerPixel", 1, file), 1, 4);
     image.holderPosition = ReadNumber(section, "HolderPosition", 0, file);
     image.seed = ReadNumber(section, "Seed", i, file);
     scenario.images.push_back(image);

@@ -29,6 +29,7 @@
 //   Write=1           0: the image is announced but no file is written
 //   Truncate=         keep only this many bytes of the written file
 //   MissingRows=0     PX5120: a well-formed file whose pixel data lacks this many of its rows
+//   SamplesPerPixel=1 PX5120: the Samples per Pixel the file states (its pixels keep one sample)
 //   HolderPosition=0
 namespace velor::devices {
 
@@ -45,6 +46,7 @@ struct ScenarioImage
   bool write = true;
   std::optional<uint64_t> truncate;
   uint32_t missingRows = 0;
+  uint32_t samplesPerPixel = 1;
   uint32_t holderPosition = 0;
   uint32_t seed = 1;
 };

@@ -107,6 +107,13 @@ TEST_F(TarvoChannelTest, ProgramFaults)
        "[Scenario]\nImages=1\n[Image1]\nWidth=20\nHeight=20\nTruncate=700\n",
        0,
        {"IMAGE1.dcm"}},
+      // Pixel data that holds one sample per pixel of a file that states three: the rows it
+      // promises are not there.
+      {"three samples stated, one held",
+       "[Scenario]\nImages=2\n[Image1]\nWidth=20\nHeight=20\nSamplesPerPixel=3\n"
+       "[Image2]\nWidth=20\nHeight=20\n",
+       1,
+       {"IMAGE1.dcm"}},
       // A well-formed file whose pixel data is one row short of its Rows.
       {"pixel data one row short",
        "[Scenario]\nImages=2\n[Image1]\nWidth=20\nHeight=20\nMissingRows=1\n"

@@ -95,7 +95,7 @@ std::vector<uint8_t> DicomFile(const ScenarioImage& image, const Patient& patien
       .Text(0x0020, 0x0011, "IS", "1")
       .Text(0x0020, 0x0013, "IS", std::to_string(number))
       .Text(0x0020, 0x0020, "CS", "")
-      .Short(0x0028, 0x0002, 1)
+      .Short(0x0028, 0x0002, static_cast<uint16_t>(image.samplesPerPixel))
       .Text(0x0028, 0x0004, "CS", "MONOCHROME2")
       .Short(0x0028, 0x0010, static_cast<uint16_t>(image.height))
       .Short(0x0028, 0x0011, static_cast<uint16_t>(image.width))

@@ -588,7 +588,8 @@ TEST_F(FillOracleTest, PydicomFilesFillAsPydicomReadsThem)
 // Files other systems encode: 12-bit CR compressed losslessly at 16-bit precision by DCMTK and
 // GDCM, signed JPEG 2000, RGB baseline JPEG with and without the Adobe marker, a CR image with
 // only Pixel Spacing. Frame 0 as Fill decodes it (interleaved, as the outside decoders give it)
-// equals the outside decoder's pixels; the lossy RGB files within one step of 8-bit rounding.
+// equals the outside decoder's pixels exactly, the lossy RGB files too (both decode with the
+// IJG code's default inverse DCT).
 TEST_F(FillOracleTest, ReencodedFilesDecodeAsTheOutsideDecodersDo)
 {
   const std::string folder = folder_->File("reencoded");
@@ -604,8 +605,8 @@ TEST_F(FillOracleTest, ReencodedFilesDecodeAsTheOutsideDecodersDo)
   };
   const std::vector<Case> cases = {
       {"cr_lossless_dcmtk.dcm", 0, 0}, {"cr_lossless_gdcm.dcm", 0, 0},
-      {"signed_j2k.dcm", 0, 0},        {"rgb_no_app14.dcm", 1, 1},
-      {"rgb_app14.dcm", 1, 1},         {"cr_pixel_spacing_only.dcm", 0, 0}};
+      {"signed_j2k.dcm", 0, 0},        {"rgb_no_app14.dcm", 0, 1},
+      {"rgb_app14.dcm", 0, 1},         {"cr_pixel_spacing_only.dcm", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder + "/" + c.name;

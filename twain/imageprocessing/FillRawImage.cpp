@@ -24,17 +24,26 @@ namespace {
 constexpr int32_t kOwnParserAdapter = 2;
 constexpr float kDefaultPixelSpacing = 0.25f;
 
+// The second value of an Imager Pixel Spacing; the default when the file holds none.
+template <typename Spacing>
+float SecondSpacingValue(const Spacing& spacing)
+{
+  const auto& value = spacing.GetValueAt(DM::PixelAxes::Enum::Column);
+  if (value.IsNull())
+    return kDefaultPixelSpacing;
+  return static_cast<float>(value.GetValue());
+}
+
 float PixelSpacingOf(DM::PatientDataSet& dataSet, DM::InstanceDataRow* instance)
 {
-  using Axis = DM::PixelAxes::Enum;
   if (auto* cr = dynamic_cast<DM::CrImageDataRow*>(instance))
-    return static_cast<float>(cr->ImagerPixelSpacing.GetValueAt(Axis::Column).GetValue());
+    return SecondSpacingValue(cr->ImagerPixelSpacing);
   DM::SeriesDataRow* series = nullptr;
   DM::EquipmentDataRow* equipment = nullptr;
   if (dataSet.GetSeriesOfInstance(instance, series) &&
       dataSet.GetEquipmentOfSeries(series, equipment)) {
     if (auto* dx = dynamic_cast<DM::DxEquipmentDataRow*>(equipment))
-      return static_cast<float>(dx->ImagerPixelSpacing.GetValueAt(Axis::Column).GetValue());
+      return SecondSpacingValue(dx->ImagerPixelSpacing);
   }
   return kDefaultPixelSpacing;
 }

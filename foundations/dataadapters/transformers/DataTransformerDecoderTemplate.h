@@ -136,11 +136,13 @@ private:
 } // namespace VemraDental::DataModule::DataTransformerModule
 
 namespace velor::dataadapters {
-// Decodes plane 0 of a frame (one compressed stream) through the codec adapter over Codec.
-template <class Codec>
-bool DecodeWithCodec(const VemraDental::DataModule::FrameContainerDataType::Frame* frame,
-                     VemraDental::DataModule::PointerDataType& output, int32_t lineStep,
-                     int32_t interleave)
+// Decodes plane 0 of a frame (one compressed stream) through the codec adapter over Codec;
+// `configure` sets the codec's own options before it runs.
+template <class Codec, class Configure = void (*)(Codec&)>
+bool DecodeWithCodec(
+    const VemraDental::DataModule::FrameContainerDataType::Frame* frame,
+    VemraDental::DataModule::PointerDataType& output, int32_t lineStep, int32_t interleave,
+    Configure configure = [](Codec&) {})
 {
   output.Reset();
   if (frame == nullptr || frame->IsNull() || lineStep == 0)
@@ -156,6 +158,7 @@ bool DecodeWithCodec(const VemraDental::DataModule::FrameContainerDataType::Fram
       layout, lineStep, interleave, output);
   if constexpr (requires { adapter.SetMaxSize(layout.width, layout.height); })
     adapter.SetMaxSize(layout.width, layout.height);
+  configure(adapter);
   if (!adapter.DecodeMemory(stream->GetData(), stream->GetSize(), false)) {
     output.Reset();
     return false;

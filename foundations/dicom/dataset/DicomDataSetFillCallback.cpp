@@ -73,5 +73,10 @@ bool DicomDataSetFillCallback::OnElement(DicomDataSetElement& record, DicomDataS
   return true;
 }
 
+bool DicomDataSetFillCallback::IsComplete() const
+{
+  return root_ != nullptr && root_->sequenceStack_.empty() && root_->itemStack_.empty();
+}
+
 } // namespace VELOR_DICOM_FORM
 } // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

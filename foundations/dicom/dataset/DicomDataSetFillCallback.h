@@ -16,6 +16,9 @@ public:
   explicit DicomDataSetFillCallback(DicomDataSet* root);
 
   bool OnElement(DicomDataSetElement& record, DicomDataStream& stream) override;
+  // True when every sequence and item that was opened has ended: a parse that stops with one
+  // open lost what the container still held.
+  bool IsComplete() const;
 
 private:
   DicomDataSet* root_;

@@ -46,6 +46,7 @@ bool DicomDataStream::Read(DicomDataStreamCallback* callback, DicomTransferMode 
 {
   pendingEnds_.clear();
   sequenceDepth_ = 0;
+  implicitFromDepth_ = 0;
   SetMode(mode);
   return ReadHeader(callback) && ReadDataSet(callback) && pendingEnds_.empty();
 }
@@ -54,7 +55,6 @@ bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
 {
   if (callback == nullptr)
     return false;
-  const bool implicitVr = mode_ == DicomTransferModeImplicitLittle;
   DicomDataSetElement record;
   bool accepted = true;
   int32_t result = ElementRead;
@@ -72,20 +72,24 @@ bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
         break;
       record.Clear();
       record.kind = kind;
-      if (kind == DicomElementKindEndOfSequence && sequenceDepth_ > 0)
-        --sequenceDepth_;
+      if (kind == DicomElementKindEndOfSequence)
+        LeaveSequence();
       accepted = callback->OnElement(record, *this);
       pendingEnds_.pop_back();
     }
     if (!accepted)
       break;
+    // The contents of an undefined-length UN sequence are implicit VR whatever the file's mode.
+    const bool implicitVr = mode_ == DicomTransferModeImplicitLittle || implicitFromDepth_ > 0;
     result = ReadNextElement(implicitVr, record);
     if (result == ElementRead)
       accepted = callback->OnElement(record, *this);
     if (!accepted || result != ElementRead)
       break;
   }
-  return accepted && result == ElementEndOfStream;
+  // A stream that ends inside an undefined-length sequence or encapsulated pixel data was cut:
+  // whatever followed is missing, so the parse fails instead of giving a data set without it.
+  return accepted && result == ElementEndOfStream && sequenceDepth_ == 0 && !fragmentMode_;
 }
 
 int32_t DicomDataStream::ReadElement(bool implicitVr, DicomDataSetElement& record)
@@ -160,8 +164,8 @@ bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetE
     if (!ReadNumber32(ignored))
       return false;
     record.length = 0;
-    if (record.kind == DicomElementKindEndOfSequence && !fragmentMode_ && sequenceDepth_ > 0)
-      --sequenceDepth_;
+    if (record.kind == DicomElementKindEndOfSequence && !fragmentMode_)
+      LeaveSequence();
     break;
   }
   default:
@@ -180,8 +184,21 @@ bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetE
     break;
   }
 
+  // Only a sequence (or encapsulated pixel data) has an undefined length. An element whose VR
+  // is not known, the private ones of an implicit-VR file or an explicit UN, is a sequence
+  // then; the UN's contents are implicit VR little endian (PS3.5 6.2.2).
+  bool implicitContents = false;
+  if (record.kind == DicomElementKindElement && record.length == kUndefinedLength &&
+      record.Tag() != tags::PixelData.Key() &&
+      (implicitVr || record.vr == ValueRepresentation::UN)) {
+    implicitContents = !implicitVr;
+    record.kind = DicomElementKindSequence;
+    record.vr = ValueRepresentation::SQ;
+  }
   if (record.kind == DicomElementKindSequence && ++sequenceDepth_ > MaxSequenceDepth)
     return false;
+  if (implicitContents && implicitFromDepth_ == 0)
+    implicitFromDepth_ = sequenceDepth_;
   const bool container =
       record.kind == DicomElementKindSequence || record.kind == DicomElementKindItem;
   if (container && record.length != kUndefinedLength) {
@@ -196,6 +213,14 @@ bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetE
       record.length == kUndefinedLength)
     fragmentMode_ = true;
   return true;
+}
+
+void DicomDataStream::LeaveSequence()
+{
+  if (sequenceDepth_ > 0)
+    --sequenceDepth_;
+  if (implicitFromDepth_ > sequenceDepth_)
+    implicitFromDepth_ = 0;
 }
 
 bool DicomDataStream::ReadValue(DicomDataSetElement& record)

@@ -49,15 +49,16 @@ public:
   virtual bool AtEnd() = 0;
   virtual int32_t Tell() = 0;
   virtual bool Seek(int32_t position) = 0;
-  // Reports every element up to the end of the stream; true only when the stream ended there.
+  // Reports every element up to the end of the stream; true only when the stream ended there,
+  // outside every undefined-length sequence and encapsulated pixel data.
   virtual bool ReadDataSet(DicomDataStreamCallback* callback);
 
   void SetMode(DicomTransferMode mode) { mode_ = mode; }
   DicomTransferMode GetMode() const { return mode_; }
   bool IsFragmentMode() const { return fragmentMode_; }
 
-  // The header, then the data set; true only when both succeed and every defined-length
-  // sequence and item has ended.
+  // The header, then the data set; true only when both succeed and every sequence, item and
+  // encapsulated pixel data element has ended.
   bool Read(DicomDataStreamCallback* callback, DicomTransferMode mode);
   // One element into the record: ElementRead, ElementFailed (the record is cleared) or
   // ElementEndOfStream.
@@ -72,8 +73,9 @@ protected:
   void SetFragmentMode(bool on) { fragmentMode_ = on; }
   velor::core::Endian ByteOrder() const
   {
-    return mode_ == DicomTransferModeExplicitBig ? velor::core::Endian::Big
-                                                 : velor::core::Endian::Little;
+    return mode_ == DicomTransferModeExplicitBig && implicitFromDepth_ == 0
+               ? velor::core::Endian::Big
+               : velor::core::Endian::Little;
   }
 
 private:
@@ -85,6 +87,8 @@ private:
   bool ReadVR(bool implicitVr, DicomDataSetElement& record, bool& longLength);
   bool ReadLength(bool implicitVr, bool longLength, DicomDataSetElement& record);
   bool ReadValue(DicomDataSetElement& record);
+  // An end of sequence: one level up, and out of implicit VR when its UN sequence ends.
+  void LeaveSequence();
   // Reads the value's bytes and puts every whole item of the element size in machine order.
   bool ReadItems(uint8_t* data, uint32_t length, uint32_t elementSize);
   // Moves past a value that is not kept; false when it runs past its container or the stream.
@@ -100,6 +104,9 @@ private:
   std::deque<std::pair<int32_t, DicomDataElementKind>> pendingEnds_;
   bool fragmentMode_ = false;
   int32_t sequenceDepth_ = 0;
+  // The depth of the undefined-length UN sequence whose contents are read as implicit VR little
+  // endian; 0 outside one.
+  int32_t implicitFromDepth_ = 0;
   int64_t size_ = -1;
   // The stream position as the parser follows it between its own reads and skips.
   int64_t position_ = 0;

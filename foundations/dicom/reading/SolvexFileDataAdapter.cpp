@@ -83,7 +83,7 @@ bool SolvexFileDataAdapter::Open(int32_t mode, const std::string&)
   if (!stream_->Open())
     return false;
   DicomDataSetFillCallback callback(root_.get());
-  return stream_->Read(&callback, DicomTransferModeImplicitLittle);
+  return stream_->Read(&callback, DicomTransferModeImplicitLittle) && callback.IsComplete();
 }
 
 bool SolvexFileDataAdapter::Close()

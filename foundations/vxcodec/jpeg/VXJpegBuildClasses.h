@@ -24,9 +24,13 @@
     bool StartDecode() override;                                                                   \
     bool ReadRow(int row, uint8_t* buffer, int bytes) override;                                    \
     bool FinishDecode() override;                                                                  \
+    /* Three components the caller knows to hold R, G and B: a stream without a JFIF or Adobe */   \
+    /* marker, which the library would guess to be YCbCr, is not colour-converted.            */   \
+    void SetComponentsAreRgb(bool rgb) { componentsAreRgb_ = rgb; }                                \
                                                                                                    \
   protected:                                                                                       \
-    VXJpeg##NAME##DecodeState* state_ = nullptr;
+    VXJpeg##NAME##DecodeState* state_ = nullptr;                                                   \
+    bool componentsAreRgb_ = false;
 
 #define VX_JPEG_ENCODER_MEMBERS(NAME, BITS)                                                        \
   public:                                                                                          \

@@ -48,11 +48,12 @@ bool VXDecoderJpeg2000::ReadHeader()
   if (precision < 1 || precision > 16)
     return false;
   // The rows are read from every component with the image's width and height, so each
-  // component must have exactly that size, no subsampling, the same precision and no sign.
+  // component must have exactly that size, no subsampling, and the same precision and sign.
+  const OPJ_UINT32 sign = image->comps[0].sgnd;
   for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
     const opj_image_comp_t& component = image->comps[c];
     if (component.w != width || component.h != height || component.dx != 1 || component.dy != 1 ||
-        component.sgnd != 0 || component.prec != precision)
+        component.sgnd != sign || component.prec != precision)
       return false;
   }
   const int containerBits = static_cast<int>((precision + 7) / 8 * 8);
@@ -63,6 +64,7 @@ bool VXDecoderJpeg2000::ReadHeader()
   channels_ = static_cast<int>(image->numcomps);
   bits_ = static_cast<int>(precision);
   containerBits_ = containerBits;
+  signed_ = sign != 0;
   SetText(std::string(), 0);
   SetText(std::string(), 1);
   return true;
@@ -79,7 +81,7 @@ bool VXDecoderJpeg2000::StartDecode()
   for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
     const opj_image_comp_t& component = image->comps[c];
     if (static_cast<int>(component.w) != width_ || static_cast<int>(component.h) != height_ ||
-        component.dx != 1 || component.dy != 1 || component.sgnd != 0 ||
+        component.dx != 1 || component.dy != 1 || (component.sgnd != 0) != signed_ ||
         static_cast<int>(component.prec) != bits_ || component.data == nullptr)
       return false;
   }
@@ -95,8 +97,9 @@ bool VXDecoderJpeg2000::ReadRow(int row, uint8_t* buffer, int bytes)
   const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width_);
   if (channels_ != 1 && channels_ != 3)
     return false;
-  // A plain cast to the sample width, as the samples are at most 16 bits; one channel is a
-  // contiguous loop the compiler vectorises.
+  // A plain cast to the sample width, as the samples are at most 16 bits (signed ones become
+  // two's complement in the container, as native signed pixel data holds them); one channel is
+  // a contiguous loop the compiler vectorises.
   if (channels_ == 1) {
     const OPJ_INT32* source = image->comps[0].data + start;
     if (containerBits_ == 8) {

@@ -9,7 +9,8 @@
 class openjpeg_decoder_handler;
 
 // JPEG 2000 decoder (J2K code streams and JP2 files) over OpenJPEG. The whole stream is decoded
-// at once when decoding starts; the rows are then handed out one by one.
+// at once when decoding starts; the rows are then handed out one by one. Signed samples come out
+// in two's complement.
 class VXDecoderJpeg2000 : public VXDecoder
 {
 public:
@@ -33,4 +34,6 @@ protected:
   openjpeg_decoder_handler* handler_ = nullptr;
   uint32_t maxWidth_ = 0;
   uint32_t maxHeight_ = 0;
+  // The components hold signed samples.
+  bool signed_ = false;
 };

@@ -148,7 +148,7 @@ TEST(Jpeg2000Codec, EncodeFailuresAreReported)
 }
 
 // Cut streams, a SIZ that lies about the size, and components that do not match the image
-// (subsampled, signed, of another size) are refused; the target is left without planes.
+// (subsampled, of another size) are refused; the target is left without planes.
 TEST(Jpeg2000Codec, MalformedAndUnexpectedStreamsFail)
 {
   VXImage source;
@@ -171,9 +171,6 @@ TEST(Jpeg2000Codec, MalformedAndUnexpectedStreamsFail)
   std::vector<uint8_t> subsampled = good;
   subsampled[kFirstSsiz + 1] = 2;
   inputs.push_back(subsampled);
-  std::vector<uint8_t> sign = good;
-  sign[kFirstSsiz] = 0x80 | 15;
-  inputs.push_back(sign);
   inputs.push_back({0xFF, 0x4F, 0xFF, 0x51, 0x00});
   for (size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -183,6 +180,26 @@ TEST(Jpeg2000Codec, MalformedAndUnexpectedStreamsFail)
     EXPECT_FALSE(decoder.DecodeMemory(inputs[i].data(), inputs[i].size(), false));
     EXPECT_EQ(target.GetPlanePtr(0), nullptr);
   }
+}
+
+// A component marked signed is read without the unsigned level shift, and its samples come out in
+// two's complement: the same coded values flagged signed give every sample less 2^15.
+TEST(Jpeg2000Codec, SignedSamplesComeOutInTwosComplement)
+{
+  VXImage source;
+  FillPattern(source, 64, 48, 1, 16);
+  std::vector<uint8_t> sign = EncodeToMemory(source);
+  ASSERT_GT(sign.size(), kFirstSsiz);
+  ASSERT_EQ(sign[kFirstSsiz], 15);
+  sign[kFirstSsiz] = 0x80 | 15;
+  VXImage loaded;
+  VXImageDecoderJpeg2000 decoder(nullptr);
+  decoder.SetTarget(&loaded);
+  ASSERT_TRUE(decoder.DecodeMemory(sign.data(), sign.size(), false));
+  EXPECT_EQ(loaded.GetBits(), 16u);
+  EXPECT_TRUE(SamplesEqual(loaded, [&](uint32_t p, int x, int y) {
+    return (Sample(source, p, x, y) - 0x8000u) & 0xFFFFu;
+  }));
 }
 
 // A 3-component 10-bit stream made directly with the library decodes as RGB in 16-bit

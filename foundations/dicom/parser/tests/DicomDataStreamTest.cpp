@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
 using namespace velor::dicomtest;
@@ -264,6 +266,90 @@ TEST(DicomDataStream, EncapsulatedPixelDataIsReportedFragmentByFragment)
   EXPECT_EQ(events[0].length, kUndefined);
   EXPECT_EQ(events[3].length, 6u);
   EXPECT_EQ(events[8].tag, Tag(0xFFFA, 0xFFFA));
+}
+
+// A file that ends inside a sequence, an item or encapsulated pixel data lost what followed:
+// the parse fails, while the whole file reads.
+TEST(DicomDataStream, FileCutInsideAnUndefinedLengthContainerFails)
+{
+  for (const OpenContainerFixture& fixture : UndefinedLengthFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    EXPECT_TRUE(ParseBytes(DicomPartTenFile(fixture.syntax, fixture.dataSet)).result);
+    for (size_t cut : fixture.cuts) {
+      const std::vector<uint8_t> head(fixture.dataSet.begin(),
+                                      fixture.dataSet.begin() + static_cast<ptrdiff_t>(cut));
+      EXPECT_FALSE(ParseBytes(DicomPartTenFile(fixture.syntax, head)).result) << "cut at " << cut;
+    }
+  }
+}
+
+// An undefined-length UN holds a sequence in implicit VR little endian; the explicit encoding
+// resumes after its delimiter. An implicit-VR private element of undefined length is a sequence.
+TEST(DicomDataStream, UndefinedLengthUnknownElementsAreSequences)
+{
+  struct Expected
+  {
+    DicomDataElementKind kind;
+    uint32_t tag;
+    int32_t vr;
+  };
+  constexpr int32_t UI = ValueRepresentation::UI;
+  constexpr int32_t SQ = ValueRepresentation::SQ;
+  const uint32_t none = 0;
+  const std::vector<Expected> un = {
+      {DicomElementKindElement, Tag(0x0008, 0x0060), ValueRepresentation::CS},
+      {DicomElementKindElement, Tag(0x0009, 0x0010), ValueRepresentation::LO},
+      {DicomElementKindSequence, Tag(0x0009, 0x1010), SQ},
+      {DicomElementKindItem, Tag(0xFFFE, 0xE000), 0},
+      {DicomElementKindElement, Tag(0x0008, 0x1150), UI},
+      {DicomElementKindSequence, Tag(0x0008, 0x1199), SQ},
+      {DicomElementKindItem, Tag(0xFFFE, 0xE000), 0},
+      {DicomElementKindElement, Tag(0x0008, 0x1155), UI},
+      {DicomElementKindEndOfItem, Tag(0xFFFE, 0xE00D), 0},
+      {DicomElementKindEndOfSequence, Tag(0xFFFE, 0xE0DD), 0},
+      {DicomElementKindElement, Tag(0x0020, 0x000D), UI},
+      {DicomElementKindEndOfItem, Tag(0xFFFE, 0xE00D), 0},
+      {DicomElementKindEndOfSequence, Tag(0xFFFE, 0xE0DD), 0},
+      {DicomElementKindElement, Tag(0x0010, 0x0010), ValueRepresentation::PN},
+  };
+  const std::vector<Expected> priv = {
+      {DicomElementKindElement, Tag(0x0008, 0x0060), ValueRepresentation::CS},
+      {DicomElementKindElement, Tag(0x0009, 0x0010), ValueRepresentation::UN},
+      {DicomElementKindSequence, Tag(0x0009, 0x1010), SQ},
+      {DicomElementKindItem, Tag(0xFFFE, 0xE000), 0},
+      {DicomElementKindElement, Tag(0x0008, 0x1150), UI},
+      {DicomElementKindSequence, Tag(0x0009, 0x1020), SQ},
+      {DicomElementKindItem, Tag(0xFFFE, 0xE000), 0},
+      {DicomElementKindElement, Tag(0x0008, 0x1155), UI},
+      {DicomElementKindEndOfItem, none, 0}, // a defined-length item ends by its length
+      {DicomElementKindEndOfSequence, Tag(0xFFFE, 0xE0DD), 0},
+      {DicomElementKindEndOfItem, Tag(0xFFFE, 0xE00D), 0},
+      {DicomElementKindEndOfSequence, Tag(0xFFFE, 0xE0DD), 0},
+      {DicomElementKindElement, Tag(0x0010, 0x0010), ValueRepresentation::PN},
+  };
+  const std::map<std::string, std::vector<Expected>> expected = {{"explicit_un.dcm", un},
+                                                                 {"implicit_private_sq.dcm", priv}};
+  for (const OpenContainerFixture& fixture : UndefinedLengthFixtures()) {
+    const auto found = expected.find(fixture.name);
+    if (found == expected.end())
+      continue;
+    SCOPED_TRACE(fixture.name);
+    const Parse parse = ParseBytes(DicomPartTenFile(fixture.syntax, fixture.dataSet));
+    ASSERT_TRUE(parse.result);
+    const auto events = parse.DataSet();
+    ASSERT_EQ(events.size(), found->second.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].kind, found->second[i].kind) << "event " << i;
+      EXPECT_EQ(events[i].tag, found->second[i].tag) << "event " << i;
+      if (events[i].kind == DicomElementKindElement || events[i].kind == DicomElementKindSequence) {
+        EXPECT_EQ(events[i].vr, found->second[i].vr) << "event " << i;
+      }
+    }
+    EXPECT_EQ(events[0].length, 2u); // "CR"
+    EXPECT_EQ(events.back().value, (std::vector<uint8_t>{'D', 'o', 'e', '^', 'J', 'a', 'n', 'e'}));
+    EXPECT_EQ(std::string(events[4].value.begin(), events[4].value.end() - 1),
+              "1.2.840.10008.5.1.4.1.1.1");
+  }
 }
 
 TEST(DicomDataStream, UnknownVRCodesAndLongFormVRs)

@@ -83,6 +83,99 @@ inline void EncapsulatedPixels(testing::DicomByteBuilder& b, std::initializer_li
   SequenceEnd(b);
 }
 
+// A data set whose containers have undefined lengths, with the offsets in it where a cut leaves
+// one of them open (the file then ends there, as a copy or transfer that stopped short).
+struct OpenContainerFixture
+{
+  const char* name;
+  const char* syntax;
+  std::vector<uint8_t> dataSet;
+  std::vector<size_t> cuts;
+};
+
+// An explicit sequence, an explicit UN sequence of undefined length (its contents implicit VR),
+// a private sequence of an implicit-VR file and encapsulated pixel data; each ends with an
+// element after its containers, so nothing is lost only when the whole file is read.
+inline std::vector<OpenContainerFixture> UndefinedLengthFixtures()
+{
+  std::vector<OpenContainerFixture> fixtures;
+  {
+    testing::DicomByteBuilder b(true, false);
+    b.Text(0x0008, 0x0060, "CS", "CR");
+    SequenceStart(b, true, 0x0008, 0x1140, kUndefined);
+    const size_t inSequence = b.bytes.size();
+    ItemStart(b, kUndefined);
+    b.Text(0x0008, 0x1150, "UI", "1.2.840.10008.5.1.4.1.1.1");
+    const size_t inItem = b.bytes.size();
+    ItemEnd(b);
+    const size_t afterItem = b.bytes.size();
+    SequenceEnd(b);
+    b.Text(0x0010, 0x0010, "PN", "Doe^Jane");
+    fixtures.push_back({"explicit_sq.dcm", kExplicit, b.bytes, {inSequence, inItem, afterItem}});
+  }
+  {
+    // The UN's items and their elements are implicit VR little endian; a nested sequence too.
+    testing::DicomByteBuilder in(false, false);
+    ItemStart(in, kUndefined);
+    in.Text(0x0008, 0x1150, "UI", "1.2.840.10008.5.1.4.1.1.1");
+    SequenceStart(in, false, 0x0008, 0x1199, kUndefined);
+    ItemStart(in, kUndefined);
+    in.Text(0x0008, 0x1155, "UI", "1.2.3.4.5");
+    ItemEnd(in);
+    const size_t inNested = in.bytes.size();
+    SequenceEnd(in);
+    in.Text(0x0020, 0x000D, "UI", "1.2.3.4");
+    ItemEnd(in);
+    const size_t afterItem = in.bytes.size();
+    SequenceEnd(in);
+    testing::DicomByteBuilder b(true, false);
+    b.Text(0x0008, 0x0060, "CS", "CR");
+    b.Text(0x0009, 0x0010, "LO", "VELOR TEST");
+    LongHeader(b, 0x0009, 0x1010, "UN", kUndefined);
+    const size_t start = b.bytes.size();
+    b.bytes.insert(b.bytes.end(), in.bytes.begin(), in.bytes.end());
+    b.Text(0x0010, 0x0010, "PN", "Doe^Jane");
+    fixtures.push_back({"explicit_un.dcm",
+                        kExplicit,
+                        b.bytes,
+                        {start, start + 8, start + inNested, start + afterItem}});
+  }
+  {
+    testing::DicomByteBuilder b(false, false);
+    b.Text(0x0008, 0x0060, "CS", "CR");
+    b.Text(0x0009, 0x0010, "LO", "VELOR TEST");
+    SequenceStart(b, false, 0x0009, 0x1010, kUndefined);
+    ItemStart(b, kUndefined);
+    b.Text(0x0008, 0x1150, "UI", "1.2.840.10008.5.1.4.1.1.1");
+    // A nested private sequence of undefined length holding an item of defined length.
+    SequenceStart(b, false, 0x0009, 0x1020, kUndefined);
+    testing::DicomByteBuilder item(false, false);
+    item.Text(0x0008, 0x1155, "UI", "1.2.3.4.5");
+    ItemStart(b, static_cast<uint32_t>(item.bytes.size()));
+    b.bytes.insert(b.bytes.end(), item.bytes.begin(), item.bytes.end());
+    const size_t inNested = b.bytes.size();
+    SequenceEnd(b);
+    ItemEnd(b);
+    const size_t afterItem = b.bytes.size();
+    SequenceEnd(b);
+    b.Text(0x0010, 0x0010, "PN", "Doe^Jane");
+    fixtures.push_back({"implicit_private_sq.dcm", kImplicit, b.bytes, {inNested, afterItem}});
+  }
+  {
+    testing::DicomByteBuilder b(true, false);
+    b.Text(0x0008, 0x0060, "CS", "CR");
+    LongHeader(b, 0x7FE0, 0x0010, "OB", kUndefined);
+    ItemStart(b, 0); // the empty offset table
+    ItemStart(b, 4);
+    b.bytes.insert(b.bytes.end(), {0xFF, 0xD8, 0xFF, 0xD9});
+    const size_t afterFragment = b.bytes.size();
+    SequenceEnd(b);
+    b.Element(0xFFFC, 0xFFFC, "OB", {0, 0});
+    fixtures.push_back({"encapsulated.dcm", kJpeg, b.bytes, {afterFragment}});
+  }
+  return fixtures;
+}
+
 struct Event
 {
   DicomDataElementKind kind;

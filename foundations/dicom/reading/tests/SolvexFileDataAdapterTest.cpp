@@ -4,6 +4,7 @@
 #include "foundations/dicom/reading/SolvexFileDataAdapter.h"
 
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicom/parser/tests/ParserTestSupport.h"
 #include "foundations/dicom/wire/DicomTag.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,22 @@ TEST_F(SolvexFileDataAdapterTest, OpensOnlyForReading)
   EXPECT_FALSE(adapter.PrepareWrite(nullptr, nullptr));
   EXPECT_TRUE(adapter.Close());
   EXPECT_EQ(adapter.GetRootElement(Id::PatientID), nullptr);
+}
+
+// A file cut inside an undefined-length sequence, item or encapsulated pixel data does not open:
+// what followed the cut would otherwise be silently missing.
+TEST_F(SolvexFileDataAdapterTest, FileCutInsideAContainerDoesNotOpen)
+{
+  for (const auto& fixture : velor::dicomtest::UndefinedLengthFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    auto whole = OpenBytes(velor::testing::DicomPartTenFile(fixture.syntax, fixture.dataSet));
+    EXPECT_NE(whole->GetRootElement(Id::Modality), nullptr);
+    for (size_t cut : fixture.cuts) {
+      const std::vector<uint8_t> head(fixture.dataSet.begin(),
+                                      fixture.dataSet.begin() + static_cast<ptrdiff_t>(cut));
+      OpenBytes(velor::testing::DicomPartTenFile(fixture.syntax, head), false);
+    }
+  }
 }
 
 TEST_F(SolvexFileDataAdapterTest, BareDataSetsOpenFromGroupEightOnly)

@@ -85,13 +85,21 @@ void ParseFile(const std::string& path, Parsed& parsed)
     return;
   }
   parsed.mode = stream.GetMode();
-  parsed.outcome = stream.ReadDataSet(&fill) ? Outcome::Opens : Outcome::Fails;
+  // A data set that ends inside a sequence or item lost what followed.
+  parsed.outcome = stream.ReadDataSet(&fill) && fill.IsComplete() ? Outcome::Opens : Outcome::Fails;
 }
 
-// Our tree in the oracle's lines.
+// Our tree in the oracle's lines. The file meta group comes first, as in the file, also before
+// an element of group 0001.
 void TreeLines(DicomDataSet& set, int depth, std::vector<std::string>& lines)
 {
-  for (DicomDataSetElement* e = set.First(); e != nullptr; e = set.Next()) {
+  std::vector<DicomDataSetElement*> elements;
+  for (DicomDataSetElement* e = set.First(); e != nullptr; e = set.Next())
+    elements.push_back(e);
+  std::stable_partition(elements.begin(), elements.end(), [depth](const DicomDataSetElement* e) {
+    return depth == 0 && e->group == 2;
+  });
+  for (DicomDataSetElement* e : elements) {
     char line[64];
     const std::string length =
         e->length == velor::dicomtest::kUndefined ? "u/l" : std::to_string(e->length);
@@ -172,7 +180,15 @@ void ExpectSameTree(const std::vector<std::string>& ours, const std::vector<std:
                  "'");
     EXPECT_EQ(depthA, depthB);
     EXPECT_EQ(tagA, tagB);
-    EXPECT_EQ(lengthA, lengthB);
+    // DCMTK pads an odd-length value by one byte as it reads it.
+    auto number = [](const std::string& text) {
+      return !text.empty() && std::all_of(text.begin(), text.end(), ::isdigit);
+    };
+    const bool padded = number(lengthA) && number(lengthB) && std::stoul(lengthA) % 2 == 1 &&
+                        std::stoul(lengthB) == std::stoul(lengthA) + 1;
+    if (!padded) {
+      EXPECT_EQ(lengthA, lengthB);
+    }
     const bool privateTag = tagA.size() == 9 && (std::stoi(tagA.substr(0, 4), nullptr, 16) & 1);
     // DCMTK reports every encapsulated Pixel Data as OB, whatever the file says.
     const bool pixelSequence = tagA == "7fe0,0010" && lengthA == "u/l" && vrA == "OW";
@@ -198,10 +214,6 @@ TEST(ParserOracle, PydicomTestFilesGiveTheirDocumentedOutcome)
       {"image_dfl.dcm", Outcome::Fails},
       // No Transfer Syntax UID: the data set is read as explicit VR, but it is implicit.
       {"meta_missing_tsyntax.dcm", Outcome::Fails},
-      // Undefined-length UN and an implicit private sequence of undefined length: both are read
-      // as plain elements, and the items that follow stand outside any sequence.
-      {"UN_sequence.dcm", Outcome::Fails},
-      {"nested_priv_SQ.dcm", Outcome::Fails},
       // Cut short: the last element runs past the end of the file.
       {"MR_truncated.dcm", Outcome::Truncated},
       {"rtplan_truncated.dcm", Outcome::Truncated},
@@ -239,6 +251,41 @@ TEST(ParserOracle, PydicomTestFilesGiveTheirDocumentedOutcome)
   }
   for (const auto& [name, outcome] : expected)
     EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+}
+
+// Byte-built files with undefined-length containers, among them an explicit UN sequence and the
+// private sequence of an implicit-VR file: the tree dcmdump reads, and a cut inside any container
+// fails the parse.
+TEST(ParserOracle, UndefinedLengthSequencesReadAsDcmdumpReadsThem)
+{
+  velor::testing::TempSystemRoot folder;
+  const auto fixtures = velor::dicomtest::UndefinedLengthFixtures();
+  std::vector<std::string> paths;
+  for (const auto& fixture : fixtures)
+    paths.push_back(velor::dicomtest::WriteBytes(
+        folder, fixture.name, velor::testing::DicomPartTenFile(fixture.syntax, fixture.dataSet)));
+  const std::map<std::string, OracleTree> oracle = Dcmdump(paths);
+  for (size_t i = 0; i < fixtures.size(); ++i) {
+    SCOPED_TRACE(fixtures[i].name);
+    Parsed parsed;
+    ParseFile(paths[i], parsed);
+    ASSERT_EQ(Name(parsed.outcome), std::string("opens"));
+    const auto tree = oracle.find(paths[i]);
+    ASSERT_NE(tree, oracle.end());
+    EXPECT_EQ(tree->second.verdict, "ok");
+    std::vector<std::string> lines;
+    TreeLines(parsed.root, 0, lines);
+    ExpectSameTree(lines, tree->second.lines, parsed.mode == DicomTransferModeImplicitLittle);
+    for (size_t cut : fixtures[i].cuts) {
+      const std::vector<uint8_t> head(fixtures[i].dataSet.begin(),
+                                      fixtures[i].dataSet.begin() + static_cast<ptrdiff_t>(cut));
+      Parsed truncated;
+      ParseFile(velor::dicomtest::WriteBytes(
+                    folder, "cut.dcm", velor::testing::DicomPartTenFile(fixtures[i].syntax, head)),
+                truncated);
+      EXPECT_EQ(Name(truncated.outcome), std::string("fails")) << "cut at " << cut;
+    }
+  }
 }
 
 // The three transfer syntaxes of one data set: the same tree, and every value but the meta

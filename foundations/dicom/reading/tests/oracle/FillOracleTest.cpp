@@ -20,7 +20,9 @@
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -57,7 +59,8 @@ struct FillResult
   Rows rows;
 };
 
-FillResult FillFile(const std::string& path, uint32_t flags = 0x100, int32_t firstFrame = 0)
+FillResult FillFile(const std::string& path, uint32_t flags = 0x100, int32_t firstFrame = 0,
+                    int32_t interleave = 0)
 {
   FillResult result;
   std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::SolvexFile, path));
@@ -66,7 +69,6 @@ FillResult FillFile(const std::string& path, uint32_t flags = 0x100, int32_t fir
   DataCollection<InstanceDataRow*> instances;
   DataFillOptions options = flags;
   int32_t alignment = 1;
-  int32_t interleave = 0;
   int32_t sopClass = 0;
   result.filled = adapter->Fill(result.rows.dataSet.get(), instances, &options, firstFrame,
                                 alignment, interleave, sopClass);
@@ -581,6 +583,53 @@ TEST_F(FillOracleTest, PydicomFilesFillAsPydicomReadsThem)
     ASSERT_FALSE(frame.empty());
     EXPECT_TRUE(pixels.compare(0, frame.size(), frame) == 0) << "frame 0 differs from dcmdump's";
   }
+}
+
+// Files other systems encode: 12-bit CR compressed losslessly at 16-bit precision by DCMTK and
+// GDCM, signed JPEG 2000, RGB baseline JPEG with and without the Adobe marker, a CR image with
+// only Pixel Spacing. Frame 0 as Fill decodes it (interleaved, as the outside decoders give it)
+// equals the outside decoder's pixels exactly, the lossy RGB files too (both decode with the
+// IJG code's default inverse DCT).
+TEST_F(FillOracleTest, ReencodedFilesDecodeAsTheOutsideDecodersDo)
+{
+  const std::string folder = folder_->File("reencoded");
+  const auto run =
+      velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/make_reencoded.py", {folder},
+                                velor::testing::ProgramOptions().SeparateErrors());
+  ASSERT_TRUE(run.Succeeded()) << run.errors;
+  struct Case
+  {
+    const char* name;
+    int tolerance;
+    int32_t interleave; // 1 for colour: samples of a pixel together, as the references hold them
+  };
+  const std::vector<Case> cases = {
+      {"cr_lossless_dcmtk.dcm", 0, 0}, {"cr_lossless_gdcm.dcm", 0, 0},
+      {"signed_j2k.dcm", 0, 0},        {"rgb_no_app14.dcm", 0, 1},
+      {"rgb_app14.dcm", 0, 1},         {"cr_pixel_spacing_only.dcm", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/" + c.name;
+    ASSERT_NE(run.output.find(std::string(c.name) + "\t"), std::string::npos);
+    FillResult result = FillFile(path, 0x100, 0, c.interleave);
+    ASSERT_TRUE(result.filled);
+    const std::string ours = FrameBytes(result.rows, 0);
+    const std::string reference =
+        velor::testing::ReadFileBytes(path.substr(0, path.size() - 4) + ".ref");
+    ASSERT_EQ(ours.size(), reference.size());
+    int largest = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+      largest = std::max(
+          largest, std::abs(static_cast<uint8_t>(ours[i]) - static_cast<uint8_t>(reference[i])));
+    EXPECT_LE(largest, c.tolerance);
+  }
+  // Only Pixel Spacing: the CR row holds it and no Imager Pixel Spacing.
+  FillResult spacing = FillFile(folder + "/cr_pixel_spacing_only.dcm");
+  ASSERT_TRUE(spacing.filled);
+  const auto* cr = dynamic_cast<const CrImageDataRow*>(spacing.rows.instance);
+  ASSERT_NE(cr, nullptr);
+  EXPECT_TRUE(cr->ImagerPixelSpacing.IsNull());
+  EXPECT_FALSE(cr->PixelSpacing.IsNull());
 }
 
 // The names of pydicom's character-set files decode as pydicom decodes them.

@@ -1,0 +1,84 @@
+#include "twain/imageprocessing/FillRawImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundations/imaging/VXImage.h"
+#include "testing/ByteFiles.h"
+#include "testing/DicomByteBuilder.h"
+#include "testing/TempSystemRoot.h"
+
+namespace {
+
+using velor::testing::DicomByteBuilder;
+
+constexpr const char* kExplicitLittle = "1.2.840.10008.1.2.1";
+constexpr const char* kCrImageStorage = "1.2.840.10008.5.1.4.1.1.1";
+constexpr const char* kDxImageStorage = "1.2.840.10008.5.1.4.1.1.1.1";
+
+// A 12-bit grey image of 16 x 12 with the spacing elements given (empty: absent).
+std::vector<uint8_t> SpacedImage(const char* sopClass, const char* modality,
+                                 const std::string& imagerSpacing, const std::string& spacing)
+{
+  constexpr uint16_t kRows = 12;
+  constexpr uint16_t kColumns = 16;
+  DicomByteBuilder b(true, false);
+  b.Text(0x0008, 0x0016, "UI", sopClass);
+  b.Text(0x0008, 0x0018, "UI", "2.25.4719306.47.1");
+  b.Text(0x0008, 0x0060, "CS", modality);
+  if (!imagerSpacing.empty())
+    b.Text(0x0018, 0x1164, "DS", imagerSpacing);
+  b.Short(0x0028, 0x0002, 1);
+  b.Text(0x0028, 0x0004, "CS", "MONOCHROME2");
+  b.Short(0x0028, 0x0010, kRows);
+  b.Short(0x0028, 0x0011, kColumns);
+  if (!spacing.empty())
+    b.Text(0x0028, 0x0030, "DS", spacing);
+  b.Short(0x0028, 0x0100, 16);
+  b.Short(0x0028, 0x0101, 12);
+  b.Short(0x0028, 0x0102, 11);
+  b.Short(0x0028, 0x0103, 0);
+  std::vector<uint16_t> samples(kRows * kColumns);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<uint16_t>(i * 21 % 4096);
+  b.Element(0x7FE0, 0x0010, "OW", velor::testing::DicomWords(samples));
+  return velor::testing::DicomPartTenFile(kExplicitLittle, b.bytes);
+}
+
+// The spacing comes from the second Imager Pixel Spacing value of a CR image or of a DX
+// equipment, else it is 0.25 mm; Pixel Spacing alone does not change it.
+TEST(FillRawImageTest, PixelSpacingFromImagerPixelSpacingElseTheDefault)
+{
+  velor::testing::TempSystemRoot root;
+  struct Case
+  {
+    const char* name;
+    const char* sopClass;
+    const char* modality;
+    std::string imagerSpacing;
+    std::string spacing;
+    float expected;
+  };
+  const std::vector<Case> cases = {
+      {"cr_both", kCrImageStorage, "CR", "0.1\\0.12", "0.0875\\0.09", 0.12f},
+      {"cr_pixel_spacing_only", kCrImageStorage, "CR", "", "0.0875\\0.09", 0.25f},
+      {"cr_none", kCrImageStorage, "CR", "", "", 0.25f},
+      {"dx_imager", kDxImageStorage, "DX", "0.05\\0.06", "", 0.06f},
+      {"dx_pixel_spacing_only", kDxImageStorage, "DX", "", "0.05\\0.05", 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root.File(std::string(c.name) + ".dcm");
+    velor::testing::WriteFileBytes(path,
+                                   SpacedImage(c.sopClass, c.modality, c.imagerSpacing, c.spacing));
+    VXImage image;
+    float spacing = -1.0f;
+    EXPECT_TRUE(velor::twain::FillRawImage(path, image, spacing));
+    EXPECT_FLOAT_EQ(spacing, c.expected);
+  }
+}
+
+} // namespace

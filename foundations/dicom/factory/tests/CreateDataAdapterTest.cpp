@@ -64,6 +64,19 @@ TEST(CreateDataAdapterTest, CodesOutsideTheTableCannotBeRegistered)
   }
 }
 
+// Every code of the table: an adapter that is not initialized is deleted and gives null.
+TEST(CreateDataAdapterTest, AnAdapterNotInitializedIsDeletedForEveryCode)
+{
+  gInitialized = false;
+  for (int32_t code : {0, 2, 3, 8, 9, 10, 11, 12, 13, 14, 16, 17}) {
+    ASSERT_TRUE(RegisterDataAdapterType(code, &MakeProbe)) << code;
+    EXPECT_EQ(CreateDataAdapter(code, "x"), nullptr) << code;
+    EXPECT_EQ(gLiving, 0) << code;
+    UnregisterDataAdapterType(code);
+  }
+  gInitialized = true;
+}
+
 TEST(CreateDataAdapterTest, OwnParserAdapterIsMadeForAMissingFileAndKeepsItsCode)
 {
   std::unique_ptr<DataAdapter> adapter(

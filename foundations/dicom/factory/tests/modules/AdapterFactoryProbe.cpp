@@ -4,6 +4,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -105,7 +105,7 @@ const std::vector<TableEntry>& Table()
 
 bool EndsWithClass(const std::string& qualified, const std::string& name)
 {
-  return qualified.size() > name.size() &&
+  return qualified.size() >= name.size() + 2 &&
          qualified.compare(qualified.size() - name.size() - 2, name.size() + 2, "::" + name) == 0;
 }
 

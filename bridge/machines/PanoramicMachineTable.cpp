@@ -41,7 +41,11 @@ uint32_t HardwareCodeByModelAndDigitizer(const std::string& modelName,
                                          const std::string& digitizerName, MachineRows rows)
 {
   for (const PanoramicMachine& row : rows) {
-    if (PrefixMatches(row.modelName, modelName) && PrefixMatches(row.digitizerName, digitizerName))
+    // A row whose digitizer is not known matches on the model alone, so a file that names its
+    // detector's maker still finds the unit.
+    const bool digitizerKnown = row.digitizerName != nullptr && row.digitizerName[0] != '\0';
+    if (PrefixMatches(row.modelName, modelName) &&
+        (!digitizerKnown || PrefixMatches(row.digitizerName, digitizerName)))
       return row.hardwareCode;
   }
   return kUnknownHardware;

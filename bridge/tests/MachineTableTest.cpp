@@ -24,6 +24,9 @@ TEST(MachineTableTest, NamesMatchByTheirBeginningInTableOrder)
   EXPECT_EQ(HardwareCodeByModelAndDigitizer("Ortho 100", "Digi II", kRows), 8u);
   EXPECT_EQ(HardwareCodeByModelAndDigitizer("Ortho 100", "Digi", kRows), 7u);
   EXPECT_EQ(HardwareCodeByModelAndDigitizer("Ortho 100", "Ceph", kRows), 255u);
+  // A row without a known digitizer matches on the model alone, whatever digitizer is named.
+  EXPECT_EQ(HardwareCodeByModelAndDigitizer("Generic", "Any maker", kRows), 0u);
+  EXPECT_EQ(HardwareCodeByModelAndDigitizer("Generic", "", kRows), 0u);
   EXPECT_EQ(HardwareCodeByMachineNumber(5, kRows), 7u);
   EXPECT_EQ(HardwareCodeByMachineNumber(6, kRows), 255u);
 }
@@ -40,8 +43,13 @@ TEST(MachineTableTest, TheInitialPicksTheLastRowOfTheNumberWithThatLetter)
 
 TEST(MachineTableTest, TheModelsThePanoramicConversionNamesHaveRows)
 {
-  for (const char* model : {"V610", "Panoura 15-16-18", "Yoshida Panoura 19", "Generic panoramic"})
+  for (const char* model :
+       {"V610", "Panoura 15-16-18", "Yoshida Panoura 19", "Generic panoramic"}) {
     EXPECT_NE(HardwareCodeByModelAndDigitizer(model, ""), kUnknownHardware) << model;
+    // A file that names its detector's maker finds the same row.
+    EXPECT_EQ(HardwareCodeByModelAndDigitizer(model, "Solvex"), HardwareCodeByModel(model))
+        << model;
+  }
   for (const PanoramicMachine& row : PanoramicMachines())
     EXPECT_LE(row.hardwareCode, 23u);
 }

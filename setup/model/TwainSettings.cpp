@@ -43,12 +43,13 @@ void WriteSelection(const char* key, const char* valueName, int32_t selection)
 
 } // namespace
 
-PanoramicUnit PanoramicUnit::FromTypePano(const std::string& typePano)
+PanoramicUnit PanoramicUnit::FromTypePano(const std::optional<std::string>& typePano)
 {
   PanoramicUnit unit;
-  if (typePano.empty())
+  if (!typePano)
     return unit;
-  const int32_t type = DecimalOf(typePano);
+  // A stored text that is no number (empty too) reads as 0, a unit like any other.
+  const int32_t type = DecimalOf(*typePano);
   const bool noPort = type >= 19 && type <= 21;
   unit.previewAllowed = !noPort && type != 14;
   unit.portChoiceAllowed = !noPort;
@@ -58,7 +59,8 @@ PanoramicUnit PanoramicUnit::FromTypePano(const std::string& typePano)
 PanoramicUnit PanoramicUnit::Installed()
 {
   std::string typePano;
-  ReadMachineRegistryString(kPanoUnitKey, "TypePano", typePano, "", true);
+  if (!ReadMachineRegistryString(kPanoUnitKey, "TypePano", typePano, "", true))
+    return FromTypePano(std::nullopt);
   return FromTypePano(typePano);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velor::setup {
@@ -11,8 +12,8 @@ struct PanoramicUnit
   bool previewAllowed = false;
   bool portChoiceAllowed = false;
 
-  // typePano: the machine value's text; an empty text means no unit is registered.
-  static PanoramicUnit FromTypePano(const std::string& typePano);
+  // typePano: the machine value's text, none when no unit is registered (the value is missing).
+  static PanoramicUnit FromTypePano(const std::optional<std::string>& typePano);
   // Reads "TypePano" below HKEY_LOCAL_MACHINE "Software\Classes\SOLVEX\PANO".
   static PanoramicUnit Installed();
 };

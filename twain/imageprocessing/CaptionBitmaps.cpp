@@ -102,7 +102,9 @@ bool StampCaption(BufferTools* tools, VXBuffer2D& image, const VXBuffer2D& capti
   const int32_t height = caption.GetHeight();
   const int32_t right = image.GetWidth() - width - 1;
   const int32_t bottom = image.GetHeight() - height - 1;
-  if (right < 1 || bottom < 1)
+  // An image one pixel larger than the caption takes it at x = 0 (or y = 0); a smaller one
+  // cannot hold caption and margin and is left as it is.
+  if (right < 0 || bottom < 0)
     return true;
   const bool left = corner == CaptionCorner::TopLeft || corner == CaptionCorner::BottomLeft;
   const bool top = corner == CaptionCorner::TopLeft || corner == CaptionCorner::TopRight;

@@ -3,11 +3,29 @@
 
 #include <new>
 
+#include "foundations/dataadapters/jpeg/RegisterTiffAndJpegAdapters.h"
+#include "foundations/dataadapters/sqlite/RegisterSQLiteAdapter.h"
+#include "foundations/dataadapters/xbase/RegisterCodebaseAdapter.h"
+#include "foundations/dataadapters/zip/RegisterXmlAndZipAdapters.h"
+#include "foundations/dicom/factory/CreateDataAdapter.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "platform/twainabi/TwainDefinitions.h"
 #include "twain/CTwainCR.h"
 
 namespace {
+
+// The data source links every kind of data adapter: the factory makes each code of its table
+// from the moment the module is loaded, so no caller has to install anything first.
+bool InstallDataAdapters()
+{
+  using VemraDental::DataModule::DataAdapterModule::RegisterDataAdapterType;
+  bool all = velor::dataadapters::RegisterXmlAndZipAdapters(&RegisterDataAdapterType);
+  all = velor::dataadapters::RegisterCodebaseAdapter(&RegisterDataAdapterType) && all;
+  all = velor::dataadapters::RegisterTiffAndJpegAdapters(&RegisterDataAdapterType) && all;
+  return velor::dataadapters::RegisterSQLiteAdapter(&RegisterDataAdapterType) && all;
+}
+
+[[maybe_unused]] const bool theDataAdaptersInstalled = InstallDataAdapters();
 
 CTwainCR theTwainCR;
 

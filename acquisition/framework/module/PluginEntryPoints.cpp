@@ -2,8 +2,28 @@
 // into a library: each module answers for its own device.
 #include "acquisition/framework/PluginModule.h"
 #include "acquisition/interface/PluginExports.h"
+#include "foundations/dataadapters/jpeg/RegisterTiffAndJpegAdapters.h"
+#include "foundations/dataadapters/xbase/RegisterCodebaseAdapter.h"
+#include "foundations/dataadapters/zip/RegisterXmlAndZipAdapters.h"
+#include "foundations/dicom/factory/CreateDataAdapter.h"
 
 using velor::acquisition::ThePluginModule;
+
+namespace {
+
+// A plug-in links every kind of data adapter but the SQLite store: the factory makes each of
+// those codes from the moment the module is loaded, as the module's other singletons are built.
+bool InstallDataAdapters()
+{
+  using VemraDental::DataModule::DataAdapterModule::RegisterDataAdapterType;
+  bool all = velor::dataadapters::RegisterXmlAndZipAdapters(&RegisterDataAdapterType);
+  all = velor::dataadapters::RegisterCodebaseAdapter(&RegisterDataAdapterType) && all;
+  return velor::dataadapters::RegisterTiffAndJpegAdapters(&RegisterDataAdapterType) && all;
+}
+
+[[maybe_unused]] const bool theDataAdaptersInstalled = InstallDataAdapters();
+
+} // namespace
 
 int32_t Acquire(int32_t channelId)
 {

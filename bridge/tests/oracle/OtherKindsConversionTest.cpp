@@ -61,19 +61,25 @@ TEST_F(ResultFileTest, APanoramicFileFillsSexposureData)
   EXPECT_EQ(At<uint32_t>(&record, 211), 255u); // no machine row for the model
 }
 
+// With and without the detector manufacturer (0018,702B): the V610's row names no digitizer, so
+// the model alone finds it.
 TEST_F(ResultFileTest, ANamedPanoramicModelTakesItsRowAndTheV610ItsRegionCode)
 {
-  const std::string path = Make("v610.dcm", Image(kDx, "PX", R"(,
-      "elements": [["0008,1090", "LO", "V610"], ["0018,1405", "IS", "1500"]],
+  for (const std::string detector : {"", R"(, ["0018,702B", "LO", "Solvex"])"}) {
+    const std::string path = Make("v610.dcm", Image(kDx, "PX",
+                                                    R"(,
+      "elements": [["0008,1090", "LO", "V610"], ["0018,1405", "IS", "1500"])" +
+                                                        detector + R"(],
       "codes": {"0008,2218": ["T-D121"]}, "private": [["0009,1121", "US", 7]])"));
-  SImage& image = NewImage();
-  SEXPOSURE_DATA record{};
-  ASSERT_TRUE(LoadDcmPanoImage(path, &image, &record));
-  EXPECT_EQ(TextAt(&record, 2), "T-D121");
-  EXPECT_EQ(At<uint32_t>(&record, 211), HardwareCodeByModelAndDigitizer("V610", ""));
-  EXPECT_NE(At<uint32_t>(&record, 211), 255u);
-  EXPECT_FLOAT_EQ(At<float>(&record, 95), 1.5f);
-  EXPECT_EQ(At<int32_t>(&record, 99), 2);
+    SImage& image = NewImage();
+    SEXPOSURE_DATA record{};
+    ASSERT_TRUE(LoadDcmPanoImage(path, &image, &record)) << detector;
+    EXPECT_EQ(TextAt(&record, 2), "T-D121");
+    EXPECT_EQ(At<uint32_t>(&record, 211), HardwareCodeByModel("V610")) << detector;
+    EXPECT_NE(At<uint32_t>(&record, 211), 255u) << detector;
+    EXPECT_FLOAT_EQ(At<float>(&record, 95), 1.5f);
+    EXPECT_EQ(At<int32_t>(&record, 99), 2);
+  }
 }
 
 struct CephCase

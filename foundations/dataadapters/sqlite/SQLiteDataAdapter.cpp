@@ -1,11 +1,11 @@
 #include "foundations/dataadapters/sqlite/SQLiteDataAdapter.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "foundations/core/SQLitePreparedStmt.h"
 #include "foundations/core/SQLiteQuery.h"
 #include "foundations/core/StringUtils.h"
-#include "foundations/core/TraceLog.h"
 #include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/sqlite/SQLiteEntity.h"
 #include "foundations/datamodule/dataset/EquipmentDataRow.h"
@@ -29,16 +29,11 @@ constexpr int32_t kBusyTimeoutMs = 100000;
 constexpr const char* kToStudy = " FROM Patient JOIN Study ON Patient.PatientPK = Study.PatientFK";
 constexpr const char* kToSeries = " JOIN Series ON Study.StudyPK = Series.StudyFK";
 
-// A filter text matched as a prefix: LIKE's own wildcards in it match only themselves.
+// A filter text matched as a prefix. A "%" or "_" the user types acts as LIKE's wildcard, as
+// the search has always allowed; the text stays a bound parameter, so a quote is just a quote.
 std::string PrefixPattern(const std::string& text)
 {
-  std::string pattern;
-  for (const char c : text) {
-    if (c == '%' || c == '_' || c == '\\')
-      pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "%";
+  return text + "%";
 }
 
 // The condition of each search mode over Patient (and Study for mode 6), and its patterns.
@@ -50,7 +45,7 @@ struct Search
 
 bool SearchOf(int32_t mode, const DataFilter& filter, Search& search)
 {
-  const std::string like = " LIKE ? ESCAPE '\\'";
+  const std::string like = " LIKE ?";
   switch (mode) {
   case 3:
     search = {" FROM Patient WHERE LastName" + like, {PrefixPattern(filter.LastName)}};
@@ -356,7 +351,7 @@ bool SQLiteDataAdapter::WriteChain(InstanceDataRow& instance, PatientDataRow& pa
          more = state->Solvex_CustomDataSequence.GetNext(key, value)) {
       std::string bytes = value.GetBytes();
       bytes = bytes.substr(0, bytes.find('\0')); // texts are bound up to their first zero byte
-      VX_TRACE(TraceLog::DEBUG)("[customdata] key: %s, item: %s", key.c_str(), bytes.c_str());
+      std::printf("[customdata] key: %s, item: %s\n", key.c_str(), bytes.c_str());
       if (!ExecuteInsert(database_,
                          "insert into PresentationState values (NULL, datetime('now'), ?, ?, ?);",
                          {instanceKey_, key, bytes}))

@@ -12,11 +12,12 @@ SeriesReferenceDataType& SeriesReferenceDataType::operator=(const SeriesReferenc
   return *this;
 }
 
+// Every element is looked at, not indexes 0 to count-1: a list with a gap ({0, 2}) would hide
+// its last element, and AddInstanceReference, which appends after it, would list a UID twice.
 bool SeriesReferenceDataType::ReferencesInstance(const UIDDataType& uid) const
 {
-  const uint32_t count = static_cast<uint32_t>(ReferencedImageSequence.GetCount());
-  for (uint32_t i = 0; i < count; ++i)
-    if (GetInstanceReference(i).ReferencedSOPInstanceUID == uid)
+  for (const auto& [index, reference] : ReferencedImageSequence.GetElements())
+    if (reference.ReferencedSOPInstanceUID == uid)
       return true;
   return false;
 }
@@ -24,12 +25,9 @@ bool SeriesReferenceDataType::ReferencesInstance(const UIDDataType& uid) const
 bool SeriesReferenceDataType::ReferencesInstanceFrame(const UIDDataType& uid,
                                                       uint32_t frameNumber) const
 {
-  const uint32_t count = static_cast<uint32_t>(ReferencedImageSequence.GetCount());
-  for (uint32_t i = 0; i < count; ++i) {
-    const InstanceReferenceDataType& reference = GetInstanceReference(i);
+  for (const auto& [index, reference] : ReferencedImageSequence.GetElements())
     if (reference.ReferencedSOPInstanceUID == uid && reference.ReferencesFrame(frameNumber))
       return true;
-  }
   return false;
 }
 

@@ -136,6 +136,18 @@ TEST(References, FramesInstancesAndSeries)
   EXPECT_EQ(series.GetInstanceReference(4).ReferencedSOPInstanceUID.GetValue(), "1.2.4");
   EXPECT_EQ(series.GetInstanceReference(3).ReferencedSOPInstanceUID.GetValue(), "1.2.3");
 
+  // With a gap ({0, 2}) the element after it is still found: its UID is not added again.
+  SeriesReferenceDataType gapped;
+  InstanceReferenceDataType first(reference);
+  first.ReferencedSOPInstanceUID.SetValue("1.2.7");
+  gapped.ReferencedImageSequence[0] = first;
+  gapped.ReferencedImageSequence[2] = second;
+  EXPECT_TRUE(gapped.ReferencesInstance(UIDDataType(std::string("1.2.4"))));
+  EXPECT_TRUE(gapped.ReferencesInstanceFrame(UIDDataType(std::string("1.2.4")), 3));
+  EXPECT_FALSE(gapped.AddInstanceReference(second));
+  EXPECT_EQ(gapped.ReferencedImageSequence.GetCount(), 2u);
+  EXPECT_TRUE(gapped.GetInstanceReference(3).IsNull());
+
   reference.SetPresent(true);
   EXPECT_TRUE(reference.IsPresent());
   EXPECT_FALSE(reference.ReferencedFrameNumber.IsPresent());

@@ -4,6 +4,8 @@
 #include "foundations/datamodule/dataset/CtImageDataRow.h"
 #include "foundations/datamodule/dataset/CtSeriesDataRow.h"
 #include "foundations/datamodule/dataset/DxEquipmentDataRow.h"
+#include "foundations/datamodule/dataset/DxImageDataRow.h"
+#include "foundations/datamodule/dataset/DxSeriesDataRow.h"
 #include "foundations/datamodule/dataset/GrayscalePresentationStateDataRow.h"
 #include "foundations/datamodule/dataset/IoImageDataRow.h"
 #include "foundations/datamodule/dataset/IoSeriesDataRow.h"
@@ -19,6 +21,7 @@
 
 #include <set>
 #include <string>
+#include <typeinfo>
 
 using namespace VemraDental::DataModule;
 
@@ -184,6 +187,157 @@ TEST(PatientDataSetTest, CloneFollowsTheMergeRuleAndSharesPixels)
   auto* cloneSeries = set.CloneSeriesRow(chain.series);
   EXPECT_EQ(cloneSeries->GetRowType(), DataRowTypeIoSeries);
   EXPECT_EQ(set.CloneEquipmentRow(chain.equipment)->GetRowType(), DataRowTypeDxEquipment);
+}
+
+// One member of a row class, written on the source and read on the clone: a member only the
+// family's class has, so the family's own copy must have run.
+template <typename R, auto Member>
+std::string TextMember(DataRow* row, bool write)
+{
+  auto* typed = dynamic_cast<R*>(row);
+  if (typed == nullptr)
+    return "not a " + std::string(typeid(R).name());
+  if (write)
+    (typed->*Member).SetText("marker");
+  return (typed->*Member).GetText(velor::core::Charset::Utf8);
+}
+
+template <typename R, auto Member>
+std::string NumberMember(DataRow* row, bool write)
+{
+  auto* typed = dynamic_cast<R*>(row);
+  if (typed == nullptr)
+    return "not a " + std::string(typeid(R).name());
+  if (write)
+    (typed->*Member).SetValue(7);
+  return std::to_string((typed->*Member).GetValue());
+}
+
+std::string UidMember(DataRow* row, bool write)
+{
+  auto* instance = dynamic_cast<InstanceDataRow*>(row);
+  if (write)
+    instance->SOPInstanceUID.SetValue("1.2.3.99");
+  return instance->SOPInstanceUID.GetValue();
+}
+
+std::string CustomDataMember(DataRow* row, bool write)
+{
+  auto* state = dynamic_cast<GrayscalePresentationStateDataRow*>(row);
+  if (state == nullptr)
+    return "not a presentation state";
+  if (write)
+    state->Solvex_CustomDataSequence["key"].AssignBytes("marker");
+  return state->Solvex_CustomDataSequence["key"].GetBytes();
+}
+
+// Cloning copies by the family of the source row's SOP class, for every family of the three
+// tables that make rows by SOP class: the clone is a row of the source's class with the family's
+// members. The pseudo-colour and blending presentation states (80, 81) are made as plain series
+// rows, so the plain series copy is theirs.
+TEST(PatientDataSetTest, CloneCopiesTheMembersOfEverySopClassFamily)
+{
+  enum Table
+  {
+    Series,
+    Equipment,
+    Instance
+  };
+  struct Case
+  {
+    Table table;
+    int32_t sopClass;
+    DataRowType type;
+    std::string (*member)(DataRow*, bool);
+  };
+  const Case cases[] = {
+      {Series, 45, DataRowTypeCrSeries, &TextMember<CrSeriesDataRow, &CrSeriesDataRow::FilterType>},
+      {Series, 46, DataRowTypeDxSeries,
+       &TextMember<DxSeriesDataRow, &DxSeriesDataRow::PositionReferenceIndicator>},
+      {Series, 47, DataRowTypeDxSeries,
+       &TextMember<DxSeriesDataRow, &DxSeriesDataRow::PositionReferenceIndicator>},
+      {Series, 50, DataRowTypeIoSeries,
+       &TextMember<IoSeriesDataRow, &DxSeriesDataRow::PositionReferenceIndicator>},
+      {Series, 51, DataRowTypeIoSeries,
+       &TextMember<IoSeriesDataRow, &DxSeriesDataRow::PositionReferenceIndicator>},
+      {Series, 52, DataRowTypeCtSeries,
+       &TextMember<CtSeriesDataRow, &CtSeriesDataRow::PositionReferenceIndicator>},
+      {Series, 87, DataRowTypeXRay3DCraniofacialSeries,
+       &TextMember<XRay3DCraniofacialSeriesDataRow,
+                   &XRay3DCraniofacialSeriesDataRow::PositionReferenceIndicator>},
+      {Series, 78, DataRowTypePresentationStateSeries,
+       &TextMember<PresentationStateSeriesDataRow, &SeriesDataRow::SeriesDescription>},
+      {Series, 79, DataRowTypePresentationStateSeries,
+       &TextMember<PresentationStateSeriesDataRow, &SeriesDataRow::SeriesDescription>},
+      {Series, 80, DataRowTypeSeries,
+       &TextMember<SeriesDataRow, &SeriesDataRow::SeriesDescription>},
+      {Series, 81, DataRowTypeSeries,
+       &TextMember<SeriesDataRow, &SeriesDataRow::SeriesDescription>},
+      {Series, 62, DataRowTypeSeries,
+       &TextMember<SeriesDataRow, &SeriesDataRow::SeriesDescription>},
+      {Equipment, 46, DataRowTypeDxEquipment,
+       &NumberMember<DxEquipmentDataRow, &DxEquipmentDataRow::FieldOfViewRotation>},
+      {Equipment, 47, DataRowTypeDxEquipment,
+       &NumberMember<DxEquipmentDataRow, &DxEquipmentDataRow::FieldOfViewRotation>},
+      {Equipment, 50, DataRowTypeDxEquipment,
+       &NumberMember<DxEquipmentDataRow, &DxEquipmentDataRow::FieldOfViewRotation>},
+      {Equipment, 51, DataRowTypeDxEquipment,
+       &NumberMember<DxEquipmentDataRow, &DxEquipmentDataRow::FieldOfViewRotation>},
+      {Equipment, 62, DataRowTypeScEquipment,
+       &TextMember<ScEquipmentDataRow, &ScEquipmentDataRow::SecondaryCaptureDeviceID>},
+      {Equipment, 45, DataRowTypeEquipment,
+       &TextMember<EquipmentDataRow, &EquipmentDataRow::Manufacturer>},
+      {Instance, 45, DataRowTypeCrImage, &NumberMember<CrImageDataRow, &CrImageDataRow::KVP>},
+      {Instance, 46, DataRowTypeDxImage,
+       &TextMember<DxImageDataRow, &DxImageDataRow::AcquisitionDeviceProcessingCode>},
+      {Instance, 47, DataRowTypeDxImage,
+       &TextMember<DxImageDataRow, &DxImageDataRow::AcquisitionDeviceProcessingCode>},
+      {Instance, 50, DataRowTypeIoImage,
+       &TextMember<IoImageDataRow, &DxImageDataRow::AcquisitionDeviceProcessingCode>},
+      {Instance, 51, DataRowTypeIoImage,
+       &TextMember<IoImageDataRow, &DxImageDataRow::AcquisitionDeviceProcessingCode>},
+      {Instance, 52, DataRowTypeCtImage,
+       &NumberMember<CtImageDataRow, &CtImageDataRow::SliceThickness>},
+      {Instance, 62, DataRowTypeScImage, &TextMember<ScImageDataRow, &ImageDataRow::ImageComments>},
+      {Instance, 78, DataRowTypeGrayscalePresentationState, &CustomDataMember},
+      {Instance, 79, DataRowTypeInstance, &UidMember},
+      {Instance, 87, DataRowTypeXRay3DCraniofacialImage,
+       &NumberMember<XRay3DCraniofacialImageDataRow,
+                     &XRay3DCraniofacialImageDataRow::RepresentativeFrameNumber>},
+      {Instance, 98, DataRowTypeVlImage, &TextMember<VlImageDataRow, &ImageDataRow::ImageComments>},
+      {Instance, 103, DataRowTypeVlImage,
+       &TextMember<VlImageDataRow, &ImageDataRow::ImageComments>},
+      {Instance, 164, DataRowTypeSolvexReport, &UidMember},
+      {Instance, 82, DataRowTypeImage, &TextMember<ImageDataRow, &ImageDataRow::ImageComments>},
+  };
+  for (const Case& c : cases) {
+    PatientDataSet set;
+    const auto sopClass = static_cast<SOPClass::Enum>(c.sopClass);
+    DataRow* source = nullptr;
+    DataRow* clone = nullptr;
+    switch (c.table) {
+    case Series:
+      source = set.NewSeriesRow(sopClass);
+      c.member(source, true);
+      clone = set.CloneSeriesRow(static_cast<SeriesDataRow*>(source));
+      break;
+    case Equipment:
+      source = set.NewEquipmentRow(sopClass);
+      c.member(source, true);
+      clone = set.CloneEquipmentRow(static_cast<EquipmentDataRow*>(source));
+      break;
+    case Instance:
+      source = set.NewInstanceRow(sopClass);
+      c.member(source, true);
+      clone = set.CloneInstanceRow(static_cast<InstanceDataRow*>(source));
+      break;
+    }
+    ASSERT_NE(clone, nullptr) << c.table << " " << c.sopClass;
+    EXPECT_EQ(source->GetRowType(), c.type) << c.table << " " << c.sopClass;
+    EXPECT_EQ(clone->GetRowType(), c.type) << c.table << " " << c.sopClass;
+    EXPECT_EQ(c.member(clone, false), c.member(source, false)) << c.table << " " << c.sopClass;
+    EXPECT_NE(c.member(clone, false), "") << c.table << " " << c.sopClass;
+  }
 }
 
 TEST(PatientDataSetTest, RollbacksLeaveTheSetUnchanged)

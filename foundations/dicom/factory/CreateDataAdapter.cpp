@@ -29,6 +29,30 @@ constexpr BuiltInAdapter kBuiltInAdapters[] = {
     {DataAdapterType::EtiamDir, &DicomCodecModule::NewEtiamDirDataAdapter},
 };
 
+// Every code that makes an adapter; any other code makes none, whatever is registered.
+constexpr int32_t kTableCodes[] = {
+    DataAdapterType::EtiamFile,
+    DataAdapterType::SolvexFile,
+    DataAdapterType::EtiamDir,
+    DataAdapterType::ImplantXml,
+    DataAdapterType::TransferSimpleXml,
+    DataAdapterType::DicomServerXml,
+    DataAdapterType::FileRepositoryXml,
+    DataAdapterType::SolvexCodebase,
+    DataAdapterType::Jpeg,
+    DataAdapterType::Tiff,
+    DataAdapterType::Zip,
+    DataAdapterType::SQLite,
+};
+
+bool InTable(int32_t typeCode)
+{
+  for (const int32_t code : kTableCodes)
+    if (code == typeCode)
+      return true;
+  return false;
+}
+
 class AdapterTable
 {
 public:
@@ -41,7 +65,7 @@ public:
 
   bool Register(int32_t typeCode, DataAdapterConstructor constructor)
   {
-    if (constructor == nullptr)
+    if (constructor == nullptr || !InTable(typeCode))
       return false;
     std::lock_guard<std::mutex> lock(mutex_);
     constructors_[typeCode] = constructor;

@@ -1,6 +1,7 @@
-// The one place where a data adapter is made from its type code. The DICOM file adapters are
-// built in; the adapters of the layers above (XML, zip, SQLite, TIFF, JPEG ...) register their
-// constructors from their module's entry point, since this layer cannot include them.
+// The one place where a data adapter is made from its type code. The table of codes is fixed
+// (0, 2, 3, 8 to 14, 16, 17); the DICOM file adapters are built in, and the adapters of the layers
+// above (XML, zip, SQLite, xBase, TIFF, JPEG) are installed into their codes by the entry point of
+// each module that links them, since this layer cannot include them.
 #pragma once
 
 #include "foundations/dataadapters/framework/DataAdapter.h"
@@ -17,8 +18,9 @@ inline namespace VELOR_DICOM_FORM {
 // null when it cannot be made.
 using DataAdapterConstructor = std::unique_ptr<DataAdapter> (*)(const std::string& source);
 
-// Registers (or replaces) the constructor of a type code; false for a null constructor. Built-in
-// codes may be replaced too, which tests use to stand in for a back end.
+// Registers (or replaces) the constructor of a type code of the table; false for a null
+// constructor or a code outside the table, which never makes an adapter. Built-in codes may be
+// replaced too, which tests use to stand in for a back end.
 bool RegisterDataAdapterType(int32_t typeCode, DataAdapterConstructor constructor);
 // Removes a registration; built-in codes return to their built-in constructor.
 void UnregisterDataAdapterType(int32_t typeCode);

@@ -130,7 +130,10 @@ bool Zep5LutStep(BufferTools*, int32_t type, int32_t low, int32_t high, VXLut* t
     return FillLinearWindow(table, low, high, c);
   case 1:
   case 2:
-    if (tuningA < 0 || tuningB < 0 || tuningA == tuningB) {
+    // Equal tunings (the factory's filters carry -1 and -1) have no curve to compress: they keep
+    // the linear window rather than fail every default intraoral image. Different tunings give
+    // the curve, a negative one too (its arithmetic is unsigned).
+    if (tuningA == tuningB) {
       return FillLinearWindow(table, low, high, c);
     }
     return FillCompressedSegmentCurve(table, type == 1, low, high, tuningA, tuningB, reference,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundations/core/TraceLog.h"
 #include "foundations/processing/filters/Algorithm_Gaussian.h"
@@ -154,13 +155,14 @@ TEST_F(IntraoralFilters, EachTypeBuildsAMonotonicTableOverItsWindow)
   EXPECT_FALSE(fs::exists(cwd / "c:\\IV_histoDyn.txt"));
 }
 
-// The first generation's curve filters cannot be formed from the factory's tunings: they fall
-// back to the linear full-range window (the identity) instead of failing the image.
+// The first generation's curve filters cannot be formed from equal tunings (the factory's -1 and
+// -1): they fall back to the linear full-range window (the identity) instead of failing the
+// image. Different tunings give the compressed curve, a negative one too.
 TEST_F(IntraoralFilters, FirstGenerationCurvesFallBackToTheLinearWindowWithoutTunings)
 {
   auto input = SensorImage(200, 150, 8, 3);
   for (const int32_t id : {20002, 20003}) {
-    for (const auto& [a, b] : {std::pair{-1, -1}, std::pair{500, 500}, std::pair{-1, 4000}}) {
+    for (const auto& [a, b] : {std::pair{-1, -1}, std::pair{500, 500}}) {
       auto filter = IntraoralFilter(id);
       filter->SetTuningA(a);
       filter->SetTuningB(b);
@@ -172,20 +174,26 @@ TEST_F(IntraoralFilters, FirstGenerationCurvesFallBackToTheLinearWindowWithoutTu
         }
       }
     }
-    // With tunings the compressed curve is used: 8-bit, tunings 0 and 4000 give h = 216.
-    auto tuned = IntraoralFilter(id);
-    InfosZep record(0, 4000);
-    ASSERT_TRUE(tuned->SetParameters(&record));
-    auto output = testimages::Make(200, 150, 1, 8);
-    ASSERT_TRUE(tuned->Apply(input.get(), output.get()));
-    for (uint32_t i = 217; i < 256; ++i) {
-      int32_t v = 0;
-      ASSERT_TRUE(tuned->GetLut()->GetEntry(i, &v, 0));
-      EXPECT_EQ(v, 255);
+    // 8-bit, tunings 0 and 4000 give h = 3400 * 255 / 4000 = 216. With -1 the unsigned
+    // arithmetic gives (4000 - 0xFFFFFFFF) = 4001 twice: 3400 * 255 / 4001 = 216 again.
+    std::vector<int32_t> curves[2];
+    for (const int32_t tuningA : {0, -1}) {
+      auto tuned = IntraoralFilter(id);
+      InfosZep record(tuningA, 4000);
+      ASSERT_TRUE(tuned->SetParameters(&record));
+      auto output = testimages::Make(200, 150, 1, 8);
+      ASSERT_TRUE(tuned->Apply(input.get(), output.get())) << id << " " << tuningA;
+      std::vector<int32_t>& curve = curves[tuningA == 0 ? 0 : 1];
+      for (uint32_t i = 0; i < 256; ++i) {
+        int32_t v = 0;
+        ASSERT_TRUE(tuned->GetLut()->GetEntry(i, &v, 0));
+        curve.push_back(v);
+      }
+      for (uint32_t i = 217; i < 256; ++i)
+        EXPECT_EQ(curve[i], 255) << id << " " << tuningA << " " << i;
+      EXPECT_LT(curve[100], 100) << id << " " << tuningA;
     }
-    int32_t v = 0;
-    ASSERT_TRUE(tuned->GetLut()->GetEntry(100, &v, 0));
-    EXPECT_LT(v, 100);
+    EXPECT_EQ(curves[0], curves[1]) << id;
   }
 }
 

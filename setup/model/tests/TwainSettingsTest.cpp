@@ -46,20 +46,36 @@ TEST(TwainSettings, PanoramicUnitRules)
 {
   struct Case
   {
-    std::string typePano;
+    std::optional<std::string> typePano; // none: no unit registered
     bool preview;
     bool port;
   };
+  // A stored empty text reads as 0, as "x" does.
   const std::vector<Case> cases = {
-      {"", false, false},   {"14", false, true}, {"19", false, false}, {"20", false, false},
-      {"21", false, false}, {"18", true, true},  {"22", true, true},   {"7", true, true},
-      {"0", true, true},    {"x", true, true},
+      {std::nullopt, false, false},
+      {"", true, true},
+      {"14", false, true},
+      {"19", false, false},
+      {"20", false, false},
+      {"21", false, false},
+      {"18", true, true},
+      {"22", true, true},
+      {"7", true, true},
+      {"0", true, true},
+      {"x", true, true},
   };
   for (const Case& c : cases) {
     const PanoramicUnit unit = PanoramicUnit::FromTypePano(c.typePano);
-    EXPECT_EQ(unit.previewAllowed, c.preview) << c.typePano;
-    EXPECT_EQ(unit.portChoiceAllowed, c.port) << c.typePano;
+    const std::string label = c.typePano.value_or("missing");
+    EXPECT_EQ(unit.previewAllowed, c.preview) << label;
+    EXPECT_EQ(unit.portChoiceAllowed, c.port) << label;
   }
+  // Through the registry: missing, then stored empty.
+  testing::TempSystemRoot root;
+  EXPECT_FALSE(PanoramicUnit::Installed().portChoiceAllowed);
+  SetTypePano("");
+  EXPECT_TRUE(PanoramicUnit::Installed().previewAllowed);
+  EXPECT_TRUE(PanoramicUnit::Installed().portChoiceAllowed);
 }
 
 TEST(TwainSettings, LoadReadsStoredValuesWithTheUserFallbacks)

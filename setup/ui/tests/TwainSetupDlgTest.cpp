@@ -148,8 +148,11 @@ TEST(TwainSetupDialog, PanoramicUnitTypes)
     bool preview;
     bool panoPort;
   };
-  for (const Case& c : std::vector<Case>{
-           {"14", false, true}, {"20", false, false}, {"7", true, true}, {nullptr, false, false}}) {
+  for (const Case& c : std::vector<Case>{{"14", false, true},
+                                         {"20", false, false},
+                                         {"7", true, true},
+                                         {"", true, true}, // stored but empty: unit 0
+                                         {nullptr, false, false}}) {
     testing::TempSystemRoot root;
     if (c.typePano)
       SetTypePano(c.typePano);

@@ -218,13 +218,33 @@ TEST(AcquiredImageProcessingTest, CaptionInkFollowsTheBrightnessBeneath)
     }
     EXPECT_GT(inked, 20);
   }
+  // One pixel larger than the caption: stamped at (0, 0), the margin column and row untouched.
+  VXImage fitting;
+  ASSERT_TRUE(fitting.Allocate(caption.GetWidth() + 1, caption.GetHeight() + 1, 1, 8, 0));
+  ASSERT_TRUE(fitting.Fill(7));
+  EXPECT_TRUE(velor::twain::StampCaption(tools, fitting, caption,
+                                         velor::twain::CaptionCorner::BottomRight));
+  int32_t inked = 0;
+  for (int32_t y = 0; y <= caption.GetHeight(); ++y) {
+    for (int32_t x = 0; x <= caption.GetWidth(); ++x) {
+      const bool mark =
+          x < caption.GetWidth() && y < caption.GetHeight() && Sample(caption, x, y) == 255;
+      ASSERT_EQ(Sample(fitting, x, y) > 200u, mark) << x << "," << y;
+      inked += mark ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inked, 20);
   // Too small for caption and margin: left alone.
-  VXImage tiny;
-  ASSERT_TRUE(tiny.Allocate(caption.GetWidth() + 1, caption.GetHeight() + 1, 1, 8, 0));
-  ASSERT_TRUE(tiny.Fill(7));
-  EXPECT_TRUE(
-      velor::twain::StampCaption(tools, tiny, caption, velor::twain::CaptionCorner::BottomRight));
-  EXPECT_EQ(Sample(tiny, caption.GetWidth() - 1, caption.GetHeight() - 1), 7u);
+  for (const auto& [w, h] : {std::pair{0, 1}, std::pair{1, 0}}) {
+    VXImage tiny;
+    ASSERT_TRUE(tiny.Allocate(caption.GetWidth() + w, caption.GetHeight() + h, 1, 8, 0));
+    ASSERT_TRUE(tiny.Fill(7));
+    EXPECT_TRUE(
+        velor::twain::StampCaption(tools, tiny, caption, velor::twain::CaptionCorner::BottomRight));
+    for (int32_t y = 0; y < tiny.GetHeight(); ++y)
+      for (int32_t x = 0; x < tiny.GetWidth(); ++x)
+        ASSERT_EQ(Sample(tiny, x, y), 7u) << w << " " << h << " at " << x << "," << y;
+  }
 }
 
 TEST(AcquiredImageProcessingTest, EveryCaptionIsZeroOr255)

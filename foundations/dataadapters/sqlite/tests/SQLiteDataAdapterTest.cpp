@@ -142,7 +142,13 @@ TEST_F(SQLiteStore, APresentationStateStoresItsCustomData)
   state->Solvex_CustomDataSequence["b"] = second;
 
   SQLiteDataAdapter adapter(database_);
-  ASSERT_TRUE(adapter.WriteInstanceWithParents(chain.instance, database_, nullptr, nullptr));
+  ::testing::internal::CaptureStdout();
+  const bool written =
+      adapter.WriteInstanceWithParents(chain.instance, database_, nullptr, nullptr);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(written);
+  // Each entry is also reported on standard output, whatever the trace level.
+  EXPECT_EQ(printed, "[customdata] key: a, item: window\n[customdata] key: b, item: zoom 2\n");
   EXPECT_EQ(Sql("SELECT Type FROM Instance;"), "2\n");
   EXPECT_EQ(Sql("SELECT InstanceFK, DataKey, DataValue FROM PresentationState ORDER BY DataKey;"),
             "1|a|window\n1|b|zoom 2\n");
@@ -207,9 +213,11 @@ INSERT INTO Instance VALUES (NULL, '', 1, 1, '1.9.3', '1.2.840.10008.5.1.4.1.1.1
       {3, lastName("Du"), true, {"P1"}}, // two match: only the first is read
       {3, lastName("O'B"), true, {"P3"}},
       {3, lastName("100%"), true, {"P4"}},
-      {3, lastName("%"), false, {}},     // a literal percent sign, not a wildcard
-      {3, lastName("A_"), true, {"P6"}}, // "_" matches itself, not "AXB" stored first
-      {3, lastName("A_B"), true, {"P6"}},
+      {3, lastName("%"), true, {"P1"}},  // a wildcard: every patient matches, the first is read
+      {3, lastName("A_"), true, {"P5"}}, // "_" matches any one letter: "AXB" is stored first
+      {3, lastName("_u"), true, {"P1"}},
+      {3, lastName("%Pure"), true, {"P4"}},
+      {3, lastName("A_B"), true, {"P5"}},
       {3, lastName("AX"), true, {"P5"}},
       {3, lastName("Zz"), false, {}},
       {4, firstAndLast, true, {"P2"}},

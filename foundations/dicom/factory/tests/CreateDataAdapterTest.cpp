@@ -47,6 +47,36 @@ TEST(CreateDataAdapterTest, CodesWithoutAnAdapterGiveNull)
     EXPECT_EQ(CreateDataAdapter(code, "x.dcm"), nullptr) << code;
 }
 
+// The table is fixed: a code outside it cannot be registered, so it never makes an adapter.
+TEST(CreateDataAdapterTest, CodesOutsideTheTableCannotBeRegistered)
+{
+  for (int32_t code : {-1, 1, 4, 5, 6, 7, 15, 18, 1000}) {
+    EXPECT_FALSE(RegisterDataAdapterType(code, &MakeProbe)) << code;
+    EXPECT_EQ(CreateDataAdapter(code, "x.dcm"), nullptr) << code;
+    EXPECT_EQ(gLiving, 0) << code;
+  }
+  for (int32_t code : {8, 9, 10, 11, 12, 13, 14, 16, 17}) {
+    ASSERT_TRUE(RegisterDataAdapterType(code, &MakeProbe)) << code;
+    std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(code, "x"));
+    EXPECT_NE(adapter, nullptr) << code;
+    UnregisterDataAdapterType(code);
+    EXPECT_EQ(CreateDataAdapter(code, "x"), nullptr) << code;
+  }
+}
+
+// Every code of the table: an adapter that is not initialized is deleted and gives null.
+TEST(CreateDataAdapterTest, AnAdapterNotInitializedIsDeletedForEveryCode)
+{
+  gInitialized = false;
+  for (int32_t code : {0, 2, 3, 8, 9, 10, 11, 12, 13, 14, 16, 17}) {
+    ASSERT_TRUE(RegisterDataAdapterType(code, &MakeProbe)) << code;
+    EXPECT_EQ(CreateDataAdapter(code, "x"), nullptr) << code;
+    EXPECT_EQ(gLiving, 0) << code;
+    UnregisterDataAdapterType(code);
+  }
+  gInitialized = true;
+}
+
 TEST(CreateDataAdapterTest, OwnParserAdapterIsMadeForAMissingFileAndKeepsItsCode)
 {
   std::unique_ptr<DataAdapter> adapter(

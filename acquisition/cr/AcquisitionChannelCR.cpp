@@ -4,6 +4,7 @@
 #include "acquisition/framework/RunnableWriter.h"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
+#include "foundations/datamodule/text/UIDGenerator.h"
 
 namespace velor::acquisition {
 
@@ -81,7 +82,8 @@ bool AcquisitionChannelCR::Attach(AcquisitionDevice* device, PatientDataSet* dat
     entry.imagesInAcquisition = 0;
     entry.acquisitionNumber = 0;
     entry.seriesNumber = static_cast<int32_t>(m) + seriesNumber;
-    entry.seriesInstanceUid = UIDDataType(kSeriesUidKind, "");
+    // A value, not a default, so that every image of the series carries it.
+    entry.seriesInstanceUid.SetValue(GenerateUID(kSeriesUidKind, ""));
   }
   return true;
 }

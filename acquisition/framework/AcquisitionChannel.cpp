@@ -11,6 +11,7 @@
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/text/UIDGenerator.h"
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/lut/VXLut.h"
@@ -124,7 +125,8 @@ bool AcquisitionChannel::Attach(AcquisitionDevice* device, PatientDataSet* dataS
   imagesInAcquisition_ = 0;
   acquisitionNumber_ = 0;
   seriesRow_->SeriesDateTime.SetValue(date_time::Now());
-  seriesRow_->SeriesInstanceUID = UIDDataType(kSeriesUidKind, "");
+  // A value, not a default, so that every image of the series carries it.
+  seriesRow_->SeriesInstanceUID.SetValue(GenerateUID(kSeriesUidKind, ""));
   seriesRow_->SeriesNumber.SetValue(seriesNumber);
   seriesRow_->Modality = GetSensorKind();
   dataSet->AddSeriesRow(study, seriesRow_, true);
@@ -263,7 +265,7 @@ bool AcquisitionChannel::FinishImage(VXBuffer2D& image, ImageWord sourceWord, Im
     BeforeImageAttributes(instance, seriesRow_, imageSource);
   }
   instance->InstanceCreationDateTime.SetValue(date_time::Now());
-  instance->SOPInstanceUID = UIDDataType(kInstanceUidKind, "");
+  instance->SOPInstanceUID.SetValue(GenerateUID(kInstanceUidKind, ""));
   instance->SpecificCharacterSet.FromString(SpecificCharacterSetOf(device_->GetCharacterSetName()),
                                             "\\");
   instance->InstanceNumber.SetValue(imageNumber_);

@@ -7,6 +7,7 @@
 #include "acquisition/interface/CapabilityIds.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/text/UIDGenerator.h"
 
 namespace velor::acquisition {
 
@@ -37,7 +38,13 @@ bool AcquisitionStudy::Setup(AcquisitionDevice* device, PatientDataSet* dataSet,
     return false;
   }
   studyRow_->StudyDate.SetValue(date_time::Now());
-  studyRow_->StudyInstanceUID = UIDDataType(kStudyUidKind, "");
+  // A Study ID until the host gives one (0x40001): a media directory needs one for every study.
+  const std::string time = studyRow_->StudyDate.Format(DateTimeDataType::Time);
+  studyRow_->StudyID.SetText(studyRow_->StudyDate.Format(DateTimeDataType::Date) +
+                             time.substr(0, 6));
+  // The UID is the value itself, not a default: a default is replaced by a new UID on every
+  // write, and every file of the study must carry the one its name shows.
+  studyRow_->StudyInstanceUID.SetValue(GenerateUID(kStudyUidKind, ""));
   if (!dataSet_->AddStudyRow(patientRow, studyRow_, true)) {
     VX_TRACE(TraceLog::ERROR)("Can't add new study\n");
     RemoveRowFromDataSet(studyRow_);

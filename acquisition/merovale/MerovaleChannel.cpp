@@ -9,6 +9,9 @@
 #include "platform/win32/ProfileFile.h"
 #include "platform/win32/SystemRoot.h"
 
+#include <charconv>
+#include <cstdlib>
+
 using namespace velor::core;
 
 namespace velor::acquisition {
@@ -28,6 +31,16 @@ bool MachineText(const char* key, const char* value, std::string& out, const std
   return ReadMachineRegistryString(key, value, out, fallback, false);
 }
 
+// The spacing as the scanner's program entered it: the shortest decimal that reads back as the
+// header's float (0.04, not the 0.039999999105930328 a plain widening gives).
+double EnteredDecimal(float value)
+{
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  *result.ptr = '\0';
+  return std::strtod(text, nullptr);
+}
+
 } // namespace
 
 bool MerovaleChannel::ImportPatientData(EquipmentDataRow*, ImageWord)
@@ -42,8 +55,8 @@ bool MerovaleChannel::FillImageAttributes(InstanceDataRow* instance, ImageWord i
   const auto* header = reinterpret_cast<const MerovaleRawImage*>(imageSource);
   if (image == nullptr || header == nullptr)
     return true;
-  image->ImagerPixelSpacing[PixelAxes::Row].SetValue(header->SpacingDown());
-  image->ImagerPixelSpacing[PixelAxes::Column].SetValue(header->SpacingAcross());
+  image->ImagerPixelSpacing[PixelAxes::Row].SetValue(EnteredDecimal(header->SpacingDown()));
+  image->ImagerPixelSpacing[PixelAxes::Column].SetValue(EnteredDecimal(header->SpacingAcross()));
   if (header->HolderPosition() != 0)
     image->Ilmo_HolderPosition.SetValue(header->HolderPosition());
   return true;

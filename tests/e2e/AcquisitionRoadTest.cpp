@@ -131,8 +131,9 @@ TEST_P(AcquisitionRoadTest, TheApplicationSavesEveryImageAndNothingIsLeftBehind)
 
 // Marker corners of the intraoral plate, then the panoramic one. The data source mirrors
 // intraoral sensor images and computed-radiography panoramic images left to right, not
-// computed-radiography intraoral ones; the VistaScan channel mirrors its panoramic images once
-// before they are stored, so they come back as scanned.
+// computed-radiography intraoral ones. The VistaScan program hands its panoramic plates over
+// mirrored and its channel turns them round before storing, so all three scanners store the
+// plate as the others deliver it and transfer it alike.
 INSTANTIATE_TEST_SUITE_P(
     Scanners, AcquisitionRoadTest,
     ::testing::Values(
@@ -141,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
              "MerovalePlugin.so",
              E2E_MEROVALE,
              {"top-left", "top-right"}},
-        Road{"VistaScan", Device::VistaScan, "DuerrPlugin.so", E2E_DUERR, {"top-left", "top-left"}},
+        Road{
+            "VistaScan", Device::VistaScan, "DuerrPlugin.so", E2E_DUERR, {"top-left", "top-right"}},
         Road{"PX5120", Device::Px5120, "Px5120Plugin.so", E2E_PX5120, {"top-left", "top-right"}}),
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 

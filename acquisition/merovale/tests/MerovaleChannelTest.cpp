@@ -91,7 +91,8 @@ TEST_F(MerovaleChannelTest, ReadsEveryAnnouncedRawFileAndDeletesItOnceStored)
             "C:\\Ilmo\\Images\\cr.raw");
   const auto images = store_.Images();
   ASSERT_EQ(images.size(), 3u);
-  EXPECT_EQ(images[0].imagerPixelSpacing, (std::vector<double>{0.05f, 0.04f}));
+  // The header's float spacing as the scanner's program entered it, not widened digit by digit.
+  EXPECT_EQ(images[0].imagerPixelSpacing, (std::vector<double>{0.05, 0.04}));
   EXPECT_EQ(images[0].anatomy, "T-54280/SRT/Maxillary right central incisor tooth");
   EXPECT_EQ(images[0].plateType, "Vemra IO");
   EXPECT_TRUE(images[0].holderPositionNull);

@@ -9,6 +9,7 @@
 #include "foundations/dicom/dictionary/ValueRepresentation.h"
 #include "foundations/dicom/parser/DicomVRTable.h"
 
+#include <charconv>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -18,6 +19,43 @@ using namespace velor::core;
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
 namespace {
+
+// A decimal string (DS) for a number: the shortest text that reads back as the same double
+// ("0.04", not "4.00000000E-02"), or, when that passes the 16 characters DS allows, the most
+// significant digits that fit.
+std::string DecimalString(double value)
+{
+  char text[32];
+  const auto shortest = std::to_chars(text, text + sizeof text, value);
+  if (shortest.ec == std::errc() && shortest.ptr - text <= 16)
+    return std::string(text, shortest.ptr);
+  for (int digits = 15; digits > 0; --digits) {
+    const auto cut =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    if (cut.ec == std::errc() && cut.ptr - text <= 16)
+      return std::string(text, cut.ptr);
+  }
+  return "0";
+}
+
+// Decimal strings of a list, by index: a missing or null entry stays empty between separators.
+template <typename I>
+std::string DecimalStrings(const MultiCodedStringDataType<NumberDataType<double>, I>& value)
+{
+  std::string text;
+  const auto& elements = value.GetElements();
+  if (elements.empty())
+    return text;
+  const auto highest = static_cast<unsigned>(elements.rbegin()->first);
+  for (unsigned index = 0; index <= highest; ++index) {
+    if (index != 0)
+      text += DicomValueSeparator;
+    const auto found = elements.find(static_cast<I>(index));
+    if (found != elements.end() && !found->second.IsNull())
+      text += DecimalString(found->second.GetValue());
+  }
+  return text;
+}
 
 using velor::core::LoadLittle;
 using velor::core::StoreLittle;
@@ -297,7 +335,12 @@ using LossyMethodValue =
 
 ImageTypeValue Read(const EtiamDataElementCodec& codec, Tag<ImageTypeValue>)
 {
-  return ReadCodes<ImageTypeValue>(codec, AttributeId::ImageType, 2, false);
+  // Frame Type, the Image Type of each frame of an enhanced image, has the same form.
+  const EtiamDataElement* element = codec.GetEtiamElement();
+  const int32_t id = element != nullptr && element->id == AttributeId::FrameType
+                         ? AttributeId::FrameType
+                         : AttributeId::ImageType;
+  return ReadCodes<ImageTypeValue>(codec, id, 2, false);
 }
 
 OrientationValue Read(const EtiamDataElementCodec& codec, Tag<OrientationValue>)
@@ -562,13 +605,17 @@ void Write(EtiamDataElementCodec& codec,
            Tag<MultiCodedStringDataType<NumberDataType<double>, I>>)
 {
   if constexpr (!std::is_same_v<I, unsigned>) {
-    WriteTextForm(codec, value);
+    const EtiamDataElement* element = codec.GetEtiamElement();
+    if (element != nullptr && element->vr == Vr::DS)
+      codec.WriteText(DecimalStrings(value));
+    else
+      WriteTextForm(codec, value);
   } else {
     const EtiamDataElement* element = codec.GetEtiamElement();
     if (element == nullptr || !IsNumericVR(element->vr) || !IsMultiValued(*element))
       return;
     if (element->vr == Vr::DS) {
-      WriteTextForm(codec, value);
+      codec.WriteText(DecimalStrings(value));
       return;
     }
     std::string bytes;
@@ -933,7 +980,7 @@ bool EtiamDataElementCodec::WriteDouble(double value)
   uint8_t bytes[8];
   switch (etiamElement_->vr) {
   case Vr::DS:
-    return WriteText(FormatDouble(value, std::ios_base::fmtflags{}));
+    return WriteText(DecimalString(value));
   case Vr::FL:
     StoreLittle(bytes, static_cast<float>(value));
     return WriteValueBytes(bytes, 4);

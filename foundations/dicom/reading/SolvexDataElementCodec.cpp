@@ -491,7 +491,9 @@ T SolvexDataElementCodec::Read() const
                                       MultiCodedStringDataType<CodedStringDataType<ImageType::Enum>,
                                                                ImageTypeCharacteristics::Enum>>) {
     T types;
-    if (tag == tags::ImageType.Key() && types.FromString(TrimmedText(true), "\\") < 2)
+    // Frame Type, the Image Type of each frame of an enhanced image, has the same form.
+    if ((tag == tags::ImageType.Key() || tag == tags::FrameType.Key()) &&
+        types.FromString(TrimmedText(true), "\\") < 2)
       types.Clear();
     return types;
   } else if constexpr (std::is_same_v<

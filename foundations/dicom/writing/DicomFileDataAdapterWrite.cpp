@@ -131,6 +131,18 @@ bool DicomFileDataAdapter::WriteInstance(InstanceDataRow* instance,
   if (!writer.WriteModules(*copies.patient, *copies.study, *copies.series, *copies.equipment,
                            *copies.instance))
     return false;
+  // A text the declared set cannot hold would be saved with replacement characters: the file is
+  // written again under Unicode, which holds every text.
+  if (writer.TextLost() && GetCharacterSet().First() != CharSet::IsoIr192) {
+    copies.instance->SpecificCharacterSet = MultiCharSetDataType(CharSet::IsoIr192);
+    copies.instance->SpecificCharacterSet.SetPresent(true);
+    if (!Open(WriteMode, std::string()))
+      return false;
+    GetCharacterSet() = copies.instance->SpecificCharacterSet;
+    if (!writer.WriteModules(*copies.patient, *copies.study, *copies.series, *copies.equipment,
+                             *copies.instance))
+      return false;
+  }
   return Close();
 }
 

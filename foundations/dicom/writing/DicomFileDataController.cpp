@@ -104,8 +104,8 @@ bool DicomFileDataController::CompletePatient(PatientDataRow* row)
   PresentIfNull(row->PatientsName);
   PresentIfNull(row->PatientID);
   PresentIfNull(row->PatientsBirthDate);
-  const CodedStringDataType<Sex::Enum> other(Sex::O);
-  RequireDefault(row->PatientsSex, other, other.ToString(), AttributeId::PatientsSex);
+  // Unknown is written empty: "O" would say other, which nobody said.
+  RequireEmpty(row->PatientsSex, AttributeId::PatientsSex);
   return true;
 }
 } // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

@@ -1,5 +1,6 @@
 #include "foundations/dicom/writing/DicomFileDataControllerFactory.h"
 
+#include "foundations/dicom/writing/CrImageDicomFileDataController.h"
 #include "foundations/dicom/writing/CtImageDicomFileDataController.h"
 #include "foundations/dicom/writing/DxImageDicomFileDataController.h"
 #include "foundations/dicom/writing/IoImageDicomFileDataController.h"
@@ -24,6 +25,8 @@ DicomFileDataControllerFactory::DicomFileDataControllerFactory()
   factory_.Register(SOPClass::DigitalIntraoralXRayImageStorage_ForProcessing,
                     &Make<IoImageDicomFileDataController>);
   factory_.Register(SOPClass::CTImageStorage, &Make<CtImageDicomFileDataController>);
+  factory_.Register(SOPClass::ComputedRadiographyImageStorage,
+                    &Make<CrImageDicomFileDataController>);
 }
 
 DicomFileDataController* DicomFileDataControllerFactory::Create(SOPClass::Enum sopClass) const

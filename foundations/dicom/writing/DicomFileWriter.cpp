@@ -6,6 +6,7 @@
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
 #include "foundations/datamodule/dataset/CtImageDataRow.h"
 #include "foundations/datamodule/dataset/CtSeriesDataRow.h"
+#include "foundations/datamodule/dataset/DataError.h"
 #include "foundations/datamodule/dataset/DxEquipmentDataRow.h"
 #include "foundations/datamodule/dataset/DxSeriesDataRow.h"
 #include "foundations/datamodule/dataset/GrayscalePresentationStateDataRow.h"
@@ -15,11 +16,14 @@
 #include "foundations/datamodule/dataset/ScImageDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 #include "foundations/datamodule/dataset/VlImageDataRow.h"
+#include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicom/writing/SnomedCtCodes.inc"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -35,15 +39,78 @@ using ModifierItem = CodeSequenceEnumeratedDataType<AnatomicModifier>;
 using IntList = MultiCodedStringDataType<NumberDataType<int>, unsigned>;
 using DoubleList = MultiCodedStringDataType<NumberDataType<double>, unsigned>;
 
+// Set while a writer writes its modules: where a text that the file's character set cannot hold
+// is recorded. The helpers below reach the writer only through the adapter they are given.
+thread_local bool* tTextLost = nullptr;
+
+// Whether the text value holds a character that the character sets cannot encode.
+template <typename V>
+bool LosesText(const V& value, const MultiCharSetDataType& characterSets)
+{
+  DataError error;
+  if constexpr (requires { value.GetEncodedValue(characterSets, &error); })
+    value.GetEncodedValue(characterSets, &error);
+  else if constexpr (requires { value.GetEncodedValue(characterSets, std::string(), &error); })
+    value.GetEncodedValue(characterSets, std::string(DicomValueSeparator), &error);
+  return error.GetKind() == DataError::IncompatibleValue;
+}
+
+// The adapter's text put, noting a text the file's character set would lose.
+template <typename V>
+bool PutCheckedText(Adapter& adapter, int32_t attributeId, const V& value,
+                    Element* parent = nullptr)
+{
+  if (tTextLost != nullptr && !*tTextLost && !value.IsNull())
+    *tTextLost = LosesText(value, adapter.GetCharacterSet());
+  return adapter.PutText(attributeId, value, parent);
+}
+
 constexpr const char* kSolvexCreator = "SOLVEX";
 constexpr const char* kIlmoCreator = "IlmoDentalPrivate";
 
+struct SnomedCtCode
+{
+  const char* rt;
+  const char* ct;
+};
+
+#define VELOR_SNOMED_CT_ENTRY(rt, ct) SnomedCtCode{rt, ct},
+constexpr SnomedCtCode kSnomedCtCodes[] = {VELOR_SNOMED_CT_ROWS(VELOR_SNOMED_CT_ENTRY)};
+#undef VELOR_SNOMED_CT_ENTRY
+
+// The SNOMED CT concept of a SNOMED-RT code, or null when the table has none.
+const char* SnomedCtOf(const std::string& rt)
+{
+  const auto* end = std::end(kSnomedCtCodes);
+  const auto* found = std::lower_bound(
+      std::begin(kSnomedCtCodes), end, rt,
+      [](const SnomedCtCode& entry, const std::string& key) { return key.compare(entry.rt) > 0; });
+  return found != end && rt == found->rt ? found->ct : nullptr;
+}
+
 // Code value, scheme and meaning; the version is not written. A null code leaves the item empty.
+// A SNOMED-RT code goes out as its SNOMED CT concept where there is one ("SRT" is retired).
 bool WriteCode(Adapter& adapter, Element* item, const CodeSequenceDataType& code)
 {
-  adapter.PutText(Id::CodeValue, code.CodeValue, item);
-  adapter.PutText(Id::CodingSchemeDesignator, code.CodingSchemeDesignator, item);
-  adapter.PutText(Id::CodeMeaning, code.CodeMeaning, item);
+  std::string scheme;
+  std::string value;
+  if (!code.CodeValue.IsNull() &&
+      code.CodingSchemeDesignator.TryGetText(scheme, velor::core::Charset::Ascii) &&
+      scheme == "SRT" && code.CodeValue.TryGetText(value, velor::core::Charset::Ascii)) {
+    if (const char* ct = SnomedCtOf(value)) {
+      WStringDataType ctValue;
+      WStringDataType ctScheme;
+      ctValue.SetText(ct);
+      ctScheme.SetText("SCT");
+      PutCheckedText(adapter, Id::CodeValue, ctValue, item);
+      PutCheckedText(adapter, Id::CodingSchemeDesignator, ctScheme, item);
+      PutCheckedText(adapter, Id::CodeMeaning, code.CodeMeaning, item);
+      return true;
+    }
+  }
+  PutCheckedText(adapter, Id::CodeValue, code.CodeValue, item);
+  PutCheckedText(adapter, Id::CodingSchemeDesignator, code.CodingSchemeDesignator, item);
+  PutCheckedText(adapter, Id::CodeMeaning, code.CodeMeaning, item);
   return true;
 }
 
@@ -112,6 +179,22 @@ void WriteTubeCurrent(Adapter& adapter, const NumberDataType<double>& microAmper
   adapter.PutValue(Id::XRayTubeCurrent, milliAmperes);
 }
 
+// The window centres and widths, one value per window, into the root or an item.
+void WriteWindows(Adapter& adapter, const CoreMultiDataType<WindowDataType, unsigned>& windows,
+                  Element* parent)
+{
+  DoubleList centers;
+  DoubleList widths;
+  for (const auto& [index, window] : windows.GetElements()) {
+    if (!window.Center.IsNull())
+      centers[index] = window.Center;
+    if (!window.Width.IsNull())
+      widths[index] = window.Width;
+  }
+  adapter.PutValue(Id::WindowCenter, centers, parent);
+  adapter.PutValue(Id::WindowWidth, widths, parent);
+}
+
 template <typename T>
 bool AnySet(const T& value)
 {
@@ -139,39 +222,43 @@ bool SharePackedFrame(const DataTransformerModule::DataTransformerEncoder& encod
 
 } // namespace
 
-void DicomFileWriter::WriteCreator(const char* creator)
+void DicomFileWriter::WriteCreator(const char* creator, Element* parent)
 {
   WStringDataType text;
   text.SetText(creator);
-  adapter_.PutText(Id::Solvex_PrivateCreatorID, text);
+  PutCheckedText(adapter_, Id::Solvex_PrivateCreatorID, text, parent);
 }
 
 bool DicomFileWriter::WriteModules(PatientDataRow& patient, StudyDataRow& study,
                                    SeriesDataRow& series, EquipmentDataRow& equipment,
                                    InstanceDataRow& instance)
 {
-  return WritePatient(patient) && WriteStudy(study) && WriteSeries(series) &&
-         WriteEquipment(equipment) && WriteInstance(instance);
+  textLost_ = false;
+  tTextLost = &textLost_;
+  const bool written = WritePatient(patient) && WriteStudy(study) && WriteSeries(series) &&
+                       WriteEquipment(equipment) && WriteInstance(instance);
+  tTextLost = nullptr;
+  return written;
 }
 
 bool DicomFileWriter::WritePatient(PatientDataRow& row)
 {
-  adapter_.PutText(Id::PatientsName, row.PatientsName);
-  adapter_.PutText(Id::PatientID, row.PatientID);
+  PutCheckedText(adapter_, Id::PatientsName, row.PatientsName);
+  PutCheckedText(adapter_, Id::PatientID, row.PatientID);
   adapter_.PutValue(Id::PatientsBirthDate, row.PatientsBirthDate);
   adapter_.PutValue(Id::PatientsSex, row.PatientsSex);
   adapter_.PutValue(Id::OtherPatientIDs, row.OtherPatientIDs);
   adapter_.PutValue(Id::OtherPatientNames, row.OtherPatientNames);
-  adapter_.PutText(Id::EthnicGroup, row.EthnicGroup);
-  adapter_.PutText(Id::PatientComments, row.PatientComments);
-  adapter_.PutText(Id::PatientsBirthName, row.PatientsBirthName);
-  adapter_.PutText(Id::Occupation, row.Occupation);
+  PutCheckedText(adapter_, Id::EthnicGroup, row.EthnicGroup);
+  PutCheckedText(adapter_, Id::PatientComments, row.PatientComments);
+  PutCheckedText(adapter_, Id::PatientsBirthName, row.PatientsBirthName);
+  PutCheckedText(adapter_, Id::Occupation, row.Occupation);
   adapter_.PutValue(Id::PatientsSize, row.PatientsSize);
   adapter_.PutValue(Id::PatientsWeight, row.PatientsWeight);
   adapter_.PutValue(Id::PatientsAddress, row.PatientsAddress);
   adapter_.PutValue(Id::PatientsTelephoneNumbers, row.PatientsTelephoneNumbers);
   adapter_.PutValue(Id::MedicalAlerts, row.MedicalAlerts);
-  adapter_.PutText(Id::AdditionalPatientHistory, row.AdditionalPatientHistory);
+  PutCheckedText(adapter_, Id::AdditionalPatientHistory, row.AdditionalPatientHistory);
   adapter_.PutValue(Id::PregnancyStatus, row.PregnancyStatus);
   return true;
 }
@@ -181,10 +268,10 @@ bool DicomFileWriter::WriteStudy(StudyDataRow& row)
   adapter_.PutValue(Id::StudyInstanceUID, row.StudyInstanceUID);
   adapter_.PutValue(Id::StudyDate, row.StudyDate);
   adapter_.PutValue(Id::StudyTime, row.StudyDate);
-  adapter_.PutText(Id::ReferringPhysiciansName, row.ReferringPhysiciansName);
-  adapter_.PutText(Id::StudyID, row.StudyID);
-  adapter_.PutText(Id::AccessionNumber, row.AccessionNumber);
-  adapter_.PutText(Id::StudyDescription, row.StudyDescription);
+  PutCheckedText(adapter_, Id::ReferringPhysiciansName, row.ReferringPhysiciansName);
+  PutCheckedText(adapter_, Id::StudyID, row.StudyID);
+  PutCheckedText(adapter_, Id::AccessionNumber, row.AccessionNumber);
+  PutCheckedText(adapter_, Id::StudyDescription, row.StudyDescription);
   adapter_.PutValue(Id::PhysiciansOfRecord, row.PhysiciansOfRecord);
   adapter_.PutValue(Id::NameOfPhysiciansReadingStudy, row.NameOfPhysiciansReadingStudy);
   return PutList(adapter_, Id::ProcedureCodeSequence, row.ProcedureCodeSequence, nullptr,
@@ -200,8 +287,8 @@ bool DicomFileWriter::WriteSeries(SeriesDataRow& row)
   adapter_.PutValue(Id::SeriesDate, row.SeriesDateTime);
   adapter_.PutValue(Id::SeriesTime, row.SeriesDateTime);
   adapter_.PutValue(Id::PerformingPhysiciansName, row.PerformingPhysiciansName);
-  adapter_.PutText(Id::ProtocolName, row.ProtocolName);
-  adapter_.PutText(Id::SeriesDescription, row.SeriesDescription);
+  PutCheckedText(adapter_, Id::ProtocolName, row.ProtocolName);
+  PutCheckedText(adapter_, Id::SeriesDescription, row.SeriesDescription);
   adapter_.PutValue(Id::OperatorsName, row.OperatorsName);
   adapter_.PutValue(Id::BodyPartExamined, row.BodyPartExamined);
   adapter_.PutValue(Id::PatientPosition, row.PatientPosition);
@@ -211,26 +298,26 @@ bool DicomFileWriter::WriteSeries(SeriesDataRow& row)
     auto& dx = static_cast<DxSeriesDataRow&>(row);
     adapter_.PutValue(Id::PresentationIntentType, dx.PresentationIntentType);
     adapter_.PutValue(Id::FrameOfReferenceUID, dx.FrameOfReferenceUID);
-    adapter_.PutText(Id::PositionReferenceIndicator, dx.PositionReferenceIndicator);
+    PutCheckedText(adapter_, Id::PositionReferenceIndicator, dx.PositionReferenceIndicator);
     break;
   }
   case DataRowTypeCtSeries: {
     auto& ct = static_cast<CtSeriesDataRow&>(row);
     adapter_.PutValue(Id::FrameOfReferenceUID, ct.FrameOfReferenceUID);
-    adapter_.PutText(Id::PositionReferenceIndicator, ct.PositionReferenceIndicator);
+    PutCheckedText(adapter_, Id::PositionReferenceIndicator, ct.PositionReferenceIndicator);
     break;
   }
   case DataRowTypeXRay3DCraniofacialSeries: {
     auto& xray = static_cast<XRay3DCraniofacialSeriesDataRow&>(row);
     adapter_.PutValue(Id::FrameOfReferenceUID, xray.FrameOfReferenceUID);
-    adapter_.PutText(Id::PositionReferenceIndicator, xray.PositionReferenceIndicator);
+    PutCheckedText(adapter_, Id::PositionReferenceIndicator, xray.PositionReferenceIndicator);
     break;
   }
   case DataRowTypeCrSeries: {
     auto& cr = static_cast<CrSeriesDataRow&>(row);
     adapter_.PutValue(Id::ViewPosition, cr.ViewPosition);
-    adapter_.PutText(Id::FilterType, cr.FilterType);
-    adapter_.PutText(Id::PlateType, cr.PlateType);
+    PutCheckedText(adapter_, Id::FilterType, cr.FilterType);
+    PutCheckedText(adapter_, Id::PlateType, cr.PlateType);
     break;
   }
   default:
@@ -241,13 +328,13 @@ bool DicomFileWriter::WriteSeries(SeriesDataRow& row)
 
 bool DicomFileWriter::WriteEquipment(EquipmentDataRow& row)
 {
-  adapter_.PutText(Id::Manufacturer, row.Manufacturer);
-  adapter_.PutText(Id::InstitutionName, row.InstitutionName);
-  adapter_.PutText(Id::InstitutionAddress, row.InstitutionAddress);
-  adapter_.PutText(Id::StationName, row.StationName);
-  adapter_.PutText(Id::InstitutionalDepartmentName, row.InstitutionalDepartmentName);
-  adapter_.PutText(Id::ManufacturersModelName, row.ManufacturersModelName);
-  adapter_.PutText(Id::DeviceSerialNumber, row.DeviceSerialNumber);
+  PutCheckedText(adapter_, Id::Manufacturer, row.Manufacturer);
+  PutCheckedText(adapter_, Id::InstitutionName, row.InstitutionName);
+  PutCheckedText(adapter_, Id::InstitutionAddress, row.InstitutionAddress);
+  PutCheckedText(adapter_, Id::StationName, row.StationName);
+  PutCheckedText(adapter_, Id::InstitutionalDepartmentName, row.InstitutionalDepartmentName);
+  PutCheckedText(adapter_, Id::ManufacturersModelName, row.ManufacturersModelName);
+  PutCheckedText(adapter_, Id::DeviceSerialNumber, row.DeviceSerialNumber);
   adapter_.PutValue(Id::SoftwareVersions, row.SoftwareVersions);
   adapter_.PutValue(Id::PixelPaddingValue, row.PixelPaddingValue);
   if (row.GetRowType() == DataRowTypeDxEquipment) {
@@ -257,24 +344,26 @@ bool DicomFileWriter::WriteEquipment(EquipmentDataRow& row)
     adapter_.PutValue(Id::FieldOfViewRotation, dx.FieldOfViewRotation);
     adapter_.PutValue(Id::FieldOfViewHorizontalFlip, dx.FieldOfViewHorizontalFlip);
     adapter_.PutValue(Id::DetectorType, dx.DetectorType);
-    adapter_.PutText(Id::DetectorID, dx.DetectorID);
-    adapter_.PutText(Id::DetectorManufacturerName, dx.DetectorManufacturerName);
-    adapter_.PutText(Id::DetectorManufacturersModelName, dx.DetectorManufacturersModelName);
+    PutCheckedText(adapter_, Id::DetectorID, dx.DetectorID);
+    PutCheckedText(adapter_, Id::DetectorManufacturerName, dx.DetectorManufacturerName);
+    PutCheckedText(adapter_, Id::DetectorManufacturersModelName, dx.DetectorManufacturersModelName);
     adapter_.PutValue(Id::DateOfLastDetectorCalibration, dx.DateTimeOfLastDetectorCalibration);
     adapter_.PutValue(Id::DetectorBinning, dx.DetectorBinning);
     adapter_.PutValue(Id::DetectorActiveShape, dx.DetectorActiveShape);
     adapter_.PutValue(Id::DetectorActiveDimensions, dx.DetectorActiveDimensions);
-    adapter_.PutText(Id::DetectorMode, dx.DetectorMode);
+    PutCheckedText(adapter_, Id::DetectorMode, dx.DetectorMode);
     adapter_.PutValue(Id::PixelSpacing, dx.PixelSpacing);
     adapter_.PutValue(Id::PixelSpacingCalibrationType, dx.PixelSpacingCalibrationType);
-    adapter_.PutText(Id::PixelSpacingCalibrationDescription, dx.PixelSpacingCalibrationDescription);
+    PutCheckedText(adapter_, Id::PixelSpacingCalibrationDescription,
+                   dx.PixelSpacingCalibrationDescription);
   } else if (row.GetRowType() == DataRowTypeScEquipment) {
     auto& sc = static_cast<ScEquipmentDataRow&>(row);
     adapter_.PutValue(Id::ConversionType, sc.ConversionType);
-    adapter_.PutText(Id::SecondaryCaptureDeviceID, sc.SecondaryCaptureDeviceID);
-    adapter_.PutText(Id::SecondaryCaptureDeviceManufacturer, sc.SecondaryCaptureDeviceManufacturer);
-    adapter_.PutText(Id::SecondaryCaptureDeviceManufacturersModelName,
-                     sc.SecondaryCaptureDeviceManufacturersModelName);
+    PutCheckedText(adapter_, Id::SecondaryCaptureDeviceID, sc.SecondaryCaptureDeviceID);
+    PutCheckedText(adapter_, Id::SecondaryCaptureDeviceManufacturer,
+                   sc.SecondaryCaptureDeviceManufacturer);
+    PutCheckedText(adapter_, Id::SecondaryCaptureDeviceManufacturersModelName,
+                   sc.SecondaryCaptureDeviceManufacturersModelName);
     adapter_.PutValue(Id::SecondaryCaptureDeviceSoftwareVersions,
                       sc.SecondaryCaptureDeviceSoftwareVersions);
   }
@@ -297,7 +386,7 @@ bool DicomFileWriter::WriteInstance(InstanceDataRow& row)
   adapter_.PutValue(Id::MediaStorageSOPInstanceUID, meta.MediaStorageSOPInstanceUID);
   adapter_.PutValue(Id::TransferSyntaxUID, meta.TransferSyntaxUID);
   adapter_.PutValue(Id::ImplementationClassUID, meta.ImplementationClassUID);
-  adapter_.PutText(Id::ImplementationVersionName, meta.ImplementationVersionName);
+  PutCheckedText(adapter_, Id::ImplementationVersionName, meta.ImplementationVersionName);
   adapter_.PutValue(Id::SourceApplicationEntityTitle, meta.SourceApplicationEntityTitle);
   if (!meta.PrivateInformationCreatorUID.IsNull() && !meta.PrivateInformation.IsNull()) {
     adapter_.PutValue(Id::PrivateInformationCreatorUID, meta.PrivateInformationCreatorUID);
@@ -324,7 +413,7 @@ bool DicomFileWriter::WriteImage(ImageDataRow& row)
                WriteReferencedImage))
     return false;
   adapter_.PutValue(Id::ImagesInAcquisition, row.ImagesInAcquisition);
-  adapter_.PutText(Id::ImageComments, row.ImageComments);
+  PutCheckedText(adapter_, Id::ImageComments, row.ImageComments);
   adapter_.PutValue(Id::QualityControlImage, row.QualityControlImage);
   adapter_.PutValue(Id::BurnedInAnnotation, row.BurnedInAnnotation);
   adapter_.PutValue(Id::LossyImageCompression_0028, row.LossyImageCompression);
@@ -387,16 +476,7 @@ bool DicomFileWriter::WriteImagePixel(ImagePixelDataType& group, Element* parent
                                 return WriteLut(lut, item, Id::LUTDescriptor, Id::LUTData);
                               }))
       return false;
-    DoubleList centers;
-    DoubleList widths;
-    for (const auto& [index, window] : group.VOILUT.Windows.GetElements()) {
-      if (!window.Center.IsNull())
-        centers[index] = window.Center;
-      if (!window.Width.IsNull())
-        widths[index] = window.Width;
-    }
-    adapter_.PutValue(Id::WindowCenter, centers, parent);
-    adapter_.PutValue(Id::WindowWidth, widths, parent);
+    WriteWindows(adapter_, group.VOILUT.Windows, parent);
     adapter_.PutValue(Id::VOILUTFunction, group.VOILUT.VOILUTFunction, parent);
   }
 
@@ -426,7 +506,7 @@ bool DicomFileWriter::WriteLut(const LUTDataType& lut, Element* item, int32_t de
   descriptor[2] = lut.BitsAllocated;
   adapter_.PutValue(descriptorId, descriptor, item);
   if (dataId == Id::LUTData) {
-    adapter_.PutText(Id::LUTExplanation, lut.Explanation, item);
+    PutCheckedText(adapter_, Id::LUTExplanation, lut.Explanation, item);
     adapter_.PutValue(Id::LUTData, lut.LUTData, item);
     adapter_.PutValue(Id::ModalityLUTType, lut.LUTType, item);
     return true;
@@ -514,7 +594,8 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
     adapter_.PutValue(Id::PixelIntensityRelationship, dx.PixelIntensityRelationship);
     adapter_.PutValue(Id::PixelIntensityRelationshipSign, dx.PixelIntensityRelationshipSign);
     adapter_.PutValue(Id::CalibrationImage, dx.CalibrationImage);
-    adapter_.PutText(Id::AcquisitionDeviceProcessingCode, dx.AcquisitionDeviceProcessingCode);
+    PutCheckedText(adapter_, Id::AcquisitionDeviceProcessingCode,
+                   dx.AcquisitionDeviceProcessingCode);
     adapter_.PutValue(Id::PositionerType, dx.PositionerType);
     adapter_.PutValue(Id::PositionerPrimaryAngle, dx.PositionerPrimaryAngle);
     adapter_.PutValue(Id::PositionerSecondaryAngle, dx.PositionerSecondaryAngle);
@@ -549,7 +630,7 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
       adapter_.PutValue(Id::Solvex_DentalArchSize, dx.Solvex_DentalArchSize);
       adapter_.PutValue(Id::Solvex_DentalArchShape, dx.Solvex_DentalArchShape);
       adapter_.PutValue(Id::Solvex_ImageLayerPosition, dx.Solvex_ImageLayerPosition);
-      adapter_.PutText(Id::Solvex_TrajectoryVersion, dx.Solvex_TrajectoryVersion);
+      PutCheckedText(adapter_, Id::Solvex_TrajectoryVersion, dx.Solvex_TrajectoryVersion);
     }
     if (AnySet(dx.Solvex_DarkValue) || AnySet(dx.Solvex_SaturationValue) ||
         AnySet(dx.Solvex_PositionOfSourceProjection) ||
@@ -627,9 +708,9 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
 #endif
     }
     adapter_.PutValue(Id::DetectorType, ct.DetectorType);
-    adapter_.PutText(Id::DetectorID, ct.DetectorID);
-    adapter_.PutText(Id::DetectorManufacturerName, ct.DetectorManufacturerName);
-    adapter_.PutText(Id::DetectorManufacturersModelName, ct.DetectorManufacturersModelName);
+    PutCheckedText(adapter_, Id::DetectorID, ct.DetectorID);
+    PutCheckedText(adapter_, Id::DetectorManufacturerName, ct.DetectorManufacturerName);
+    PutCheckedText(adapter_, Id::DetectorManufacturersModelName, ct.DetectorManufacturersModelName);
     adapter_.PutValue(Id::DateOfLastDetectorCalibration, ct.DateOfLastDetectorCalibration);
     return true;
   }
@@ -656,16 +737,192 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
       return false;
     adapter_.PutValue(Id::PixelSpacing, cr.PixelSpacing);
     adapter_.PutValue(Id::PixelSpacingCalibrationType, cr.PixelSpacingCalibrationType);
-    adapter_.PutText(Id::PixelSpacingCalibrationDescription, cr.PixelSpacingCalibrationDescription);
+    PutCheckedText(adapter_, Id::PixelSpacingCalibrationDescription,
+                   cr.PixelSpacingCalibrationDescription);
     WriteCreator(kIlmoCreator);
-    adapter_.PutText(Id::Ilmo_HolderType, cr.Ilmo_HolderType);
+    PutCheckedText(adapter_, Id::Ilmo_HolderType, cr.Ilmo_HolderType);
     adapter_.PutValue(Id::Ilmo_HolderPosition, cr.Ilmo_HolderPosition);
     return true;
   }
+  case DataRowTypeXRay3DCraniofacialImage:
+    return WriteXRay3DImage(static_cast<XRay3DCraniofacialImageDataRow&>(row));
   default:
-    // The enhanced 3-D image part is not written by this writer.
-    return row.GetRowType() != DataRowTypeXRay3DCraniofacialImage;
+    return true;
   }
+}
+
+namespace {
+
+// One functional group: an item when the group is set or present, filled when it is set.
+template <typename Group, typename PutItem>
+bool WriteGroupItem(Adapter& adapter, int32_t sequenceId,
+                    const SingleSequenceItemDataType<Group>& group, Element* parent,
+                    PutItem putItem)
+{
+  const Group& item = group.GetItem();
+  bool present = group.IsPresent();
+  if constexpr (requires { item.IsGroupPresent(); })
+    present = present || item.IsGroupPresent();
+  else
+    present = present || item.IsPresent();
+  if (group.IsNull() && !present)
+    return true;
+  DicomDataElementPtr element = adapter.GetOrCreateElement(sequenceId, parent, false);
+  if (!element)
+    return false;
+  return item.IsNull() || putItem(adapter, element.get(), item);
+}
+
+bool WritePlanePosition(Adapter& a, Element* item, const PlanePositionDataType& group)
+{
+  return a.PutValue(Id::ImagePositionPatient, group.ImagePositionPatient, item);
+}
+
+bool WritePlaneOrientation(Adapter& a, Element* item, const PlaneOrientationDataType& group)
+{
+  return a.PutValue(Id::ImageOrientationPatient, group.ImageOrientationPatient, item);
+}
+
+// A functional groups item: the shared set or one frame's set. Only the groups that are set or
+// present get their sequence: an empty one would still count as that group, and a group may be
+// shared or per frame, never both.
+bool WriteFunctionalGroups(Adapter& a, Element* item,
+                           const XRay3DCraniofacialFunctionalGroupsDataType& set, bool shared)
+{
+  if (!shared && !WriteGroupItem(a, Id::FrameContentSequence, set.FrameContent, item,
+                                 [](Adapter& w, Element* i, const FrameContentDataType& g) {
+                                   return PutCheckedText(w, Id::FrameComments, g.FrameComments, i);
+                                 }))
+    return false;
+  if (shared && !WriteGroupItem(a, Id::PixelMeasuresSequence, set.PixelMeasures, item,
+                                [](Adapter& w, Element* i, const PixelMeasuresDataType& g) {
+                                  w.PutValue(Id::PixelSpacing, g.PixelSpacing, i);
+                                  return w.PutValue(Id::SliceThickness, g.SliceThickness, i);
+                                }))
+    return false;
+  if (!WriteGroupItem(a, Id::PlanePositionSequence, set.PlanePosition, item, WritePlanePosition) ||
+      !WriteGroupItem(a, Id::PlaneOrientationSequence, set.PlaneOrientation, item,
+                      WritePlaneOrientation))
+    return false;
+  if (!shared)
+    return true;
+  return WriteGroupItem(a, Id::FrameAnatomySequence, set.FrameAnatomy, item,
+                        [](Adapter& w, Element* i, const FrameAnatomyDataType& g) {
+                          w.PutValue(Id::FrameLaterality, g.FrameLaterality, i);
+                          return WriteAnatomicRegion(w, g.AnatomicRegionSequence, i) &&
+                                 WritePrimaryAnatomicStructures(
+                                     w, g.PrimaryAnatomicStructureSequence, i);
+                        }) &&
+         WriteGroupItem(a, Id::FrameVOILUTSequence, set.FrameVOILUT, item,
+                        [](Adapter& w, Element* i, const FrameVOILUTDataType& g) {
+                          WriteWindows(w, g.Windows, i);
+                          return w.PutValue(Id::VOILUTFunction, g.VOILUTFunction, i);
+                        }) &&
+         WriteGroupItem(a, Id::PixelValueTransformationSequence, set.PixelValueTransformation, item,
+                        [](Adapter& w, Element* i, const RescaleDataType& g) {
+                          w.PutValue(Id::RescaleSlope, g.Slope, i);
+                          w.PutValue(Id::RescaleIntercept, g.Intercept, i);
+                          return w.PutValue(Id::RescaleType, g.RescaleType, i);
+                        }) &&
+         WriteGroupItem(a, Id::XRay3DFrameTypeSequence, set.XRay3DFrameType, item,
+                        [](Adapter& w, Element* i, const XRay3DFrameTypeDataType& g) {
+                          w.PutValue(Id::FrameType, g.FrameType, i);
+                          w.PutValue(Id::PixelPresentation, g.PixelPresentation, i);
+                          w.PutValue(Id::VolumetricProperties, g.VolumetricProperties, i);
+                          w.PutValue(Id::VolumeBasedCalculationTechnique,
+                                     g.VolumeBasedCalculationTechnique, i);
+                          return w.PutValue(Id::ReconstructionIndex, g.ReconstructionIndex, i);
+                        });
+}
+
+bool WriteReconstruction(Adapter& a, Element* item,
+                         const XRay3DReconstructionDataType& reconstruction)
+{
+  PutCheckedText(a, Id::ReconstructionDescription, reconstruction.ReconstructionDescription, item);
+  PutCheckedText(a, Id::ApplicationName, reconstruction.ApplicationName, item);
+  PutCheckedText(a, Id::ApplicationVersion, reconstruction.ApplicationVersion, item);
+  PutCheckedText(a, Id::ApplicationManufacturer, reconstruction.ApplicationManufacturer, item);
+  a.PutValue(Id::AlgorithmType, reconstruction.AlgorithmType, item);
+  PutCheckedText(a, Id::AlgorithmDescription, reconstruction.AlgorithmDescription, item);
+  return a.PutValue(Id::AcquisitionIndex, reconstruction.AcquisitionIndex, item);
+}
+
+} // namespace
+
+bool DicomFileWriter::WriteXRay3DImage(XRay3DCraniofacialImageDataRow& row)
+{
+  adapter_.PutValue(Id::ImageToEquipmentMappingMatrix, row.ImageToEquipmentMappingMatrix);
+  adapter_.PutValue(Id::EquipmentCoordinateSystemIdentification,
+                    row.EquipmentCoordinateSystemIdentification);
+  adapter_.PutValue(Id::PixelPresentation, row.PixelPresentation);
+  adapter_.PutValue(Id::VolumetricProperties, row.VolumetricProperties);
+  adapter_.PutValue(Id::VolumeBasedCalculationTechnique, row.VolumeBasedCalculationTechnique);
+  adapter_.PutValue(Id::ContentQualification, row.ContentQualification);
+  if (!PutList(adapter_, Id::XRay3DReconstructionSequence, row.XRay3DReconstructionSequence,
+               nullptr, WriteReconstruction))
+    return false;
+  const auto& shared = row.SharedFunctionalGroupsSequence;
+  if (!shared.IsNull() || shared.IsPresent()) {
+    DicomDataElementPtr item =
+        adapter_.GetOrCreateElement(Id::SharedFunctionalGroupsSequence, nullptr, false);
+    if (!item || !WriteFunctionalGroups(adapter_, item.get(), shared.GetItem(), true))
+      return false;
+  }
+  adapter_.PutValue(Id::RepresentativeFrameNumber, row.RepresentativeFrameNumber);
+
+  // The windows and the rescale of a multi-frame image live in its functional groups, not in
+  // the root data set (the width goes with its centre).
+  if (!row.ImagePixel.VOILUT.IsNull()) {
+    adapter_.RemoveElement(Id::WindowCenter);
+    adapter_.RemoveElement(Id::WindowWidth);
+    adapter_.RemoveElement(Id::VOILUTFunction);
+  }
+  if (!row.ImagePixel.ModalityLUT.IsNull()) {
+    adapter_.RemoveElement(Id::RescaleIntercept);
+    adapter_.RemoveElement(Id::RescaleSlope);
+    adapter_.RemoveElement(Id::RescaleType);
+  }
+
+  // One per-frame item for every frame the image holds, counted from the frames themselves
+  // (Number of Frames is not set on an image built in memory).
+  const XRay3DCraniofacialFunctionalGroupsDataType none;
+  const uint32_t frames = row.ImagePixel.Frames.GetFrameCount();
+  for (uint32_t number = 0; number < frames; ++number) {
+    const auto& sets = row.PerFrameFunctionalGroupsSequence.GetElements();
+    const auto found = sets.find(number);
+    DicomDataElementPtr item =
+        adapter_.GetOrCreateElement(Id::PerFrameFunctionalGroupsSequence, nullptr, false);
+    if (!item || !WriteFunctionalGroups(adapter_, item.get(),
+                                        found != sets.end() ? found->second : none, false))
+      return false;
+  }
+
+  if (!PutList(
+          adapter_, Id::XRay3DAcquisitionSequence, row.XRay3DAcquisitionSequence, nullptr,
+          [this](Adapter& a, Element* item, const XRay3DCraniofacialAcquisitionDataType& acq) {
+            a.PutValue(Id::KVP, acq.KVP, item);
+            a.PutValue(Id::XRayTubeCurrentInMA, acq.XRayTubeCurrentInMA, item);
+            a.PutValue(Id::ExposureTimeInMs, acq.ExposureTimeInMs, item);
+            a.PutValue(Id::ImageAreaDoseProduct, acq.ImageAreaDoseProduct, item);
+            a.PutValue(Id::StartAcquisitionDateTime, acq.StartAcquisitionDateTime, item);
+            a.PutValue(Id::AcquisitionNumber, acq.AcquisitionNumber, item);
+            if (!acq.Solvex_ProgramNumber.IsNull()) {
+              WriteCreator(kSolvexCreator, item);
+              a.PutValue(Id::Solvex_ProgramNumber, acq.Solvex_ProgramNumber, item);
+#if defined(VELOR_DICOM_FULL_FORM)
+              a.PutValue(Id::Solvex_ProgramUID, acq.Solvex_ProgramUID, item);
+#endif
+            }
+            a.PutValue(Id::DetectorType, acq.DetectorType, item);
+            PutCheckedText(a, Id::DetectorID, acq.DetectorID, item);
+            PutCheckedText(a, Id::DetectorManufacturerName, acq.DetectorManufacturerName, item);
+            PutCheckedText(a, Id::DetectorManufacturersModelName,
+                           acq.DetectorManufacturersModelName, item);
+            a.PutValue(Id::DateOfLastDetectorCalibration, acq.DateOfLastDetectorCalibration, item);
+            return true;
+          }))
+    return false;
+  return WriteEmptySequence(adapter_, Id::AcquisitionContextSequence, nullptr);
 }
 
 bool DicomFileWriter::WritePresentationState(PresentationStateDataRow& row)
@@ -673,8 +930,8 @@ bool DicomFileWriter::WritePresentationState(PresentationStateDataRow& row)
   adapter_.PutValue(Id::PresentationCreationDate, row.PresentationCreationDateTime);
   adapter_.PutValue(Id::PresentationCreationTime, row.PresentationCreationDateTime);
   adapter_.PutValue(Id::ContentLabel, row.ContentLabel);
-  adapter_.PutText(Id::ContentDescription, row.ContentDescription);
-  adapter_.PutText(Id::ContentCreatorsName, row.ContentCreatorsName);
+  PutCheckedText(adapter_, Id::ContentDescription, row.ContentDescription);
+  PutCheckedText(adapter_, Id::ContentCreatorsName, row.ContentCreatorsName);
   if (row.GetRowType() != DataRowTypeGrayscalePresentationState)
     return true;
   auto& grayscale = static_cast<GrayscalePresentationStateDataRow&>(row);

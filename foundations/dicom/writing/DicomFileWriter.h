@@ -16,6 +16,7 @@ class ImageDataRow;
 class ImagePixelDataType;
 class LUTDataType;
 class PresentationStateDataRow;
+class XRay3DCraniofacialImageDataRow;
 } // namespace VemraDental::DataModule
 
 namespace velor::dicomwriting {
@@ -33,6 +34,9 @@ public:
   // a LUT item, the pixel data or a frame cannot be written.
   bool WriteModules(dm::PatientDataRow& patient, dm::StudyDataRow& study, dm::SeriesDataRow& series,
                     dm::EquipmentDataRow& equipment, dm::InstanceDataRow& instance);
+  // Whether the last WriteModules put a text that the adapter's character set cannot hold (the
+  // file would keep a replacement character in its place).
+  bool TextLost() const { return textLost_; }
 
 private:
   bool WritePatient(dm::PatientDataRow& row);
@@ -46,10 +50,13 @@ private:
   bool WriteImagePixel(dm::ImagePixelDataType& group, Element* parent, bool main);
   bool WriteFrames(dm::ImagePixelDataType& group, Element* parent);
   bool WriteLut(const dm::LUTDataType& lut, Element* item, int32_t descriptorId, int32_t dataId);
-  // The private creator of block 0x11 of group 0009, before the elements it announces.
-  void WriteCreator(const char* creator);
+  bool WriteXRay3DImage(dm::XRay3DCraniofacialImageDataRow& row);
+  // The private creator of block 0x11 of group 0009, before the elements it announces, in the
+  // root data set or in an item.
+  void WriteCreator(const char* creator, Element* parent = nullptr);
 
   Adapter& adapter_;
+  bool textLost_ = false;
 };
 
 } // namespace velor::dicomwriting

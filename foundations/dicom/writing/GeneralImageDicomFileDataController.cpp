@@ -2,6 +2,7 @@
 
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
+#include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
 
 #include <ios>
@@ -72,6 +73,9 @@ bool GeneralImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)
     return false;
   const CodedStringDataType<Modality::Enum> other(Modality::OT);
   RequireDefault(row->Modality, other, other.ToString(), AttributeId::Modality);
+  // The frame of reference of a 3-D series names its reference point, empty when unknown.
+  if (row->GetRowType() == DataRowTypeXRay3DCraniofacialSeries)
+    PresentIfNull(static_cast<XRay3DCraniofacialSeriesDataRow*>(row)->PositionReferenceIndicator);
   return DicomFileDataController::CompleteSeries(row);
 }
 

@@ -6,7 +6,9 @@
 // ".bmp" image and a ".txt" note.
 #include <spawn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -147,7 +149,14 @@ int RunScan()
     if (!image.write)
       continue;
     const RadiographShape shape{image.kind, image.width, image.height, image.bits, image.seed};
-    const std::vector<uint16_t> samples = MakeRadiograph(shape);
+    std::vector<uint16_t> samples = MakeRadiograph(shape);
+    // The scanner reads a panoramic plate from its back: the program hands it over mirrored left
+    // to right, and the plug-in turns it round before storing it.
+    if (image.kind == RadiographKind::Panoramic)
+      for (uint32_t y = 0; y < image.height; ++y) {
+        const auto row = samples.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+        std::reverse(row, row + image.width);
+      }
     const std::string format = image.format.empty() ? "xyz" : image.format;
     if (format == "xyz" || format == "both")
       WriteImageFile(base + ".xyz", SampleBytes(samples, image.bits), image);

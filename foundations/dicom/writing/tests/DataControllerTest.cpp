@@ -525,7 +525,9 @@ TEST(DataControllers, NonImageClassGetsOnlyTheBaseChecks)
                                   AttributeId::TransferSyntaxUID, AttributeId::Modality,
                                   AttributeId::SeriesInstanceUID, AttributeId::StudyInstanceUID,
                                   AttributeId::PatientsSex}));
-  EXPECT_EQ(patient->PatientsSex.ToString(), "O");
+  // An unknown sex is written empty, not as "O" (other).
+  EXPECT_TRUE(patient->PatientsSex.IsNull());
+  EXPECT_TRUE(patient->PatientsSex.IsPresent());
   // Type-2 values are written empty.
   EXPECT_TRUE(patient->PatientsName.IsPresent());
   EXPECT_TRUE(study->StudyID.IsPresent());

@@ -244,10 +244,26 @@ TEST_F(DicomWriting, CharacterSetOfTheInstance)
   EXPECT_NE(bytes.find("ISO_IR 100"), std::string::npos);
   EXPECT_NE(bytes.find("M\xFCller"), std::string::npos);
 
+  // Texts the default repertoire holds: no (0008,0005).
+  acquisition.patient_->PatientID.SetText("Muller");
   ImageDataRow* plain = acquisition.AddImage(SOPClass::ComputedRadiographyImageStorage, "CR");
   ASSERT_TRUE(WriteThroughType0(plain, folder_ / "plain.dcm"));
   WrittenFile file(folder_ / "plain.dcm");
   EXPECT_FALSE(file.Has(AttributeId::SpecificCharacterSet));
+
+  // A text the declared set cannot hold is not lost: the file is declared Unicode instead, both
+  // without a set and under Latin-1.
+  acquisition.patient_->PatientID.SetText("\xE2\x82\xAC M\xC3\xBCller");
+  for (bool latin : {false, true}) {
+    ImageDataRow* euro = acquisition.AddImage(SOPClass::ComputedRadiographyImageStorage, "CR");
+    if (latin)
+      euro->SpecificCharacterSet = MultiCharSetDataType(CharSet::Enum(3));
+    const std::string path = folder_ / (latin ? "euro-latin.dcm" : "euro.dcm");
+    ASSERT_TRUE(WriteThroughType0(euro, path));
+    const std::string written = velor::testing::ReadFileBytes(path);
+    EXPECT_NE(written.find("ISO_IR 192"), std::string::npos) << latin;
+    EXPECT_NE(written.find("\xE2\x82\xAC M\xC3\xBCller"), std::string::npos) << latin;
+  }
 }
 
 TEST_F(DicomWriting, LogOnlyWhenAsked)

@@ -82,14 +82,17 @@ TEST_F(VistaScanProgramTest, TheConfigurationProcessWritesTheNewestJobsImages)
       win32::GetPrivateProfileString("RawImageParamset", "ImgTypes", "", Image("VSJob012_2.dat")),
       "Extra");
 
-  // Pillow reads the bitmaps: size, and the marker top left (the file's rows run bottom-up).
-  const auto bitmap = velor::testing::RunProgram(
-      {VELOR_PYTHON, "-c",
-       "import sys\nfrom PIL import Image\nfor f in sys.argv[1:]:\n"
-       "    i = Image.open(f)\n    print(i.size, i.mode, i.getpixel((6, 6)))\n",
-       Image("VSJob012_1.bmp"), Image("VSJob012_2.bmp")});
+  // Pillow reads the bitmaps: size, and which top corner holds the marker (the file's rows run
+  // bottom-up). The panoramic plate comes mirrored, as the scanner reads it from its back.
+  const auto bitmap =
+      velor::testing::RunProgram({VELOR_PYTHON, "-c",
+                                  "import sys\nfrom PIL import Image\nfor f in sys.argv[1:]:\n"
+                                  "    i = Image.open(f)\n"
+                                  "    print(i.size, i.mode, i.getpixel((6, 6)) == 255, "
+                                  "i.getpixel((i.size[0] - 7, 6)) == 255)\n",
+                                  Image("VSJob012_1.bmp"), Image("VSJob012_2.bmp")});
   ASSERT_TRUE(bitmap.Succeeded()) << bitmap.output;
-  EXPECT_EQ(bitmap.output, "(300, 120) L 255\n(90, 100) L 255\n");
+  EXPECT_EQ(bitmap.output, "(300, 120) L False True\n(90, 100) L True False\n");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Files written through type 0 checked by tools we did not write: pydicom reads the meta group,
 // the private creators and the pixels; dciodvfy checks each file against its IOD; dcentvfy checks
 // that the files of one acquisition agree on patient, study and series.
+#include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
+#include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/writing/tests/AcquisitionRows.h"
 #include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
@@ -17,6 +19,7 @@ namespace {
 using namespace velor::dicomwriting::testing;
 
 const std::string kFacts = std::string(VELOR_TEST_DIR) + "/oracle/written_file_facts.py";
+const std::string kVolumeFacts = std::string(VELOR_TEST_DIR) + "/oracle/enhanced_3d_facts.py";
 
 // dciodvfy's messages that are not faults of the files, each with its reason.
 const char* const kAllowed[] = {
@@ -110,5 +113,188 @@ TEST(DicomWritingOracle, BigEndianSamplesAreSwappedOnce)
     ASSERT_TRUE(iod.started);
     EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
   }
+}
+// An enhanced X-ray 3-D image of three slices with every group the writer knows set: the
+// volume attributes, one reconstruction and one acquisition, the shared functional groups and
+// each slice's content and position.
+XRay3DCraniofacialImageDataRow* AddVolume(Acquisition& acquisition)
+{
+  auto* volume = dynamic_cast<XRay3DCraniofacialImageDataRow*>(
+      acquisition.AddImage(SOPClass::XRay3DCraniofacialImageStorage, "CT", 3));
+  if (volume == nullptr)
+    return nullptr;
+  SeriesDataRow* series = nullptr;
+  EquipmentDataRow* equipment = nullptr;
+  acquisition.set_.GetSeriesOfInstance(volume, series);
+  acquisition.set_.GetEquipmentOfSeries(series, equipment);
+  if (auto* volumeSeries = dynamic_cast<XRay3DCraniofacialSeriesDataRow*>(series))
+    volumeSeries->FrameOfReferenceUID.SetValue("2.25.4719306.9.2");
+  equipment->DeviceSerialNumber.SetText("SN-1");
+  equipment->SoftwareVersions[0].SetText("1.0");
+  // An enhanced image has no patient orientation of its own: the planes give it.
+  volume->PatientOrientation.Clear();
+  volume->ImageType.FromString("DERIVED\\PRIMARY\\VOLUME\\NONE");
+  volume->PixelPresentation.FromString("MONOCHROME");
+  volume->VolumetricProperties.FromString("VOLUME");
+  volume->VolumeBasedCalculationTechnique.FromString("NONE");
+  volume->ContentQualification.FromString("PRODUCT");
+  volume->PresentationLUTShape.FromString("IDENTITY");
+  volume->LossyImageCompression.FromString("00");
+  volume->BurnedInAnnotation.FromString("NO");
+  volume->RepresentativeFrameNumber.SetValue(2);
+
+  XRay3DReconstructionDataType& reconstruction = volume->XRay3DReconstructionSequence[0];
+  reconstruction.ApplicationName.SetText("Recon");
+  reconstruction.ApplicationVersion.SetText("1.0");
+  reconstruction.ApplicationManufacturer.SetText("Solvex");
+  reconstruction.AlgorithmType.FromString("FILTER_BACK_PROJ");
+  reconstruction.AcquisitionIndex.FromString("1");
+
+  XRay3DCraniofacialAcquisitionDataType& exposure = volume->XRay3DAcquisitionSequence[0];
+  exposure.KVP.SetValue(90.0);
+  exposure.XRayTubeCurrentInMA.SetValue(8.0);
+  exposure.ExposureTimeInMs.SetValue(12000.0);
+  exposure.StartAcquisitionDateTime.ParseDateTime("20261216101500");
+  exposure.AcquisitionNumber.SetValue(1);
+  exposure.Solvex_ProgramNumber.SetValue(12);
+  exposure.DetectorType.FromString("SCINTILLATOR");
+
+  XRay3DCraniofacialFunctionalGroupsDataType& shared =
+      volume->SharedFunctionalGroupsSequence.GetItem();
+  shared.PixelMeasures.GetItem().PixelSpacing.FromString("0.2\\0.25");
+  shared.PixelMeasures.GetItem().SliceThickness.SetValue(0.3);
+  shared.PlaneOrientation.GetItem().ImageOrientationPatient.FromString("1\\0\\0\\0\\1\\0");
+  shared.FrameAnatomy.GetItem().FrameLaterality.FromString("U");
+  shared.FrameAnatomy.GetItem().AnatomicRegionSequence.SetFromValue(AnatomicRegion::JawRegion);
+  shared.FrameVOILUT.GetItem().Windows[0].Center.SetValue(2048.0);
+  shared.FrameVOILUT.GetItem().Windows[0].Width.SetValue(4096.0);
+  RescaleDataType& rescale = shared.PixelValueTransformation.GetItem();
+  rescale.Intercept.SetValue(0.0);
+  rescale.Slope.SetValue(1.0);
+  rescale.RescaleType.FromString("US");
+  XRay3DFrameTypeDataType& frameType = shared.XRay3DFrameType.GetItem();
+  frameType.FrameType.FromString("DERIVED\\PRIMARY\\VOLUME\\NONE");
+  frameType.ReconstructionIndex.SetValue(1);
+  frameType.PixelPresentation.FromString("MONOCHROME");
+  frameType.VolumetricProperties.FromString("VOLUME");
+  frameType.VolumeBasedCalculationTechnique.FromString("NONE");
+  for (unsigned number = 0; number < 3; ++number) {
+    XRay3DCraniofacialFunctionalGroupsDataType& slice =
+        volume->PerFrameFunctionalGroupsSequence[number];
+    slice.FrameContent.GetItem().FrameComments.SetText("Slice " + std::to_string(number + 1));
+    auto& position = slice.PlanePosition.GetItem().ImagePositionPatient;
+    position[PositionCoordinates::X].SetValue(0.0);
+    position[PositionCoordinates::Y].SetValue(0.0);
+    position[PositionCoordinates::Z].SetValue(0.3 * number);
+  }
+  return volume;
+}
+
+// A number as a stream prints it; "-" when null.
+template <typename T>
+std::string Number(const NumberDataType<T>& value)
+{
+  if (value.IsNull())
+    return "-";
+  std::ostringstream text;
+  text << value.GetValue();
+  return text.str();
+}
+
+// What a reading of the volume gives, as one text per row part: two readings with equal texts
+// have equal rows.
+std::vector<std::string> VolumeFacts(const XRay3DCraniofacialImageDataRow& volume,
+                                     const Acquisition& acquisition)
+{
+  std::vector<std::string> facts;
+  const auto& shared = volume.SharedFunctionalGroupsSequence.GetItem();
+  facts.push_back("type " + volume.ImageType.ToString(DicomValueSeparator) + " " +
+                  volume.PixelPresentation.ToString() + " " +
+                  volume.VolumetricProperties.ToString() + " " +
+                  volume.ContentQualification.ToString() + " representative " +
+                  Number(volume.RepresentativeFrameNumber));
+  facts.push_back(
+      "shared " + shared.PixelMeasures.GetItem().PixelSpacing.ToString(DicomValueSeparator) + " " +
+      Number(shared.PixelMeasures.GetItem().SliceThickness) + " " +
+      shared.PlaneOrientation.GetItem().ImageOrientationPatient.ToString(DicomValueSeparator) +
+      " " + shared.FrameAnatomy.GetItem().FrameLaterality.ToString() + " " +
+      shared.FrameAnatomy.GetItem().AnatomicRegionSequence.ToString() + " " +
+      Number(shared.FrameVOILUT.GetItem().Windows.GetValueAt(0).Center) + " " +
+      shared.XRay3DFrameType.GetItem().FrameType.ToString(DicomValueSeparator));
+  facts.push_back("rescale " + Number(volume.ImagePixel.ModalityLUT.Rescale.Slope) + " " +
+                  Number(volume.ImagePixel.ModalityLUT.Rescale.Intercept) + " " +
+                  volume.ImagePixel.ModalityLUT.Rescale.RescaleType.ToString());
+  for (const auto& [number, slice] : volume.PerFrameFunctionalGroupsSequence.GetElements())
+    facts.push_back(
+        "slice " + std::to_string(number) + " " +
+        slice.FrameContent.GetItem().FrameComments.GetText(velor::core::Charset::Utf8) + " " +
+        slice.PlanePosition.GetItem().ImagePositionPatient.ToString(DicomValueSeparator));
+  for (const auto& [number, exposure] : volume.XRay3DAcquisitionSequence.GetElements())
+    facts.push_back("acquisition " + Number(exposure.KVP) + " " +
+                    Number(exposure.XRayTubeCurrentInMA) + " " + Number(exposure.ExposureTimeInMs) +
+                    " " + Number(exposure.Solvex_ProgramNumber));
+  for (const auto& [number, reconstruction] : volume.XRay3DReconstructionSequence.GetElements())
+    facts.push_back("reconstruction " +
+                    reconstruction.ApplicationName.GetText(velor::core::Charset::Utf8) + " " +
+                    reconstruction.AlgorithmType.ToString());
+  const FrameContainerDataType& frames = volume.ImagePixel.Frames;
+  for (uint32_t number = 0; number < frames.GetFrameCount(); ++number) {
+    const FrameContainerDataType::Frame* frame = frames.GetFrame(number);
+    const bool same =
+        frame != nullptr && std::string(reinterpret_cast<const char*>(frame->GetPlaneData(0u)),
+                                        static_cast<size_t>(frame->GetTotalSize())) ==
+                                acquisition.PixelBytes(number, 1);
+    facts.push_back("frame " + std::to_string(number) + (same ? " as written" : " differs"));
+  }
+  return facts;
+}
+
+TEST(DicomWritingOracle, EnhancedVolumeIsWrittenAndReadBack)
+{
+  velor::testing::TempSystemRoot folder;
+  Acquisition acquisition;
+  XRay3DCraniofacialImageDataRow* volume = AddVolume(acquisition);
+  ASSERT_NE(volume, nullptr);
+  const std::string path = folder / "volume.dcm";
+  ASSERT_TRUE(WriteThroughType0(volume, path));
+  const std::string raw = folder / "volume.raw";
+  velor::testing::WriteFileBytes(raw, acquisition.PixelBytes(0, 3));
+
+  const auto facts = velor::testing::RunPython(kVolumeFacts, {path, raw, "3"});
+  EXPECT_TRUE(facts.Succeeded()) << facts.output;
+  const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
+  ASSERT_TRUE(iod.started);
+  EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
+
+  // Both readers give the rows back alike, and as written.
+  std::vector<std::vector<std::string>> readings;
+  for (int32_t type : {DataAdapterType::EtiamFile, DataAdapterType::SolvexFile}) {
+    SCOPED_TRACE(type);
+    PatientDataSet target;
+    std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
+    ASSERT_NE(adapter, nullptr);
+    DataCollection<InstanceDataRow*> instances;
+    DataFillOptions flags = 0x200;
+    int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
+    ASSERT_TRUE(
+        adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass));
+    auto* back = dynamic_cast<XRay3DCraniofacialImageDataRow*>(instances.GetFirst());
+    ASSERT_NE(back, nullptr);
+    readings.push_back(VolumeFacts(*back, acquisition));
+  }
+  ASSERT_EQ(readings.size(), 2u);
+  EXPECT_EQ(readings[0], readings[1]);
+  const std::vector<std::string> expected = {
+      "type DERIVED\\PRIMARY\\VOLUME\\NONE MONOCHROME VOLUME PRODUCT representative 2",
+      // Lists as the data model prints them.
+      "shared 2.00000000E-01\\2.50000000E-01 0.3 1.00000000E+00\\0.00000000E+00\\0.00000000E+00"
+      "\\0.00000000E+00\\1.00000000E+00\\0.00000000E+00 U 661005 2048 "
+      "DERIVED\\PRIMARY\\VOLUME\\NONE",
+      "rescale 1 0 US", "slice 0 Slice 1 0.00000000E+00\\0.00000000E+00\\0.00000000E+00",
+      "slice 1 Slice 2 0.00000000E+00\\0.00000000E+00\\3.00000000E-01",
+      "slice 2 Slice 3 0.00000000E+00\\0.00000000E+00\\6.00000000E-01", "acquisition 90 8 12000 12",
+      "reconstruction Recon FILTER_BACK_PROJ", "frame 0 as written", "frame 1 as written",
+      "frame 2 as written"};
+  EXPECT_EQ(readings[0], expected);
 }
 } // namespace

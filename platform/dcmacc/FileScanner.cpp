@@ -4,6 +4,7 @@
 #include <dcmtk/dcmdata/dctag.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -304,11 +305,78 @@ bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
   return status == Z_STREAM_END || status == Z_BUF_ERROR || status == Z_OK;
 }
 
+// When the toolkit reads a directory record it shortens the record's code strings (its Directory
+// Record Type and Referenced File ID) to 16 bytes a value, in place; when the last value is the
+// one too long it loses its place in the string and throws from the middle of the parse, leaking
+// what it had read. No such value is legal (a code string holds at most 16 bytes), so a file with
+// one is refused before the toolkit sees it. Looked for in the bytes themselves, in either byte
+// order and either VR form, since the toolkit also reads items that a walk gives up on; a value
+// is as long as its header says, whatever the file holds of it.
+constexpr uint64_t kCodeStringMax = 16;
+constexpr size_t kMaxValueScan = size_t{1} << 20;
+
+bool IsRecordCodeStringTag(const uint8_t* p, bool& bigEndian)
+{
+  const bool little = p[0] == 0x04 && p[1] == 0x00 &&
+                      ((p[2] == 0x30 && p[3] == 0x14) || (p[2] == 0x00 && p[3] == 0x15));
+  const bool big = p[0] == 0x00 && p[1] == 0x04 &&
+                   ((p[2] == 0x14 && p[3] == 0x30) || (p[2] == 0x15 && p[3] == 0x00));
+  bigEndian = big;
+  return little || big;
+}
+
+// Where the bytes of the Directory Record Sequence's tag first stand; size when nowhere. Only
+// the items of that sequence are read as directory records.
+size_t DirectoryRecordsStart(const uint8_t* bytes, size_t size)
+{
+  for (size_t pos = 0; pos + 4 <= size; ++pos) {
+    const uint8_t* p = bytes + pos;
+    if ((p[0] == 0x04 && p[1] == 0x00 && p[2] == 0x20 && p[3] == 0x12) ||
+        (p[0] == 0x00 && p[1] == 0x04 && p[2] == 0x12 && p[3] == 0x20))
+      return pos;
+  }
+  return size;
+}
+
+bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size)
+{
+  for (size_t pos = DirectoryRecordsStart(bytes, size); pos + 8 <= size; ++pos) {
+    bool bigEndian = false;
+    if (!IsRecordCodeStringTag(bytes + pos, bigEndian))
+      continue;
+    const uint8_t* p = bytes + pos;
+    uint64_t length = 0;
+    if (p[4] == 'C' && p[5] == 'S') {
+      length = bigEndian ? (p[6] << 8) | p[7] : (p[7] << 8) | p[6];
+    } else if (p[4] >= 'A' && p[4] <= 'Z' && p[5] >= 'A' && p[5] <= 'Z') {
+      continue; // another VR: not read as a code string
+    } else {
+      length = bigEndian ? (uint64_t{p[4]} << 24) | (p[5] << 16) | (p[6] << 8) | p[7]
+                         : (uint64_t{p[7]} << 24) | (p[6] << 16) | (p[5] << 8) | p[4];
+    }
+    const size_t valueAt = pos + 8;
+    const size_t scanEnd =
+        valueAt + static_cast<size_t>(std::min<uint64_t>({length, size - valueAt, kMaxValueScan}));
+    size_t componentStart = valueAt;
+    for (size_t i = valueAt; i < scanEnd; ++i) {
+      if (bytes[i] != '\\')
+        continue;
+      if (i - componentStart > kCodeStringMax)
+        return true;
+      componentStart = i + 1;
+    }
+    if (valueAt + length - componentStart > kCodeStringMax)
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
 {
   FileLayout layout;
+  layout.uncorrectableText = HasUncorrectableRecordText(bytes.data(), bytes.size());
   size_t pos = 0;
   if (bytes.size() >= kMetaStart && std::memcmp(bytes.data() + kPreambleLength, "DICM", 4) == 0)
     pos = kMetaStart;
@@ -336,6 +404,8 @@ FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
       layout.tooDeep = true; // refuse what cannot be walked
       return layout;
     }
+    layout.uncorrectableText =
+        layout.uncorrectableText || HasUncorrectableRecordText(inflated.data(), inflated.size());
     Walker walker(inflated, layout);
     size_t inner = 0;
     layout.readable = walker.Elements(inner, inflated.size(), encoding, 0, true) == End::Data;

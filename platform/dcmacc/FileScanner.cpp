@@ -309,52 +309,56 @@ bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
 // Record Type and Referenced File ID) to 16 bytes a value, in place; when the last value is the
 // one too long it loses its place in the string and throws from the middle of the parse, leaking
 // what it had read. No such value is legal (a code string holds at most 16 bytes), so a file with
-// one is refused before the toolkit sees it. Looked for in the bytes themselves, in either byte
-// order and either VR form, since the toolkit also reads items that a walk gives up on; a value
-// is as long as its header says, whatever the file holds of it.
+// one is refused before the toolkit sees it. Looked for in the bytes themselves, since the
+// toolkit also reads items that a walk gives up on; a value is as long as its header says,
+// whatever the file holds of it.
 constexpr uint64_t kCodeStringMax = 16;
 constexpr size_t kMaxValueScan = size_t{1} << 20;
 
-bool IsRecordCodeStringTag(const uint8_t* p, bool& bigEndian)
+bool IsRecordCodeStringTag(const uint8_t* p, bool bigEndian)
 {
-  const bool little = p[0] == 0x04 && p[1] == 0x00 &&
-                      ((p[2] == 0x30 && p[3] == 0x14) || (p[2] == 0x00 && p[3] == 0x15));
-  const bool big = p[0] == 0x00 && p[1] == 0x04 &&
-                   ((p[2] == 0x14 && p[3] == 0x30) || (p[2] == 0x15 && p[3] == 0x00));
-  bigEndian = big;
-  return little || big;
+  if (bigEndian)
+    return p[0] == 0x00 && p[1] == 0x04 &&
+           ((p[2] == 0x14 && p[3] == 0x30) || (p[2] == 0x15 && p[3] == 0x00));
+  return p[0] == 0x04 && p[1] == 0x00 &&
+         ((p[2] == 0x30 && p[3] == 0x14) || (p[2] == 0x00 && p[3] == 0x15));
 }
 
 // Where the bytes of the Directory Record Sequence's tag first stand; size when nowhere. Only
 // the items of that sequence are read as directory records.
-size_t DirectoryRecordsStart(const uint8_t* bytes, size_t size)
+size_t DirectoryRecordsStart(const uint8_t* bytes, size_t size, bool bigEndian)
 {
-  for (size_t pos = 0; pos + 4 <= size; ++pos) {
-    const uint8_t* p = bytes + pos;
-    if ((p[0] == 0x04 && p[1] == 0x00 && p[2] == 0x20 && p[3] == 0x12) ||
-        (p[0] == 0x00 && p[1] == 0x04 && p[2] == 0x12 && p[3] == 0x20))
+  const uint8_t tag[4] = {0x04, 0x00, 0x20, 0x12};
+  const uint8_t tagBig[4] = {0x00, 0x04, 0x12, 0x20};
+  const uint8_t* wanted = bigEndian ? tagBig : tag;
+  for (size_t pos = 0; pos + 4 <= size; ++pos)
+    if (std::memcmp(bytes + pos, wanted, 4) == 0)
       return pos;
-  }
   return size;
 }
 
-bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size)
+// Looked for in the data set's own encoding. An explicit VR header must say CS; an implicit
+// one has no VR to check, so its length must fit the file, as bytes of another value that
+// happen to read as the tag rarely give one that does.
+bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size, const Encoding& encoding)
 {
-  for (size_t pos = DirectoryRecordsStart(bytes, size); pos + 8 <= size; ++pos) {
-    bool bigEndian = false;
-    if (!IsRecordCodeStringTag(bytes + pos, bigEndian))
+  const bool big = encoding.bigEndian;
+  for (size_t pos = DirectoryRecordsStart(bytes, size, big); pos + 8 <= size; ++pos) {
+    if (!IsRecordCodeStringTag(bytes + pos, big))
       continue;
     const uint8_t* p = bytes + pos;
-    uint64_t length = 0;
-    if (p[4] == 'C' && p[5] == 'S') {
-      length = bigEndian ? (p[6] << 8) | p[7] : (p[7] << 8) | p[6];
-    } else if (p[4] >= 'A' && p[4] <= 'Z' && p[5] >= 'A' && p[5] <= 'Z') {
-      continue; // another VR: not read as a code string
-    } else {
-      length = bigEndian ? (uint64_t{p[4]} << 24) | (p[5] << 16) | (p[6] << 8) | p[7]
-                         : (uint64_t{p[7]} << 24) | (p[6] << 16) | (p[5] << 8) | p[4];
-    }
     const size_t valueAt = pos + 8;
+    uint64_t length = 0;
+    if (encoding.explicitVr) {
+      if (p[4] != 'C' || p[5] != 'S')
+        continue;
+      length = big ? (p[6] << 8) | p[7] : (p[7] << 8) | p[6];
+    } else {
+      length = big ? (uint64_t{p[4]} << 24) | (p[5] << 16) | (p[6] << 8) | p[7]
+                   : (uint64_t{p[7]} << 24) | (p[6] << 16) | (p[5] << 8) | p[4];
+      if (length > size - valueAt)
+        continue;
+    }
     const size_t scanEnd =
         valueAt + static_cast<size_t>(std::min<uint64_t>({length, size - valueAt, kMaxValueScan}));
     size_t componentStart = valueAt;
@@ -365,7 +369,12 @@ bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size)
         return true;
       componentStart = i + 1;
     }
-    if (valueAt + length - componentStart > kCodeStringMax)
+    // The toolkit drops the padding at the end of a value it holds whole before it measures.
+    uint64_t valueEnd = valueAt + length;
+    if (valueEnd <= size)
+      while (valueEnd > componentStart && (bytes[valueEnd - 1] == ' ' || bytes[valueEnd - 1] == 0))
+        --valueEnd;
+    if (valueEnd - componentStart > kCodeStringMax)
       return true;
   }
   return false;
@@ -376,7 +385,6 @@ bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size)
 FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
 {
   FileLayout layout;
-  layout.uncorrectableText = HasUncorrectableRecordText(bytes.data(), bytes.size());
   size_t pos = 0;
   if (bytes.size() >= kMetaStart && std::memcmp(bytes.data() + kPreambleLength, "DICM", 4) == 0)
     pos = kMetaStart;
@@ -405,7 +413,7 @@ FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
       return layout;
     }
     layout.uncorrectableText =
-        layout.uncorrectableText || HasUncorrectableRecordText(inflated.data(), inflated.size());
+        HasUncorrectableRecordText(inflated.data(), inflated.size(), encoding);
     Walker walker(inflated, layout);
     size_t inner = 0;
     layout.readable = walker.Elements(inner, inflated.size(), encoding, 0, true) == End::Data;
@@ -414,6 +422,7 @@ FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
     layout.directoryRecords.clear();
     return layout;
   }
+  layout.uncorrectableText = HasUncorrectableRecordText(bytes.data(), bytes.size(), encoding);
   Walker walker(bytes, layout);
   layout.readable = walker.Elements(pos, bytes.size(), encoding, 0, true) == End::Data;
   return layout;

@@ -14,23 +14,12 @@
 #include <zlib.h>
 
 #include "foundations/core/FileUtils.h"
+#include "foundations/core/ZipReader.h"
 
 namespace velor::core {
 
 namespace {
 constexpr size_t kNameBufferSize = 256;
-constexpr unsigned kReadChunk = 1024;
-
-struct UnzipCloser
-{
-  void operator()(void* file) const { unzClose(file); }
-};
-using UnzipFile = std::unique_ptr<void, UnzipCloser>;
-
-UnzipFile OpenUnzip(const std::string& path)
-{
-  return UnzipFile(unzOpen64(Utf8ToNativePath(path).c_str()));
-}
 
 // The write-fault seam wraps the default stdio file functions.
 std::atomic<int64_t> writeBudget{-1};
@@ -58,47 +47,27 @@ zlib_filefunc64_def WriteFunctions()
   return functions;
 }
 
-bool LocateEntry(unzFile file, const std::string& name, bool caseSensitive)
-{
-  return unzLocateFile(file, name.c_str(), caseSensitive ? 1 : 2) == UNZ_OK;
-}
 } // namespace
 
 bool ZipListEntries(const std::string& path, std::vector<std::string>& names)
 {
   names.clear();
-  UnzipFile file = OpenUnzip(path);
-  if (file == nullptr)
+  ZipReader reader;
+  if (!reader.Open(path))
     return false;
-  for (int result = unzGoToFirstFile(file.get()); result != UNZ_END_OF_LIST_OF_FILE;
-       result = unzGoToNextFile(file.get())) {
-    if (result != UNZ_OK)
-      return false;
-    unz_file_info64 info;
-    char name[kNameBufferSize + 1] = {};
-    if (unzGetCurrentFileInfo64(file.get(), &info, name, kNameBufferSize, nullptr, 0, nullptr, 0) !=
-        UNZ_OK)
-      return false;
-    // A longer name would come back cut and unterminated.
-    if (info.size_filename >= kNameBufferSize)
-      return false;
-    names.emplace_back(name, info.size_filename);
-  }
+  for (const ZipReaderEntry& entry : reader.Entries())
+    names.push_back(entry.name);
   return true;
 }
 
 bool ZipEntryDetails(const std::string& path, const std::string& name, ZipEntryInfo& details,
                      bool caseSensitive)
 {
-  UnzipFile file = OpenUnzip(path);
-  if (file == nullptr || !LocateEntry(file.get(), name, caseSensitive))
+  ZipReader reader;
+  const ZipReaderEntry* entry = reader.Open(path) ? reader.Find(name, caseSensitive) : nullptr;
+  if (entry == nullptr)
     return false;
-  unz_file_info64 info;
-  if (unzGetCurrentFileInfo64(file.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-    return false;
-  details.size = info.uncompressed_size;
-  details.compressedSize = info.compressed_size;
-  details.method = static_cast<int32_t>(info.compression_method);
+  details = entry->info;
   return true;
 }
 
@@ -115,35 +84,9 @@ bool ZipEntrySize(const std::string& path, const std::string& name, uint64_t& si
 bool ZipReadEntry(const std::string& path, const std::string& name, void* buffer, uint64_t capacity,
                   bool caseSensitive, uint64_t* bytesRead)
 {
-  UnzipFile file = OpenUnzip(path);
-  if (file == nullptr || !LocateEntry(file.get(), name, caseSensitive))
-    return false;
-  if (unzOpenCurrentFile(file.get()) != UNZ_OK)
-    return false;
-  auto* out = static_cast<char*>(buffer);
-  uint64_t total = 0;
-  bool ok = true;
-  for (;;) {
-    char chunk[kReadChunk];
-    const int n = unzReadCurrentFile(file.get(), chunk, kReadChunk);
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0)
-      break;
-    if (static_cast<uint64_t>(n) > capacity - total) {
-      ok = false;
-      break;
-    }
-    std::memcpy(out + total, chunk, static_cast<size_t>(n));
-    total += static_cast<uint64_t>(n);
-  }
-  if (unzCloseCurrentFile(file.get()) == UNZ_CRCERROR)
-    ok = false;
-  if (bytesRead != nullptr)
-    *bytesRead = total;
-  return ok;
+  ZipReader reader;
+  const ZipReaderEntry* entry = reader.Open(path) ? reader.Find(name, caseSensitive) : nullptr;
+  return entry != nullptr && reader.Read(*entry, buffer, capacity, bytesRead);
 }
 
 bool ZipAddStoredEntry(const std::string& zipPath, const std::string& name,

@@ -12,6 +12,7 @@
 
 #include "foundations/core/FileUtils.h"
 #include "foundations/core/ZipFile.h"
+#include "foundations/core/ZipReader.h"
 #include "foundations/core/ZipSaveCallbackHandler.h"
 
 using namespace velor::core;
@@ -49,12 +50,10 @@ bool SyncFile(const std::string& path)
   return ::close(fd) == 0 && ok;
 }
 
-bool ReadEntry(const std::string& path, const std::string& name, uint64_t archiveSize,
+bool ReadEntry(ZipReader& reader, const ZipReaderEntry& entry, uint64_t archiveSize,
                std::string& content)
 {
-  ZipEntryInfo info;
-  if (!ZipEntryDetails(path, name, info, true))
-    return false;
+  const ZipEntryInfo& info = entry.info;
   // The sizes come from the file: never allocate more than the archive can hold.
   if (info.compressedSize > archiveSize)
     return false;
@@ -69,26 +68,25 @@ bool ReadEntry(const std::string& path, const std::string& name, uint64_t archiv
     return false;
   }
   uint64_t bytesRead = 0;
-  return ZipReadEntry(path, name, content.data(), info.size, true, &bytesRead) &&
-         bytesRead == info.size;
+  return reader.Read(entry, content.data(), info.size, &bytesRead) && bytesRead == info.size;
 }
 } // namespace
 
 bool ZipMap::Load(const std::string& path)
 {
   Clear();
-  std::vector<std::string> names;
   uint64_t archiveSize = 0;
-  if (!FileSize(path, archiveSize) || !ZipListEntries(path, names))
+  ZipReader reader;
+  // One open and one walk of the directory for the whole package: each entry is read from the
+  // place the walk found it, so entries differing only in case keep their own contents.
+  if (!FileSize(path, archiveSize) || !reader.Open(path))
     return false;
-  for (const std::string& name : names) {
+  for (const ZipReaderEntry& entry : reader.Entries()) {
     std::string content;
-    // The directory's own names are looked up exactly, so entries differing only in case
-    // keep their own contents.
-    if (!ReadEntry(path, name, archiveSize, content))
+    if (!ReadEntry(reader, entry, archiveSize, content))
       return false;
     try {
-      Add(name, content);
+      Add(entry.name, content);
     } catch (const std::bad_alloc&) {
       return false;
     }

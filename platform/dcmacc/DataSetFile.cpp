@@ -554,7 +554,7 @@ bool WriteFile(DcmMetaInfo& meta, DcmDataset& dataset, const DCT_Node* after, FI
 std::unique_ptr<DCT_Node> OpenDataSetFile(const std::string& path, FileLayout* layoutOut)
 {
   FileLayout layout = ScanFile(path);
-  if (layout.tooDeep)
+  if (layout.tooDeep || layout.uncorrectableText)
     return nullptr;
   DcmFileFormat file;
   if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad())
@@ -614,12 +614,16 @@ bool SaveDataSetFile(const DCT_Node& root, const std::string& path)
     return false;
   }
   const E_EncodingType lengths = root.UndefinedLengths() ? EET_UndefinedLength : EET_ExplicitLength;
-  if (!WriteFile(meta, dataset, after, file, transferSyntax, lengths) ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
+  bool saved = false;
+  try {
+    saved = WriteFile(meta, dataset, after, file, transferSyntax, lengths) &&
+            std::rename(temporary.c_str(), path.c_str()) == 0;
+  } catch (...) {
+    // The toolkit threw: the half-written file goes before the failure is answered.
   }
-  return true;
+  if (!saved)
+    std::remove(temporary.c_str());
+  return saved;
 }
 
 } // namespace velor::dcmacc

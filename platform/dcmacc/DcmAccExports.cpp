@@ -5,10 +5,12 @@
 #include "platform/dcmacc/DataSetFile.h"
 #include "platform/dcmacc/DcmAcc.h"
 #include "platform/dcmacc/DicomDirectory.h"
+#include "platform/dcmacc/Guarded.h"
 #include "platform/dcmacc/LibraryVr.h"
 
 using velor::dcmacc::DicomDirectory;
 using velor::dcmacc::DirectoryRecord;
+using velor::dcmacc::Guarded;
 using velor::dcmacc::RecordList;
 
 namespace {
@@ -19,7 +21,9 @@ constexpr int32_t kMaxFrames = 1 << 20;
 
 const char* Text(DirectoryRecord* record, uint16_t group, uint16_t element)
 {
-  return velor::dcmacc::RecordText(record, group, element);
+  return Guarded(static_cast<const char*>(nullptr), [&]() -> const char* {
+    return velor::dcmacc::RecordText(record, group, element);
+  });
 }
 
 // The records linked below a record: a patient's studies, a study's series, a series' leaves.
@@ -32,13 +36,15 @@ RecordList* Lower(DirectoryRecord* record)
 
 int32_t dcIsDicomFile(const char* path)
 {
-  if (path == nullptr)
-    return 0;
-  std::ifstream file(path, std::ios::binary);
-  char head[kPreambleLength + 4] = {};
-  if (!file.read(head, sizeof head))
-    return 0;
-  return std::memcmp(head + kPreambleLength, "DICM", 4) == 0 ? 1 : 0;
+  return Guarded(0, [&] {
+    if (path == nullptr)
+      return 0;
+    std::ifstream file(path, std::ios::binary);
+    char head[kPreambleLength + 4] = {};
+    if (!file.read(head, sizeof head))
+      return 0;
+    return std::memcmp(head + kPreambleLength, "DICM", 4) == 0 ? 1 : 0;
+  });
 }
 
 int32_t dcAccGetValueRep(DCT_Node* node)
@@ -80,9 +86,11 @@ DCT_Node* dcAccGetFirst(DCT_Node* node)
 
 DCT_Node* dcAccOpenDataSetFile(const char* path, int32_t /*options*/)
 {
-  if (path == nullptr)
-    return nullptr;
-  return velor::dcmacc::OpenDataSetFile(path).release(); // the caller's until dcAccCloseDataSet
+  return Guarded(static_cast<DCT_Node*>(nullptr), [&]() -> DCT_Node* {
+    if (path == nullptr)
+      return nullptr;
+    return velor::dcmacc::OpenDataSetFile(path).release(); // the caller's until dcAccCloseDataSet
+  });
 }
 
 int32_t dcAccCloseDataSet(DCT_Node* root)
@@ -95,7 +103,9 @@ int32_t dcAccCloseDataSet(DCT_Node* root)
 
 DCT_Node* dcAccAllocateDataSetNode(void)
 {
-  return DCT_Node::NewContainer().release(); // the caller's until added to a sequence or closed
+  return Guarded(static_cast<DCT_Node*>(nullptr), [&]() -> DCT_Node* {
+    return DCT_Node::NewContainer().release(); // the caller's until added to a sequence or closed
+  });
 }
 
 DCT_Node* dcAccFindNodeWithGroupElement(DCT_Node* parent, uint16_t group, uint16_t element)
@@ -113,58 +123,67 @@ int32_t dcAccGetValue(DCT_Node* node, void* buffer)
 
 int32_t dcAccSaveDataSetAs(DCT_Node* root, const char* path, int32_t /*options*/)
 {
-  if (root == nullptr || path == nullptr || root->Parent() != nullptr)
-    return 0;
-  return velor::dcmacc::SaveDataSetFile(*root, path) ? 1 : 0;
+  return Guarded(0, [&] {
+    if (root == nullptr || path == nullptr || root->Parent() != nullptr)
+      return 0;
+    return velor::dcmacc::SaveDataSetFile(*root, path) ? 1 : 0;
+  });
 }
 
 int32_t dcAccSeqAddTail(DCT_Node* sequence, DCT_Node* item)
 {
-  if (sequence == nullptr || item == nullptr || !sequence->IsSequence() || !item->IsContainer() ||
-      item->Parent() != nullptr || sequence->Root() == item)
-    return 0;
-  sequence->AppendChild(std::unique_ptr<DCT_Node>(item)); // the sequence owns it from now on
-  return 1;
+  return Guarded(0, [&] {
+    if (sequence == nullptr || item == nullptr || !sequence->IsSequence() || !item->IsContainer() ||
+        item->Parent() != nullptr || sequence->Root() == item)
+      return 0;
+    sequence->AppendChild(std::unique_ptr<DCT_Node>(item)); // the sequence owns it from now on
+    return 1;
+  });
 }
 
 int32_t dcAccRemoveNode(DCT_Node* parent, DCT_Node* node)
 {
-  return parent != nullptr && parent->RemoveChild(node) ? 1 : 0;
+  return Guarded(0, [&] { return parent != nullptr && parent->RemoveChild(node) ? 1 : 0; });
 }
 
 DCT_Node* dcAccInsertNodeWithGroupElement(DCT_Node* parent, uint16_t group, uint16_t element,
                                           const void* value, uint32_t length)
 {
-  if (parent == nullptr || !parent->IsContainer() || (value == nullptr && length != 0))
-    return nullptr;
-  if (DCT_Node* existing = parent->FindNode(group, element))
-    return existing;
-  auto node = DCT_Node::NewElement(group, element, velor::dcmacc::DictionaryVr(group, element));
-  if (length != 0)
-    node->SetValue(value, length);
-  return parent->InsertElement(std::move(node));
+  return Guarded(static_cast<DCT_Node*>(nullptr), [&]() -> DCT_Node* {
+    if (parent == nullptr || !parent->IsContainer() || (value == nullptr && length != 0))
+      return nullptr;
+    if (DCT_Node* existing = parent->FindNode(group, element))
+      return existing;
+    auto node = DCT_Node::NewElement(group, element, velor::dcmacc::DictionaryVr(group, element));
+    if (length != 0)
+      node->SetValue(value, length);
+    return parent->InsertElement(std::move(node));
+  });
 }
 
 int32_t dcAccSetValue(DCT_Node* node, const void* bytes, uint32_t length)
 {
-  return node != nullptr && node->SetValue(bytes, length) ? 1 : 0;
+  return Guarded(0, [&] { return node != nullptr && node->SetValue(bytes, length) ? 1 : 0; });
 }
 
 DCT_Node* dcAccInsertEncodedPixelDataNode(DCT_Node* parent, int32_t frameCount)
 {
-  constexpr uint16_t kGroup = 0x7FE0;
-  constexpr uint16_t kElement = 0x0010;
-  if (parent == nullptr || !parent->IsContainer() || frameCount <= 0 || frameCount > kMaxFrames ||
-      parent->FindNode(kGroup, kElement) != nullptr)
-    return nullptr;
-  auto node = DCT_Node::NewElement(kGroup, kElement, velor::dcmacc::kVrOB);
-  node->MakeFrameSlots(frameCount);
-  return parent->InsertElement(std::move(node));
+  return Guarded(static_cast<DCT_Node*>(nullptr), [&]() -> DCT_Node* {
+    constexpr uint16_t kGroup = 0x7FE0;
+    constexpr uint16_t kElement = 0x0010;
+    if (parent == nullptr || !parent->IsContainer() || frameCount <= 0 || frameCount > kMaxFrames ||
+        parent->FindNode(kGroup, kElement) != nullptr)
+      return nullptr;
+    auto node = DCT_Node::NewElement(kGroup, kElement, velor::dcmacc::kVrOB);
+    node->MakeFrameSlots(frameCount);
+    return parent->InsertElement(std::move(node));
+  });
 }
 
 int32_t dcAccGetPixelData(DCT_Node* node, int32_t frame, uint32_t length, void* buffer)
 {
-  return node != nullptr ? node->GetPixelData(frame, length, buffer) : 0;
+  return Guarded(0,
+                 [&] { return node != nullptr ? node->GetPixelData(frame, length, buffer) : 0; });
 }
 
 int32_t dcAccIsEncodedPixelData(DCT_Node* node)
@@ -174,7 +193,8 @@ int32_t dcAccIsEncodedPixelData(DCT_Node* node)
 
 int32_t dcAccSetEncodedPixelData(DCT_Node* node, int32_t frame, uint32_t length, const void* bytes)
 {
-  return node != nullptr && node->SetFrameFragment(frame, bytes, length) ? 1 : 0;
+  return Guarded(
+      0, [&] { return node != nullptr && node->SetFrameFragment(frame, bytes, length) ? 1 : 0; });
 }
 
 int32_t dcAccGetEncodedPixelInfo(DCT_Node* node, int32_t frame, uint32_t* length,
@@ -192,9 +212,11 @@ int32_t dcAccGetEncodedPixelInfo(DCT_Node* node, int32_t frame, uint32_t* length
 
 DicomDirectory* dcAccOpenDicomDir(const char* path, int32_t /*options*/)
 {
-  if (path == nullptr)
-    return nullptr;
-  return DicomDirectory::Open(path).release(); // the caller's until dcAccCloseDicomDir
+  return Guarded(static_cast<DicomDirectory*>(nullptr), [&]() -> DicomDirectory* {
+    if (path == nullptr)
+      return nullptr;
+    return DicomDirectory::Open(path).release(); // the caller's until dcAccCloseDicomDir
+  });
 }
 
 int32_t dcAccCloseDicomDir(DicomDirectory* directory)
@@ -212,7 +234,7 @@ int32_t dcAccIsDicomDir(DicomDirectory* directory)
 
 int32_t dcAccDirBrowse(DicomDirectory* directory, int32_t /*flags*/, void* /*clientData*/)
 {
-  return directory != nullptr && directory->Browse() ? 1 : 0;
+  return Guarded(0, [&] { return directory != nullptr && directory->Browse() ? 1 : 0; });
 }
 
 RecordList* dcAccDirGetPatientList(DicomDirectory* directory)
@@ -317,13 +339,16 @@ const char* dcAccDirGetLeafSOPClassUID(DirectoryRecord* leaf)
 
 const char* dcAccDirGetLeafFullPath(DirectoryRecord* leaf)
 {
-  return velor::dcmacc::RecordFullPath(leaf);
+  return Guarded(static_cast<const char*>(nullptr),
+                 [&]() -> const char* { return velor::dcmacc::RecordFullPath(leaf); });
 }
 
 int32_t dcAccDirGetLeafInstanceNumber(DirectoryRecord* leaf)
 {
-  const char* text = Text(leaf, 0x0020, 0x0013);
-  return text != nullptr ? std::atoi(text) : 0;
+  return Guarded(0, [&] {
+    const char* text = Text(leaf, 0x0020, 0x0013);
+    return text != nullptr ? std::atoi(text) : 0;
+  });
 }
 
 const char* dcAccDirGetLeafSpecificCharacterSet(DirectoryRecord* leaf)
@@ -350,9 +375,11 @@ DirectoryRecord* dcAccListGetElementAt(RecordList* list, int32_t index)
 
 int32_t dcCreateDicomdir(const char* path, const char* profile, int32_t /*options*/)
 {
-  if (path == nullptr)
-    return 0;
-  return velor::dcmacc::CreateDicomDir(path, profile) ? 1 : 0;
+  return Guarded(0, [&] {
+    if (path == nullptr)
+      return 0;
+    return velor::dcmacc::CreateDicomDir(path, profile) ? 1 : 0;
+  });
 }
 
 DCT_Node* DcmOpenFile(const char* path, int32_t options)

@@ -4,6 +4,7 @@
 #include <dcmtk/dcmdata/dctag.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -304,6 +305,81 @@ bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
   return status == Z_STREAM_END || status == Z_BUF_ERROR || status == Z_OK;
 }
 
+// When the toolkit reads a directory record it shortens the record's code strings (its Directory
+// Record Type and Referenced File ID) to 16 bytes a value, in place; when the last value is the
+// one too long it loses its place in the string and throws from the middle of the parse, leaking
+// what it had read. No such value is legal (a code string holds at most 16 bytes), so a file with
+// one is refused before the toolkit sees it. Looked for in the bytes themselves, since the
+// toolkit also reads items that a walk gives up on; a value is as long as its header says,
+// whatever the file holds of it.
+constexpr uint64_t kCodeStringMax = 16;
+constexpr size_t kMaxValueScan = size_t{1} << 20;
+
+bool IsRecordCodeStringTag(const uint8_t* p, bool bigEndian)
+{
+  if (bigEndian)
+    return p[0] == 0x00 && p[1] == 0x04 &&
+           ((p[2] == 0x14 && p[3] == 0x30) || (p[2] == 0x15 && p[3] == 0x00));
+  return p[0] == 0x04 && p[1] == 0x00 &&
+         ((p[2] == 0x30 && p[3] == 0x14) || (p[2] == 0x00 && p[3] == 0x15));
+}
+
+// Where the bytes of the Directory Record Sequence's tag first stand; size when nowhere. Only
+// the items of that sequence are read as directory records.
+size_t DirectoryRecordsStart(const uint8_t* bytes, size_t size, bool bigEndian)
+{
+  const uint8_t tag[4] = {0x04, 0x00, 0x20, 0x12};
+  const uint8_t tagBig[4] = {0x00, 0x04, 0x12, 0x20};
+  const uint8_t* wanted = bigEndian ? tagBig : tag;
+  for (size_t pos = 0; pos + 4 <= size; ++pos)
+    if (std::memcmp(bytes + pos, wanted, 4) == 0)
+      return pos;
+  return size;
+}
+
+// Looked for in the data set's own encoding. An explicit VR header must say CS; an implicit
+// one has no VR to check, so its length must fit the file, as bytes of another value that
+// happen to read as the tag rarely give one that does.
+bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size, const Encoding& encoding)
+{
+  const bool big = encoding.bigEndian;
+  for (size_t pos = DirectoryRecordsStart(bytes, size, big); pos + 8 <= size; ++pos) {
+    if (!IsRecordCodeStringTag(bytes + pos, big))
+      continue;
+    const uint8_t* p = bytes + pos;
+    const size_t valueAt = pos + 8;
+    uint64_t length = 0;
+    if (encoding.explicitVr) {
+      if (p[4] != 'C' || p[5] != 'S')
+        continue;
+      length = big ? (p[6] << 8) | p[7] : (p[7] << 8) | p[6];
+    } else {
+      length = big ? (uint64_t{p[4]} << 24) | (p[5] << 16) | (p[6] << 8) | p[7]
+                   : (uint64_t{p[7]} << 24) | (p[6] << 16) | (p[5] << 8) | p[4];
+      if (length > size - valueAt)
+        continue;
+    }
+    const size_t scanEnd =
+        valueAt + static_cast<size_t>(std::min<uint64_t>({length, size - valueAt, kMaxValueScan}));
+    size_t componentStart = valueAt;
+    for (size_t i = valueAt; i < scanEnd; ++i) {
+      if (bytes[i] != '\\')
+        continue;
+      if (i - componentStart > kCodeStringMax)
+        return true;
+      componentStart = i + 1;
+    }
+    // The toolkit drops the padding at the end of a value it holds whole before it measures.
+    uint64_t valueEnd = valueAt + length;
+    if (valueEnd <= size)
+      while (valueEnd > componentStart && (bytes[valueEnd - 1] == ' ' || bytes[valueEnd - 1] == 0))
+        --valueEnd;
+    if (valueEnd - componentStart > kCodeStringMax)
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
@@ -336,6 +412,8 @@ FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
       layout.tooDeep = true; // refuse what cannot be walked
       return layout;
     }
+    layout.uncorrectableText =
+        HasUncorrectableRecordText(inflated.data(), inflated.size(), encoding);
     Walker walker(inflated, layout);
     size_t inner = 0;
     layout.readable = walker.Elements(inner, inflated.size(), encoding, 0, true) == End::Data;
@@ -344,6 +422,7 @@ FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
     layout.directoryRecords.clear();
     return layout;
   }
+  layout.uncorrectableText = HasUncorrectableRecordText(bytes.data(), bytes.size(), encoding);
   Walker walker(bytes, layout);
   layout.readable = walker.Elements(pos, bytes.size(), encoding, 0, true) == End::Data;
   return layout;

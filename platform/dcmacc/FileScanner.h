@@ -21,6 +21,8 @@ struct FileLayout
 {
   bool readable = false; // the walk reached the end of the data set
   bool tooDeep = false;
+  // A directory record's code string the toolkit cannot read (see FileScanner.cpp).
+  bool uncorrectableText = false;
   int32_t maxNesting = 0;
   bool undefinedLengths = false; // the first sequence or item was written with undefined length
   bool offsetsValid = true;      // false for a deflated data set

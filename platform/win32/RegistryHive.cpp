@@ -335,15 +335,37 @@ RegistryHive::Key& RegistryHive::CreateKey(std::string_view subKey)
 {
   std::vector<std::string> parts;
   SplitPath(subKey, parts);
-  Key* key = &keys_[""];
-  std::string path;
+  // The sort key of the whole path, built once; each level's is a prefix of it.
+  std::string sortKey;
+  std::vector<size_t> ends;
+  ends.reserve(parts.size());
   for (const std::string& part : parts) {
-    path += (path.empty() ? "" : "\\") + part;
-    auto [it, inserted] = keys_.try_emplace(SortKey(path));
+    if (!sortKey.empty())
+      sortKey += '\x01';
+    sortKey += Lower(part);
+    ends.push_back(sortKey.size());
+  }
+  // Every parent of a key exists, so the deepest existing level is found from the bottom up: a
+  // file lists parents first, and each level looked at and missing is one that is created.
+  size_t level = parts.size();
+  Key* key = nullptr;
+  for (; level > 0; --level) {
+    const auto it = keys_.find(std::string_view(sortKey).substr(0, ends[level - 1]));
+    if (it != keys_.end()) {
+      key = &it->second;
+      break;
+    }
+  }
+  if (key == nullptr)
+    key = &keys_[""];
+  std::string path = key->path; // the parents keep their first spelling
+  for (; level < parts.size(); ++level) {
+    path += (path.empty() ? "" : "\\") + parts[level];
+    auto [it, inserted] = keys_.try_emplace(sortKey.substr(0, ends[level]));
     if (inserted)
       it->second.path = path;
     else
-      path = it->second.path; // keep the parent's first spelling
+      path = it->second.path;
     key = &it->second;
   }
   return *key;

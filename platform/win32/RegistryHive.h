@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -53,7 +54,8 @@ public:
 private:
   static std::string SortKey(std::string_view path);
 
-  std::map<std::string, Key> keys_;
+  // Looked up by views of one sort-key string, so the levels of a path cost no copies.
+  std::map<std::string, Key, std::less<>> keys_;
 };
 
 } // namespace win32

@@ -247,7 +247,10 @@ std::unique_ptr<Table> Table::Create(Engine& engine, std::string_view path,
     engine.SetErrorCode(kErrorCreate);
     return nullptr;
   }
-  return Open(engine, path);
+  std::unique_ptr<Table> table = Open(engine, path);
+  if (table != nullptr)
+    table->unsynced_ = true; // the new files reach the disk at the first flush
+  return table;
 }
 
 std::unique_ptr<Table> Table::Open(Engine& engine, std::string_view path)
@@ -346,8 +349,11 @@ int Table::Load(Engine& engine, const std::string& dbfPath)
     if (memoSize_ < kMemoBlock || !ReadAll(memoFd_, block, 4, 0))
       return kErrorData;
     memoNextBlock_ = Read32(block);
-    // Blocks are only ever added at the end, so the next free one can't lie inside the file.
-    if (memoNextBlock_ == 0 || uint64_t(memoNextBlock_) * kMemoBlock < memoSize_)
+    // Blocks are only ever added at the end, so the next free one is the block after the file's
+    // last (which may be short). One inside the file would overwrite memos; one past its end
+    // would make the next memo's write grow the file by the gap (gigabytes).
+    const uint64_t blocksInFile = (memoSize_ + kMemoBlock - 1) / kMemoBlock;
+    if (memoNextBlock_ != blocksInFile)
       return kErrorData;
   }
   for (const FieldDescriptor& field : fields_)
@@ -429,9 +435,13 @@ int Table::Flush()
   if (fd_ < 0)
     return kErrorState;
   int code = WriteChanges();
-  if (code == kSuccess && fsync(fd_) != 0)
-    code = kErrorWrite;
-  return code;
+  if (code != kSuccess || !unsynced_)
+    return code;
+  // The memos first: a record on disk must not point at a memo that is not.
+  if ((memoFd_ >= 0 && fsync(memoFd_) != 0) || fsync(fd_) != 0)
+    return kErrorWrite;
+  unsynced_ = false;
+  return kSuccess;
 }
 
 int Table::WriteMemos()
@@ -465,13 +475,14 @@ int Table::StoreMemo(const std::string& text, uint32_t& block)
     return kErrorWrite;
   bytes.resize(size_t(blocks) * kMemoBlock, '\0');
   block = memoNextBlock_;
+  unsynced_ = true;
   uint8_t next[4];
   Put32(next, memoNextBlock_ + blocks);
   if (!WriteAll(memoFd_, bytes.data(), bytes.size(), uint64_t(block) * kMemoBlock) ||
       !WriteAll(memoFd_, next, 4, 0))
     return kErrorWrite;
   memoNextBlock_ += blocks;
-  memoSize_ = uint64_t(memoNextBlock_) * kMemoBlock;
+  memoSize_ = std::max(memoSize_, uint64_t(memoNextBlock_) * kMemoBlock);
   return kSuccess;
 }
 
@@ -508,6 +519,7 @@ std::optional<std::string> Table::MemoText(const FieldDescriptor& field) const
 int Table::WriteRecord(uint32_t number)
 {
   const uint64_t at = headerLength_ + uint64_t(number - 1) * recordLength_;
+  unsynced_ = true;
   if (!WriteAll(fd_, records_[number - 1].data(), recordLength_, at))
     return kErrorWrite;
   return kSuccess;
@@ -526,6 +538,7 @@ int Table::WriteHeader()
   Put32(&head[4], static_cast<uint32_t>(records_.size()));
   const uint8_t end = 0x1A;
   const uint64_t endAt = headerLength_ + uint64_t(records_.size()) * recordLength_;
+  unsynced_ = true;
   if (!WriteAll(fd_, head, sizeof head, 0) || !WriteAll(fd_, &end, 1, endAt))
     return kErrorWrite;
   return kSuccess;

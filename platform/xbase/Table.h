@@ -118,6 +118,8 @@ private:
   std::string buffer_;
   bool changed_ = false;
   bool appending_ = false;
+  // Something reached the files since the last flush; a read-only use never syncs them.
+  bool unsynced_ = false;
   std::map<size_t, std::string> pendingMemos_; // field index -> new memo text
 };
 

@@ -46,7 +46,9 @@ int32_t SelectFilterId(const ModalityFilterRow& row, bool present, int32_t value
 {
   if (!present || value < 0 || value >= static_cast<int32_t>(row.filters.size()))
     return row.defaultFilter;
-  const int32_t filter = row.filters[static_cast<size_t>(value)];
+  // Checked: one past the end would read the default filter that follows the array, which no
+  // sanitizer sees and which looks like the right answer.
+  const int32_t filter = row.filters.at(static_cast<size_t>(value));
   return filter != 0 ? filter : row.defaultFilter;
 }
 

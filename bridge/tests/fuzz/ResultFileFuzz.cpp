@@ -1,23 +1,18 @@
 // Any bytes as a plug-in's result file: every conversion either fails or fills its records,
 // and nothing it allocated is left behind.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "bridge/dicom/HostConversion.h"
 #include "platform/win32/MemoryHandle.h"
+#include "testing/FuzzInput.h"
 #include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  char path[] = "/tmp/bridge_fuzz_XXXXXX";
-  const int descriptor = mkstemp(path);
-  if (descriptor < 0)
-    return 0;
-  const bool written = write(descriptor, data, size) == static_cast<ssize_t>(size);
-  close(descriptor);
-  if (written) {
+  const std::string input = velor::testing::FuzzMemoryInput(data, size);
+  const char* path = input.c_str();
+  if (!input.empty()) {
     SImage image{};
     void* record = nullptr;
     velor::bridge::ResultKind kind = velor::bridge::ResultKind::None;
@@ -38,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (velor::bridge::LoadDcmCRImage(path, &cr, &crRecord))
       velor::bridge::ReleaseImagePixels(cr);
   }
-  unlink(path);
   return 0;
 }

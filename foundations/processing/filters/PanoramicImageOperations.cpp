@@ -217,12 +217,8 @@ bool PlaneMean(const T* plane, uint32_t width, uint32_t height, int32_t stride, 
   return true;
 }
 
-} // namespace velor::processing
-
 template bool PlaneMean<uint8_t>(const uint8_t*, uint32_t, uint32_t, int32_t, double*);
 template bool PlaneMean<uint16_t>(const uint16_t*, uint32_t, uint32_t, int32_t, double*);
-
-namespace velor::processing {
 
 bool ResamplePlane(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
 {

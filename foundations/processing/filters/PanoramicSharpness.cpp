@@ -157,8 +157,6 @@ bool ErosionResidue(const T* source, int32_t sourceStride, T* destination,
   return true;
 }
 
-} // namespace velor::processing
-
 template bool TrimmedMean3x3<uint8_t>(const uint8_t*, int32_t, uint8_t*, int32_t, uint32_t,
                                       uint32_t);
 template bool TrimmedMean3x3<uint16_t>(const uint16_t*, int32_t, uint16_t*, int32_t, uint32_t,
@@ -167,8 +165,6 @@ template bool ErosionResidue<uint8_t>(const uint8_t*, int32_t, uint8_t*, int32_t
                                       uint32_t);
 template bool ErosionResidue<uint16_t>(const uint16_t*, int32_t, uint16_t*, int32_t, uint32_t,
                                        uint32_t);
-
-namespace velor::processing {
 
 bool TrimmedMeanStep(BufferTools* tools, VXBuffer2D* destination, uint32_t channel,
                      const VXBuffer2D* source)

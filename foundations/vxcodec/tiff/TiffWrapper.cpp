@@ -322,6 +322,12 @@ void MemUnmap(thandle_t, void*, toff_t)
 {
 }
 
+// Read without strip chopping: the library would otherwise split one large strip into strips of
+// about 8 KB while opening, before any of our size checks, so that a 23 x 2,567,045,131 image of a
+// few header bytes costs a table of nearly a million strips. Scanlines read from a whole strip
+// all the same.
+constexpr char kReadMode[] = "rc";
+
 TIFF* OpenMemSource(MemSource* source, const char* mode)
 {
   TIFF* tiff = TIFFClientOpen("MemSource", mode, source, MemRead, MemWrite, MemSeek, MemClose,
@@ -347,7 +353,7 @@ TIFF* TiffOpenFileForReading(const std::string& path)
     return nullptr;
   InstallDescriptionReader();
   OpenGuard guard;
-  return guard.Finish(TIFFOpen(path.c_str(), "r"));
+  return guard.Finish(TIFFOpen(path.c_str(), kReadMode));
 }
 
 TIFF* TiffOpenFileForWriting(const std::string& path)
@@ -368,7 +374,7 @@ TIFF* TiffOpenMemoryForReading(const uint8_t* data, size_t size)
   source->capacity = data != nullptr ? size : 0;
   source->localSize = source->capacity;
   OpenGuard guard;
-  return guard.Finish(OpenMemSource(source, "r"));
+  return guard.Finish(OpenMemSource(source, kReadMode));
 }
 
 TIFF* TiffOpenMemoryForWriting(uint8_t** outData, size_t* outSize)

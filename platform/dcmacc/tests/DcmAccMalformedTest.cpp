@@ -123,9 +123,13 @@ TEST(MalformedTest, BrokenFilesFailCleanly)
       {"garbage", std::vector<uint8_t>(300, 0xA5)},
       {"length past the end", longLength},
       {"unclosed sequence", unclosed},
+      // The toolkit throws std::out_of_range from its parser on this one.
+      {"record type longer than its item",
+       ReadBytes(std::string(VELOR_TEST_DIR) + "/corpus/open/record-type-longer-than-item.bin")},
   };
   for (const BrokenCase& broken : cases) {
     SCOPED_TRACE(broken.name);
+    ASSERT_TRUE(broken.bytes.size() > 0 || std::string(broken.name) == "empty");
     const std::string path = folder.File("broken.dcm");
     WriteBytes(path, broken.bytes);
     Root root = Open(path);

@@ -363,6 +363,9 @@ TEST_F(TableTest, MalformedFilesFailClearly)
       {"field type", [](std::string& b, std::string&) { b[32 + 11] = 'Q'; }},
       {"memo file missing its header", [](std::string&, std::string& m) { m.resize(10); }},
       {"memo next block inside the file", [](std::string&, std::string& m) { m[0] = 1; }},
+      // The next memo written would grow the file by the gap.
+      {"memo next block one past the end", [](std::string&, std::string& m) { m[0] = 3; }},
+      {"memo next block far past the end", [](std::string&, std::string& m) { m[3] = 0x7F; }},
   };
   for (const Damage& damage : openFails) {
     SCOPED_TRACE(damage.name);
@@ -373,6 +376,7 @@ TEST_F(TableTest, MalformedFilesFailClearly)
     WriteBytes(folder_.Path() / "PATIENTS.dbt", memo);
     EXPECT_EQ(Table::Open(engine_, TablePath()), nullptr);
     EXPECT_LT(engine_.ErrorCode(), 0);
+    EXPECT_EQ(std::filesystem::file_size(folder_.Path() / "PATIENTS.dbt"), memo.size());
   }
 
   // A memo block number out of range, or not a number, fails the memo read alone.

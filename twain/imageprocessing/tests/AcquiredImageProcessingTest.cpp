@@ -118,7 +118,7 @@ TEST(AcquiredImageProcessingTest, FilterTable)
       {12, true, 0, 20001},  {14, false, 0, 20005}, {17, true, 2, 20006},  {19, false, 0, 20008},
       {20, true, 0, 20007},  {22, false, 0, 20008}, {22, true, 1, 20011},  {22, true, 9, 20008},
       {30, false, 0, 20014}, {30, true, 2, 20015},  {31, false, 0, 20022}, {31, true, -1, 20022},
-      {32, false, 0, 20037}, {32, true, 3, 20040},
+      {32, false, 0, 20037}, {32, true, 3, 20040},  {32, true, 4, 20037},  {2, true, 4, 20025},
   };
   for (const Case& c : cases) {
     const velor::twain::ModalityFilterRow* row = velor::twain::FindModalityRow(c.code);

@@ -210,3 +210,39 @@ TEST(MalformedFixtures, OddLengthNumbersConsumeExactlyTheirLength)
 }
 
 } // namespace
+
+namespace {
+
+// A defined-length sequence whose end lies past the end of the item holding it fails at its own
+// header, though its item and element are real: nothing it holds and nothing after it reaches
+// the callback.
+TEST(MalformedFixtures, SequencePastItsContainerStopsAtItsHeader)
+{
+  DicomByteBuilder element(true, false);
+  element.Text(0x0008, 0x1150, "UI", "1.2.840.10008.5.1.4.1.1.1");
+  const auto innerItem = static_cast<uint32_t>(8 + element.bytes.size());
+  const uint32_t outerItem = 12 + innerItem - 4; // four bytes short of the inner sequence
+  DicomByteBuilder dataSet(true, false);
+  dataSet.Text(0x0008, 0x0060, "CS", "CR");
+  SequenceStart(dataSet, true, 0x0008, 0x1140, 8 + outerItem);
+  ItemStart(dataSet, outerItem);
+  SequenceStart(dataSet, true, 0x0008, 0x1115, innerItem);
+  ItemStart(dataSet, static_cast<uint32_t>(element.bytes.size()));
+  dataSet.bytes.insert(dataSet.bytes.end(), element.bytes.begin(), element.bytes.end());
+  dataSet.Text(0x0010, 0x0010, "PN", "After^Sequence");
+
+  TempSystemRoot folder;
+  DicomFileDataStream stream(
+      WriteBytes(folder, "f.dcm", DicomPartTenFile(kExplicit, dataSet.bytes)), true);
+  ASSERT_TRUE(stream.Open());
+  RecordingCallback callback;
+  EXPECT_FALSE(stream.Read(&callback, DicomTransferModeImplicitLittle));
+  std::vector<uint32_t> tags;
+  for (const Event& event : callback.events)
+    if ((event.tag >> 16) != 0x0002)
+      tags.push_back(event.tag);
+  EXPECT_EQ(tags,
+            (std::vector<uint32_t>{Tag(0x0008, 0x0060), Tag(0x0008, 0x1140), Tag(0xFFFE, 0xE000)}));
+}
+
+} // namespace

@@ -1,11 +1,10 @@
 // Any bytes as a file: opening either fails or gives a tree that walks, saves and closes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "platform/dcmacc/DcmAcc.h"
+#include "testing/FuzzInput.h"
 #include "testing/FuzzTarget.h"
 
 namespace {
@@ -25,19 +24,13 @@ void Walk(DCT_Node* node, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  char path[] = "/tmp/dcmacc_fuzz_XXXXXX";
-  const int descriptor = mkstemp(path);
-  if (descriptor < 0)
+  const std::string input = velor::testing::FuzzMemoryInput(data, size);
+  if (input.empty())
     return 0;
-  if (write(descriptor, data, size) != static_cast<ssize_t>(size)) {
-    close(descriptor);
-    unlink(path);
-    return 0;
-  }
-  close(descriptor);
+  const char* path = input.c_str();
   if (DCT_Node* root = dcAccOpenDataSetFile(path, 1024)) {
     Walk(root, 0);
-    const std::string saved = std::string(path) + ".saved";
+    const std::string saved = (velor::testing::FuzzScratchFolder("dcmacc") / "saved.dcm").string();
     dcAccSaveDataSetAs(root, saved.c_str(), 4);
     std::remove(saved.c_str());
     dcAccCloseDataSet(root);
@@ -46,6 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dcAccDirBrowse(directory, 0, nullptr);
     dcAccCloseDicomDir(directory);
   }
-  unlink(path);
   return 0;
 }

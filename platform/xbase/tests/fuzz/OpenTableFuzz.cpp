@@ -1,14 +1,12 @@
 // Opens arbitrary bytes as a table (the first four bytes give the table file's length, the rest
 // after it is the memo file) and reads every record and field.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/xbase/Table.h"
+#include "testing/FuzzInput.h"
 #include "testing/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -19,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   data += 4;
   size -= 4;
   tableSize = tableSize < size ? tableSize : size;
-  static const std::filesystem::path folder = [] {
-    char pattern[] = "/tmp/velor-xbase-fuzz-XXXXXX";
-    return std::filesystem::path(mkdtemp(pattern));
-  }();
+  const std::filesystem::path& folder = velor::testing::FuzzScratchFolder("xbase-open");
   {
     std::ofstream(folder / "T.dbf", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(tableSize));

@@ -10,6 +10,7 @@
 
 #include "foundations/dataadapters/xbase/SolvexCodebaseDataAdapter.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "testing/FuzzInput.h"
 #include "testing/FuzzTarget.h"
 
 namespace {
@@ -25,20 +26,10 @@ struct Folders
   std::filesystem::path tags;
 };
 
-// Trivially destroyed, so still there when the folder is removed at exit.
-char rootPath[] = "/tmp/velor-patients-fuzz-XXXXXX";
-
-void RemoveRoot()
-{
-  std::error_code ec;
-  std::filesystem::remove_all(rootPath, ec);
-}
-
 const Folders& Setup()
 {
   static const Folders folders = [] {
-    const std::filesystem::path root = mkdtemp(rootPath);
-    std::atexit(&RemoveRoot);
+    const std::filesystem::path& root = velor::testing::FuzzScratchFolder("patients");
     setenv("VELOR_SYSTEM_ROOT", root.c_str(), 1);
     std::filesystem::create_directories(root / "template");
     std::filesystem::create_directories(root / "work");

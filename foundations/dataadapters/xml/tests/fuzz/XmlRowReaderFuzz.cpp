@@ -3,12 +3,9 @@
 // answer, never crash.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include "foundations/dataadapters/xml/DicomServerXmlDataAdapter.h"
 #include "foundations/dataadapters/xml/FileRepositoryXmlDataAdapter.h"
@@ -19,6 +16,7 @@
 #include "foundations/datamodule/services/FileRepositoryDataSet.h"
 #include "foundations/datamodule/services/ImplantDataSet.h"
 #include "foundations/datamodule/services/TransferDataSet.h"
+#include "testing/FuzzInput.h"
 #include "testing/FuzzTarget.h"
 
 using namespace VemraDental::DataModule;
@@ -26,26 +24,15 @@ using namespace VemraDental::DataModule::DataAdapterModule;
 
 namespace {
 
-// The list file of this process, rewritten for every input.
-const std::string& ListFile()
-{
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("xml_row_reader_fuzz_" + std::to_string(getpid()) + ".xml"))
-                                      .string();
-  return path;
-}
-
 void FeedListAdapters(const uint8_t* data, size_t size)
 {
-  if (FILE* file = std::fopen(ListFile().c_str(), "wb")) {
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-  }
+  const std::string path = velor::testing::FuzzMemoryInput(data, size);
+  if (path.empty())
+    return;
   DicomServerDataSet servers;
-  XmlCodecModule::DicomServerXmlDataAdapter(ListFile()).FillRows(&servers);
+  XmlCodecModule::DicomServerXmlDataAdapter(path).FillRows(&servers);
   FileRepositoryDataSet repositories;
-  XmlCodecModule::FileRepositoryXmlDataAdapter(ListFile()).FillRows(&repositories);
-  std::remove(ListFile().c_str());
+  XmlCodecModule::FileRepositoryXmlDataAdapter(path).FillRows(&repositories);
 }
 
 } // namespace

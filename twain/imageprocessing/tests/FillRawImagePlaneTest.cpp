@@ -54,7 +54,7 @@ std::unique_ptr<DA::DataAdapter> MakeFrameAdapter(const std::string&)
   return std::make_unique<FrameAdapter>();
 }
 
-class FillRawImageTest : public ::testing::Test
+class FillRawImagePlaneTest : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -66,7 +66,7 @@ protected:
   velor::testing::TempSystemRoot root_;
 };
 
-TEST_F(FillRawImageTest, FirstFramePlaneMustHoldEveryRow)
+TEST_F(FillRawImagePlaneTest, FirstFramePlaneMustHoldEveryRow)
 {
   struct Case
   {

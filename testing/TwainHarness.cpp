@@ -6,25 +6,39 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
+// The source sends its messages from its acquisition thread: the record is shared with the
+// test's thread.
+std::mutex theMessageLock;
+std::condition_variable theMessageArrived;
 std::map<TW_UINT32, std::vector<TW_UINT16>> theDeliveredMessages;
 
 TW_UINT16 RecordMessage(TW_IDENTITY* /*origin*/, TW_IDENTITY* destination, TW_UINT32 dataGroup,
                         TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF /*data*/)
 {
   if (destination != nullptr && dataGroup == DG_CONTROL && dataArgumentType == DAT_NULL) {
+    std::lock_guard<std::mutex> guard(theMessageLock);
     theDeliveredMessages[destination->Id].push_back(message);
+    theMessageArrived.notify_all();
   }
   return TWRC_SUCCESS;
 }
+
+// Long enough for any staged acquisition under the sanitizers, short enough to end a test
+// whose source never answers.
+constexpr auto kMessageWait = std::chrono::seconds(30);
 
 void SetText(TW_STR32& field, const char* text)
 {
@@ -94,6 +108,7 @@ TwainHarness::~TwainHarness()
       CloseSource(*application);
     }
     CloseManager(*application);
+    std::lock_guard<std::mutex> guard(theMessageLock);
     theDeliveredMessages.erase(application->identity.Id);
   }
   // The source module stays loaded until the process ends: the platform's memory handles keep
@@ -168,7 +183,10 @@ TW_UINT16 TwainHarness::RegisterCallback(Application& application)
 {
   TW_CALLBACK callback{};
   callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&RecordMessage);
-  return Call(application, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
+  const TW_UINT16 result =
+      Call(application, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
+  application.callback = application.callback || result == TWRC_SUCCESS;
+  return result;
 }
 
 TW_UINT16 TwainHarness::Call(Application& application, TW_UINT32 dataGroup,
@@ -224,11 +242,44 @@ TwainHarness::Application& TwainHarness::OpenedApplication()
   return application;
 }
 
-TW_UINT16 TwainHarness::Enable(Application& application)
+TW_UINT16 TwainHarness::EnableOnly(Application& application, bool showUI)
 {
   TW_USERINTERFACE userInterface{};
-  userInterface.ShowUI = 1;
+  userInterface.ShowUI = showUI ? 1 : 0;
   return Call(application, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface);
+}
+
+TW_UINT16 TwainHarness::Enable(Application& application, bool showUI)
+{
+  const size_t before = MessagesFor(application).size();
+  const TW_UINT16 result = EnableOnly(application, showUI);
+  if (result == TWRC_SUCCESS && application.callback) {
+    WaitForMessage(application, before);
+  }
+  return result;
+}
+
+TW_UINT16 TwainHarness::WaitForMessage(const Application& application, size_t seen)
+{
+  std::unique_lock<std::mutex> guard(theMessageLock);
+  const bool arrived = theMessageArrived.wait_for(guard, kMessageWait, [&] {
+    const auto found = theDeliveredMessages.find(application.identity.Id);
+    return found != theDeliveredMessages.end() && found->second.size() > seen;
+  });
+  return arrived ? theDeliveredMessages[application.identity.Id][seen] : MSG_NULL;
+}
+
+TW_UINT16 TwainHarness::PollForMessage(Application& application)
+{
+  const auto deadline = std::chrono::steady_clock::now() + kMessageWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    TW_EVENT event{};
+    if (Call(application, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
+      return event.TWMessage;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return MSG_NULL;
 }
 
 TW_UINT16 TwainHarness::Disable(Application& application)
@@ -249,6 +300,7 @@ int TwainHarness::PendingCount(Application& application)
 
 std::vector<TW_UINT16> TwainHarness::MessagesFor(const Application& application) const
 {
+  std::lock_guard<std::mutex> guard(theMessageLock);
   const auto found = theDeliveredMessages.find(application.identity.Id);
   return found == theDeliveredMessages.end() ? std::vector<TW_UINT16>{} : found->second;
 }

@@ -34,6 +34,7 @@ public:
     TW_IDENTITY identity{};
     TW_IDENTITY source{};
     bool sourceOpen = false;
+    bool callback = false;
   };
 
   Application& AddApplication(const char* productName = "Harness Application");
@@ -59,7 +60,15 @@ public:
 
   // Shortcuts for the usual road.
   Application& OpenedApplication();
-  TW_UINT16 Enable(Application& application);
+  // MSG_ENABLEDS, then (when it succeeds) the wait for the source's message to the callback, as
+  // an application waits for its images. An application without callback polls for it itself.
+  TW_UINT16 Enable(Application& application, bool showUI = true);
+  // MSG_ENABLEDS alone: the acquisition goes on after it returns.
+  TW_UINT16 EnableOnly(Application& application, bool showUI = true);
+  // The callback's message after the first seen ones, waited for; MSG_NULL after a time-out.
+  TW_UINT16 WaitForMessage(const Application& application, size_t seen);
+  // For an application without callback: DAT_EVENT until a message of the source comes.
+  TW_UINT16 PollForMessage(Application& application);
   TW_UINT16 Disable(Application& application);
   int PendingCount(Application& application);
 

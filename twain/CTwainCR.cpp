@@ -3,14 +3,14 @@
 #include "acquisition/interface/PluginInterface.h"
 #include "twain/core/AcquisitionSensorTypeValidation.h"
 
-TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent)
+TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
 {
   if (!dataSource_.Open(parent))
     return 1;
   // Only channels of the plate scanners, and none that answers the 0x10018 query.
   AcquisitionSensorTypeValidation validation(velor::acquisition::DeviceFamily::ComputedRadiography,
                                              false);
-  const bool acquired = dataSource_.StartAcquisition(&validation, GetPendingImages());
+  const bool acquired = dataSource_.StartAcquisition(&validation, images);
   dataSource_.CloseDevices();
   return acquired ? 0 : 1;
 }

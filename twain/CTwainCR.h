@@ -9,10 +9,13 @@ class CTwainCR : public CTwainDispatcher
 {
 public:
   CTwainCR() = default;
-  ~CTwainCR() override = default;
+  // The acquisition uses the data source below: it must be over before that goes.
+  ~CTwainCR() override { WaitForAcquisition(); }
 
-  // Opens the plug-ins, acquires on each, closes them; 0 when images are pending afterwards.
-  TW_UINT16 Acquire(TW_HANDLE parent) override;
+  // Opens the plug-ins, acquires on each, closes them; 0 when images were acquired.
+  TW_UINT16 Acquire(TW_HANDLE parent, PendingImageList& images) override;
+  // The same on the calling thread, into the pending list itself: only while no triplet runs.
+  TW_UINT16 Acquire(TW_HANDLE parent) { return Acquire(parent, GetPendingImages()); }
 
   CRDataSource& GetDataSource() { return dataSource_; }
 

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "foundations/core/ExternalLibrary.h"
+#include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
 
 namespace {
@@ -23,9 +25,10 @@ TW_IDENTITY InitialSourceIdentity()
   identity.Version.Language = TWLG_USA;
   identity.Version.Country = TWCY_USA;
   CopyText(identity.Version.Info, "1.1.0.5");
-  identity.ProtocolMajor = 1;
-  identity.ProtocolMinor = 8;
-  // DF_DS2: a TWAIN 2 manager hands over its entry (DAT_ENTRYPOINT) before opening the source.
+  // A TWAIN 2 source (DF_DS2): a TWAIN 2 manager hands over its entry (DAT_ENTRYPOINT) before
+  // opening it, and the messages go back through that entry.
+  identity.ProtocolMajor = TWON_PROTOCOLMAJOR;
+  identity.ProtocolMinor = TWON_PROTOCOLMINOR;
   identity.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_DS2;
   CopyText(identity.Manufacturer, "Solvex");
   CopyText(identity.ProductFamily, "Velor TWAIN Acquisition");
@@ -37,6 +40,19 @@ TW_IDENTITY InitialSourceIdentity()
 std::string Text(const TW_STR32& field)
 {
   return std::string(field, strnlen(field, sizeof field));
+}
+
+// Dots per inch of the default pixel spacing (0.25 mm), until an image tells better.
+constexpr float kDefaultResolution = static_cast<float>((10.0 / 0.25) * 2.54);
+
+// The depth the acquired images are reduced to, as the settings program wrote it.
+TW_UINT16 ConfiguredOutputBits()
+{
+  int32_t bits = 8;
+  velor::core::ReadRegistryDword("Solvex", "TwainBitsPerPixel", bits, 8,
+                                 velor::core::kRegistryNoBound, velor::core::kRegistryNoBound);
+  // Outside 8 to 16 no image is delivered at all; the capability then reports the default.
+  return static_cast<TW_UINT16>(bits >= 8 && bits <= 16 ? bits : 8);
 }
 
 } // namespace
@@ -53,6 +69,7 @@ CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
   Register(DG_CONTROL, DAT_CAPABILITY, MSG_GETDEFAULT, &CTwainDispatcher::GetDefaultCapability);
   Register(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &CTwainDispatcher::SetCapability);
   Register(DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &CTwainDispatcher::ResetCapability);
+  Register(DG_CONTROL, DAT_CAPABILITY, MSG_QUERYSUPPORT, &CTwainDispatcher::QuerySupportCapability);
   Register(DG_CONTROL, DAT_STATUS, MSG_GET, &CTwainDispatcher::GetStatus);
   Register(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &CTwainDispatcher::ProcessEvent);
   Register(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &CTwainDispatcher::SetEntryPoint);
@@ -67,9 +84,31 @@ CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
   state_ = kStateLoaded;
   conditionCode_ = TWCC_BADPROTOCOL;
   pendingImages_.clear();
+  lastResolution_ = kDefaultResolution;
 }
 
-CTwainDispatcher::~CTwainDispatcher() = default;
+CTwainDispatcher::~CTwainDispatcher()
+{
+  WaitForAcquisition();
+}
+
+int32_t CTwainDispatcher::GetState() const
+{
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return state_;
+}
+
+TW_UINT16 CTwainDispatcher::GetConditionCode() const
+{
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return conditionCode_;
+}
+
+TW_UINT16 CTwainDispatcher::Fail(TW_UINT16 conditionCode)
+{
+  conditionCode_ = conditionCode;
+  return TWRC_FAILURE;
+}
 
 void CTwainDispatcher::Register(TW_UINT32 dataGroup, TW_UINT16 dataArgumentType, TW_UINT16 message,
                                 Handler handler)
@@ -108,24 +147,101 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
 {
   VX_TRACE(TraceLog::INFORMATION)
   ("CTwainDispatcher Dispatch DAT %d MSG %d", dataArgumentType, message);
-  // Only the application that opened the source may talk to it; the others are refused
-  // without touching the condition code, which belongs to that application.
-  if (applicationIdentity_.Id != 0 &&
-      (origin == nullptr || origin->Id != applicationIdentity_.Id)) {
-    return TWRC_FAILURE;
+  const bool leavesAcquisition =
+      dataGroup == DG_CONTROL &&
+      ((dataArgumentType == DAT_USERINTERFACE && message == MSG_DISABLEDS) ||
+       (dataArgumentType == DAT_IDENTITY && message == MSG_CLOSEDS));
+  TW_UINT16 result = TWRC_FAILURE;
+  Notice notice;
+  {
+    std::unique_lock<std::recursive_mutex> guard(lock_);
+    // Only the application that opened the source may talk to it; the others are refused
+    // without touching the condition code, which belongs to that application.
+    if (applicationIdentity_.Id != 0 &&
+        (origin == nullptr || origin->Id != applicationIdentity_.Id)) {
+      return TWRC_FAILURE;
+    }
+    if (leavesAcquisition && acquisition_.joinable() &&
+        acquisition_.get_id() != std::this_thread::get_id()) {
+      // The application gives up the acquisition: its images must not become pending. The
+      // plug-ins are not interrupted; the triplet waits for them, without the lock, which the
+      // acquisition needs to end.
+      cancelAcquisition_ = true;
+      std::thread finishing = std::move(acquisition_);
+      guard.unlock();
+      finishing.join();
+      guard.lock();
+    }
+    const Handler handler = FindHandler(dataGroup, dataArgumentType, message);
+    if (handler == nullptr) {
+      return Fail(TWCC_BADPROTOCOL);
+    }
+    TwainTriplet triplet;
+    triplet.origin = origin;
+    triplet.dataGroup = dataGroup;
+    triplet.dataArgumentType = dataArgumentType;
+    triplet.message = message;
+    triplet.data = data;
+    result = (this->*handler)(triplet);
+    notice = TakeNotice();
   }
-  const Handler handler = FindHandler(dataGroup, dataArgumentType, message);
-  if (handler == nullptr) {
-    conditionCode_ = TWCC_BADPROTOCOL;
-    return TWRC_FAILURE;
+  SendToManager(notice);
+  return result;
+}
+
+void CTwainDispatcher::WaitForAcquisition()
+{
+  std::thread finishing;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!acquisition_.joinable() || acquisition_.get_id() == std::this_thread::get_id()) {
+      return;
+    }
+    finishing = std::move(acquisition_);
   }
-  TwainTriplet triplet;
-  triplet.origin = origin;
-  triplet.dataGroup = dataGroup;
-  triplet.dataArgumentType = dataArgumentType;
-  triplet.message = message;
-  triplet.data = data;
-  return (this->*handler)(triplet);
+  finishing.join();
+}
+
+void CTwainDispatcher::ReleaseAcquisitionThread()
+{
+  if (!acquisition_.joinable()) {
+    return;
+  }
+  if (acquisition_.get_id() == std::this_thread::get_id()) {
+    acquisition_.detach();
+  } else {
+    // Only a finished acquisition reaches here (the source is back in state 400).
+    acquisition_.join();
+  }
+}
+
+void CTwainDispatcher::RunAcquisition(TW_HANDLE parent)
+{
+  PendingImageList images;
+  const TW_UINT16 result = Acquire(parent, images);
+  Notice notice;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (cancelAcquisition_ || state_ != kStateEnabled) {
+      // Disabled or closed meanwhile: these images belong to nobody now.
+      VX_TRACE(TraceLog::INFORMATION)
+      ("RunAcquisition: %d image(s) dropped, the source was "
+       "disabled during the acquisition",
+       static_cast<int>(images.size()));
+      return;
+    }
+    if (result == 1 || images.empty()) {
+      NotifyCloseDSReq();
+    } else {
+      pendingImages_ = std::move(images);
+      NoteImagesArrived();
+      // Ready before the message: the application may transfer as soon as it has it.
+      state_ = kStateTransferReady;
+      NotifyXferReady();
+    }
+    notice = TakeNotice();
+  }
+  SendToManager(notice);
 }
 
 TW_UINT16 CTwainDispatcher::GetIdentity(TwainTriplet& triplet)
@@ -164,7 +280,7 @@ TW_UINT16 CTwainDispatcher::OpenDataSource(TwainTriplet& triplet)
      sourceIdentity_.Id, Text(sourceIdentity_.Manufacturer).c_str(),
      Text(sourceIdentity_.ProductFamily).c_str(), Text(sourceIdentity_.ProductName).c_str());
     state_ = kStateOpen;
-    capabilityCore_.InitCapabilityTable();
+    capabilityCore_.InitCapabilityTable(ConfiguredOutputBits(), lastResolution_);
   }
   VX_TRACE(TraceLog::INFORMATION)("OpenDataSource Ended status %x", status);
   return status;
@@ -182,8 +298,9 @@ TW_UINT16 CTwainDispatcher::CloseDataSource(TwainTriplet& /*triplet*/)
     state_ = kStateLoaded;
     capabilityCore_.ReleaseCapabilityTable();
     // Images not taken belong to this session's patient and application; the next opening
-    // must not receive them.
+    // must not receive them. A running acquisition was given up before this handler.
     DiscardPendingImages();
+    ReleaseAcquisitionThread();
   } else {
     conditionCode_ = TWCC_SEQERROR;
     status = TWRC_FAILURE;
@@ -196,33 +313,47 @@ TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("EnableDataSource Entry");
   TW_UINT16 status = TWRC_FAILURE;
-  if (triplet.data != nullptr && state_ == kStateOpen) {
+  if (triplet.data == nullptr) {
+    Fail(TWCC_BADVALUE);
+  } else if (state_ != kStateOpen) {
+    Fail(TWCC_SEQERROR);
+  } else {
     const auto* userInterface = static_cast<const TW_USERINTERFACE*>(triplet.data);
     TW_HANDLE parent = userInterface->hParent;
     VX_TRACE(TraceLog::INFORMATION)
     ("EnableDataSource hAppWnd %x ShowUI %d",
      static_cast<unsigned>(reinterpret_cast<uintptr_t>(parent)), userInterface->ShowUI);
-    // The source is modal and has no user interface: the whole acquisition runs here.
-    if (Acquire(parent) == 1) {
-      NotifyCloseDSReq();
-      state_ = kStateEnabled;
-    } else {
-      NotifyXferReady();
-      state_ = kStateTransferReady;
+    showUI_ = userInterface->ShowUI != 0;
+    ReleaseAcquisitionThread();
+    cancelAcquisition_ = false;
+    // The source has no user interface of its own: it starts acquiring at once, and the
+    // application hears of the images (or of none) by message when the acquisition is over.
+    state_ = kStateEnabled;
+    try {
+      acquisition_ = std::thread(&CTwainDispatcher::RunAcquisition, this, parent);
+      status = TWRC_SUCCESS;
+    } catch (const std::system_error&) {
+      state_ = kStateOpen;
+      Fail(TWCC_LOWMEMORY);
     }
-    status = TWRC_SUCCESS;
   }
   VX_TRACE(TraceLog::INFORMATION)("EnableDataSource Ended status %x", status);
   return status;
 }
 
+// Back to state 400 only from 500: with images pending (600, 700) the application must first
+// end or reset the transfers, so that no image of this acquisition reaches the next one.
 TW_UINT16 CTwainDispatcher::DisableDataSource(TwainTriplet& /*triplet*/)
 {
   VX_TRACE(TraceLog::INFORMATION)("DisableDataSource Entry");
   TW_UINT16 status = TWRC_FAILURE;
-  if (InState({kStateEnabled, kStateTransferReady, kStateTransferring})) {
+  if (state_ == kStateEnabled) {
     state_ = kStateOpen;
+    DiscardPendingImages();
+    ReleaseAcquisitionThread();
     status = TWRC_SUCCESS;
+  } else {
+    Fail(TWCC_SEQERROR);
   }
   VX_TRACE(TraceLog::INFORMATION)("DisableDataSource Ended status %x", status);
   return status;
@@ -303,41 +434,70 @@ TW_UINT16 CTwainDispatcher::GetDefaultCapability(TwainTriplet& triplet)
       capabilityCore_.GetDefaultCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
+// Capabilities are negotiated in state 400 only (the source offers no extended negotiation).
 TW_UINT16 CTwainDispatcher::SetCapability(TwainTriplet& triplet)
 {
+  if (state_ != kStateOpen && state_ != kStateLoaded) {
+    return Fail(TWCC_SEQERROR);
+  }
   return CapabilityResult(capabilityCore_.SetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::ResetCapability(TwainTriplet& triplet)
 {
+  if (state_ != kStateOpen && state_ != kStateLoaded) {
+    return Fail(TWCC_SEQERROR);
+  }
   return CapabilityResult(
       capabilityCore_.ResetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
+}
+
+TW_UINT16 CTwainDispatcher::QuerySupportCapability(TwainTriplet& triplet)
+{
+  return CapabilityResult(capabilityCore_.QuerySupport(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 void CTwainDispatcher::NotifyXferReady()
 {
   VX_TRACE(TraceLog::INFORMATION)("NotifyXferReady Entry");
-  SendToManager(MSG_XFERREADY);
+  queuedMessage_ = MSG_XFERREADY;
   VX_TRACE(TraceLog::INFORMATION)("NotifyXferReady Ended");
 }
 
 void CTwainDispatcher::NotifyCloseDSReq()
 {
   VX_TRACE(TraceLog::INFORMATION)("NotifyCloseDSReq Entry");
-  SendToManager(MSG_CLOSEDSREQ);
+  queuedMessage_ = MSG_CLOSEDSREQ;
   VX_TRACE(TraceLog::INFORMATION)("NotifyCloseDSReq Ended");
 }
 
-void CTwainDispatcher::SendToManager(TW_UINT16 message)
+CTwainDispatcher::Notice CTwainDispatcher::TakeNotice()
 {
+  Notice notice;
+  notice.message = queuedMessage_;
+  queuedMessage_ = MSG_NULL;
+  if (notice.message != MSG_NULL) {
+    notice.source = sourceIdentity_;
+    notice.application = applicationIdentity_;
+    notice.entry = managerEntry_.DSM_Entry;
+  }
+  return notice;
+}
+
+void CTwainDispatcher::SendToManager(Notice& notice)
+{
+  if (notice.message == MSG_NULL) {
+    return;
+  }
+  const TW_UINT16 message = notice.message;
   if (message == MSG_XFERREADY) {
     VX_TRACE(TraceLog::INFORMATION)("NotifyXferReady: Notify that the transfer is Ready");
   } else {
     VX_TRACE(TraceLog::INFORMATION)("NotifyCloseDSReq: Notify that the source is closed");
   }
-  if (managerEntry_.DSM_Entry != nullptr) {
-    ReportSend(message, managerEntry_.DSM_Entry(&sourceIdentity_, &applicationIdentity_, DG_CONTROL,
-                                                DAT_NULL, message, nullptr));
+  if (notice.entry != nullptr) {
+    ReportSend(message, notice.entry(&notice.source, &notice.application, DG_CONTROL, DAT_NULL,
+                                     message, nullptr));
     return;
   }
   // An older manager gave no entry. It is already loaded in this process: loading it by name
@@ -350,10 +510,9 @@ void CTwainDispatcher::SendToManager(TW_UINT16 message)
     VX_TRACE(TraceLog::ERROR)("SendToManager: no TWAIN manager to send message %d to", message);
     return;
   }
-  ReportSend(message, entry(&sourceIdentity_, &applicationIdentity_, DG_CONTROL, DAT_NULL, message,
-                            nullptr));
+  ReportSend(message,
+             entry(&notice.source, &notice.application, DG_CONTROL, DAT_NULL, message, nullptr));
 }
-
 // A message the application never receives leaves it waiting: say so where it can be found.
 void CTwainDispatcher::ReportSend(TW_UINT16 message, TW_UINT16 result)
 {
@@ -366,4 +525,6 @@ void CTwainDispatcher::ReportSend(TW_UINT16 message, TW_UINT16 result)
 void CTwainDispatcher::DiscardPendingImages()
 {
   pendingImages_.clear();
+  partialTransfer_ = false;
+  transferRow_ = 0;
 }

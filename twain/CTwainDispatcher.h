@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/twainabi/TwainDefinitions.h"
 #include "twain/PendingImage.h"
@@ -22,7 +24,9 @@ struct TwainTriplet
 
 // The source's triplet dispatch and TWAIN state machine. The state is kept as the TWAIN state
 // number times 100 (300 loaded ... 700 transferring). Derived classes supply the acquisition
-// that MSG_ENABLEDS runs: it appends what it acquires to the pending image list.
+// that MSG_ENABLEDS starts: it runs on a thread of its own, so that MSG_ENABLEDS returns at once
+// (state 500), and its images become pending (state 600, MSG_XFERREADY) when it is over.
+// Triplets may arrive on any thread; one lock orders them with the end of the acquisition.
 class CTwainDispatcher
 {
 public:
@@ -36,21 +40,28 @@ public:
   CTwainDispatcher(const CTwainDispatcher&) = delete;
   CTwainDispatcher& operator=(const CTwainDispatcher&) = delete;
 
-  // Runs one acquisition with the application's window as parent: 0 when images are pending
-  // afterwards, 1 when none are.
-  virtual TW_UINT16 Acquire(TW_HANDLE parent) = 0;
+  // Runs one acquisition with the application's window as parent and appends its images to
+  // images: 0 when it holds images afterwards, 1 when it holds none. Called on the acquisition
+  // thread, which makes every call of the acquisition (plug-ins included) from start to end.
+  virtual TW_UINT16 Acquire(TW_HANDLE parent, PendingImageList& images) = 0;
   virtual ~CTwainDispatcher();
 
   TW_UINT16 Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
                      TW_UINT16 message, TW_MEMREF data);
 
-  int32_t GetState() const { return state_; }
-  TW_UINT16 GetConditionCode() const { return conditionCode_; }
+  // Waits until a running acquisition is over and its message has been sent.
+  void WaitForAcquisition();
+
+  int32_t GetState() const;
+  TW_UINT16 GetConditionCode() const;
+  // Only while no acquisition runs and no triplet is being answered.
   PendingImageList& GetPendingImages() { return pendingImages_; }
   const TW_IDENTITY& GetSourceIdentity() const { return sourceIdentity_; }
   const TW_IDENTITY& GetApplicationIdentity() const { return applicationIdentity_; }
 
 protected:
+  // The messages are queued by the handlers and sent once the lock is released, so that an
+  // application's callback may call the source again from any thread.
   void NotifyXferReady();
   void NotifyCloseDSReq();
   // Copies the bitmap into a new global block for the application; false when the block cannot
@@ -64,9 +75,26 @@ private:
                 Handler handler);
   Handler FindHandler(TW_UINT32 dataGroup, TW_UINT16 dataArgumentType, TW_UINT16 message) const;
   bool InState(std::initializer_list<int32_t> states) const;
-  void SendToManager(TW_UINT16 message);
+  TW_UINT16 Fail(TW_UINT16 conditionCode);
+  // The message of the manager's entry, taken under the lock and sent without it.
+  // The identities are aligned as a manager's own are: it reads their Id as a 32-bit field.
+  struct Notice
+  {
+    TW_UINT16 message = MSG_NULL;
+    alignas(8) TW_IDENTITY source{};
+    alignas(8) TW_IDENTITY application{};
+    DSMENTRYPROC entry = nullptr;
+  };
+  Notice TakeNotice();
+  static void SendToManager(Notice& notice);
   static void ReportSend(TW_UINT16 message, TW_UINT16 result);
   void DiscardPendingImages();
+  // The acquisition thread's body: acquires, then makes the images pending and says so.
+  void RunAcquisition(TW_HANDLE parent);
+  // Joins a finished acquisition thread; the thread itself (an application answering our
+  // message from its callback) lets it go instead.
+  void ReleaseAcquisitionThread();
+  void NoteImagesArrived();
 
   // Identity, open and close.
   TW_UINT16 GetIdentity(TwainTriplet& triplet);
@@ -86,6 +114,7 @@ private:
   TW_UINT16 GetDefaultCapability(TwainTriplet& triplet);
   TW_UINT16 SetCapability(TwainTriplet& triplet);
   TW_UINT16 ResetCapability(TwainTriplet& triplet);
+  TW_UINT16 QuerySupportCapability(TwainTriplet& triplet);
   // Image information and transfers.
   TW_UINT16 GetImageInfo(TwainTriplet& triplet);
   TW_UINT16 GetImageLayout(TwainTriplet& triplet);
@@ -96,6 +125,7 @@ private:
   TW_UINT16 GetImageMemXfer(TwainTriplet& triplet);
   TW_UINT16 GetImageNativeXfer(TwainTriplet& triplet);
   TW_HANDLE ScanToDIB();
+  bool FillImageInfo(const PendingImage& entry, TW_IMAGEINFO& info) const;
 
   int32_t state_ = kStateLoaded;
   TW_UINT16 conditionCode_ = TWCC_BADPROTOCOL;
@@ -107,4 +137,20 @@ private:
   // Given by a TWAIN 2 manager (DAT_ENTRYPOINT); empty for an older one.
   TW_ENTRYPOINT managerEntry_{};
   PendingImageList pendingImages_;
+
+  // Orders the application's triplets and the end of the acquisition; recursive because the
+  // application may answer a message sent from inside one of its own calls.
+  mutable std::recursive_mutex lock_;
+  std::thread acquisition_;
+  bool cancelAcquisition_ = false;
+  TW_UINT16 queuedMessage_ = MSG_NULL;
+  bool showUI_ = false;
+  // The image now in state 700: its information stays readable after the transfer, and a memory
+  // transfer may be part-way through it (next plane and row).
+  TW_IMAGEINFO transferInfo_{};
+  bool partialTransfer_ = false;
+  uint32_t transferRow_ = 0;
+  // What the source knows of its images before an acquisition: those of the last one.
+  float lastResolution_ = 0.0f;
+  uint32_t lastPlaneBytes_ = 0;
 };

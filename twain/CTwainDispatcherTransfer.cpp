@@ -1,7 +1,9 @@
 // Image information and the native and memory transfers of the dispatcher.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "foundations/core/ByteOrder.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/imaging/VXBitmap.h"
 #include "platform/twainabi/TwainFix32.h"
@@ -31,6 +33,23 @@ float ResolutionFromSpacing(float pixelSpacing)
   return static_cast<float>((10.0 / pixelSpacing) * 2.54);
 }
 
+// Pixels per metre of the bitmap header from millimetres per pixel; 0 when unknown.
+int32_t PelsPerMeter(float pixelSpacing)
+{
+  if (!(pixelSpacing > 0.0f) || !std::isfinite(pixelSpacing) || pixelSpacing < 1e-3f) {
+    return 0;
+  }
+  return static_cast<int32_t>(std::lround(1000.0 / pixelSpacing));
+}
+
+// Before any acquisition the size of a memory buffer is not known: a buffer of this size takes
+// the images in strips of whole rows.
+constexpr uint32_t kDefaultMemoryBufferBytes = 1u << 20;
+
+// Offsets of the resolution fields in the bitmap header.
+constexpr size_t kXPelsPerMeterOffset = 24;
+constexpr size_t kYPelsPerMeterOffset = 28;
+
 bool IsUsable(const PendingImage& entry)
 {
   const VXImage* image = entry.image.get();
@@ -41,20 +60,13 @@ bool IsUsable(const PendingImage& entry)
 
 } // namespace
 
-TW_UINT16 CTwainDispatcher::GetImageInfo(TwainTriplet& triplet)
+bool CTwainDispatcher::FillImageInfo(const PendingImage& entry, TW_IMAGEINFO& info) const
 {
-  VX_TRACE(TraceLog::INFORMATION)("GetImageInfo Entry");
-  if (pendingImages_.empty() || state_ != kStateTransferReady) {
-    conditionCode_ = TWCC_SEQERROR;
-    return TWRC_FAILURE;
+  if (!IsUsable(entry)) {
+    return false;
   }
-  if (triplet.data == nullptr || !IsUsable(pendingImages_.front())) {
-    conditionCode_ = TWCC_BADVALUE;
-    return TWRC_FAILURE;
-  }
-  const PendingImage& entry = pendingImages_.front();
   const VXImage& image = *entry.image;
-  TW_IMAGEINFO info{};
+  info = TW_IMAGEINFO{};
   const TW_FIX32 resolution = FloatToFix32(ResolutionFromSpacing(entry.pixelSpacing));
   info.XResolution = resolution;
   info.YResolution = resolution;
@@ -73,6 +85,44 @@ TW_UINT16 CTwainDispatcher::GetImageInfo(TwainTriplet& triplet)
     info.BitsPerSample[sample] = bitsPerSample;
   }
   info.BitsPerPixel = static_cast<TW_INT16>(bitsPerSample * info.SamplesPerPixel);
+  return true;
+}
+
+void CTwainDispatcher::NoteImagesArrived()
+{
+  lastPlaneBytes_ = 0;
+  for (const PendingImage& entry : pendingImages_) {
+    if (IsUsable(entry)) {
+      lastPlaneBytes_ = std::max(lastPlaneBytes_, PlaneBytes(*entry.image));
+    }
+  }
+  if (!pendingImages_.empty()) {
+    const float resolution = ResolutionFromSpacing(pendingImages_.front().pixelSpacing);
+    if (resolution > 0.0f) {
+      lastResolution_ = resolution;
+      capabilityCore_.SetResolution(resolution);
+    }
+  }
+}
+
+// In state 600 the image to come; in state 700 the image being or just transferred.
+TW_UINT16 CTwainDispatcher::GetImageInfo(TwainTriplet& triplet)
+{
+  VX_TRACE(TraceLog::INFORMATION)("GetImageInfo Entry");
+  if (state_ == kStateTransferring) {
+    if (triplet.data == nullptr) {
+      return Fail(TWCC_BADVALUE);
+    }
+    std::memcpy(triplet.data, &transferInfo_, sizeof transferInfo_);
+    return TWRC_SUCCESS;
+  }
+  if (pendingImages_.empty() || state_ != kStateTransferReady) {
+    return Fail(TWCC_SEQERROR);
+  }
+  TW_IMAGEINFO info{};
+  if (triplet.data == nullptr || !FillImageInfo(pendingImages_.front(), info)) {
+    return Fail(TWCC_BADVALUE);
+  }
   std::memcpy(triplet.data, &info, sizeof info);
   planeCounter_ = 0;
   return TWRC_SUCCESS;
@@ -115,27 +165,38 @@ TW_UINT16 CTwainDispatcher::GetPendingXfer(TwainTriplet& triplet)
   return TWRC_SUCCESS;
 }
 
+// Ends the image just transferred (state 700) or skips the next one (state 600). With none left
+// the source is back in state 500, where the application disables it.
 TW_UINT16 CTwainDispatcher::EndPendingXfer(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("EndPendingXfer Entry");
   if (triplet.data == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
-    return TWRC_FAILURE;
+    return Fail(TWCC_BADVALUE);
   }
   auto* pending = static_cast<TW_PENDINGXFERS*>(triplet.data);
-  pending->Count = static_cast<TW_UINT16>(pendingImages_.size());
-  TW_UINT16 status = TWRC_SUCCESS;
-  if (state_ == kStateTransferring) {
-    state_ = kStateTransferReady;
-  } else {
-    conditionCode_ = TWCC_SEQERROR;
-    status = TWRC_FAILURE;
+  if (!InState({kStateTransferReady, kStateTransferring})) {
+    pending->Count = static_cast<TW_UINT16>(pendingImages_.size());
+    return Fail(TWCC_SEQERROR);
   }
-  if (pending->Count == 0) {
-    // Nothing left: the application is asked to disable and close the source.
+  // A transferred image has left the list already; a skipped one or the rest of a memory
+  // transfer broken off leaves it now.
+  if ((state_ == kStateTransferReady || partialTransfer_) && !pendingImages_.empty()) {
+    pendingImages_.pop_front();
+  }
+  partialTransfer_ = false;
+  transferRow_ = 0;
+  pending->Count = static_cast<TW_UINT16>(pendingImages_.size());
+  if (pending->Count != 0) {
+    state_ = kStateTransferReady;
+    return TWRC_SUCCESS;
+  }
+  state_ = kStateEnabled;
+  // Without a user interface the application decides when to disable; one that asked for the
+  // source's interface is told that the session is over, as a user closing it would.
+  if (showUI_) {
     NotifyCloseDSReq();
   }
-  return status;
+  return TWRC_SUCCESS;
 }
 
 TW_UINT16 CTwainDispatcher::ResetPendingXfer(TwainTriplet& triplet)
@@ -158,16 +219,21 @@ TW_UINT16 CTwainDispatcher::ResetPendingXfer(TwainTriplet& triplet)
 TW_UINT16 CTwainDispatcher::SetupMemXferMsg(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("SetupMemXferMsg Entry");
-  if (pendingImages_.empty() || !InState({kStateOpen, kStateEnabled, kStateTransferReady})) {
-    conditionCode_ = TWCC_SEQERROR;
-    return TWRC_FAILURE;
+  if (!InState({kStateOpen, kStateEnabled, kStateTransferReady})) {
+    return Fail(TWCC_SEQERROR);
   }
-  if (triplet.data == nullptr || !IsUsable(pendingImages_.front())) {
-    conditionCode_ = TWCC_BADVALUE;
-    return TWRC_FAILURE;
+  if (triplet.data == nullptr) {
+    return Fail(TWCC_BADVALUE);
   }
-  // One whole plane per transfer call.
-  const uint32_t size = PlaneBytes(*pendingImages_.front().image);
+  // One whole plane per transfer call when the image is known; before it, the largest plane of
+  // the last acquisition (smaller buffers take strips of rows).
+  uint32_t size = lastPlaneBytes_ != 0 ? lastPlaneBytes_ : kDefaultMemoryBufferBytes;
+  if (state_ == kStateTransferReady) {
+    if (pendingImages_.empty() || !IsUsable(pendingImages_.front())) {
+      return Fail(TWCC_SEQERROR);
+    }
+    size = PlaneBytes(*pendingImages_.front().image);
+  }
   auto* setup = static_cast<TW_SETUPMEMXFER*>(triplet.data);
   setup->MinBufSize = size;
   setup->MaxBufSize = size;
@@ -175,19 +241,28 @@ TW_UINT16 CTwainDispatcher::SetupMemXferMsg(TwainTriplet& triplet)
   return TWRC_SUCCESS;
 }
 
+// One strip of whole rows per call, as many as the application's buffer holds: one call per
+// plane with the buffer the source asks for. State 600 starts the first pending image; in 700
+// the calls continue it until TWRC_XFERDONE.
 TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Entry");
-  if (pendingImages_.empty()) {
-    conditionCode_ = TWCC_SEQERROR;
+  const bool starting = state_ == kStateTransferReady;
+  if (pendingImages_.empty() || !(starting || (state_ == kStateTransferring && partialTransfer_))) {
     VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Ended status %x", TWRC_FAILURE);
-    return TWRC_FAILURE;
+    return Fail(TWCC_SEQERROR);
   }
   auto* transfer = static_cast<TW_IMAGEMEMXFER*>(triplet.data);
   const VXImage* image =
       IsUsable(pendingImages_.front()) ? pendingImages_.front().image.get() : nullptr;
-  // The application's buffer must hold the whole plane, be described as exactly one of pointer
-  // or handle, and the plane must exist; otherwise nothing is written and the image stays.
+  if (starting) {
+    planeCounter_ = 0;
+    transferRow_ = 0;
+  }
+  const uint32_t bytesPerRow =
+      image != nullptr ? static_cast<uint32_t>(image->GetWidth()) * BytesPerSample(*image) : 0;
+  // The buffer must be described as exactly one of pointer or handle and hold one row at least;
+  // otherwise nothing is written and the image stays.
   uint8_t* destination = nullptr;
   bool valid = transfer != nullptr && image != nullptr && planeCounter_ >= 0 &&
                static_cast<uint32_t>(planeCounter_) < image->GetChannels();
@@ -199,39 +274,48 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
     } else if (kind == TWMF_HANDLE) {
       destination = static_cast<uint8_t*>(win32::LockMemory(memory.TheMem));
     }
-    valid = destination != nullptr && memory.Length >= PlaneBytes(*image);
+    valid = destination != nullptr && memory.Length >= bytesPerRow;
   }
   if (!valid) {
     if (destination != nullptr && (transfer->Memory.Flags & TWMF_HANDLE) != 0) {
       win32::UnlockMemory(transfer->Memory.TheMem);
     }
-    conditionCode_ = TWCC_BADVALUE;
     VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Ended status %x", TWRC_FAILURE);
-    return TWRC_FAILURE;
+    return Fail(TWCC_BADVALUE);
+  }
+  if (starting) {
+    FillImageInfo(pendingImages_.front(), transferInfo_);
   }
 
-  const uint32_t bytesPerRow = static_cast<uint32_t>(image->GetWidth()) * BytesPerSample(*image);
-  const uint32_t rows = static_cast<uint32_t>(image->GetHeight());
+  const uint32_t height = static_cast<uint32_t>(image->GetHeight());
+  const uint32_t rows = std::min(height - transferRow_, transfer->Memory.Length / bytesPerRow);
+  transfer->Compression = TWCP_NONE;
   transfer->BytesPerRow = bytesPerRow;
   transfer->Columns = static_cast<TW_UINT32>(image->GetWidth());
   transfer->Rows = rows;
   transfer->XOffset = 0;
-  transfer->YOffset = 0;
-  const uint32_t plane = static_cast<uint32_t>(planeCounter_);
-  ++planeCounter_;
-  const uint8_t* source = image->GetPlanePtr(plane);
+  transfer->YOffset = transferRow_;
+  const uint8_t* source = image->GetPlanePtr(static_cast<uint32_t>(planeCounter_));
   for (uint32_t row = 0; row < rows; ++row) {
     std::memcpy(destination + static_cast<size_t>(row) * bytesPerRow,
-                source + static_cast<ptrdiff_t>(row) * image->GetStride(), bytesPerRow);
+                source + static_cast<ptrdiff_t>(transferRow_ + row) * image->GetStride(),
+                bytesPerRow);
   }
   transfer->BytesWritten = rows * bytesPerRow;
   if ((transfer->Memory.Flags & TWMF_HANDLE) != 0) {
     win32::UnlockMemory(transfer->Memory.TheMem);
   }
+  transferRow_ += rows;
+  if (transferRow_ >= height) {
+    transferRow_ = 0;
+    ++planeCounter_;
+  }
 
   TW_UINT16 status = TWRC_SUCCESS;
+  partialTransfer_ = true;
   if (static_cast<uint32_t>(planeCounter_) >= image->GetChannels()) {
     pendingImages_.pop_front();
+    partialTransfer_ = false;
     status = TWRC_XFERDONE;
   }
   state_ = kStateTransferring;
@@ -244,18 +328,24 @@ TW_UINT16 CTwainDispatcher::GetImageNativeXfer(TwainTriplet& triplet)
   VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer Entry");
   TW_UINT16 status = TWRC_FAILURE;
   if (state_ != kStateTransferReady || pendingImages_.empty()) {
-    conditionCode_ = TWCC_SEQERROR;
+    Fail(TWCC_SEQERROR);
   } else if (triplet.data == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
+    Fail(TWCC_BADVALUE);
   } else {
     VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer send hDib image");
+    TW_IMAGEINFO info{};
+    const bool described = FillImageInfo(pendingImages_.front(), info);
     TW_HANDLE dib = ScanToDIB();
     if (dib != nullptr) {
       // The receiving field is pointer-sized: the handle is an address. The block is the
       // application's from here on.
       std::memcpy(triplet.data, &dib, sizeof dib);
+      transferInfo_ = described ? info : TW_IMAGEINFO{};
+      partialTransfer_ = false;
       state_ = kStateTransferring;
       status = TWRC_XFERDONE;
+    } else {
+      Fail(TWCC_LOWMEMORY);
     }
   }
   VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer Ended status %x", status);
@@ -277,6 +367,13 @@ TW_HANDLE CTwainDispatcher::ScanToDIB()
     // pending and the application may try again.
     if (bitmap.SetFromBuffer(*pendingImages_.front().image) && PackDib(bitmap, dib) &&
         dib != nullptr) {
+      // The header carries the resolution that DAT_IMAGEINFO reports.
+      if (auto* header = static_cast<uint8_t*>(win32::LockMemory(dib))) {
+        const int32_t pels = PelsPerMeter(pendingImages_.front().pixelSpacing);
+        velor::core::StoreLittle<int32_t>(header + kXPelsPerMeterOffset, pels);
+        velor::core::StoreLittle<int32_t>(header + kYPelsPerMeterOffset, pels);
+        win32::UnlockMemory(dib);
+      }
       pendingImages_.pop_front();
     } else {
       dib = nullptr;

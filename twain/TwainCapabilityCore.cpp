@@ -114,25 +114,25 @@ uint32_t TwainCapabilityCore::ItemSize(TW_UINT16 itemType)
   }
 }
 
-void TwainCapabilityCore::InitCapabilityTable()
+void TwainCapabilityCore::InitCapabilityTable(TW_UINT16 outputBits, float resolution)
 {
-  const std::vector<uint8_t> supportedCaps = UInt16Values(
-      {CAP_SUPPORTEDCAPS, ICAP_PIXELFLAVOR, ICAP_XFERMECH, ICAP_COMPRESSION, ICAP_PHYSICALWIDTH,
-       ICAP_PHYSICALHEIGHT, ICAP_UNITS, kCustomBitDepth, ICAP_PIXELTYPE, ICAP_MAXFRAMES,
-       ICAP_SUPPORTEDSIZES, CAP_XFERCOUNT, ICAP_BITORDER, ICAP_PLANARCHUNKY, kCustomColourDepth});
   const std::vector<uint8_t> none;
+  const std::vector<uint8_t> bits = UInt16Values({outputBits});
+  const std::vector<uint8_t> dpi = FloatValue(resolution);
 
   table_.clear();
   table_.reserve(kCapabilityCount);
-  table_.push_back(MakeEntry(CAP_SUPPORTEDCAPS, TWTY_UINT16, TWON_ARRAY, TWON_ARRAY, kQueryRead,
-                             supportedCaps, supportedCaps));
+  // The supported list is filled in below, from the table itself.
+  table_.push_back(
+      MakeEntry(CAP_SUPPORTEDCAPS, TWTY_UINT16, TWON_ARRAY, TWON_ARRAY, kQueryRead, none, none));
   table_.push_back(MakeEntry(ICAP_PIXELFLAVOR, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
-                             kQueryAll, none, UInt16Values({TWPF_CHOCOLATE})));
+                             kQueryAll, UInt16Values({TWPF_CHOCOLATE}),
+                             UInt16Values({TWPF_CHOCOLATE})));
   table_.push_back(MakeEntry(ICAP_XFERMECH, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE, kQueryAll,
                              UInt16Values({TWSX_NATIVE, TWSX_MEMORY}),
                              UInt16Values({TWSX_NATIVE})));
   table_.push_back(MakeEntry(ICAP_COMPRESSION, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
-                             kQueryAll, none, UInt16Values({TWCP_NONE})));
+                             kQueryAll, UInt16Values({TWCP_NONE}), UInt16Values({TWCP_NONE})));
   table_.push_back(MakeEntry(ICAP_PHYSICALWIDTH, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE,
                              kQueryRead, none, FloatValue(1.0f)));
   table_.push_back(MakeEntry(ICAP_PHYSICALHEIGHT, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE,
@@ -140,23 +140,56 @@ void TwainCapabilityCore::InitCapabilityTable()
   table_.push_back(MakeEntry(ICAP_UNITS, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE, kQueryAll,
                              UInt16Values({TWUN_INCHES, TWUN_PIXELS}),
                              UInt16Values({TWUN_INCHES})));
+  // The depth the images are reduced to is the user's setting: it is reported, and a request for
+  // another depth is refused rather than echoed over images that would not have it.
   table_.push_back(MakeEntry(kCustomBitDepth, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
-                             kQueryAll, UInt16Values({8, 16}), UInt16Values({8})));
+                             kQueryAll, bits, bits));
+  // The images are grey: colour is not offered.
   table_.push_back(MakeEntry(ICAP_PIXELTYPE, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
-                             kQueryAll, UInt16Values({TWPT_GRAY, TWPT_RGB}),
-                             UInt16Values({TWPT_GRAY})));
+                             kQueryAll, UInt16Values({TWPT_GRAY}), UInt16Values({TWPT_GRAY})));
   table_.push_back(MakeEntry(ICAP_MAXFRAMES, TWTY_UINT16, TWON_ONEVALUE, TWON_ONEVALUE, kQueryRead,
                              none, UInt16Values({1})));
   table_.push_back(MakeEntry(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
-                             kQueryAll, none, UInt16Values({TWSS_USLETTER})));
+                             kQueryAll, UInt16Values({TWSS_USLETTER}),
+                             UInt16Values({TWSS_USLETTER})));
   table_.push_back(MakeEntry(CAP_XFERCOUNT, TWTY_INT16, TWON_ONEVALUE, TWON_ONEVALUE, kQueryAll,
                              none, Int16Value(-1)));
   table_.push_back(MakeEntry(ICAP_BITORDER, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
-                             kQueryRead, none, UInt16Values({TWBO_MSBFIRST})));
+                             kQueryRead, UInt16Values({TWBO_MSBFIRST}),
+                             UInt16Values({TWBO_MSBFIRST})));
   table_.push_back(MakeEntry(ICAP_PLANARCHUNKY, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
-                             kQueryRead, none, UInt16Values({TWPC_CHUNKY})));
+                             kQueryRead, UInt16Values({TWPC_CHUNKY}), UInt16Values({TWPC_CHUNKY})));
   table_.push_back(MakeEntry(kCustomColourDepth, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
                              kQueryAll, UInt16Values({24}), UInt16Values({24})));
+  // What every image source must answer.
+  table_.push_back(MakeEntry(ICAP_BITDEPTH, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE, kQueryAll,
+                             bits, bits));
+  table_.push_back(
+      MakeEntry(ICAP_XRESOLUTION, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE, kQueryRead, none, dpi));
+  table_.push_back(
+      MakeEntry(ICAP_YRESOLUTION, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE, kQueryRead, none, dpi));
+  // The source has no user interface: it always acquires with the application's UI alone.
+  table_.push_back(MakeEntry(CAP_UICONTROLLABLE, TWTY_BOOL, TWON_ONEVALUE, TWON_ONEVALUE,
+                             kQueryRead, none, UInt16Values({1})));
+
+  std::vector<uint8_t> supported;
+  for (const Entry& entry : table_) {
+    const std::vector<uint8_t> id = UInt16Values({entry.cap});
+    supported.insert(supported.end(), id.begin(), id.end());
+  }
+  table_.front().allowed = supported;
+  table_.front().defaultValue = supported;
+  table_.front().current = supported;
+}
+
+void TwainCapabilityCore::SetResolution(float resolution)
+{
+  for (Entry& entry : table_) {
+    if (entry.cap == ICAP_XRESOLUTION || entry.cap == ICAP_YRESOLUTION) {
+      entry.defaultValue = FloatValue(resolution);
+      entry.current = entry.defaultValue;
+    }
+  }
 }
 
 void TwainCapabilityCore::ReleaseCapabilityTable()
@@ -186,7 +219,7 @@ TwainCapabilityCore::Entry* TwainCapabilityCore::FindSupporting(const TW_CAPABIL
   }
   for (Entry& entry : table_) {
     if (entry.cap == capability->Cap) {
-      if ((entry.supported & queryBit) == 0) {
+      if (queryBit != 0 && (entry.supported & queryBit) == 0) {
         Fail(TWCC_CAPBADOPERATION);
         return nullptr;
       }
@@ -320,6 +353,31 @@ TW_UINT16 TwainCapabilityCore::GetDefaultCapability(TW_CAPABILITY* capability)
 TW_UINT16 TwainCapabilityCore::ResetCapability(TW_CAPABILITY* capability)
 {
   return Answer("ResetCapability", capability, TWQC_RESET, Source::Default);
+}
+
+TW_UINT16 TwainCapabilityCore::QuerySupport(TW_CAPABILITY* capability)
+{
+  VX_TRACE(TraceLog::INFORMATION)("QuerySupport Entry");
+  TW_UINT16 status = TWRC_FAILURE;
+  // Every capability of the table answers this message.
+  if (Entry* entry = FindSupporting(capability, 0)) {
+    uint8_t* bytes = nullptr;
+    TW_HANDLE handle = AllocateContainer(sizeof(TW_UINT32) + sizeof(TW_ONEVALUE), bytes);
+    if (handle == nullptr) {
+      status = Fail(TWCC_LOWMEMORY);
+    } else {
+      const TW_UINT16 itemType = TWTY_INT32;
+      const TW_UINT32 flags = entry->supported;
+      std::memcpy(bytes + offsetof(TW_ONEVALUE, ItemType), &itemType, sizeof itemType);
+      std::memcpy(bytes + offsetof(TW_ONEVALUE, Item), &flags, sizeof flags);
+      win32::UnlockMemory(handle);
+      capability->ConType = TWON_ONEVALUE;
+      capability->hContainer = handle;
+      status = TWRC_SUCCESS;
+    }
+  }
+  VX_TRACE(TraceLog::INFORMATION)("QuerySupport Ended status %x", status);
+  return status;
 }
 
 TW_UINT16 TwainCapabilityCore::SetCapability(TW_CAPABILITY* capability)

@@ -5,8 +5,9 @@
 
 #include "platform/twainabi/TwainDefinitions.h"
 
-// The source's fixed table of fifteen capabilities and the five DAT_CAPABILITY handlers. The
-// values are only reported and stored; nothing else in the source reads them.
+// The source's fixed table of capabilities and the DAT_CAPABILITY handlers. Every enumeration
+// lists at least its current value, and only values the source delivers are accepted: the pixel
+// type, the bit depth and the resolution describe the images as they come out of the acquisition.
 class TwainCapabilityCore
 {
 public:
@@ -23,10 +24,14 @@ public:
     std::vector<uint8_t> current;
   };
 
-  static constexpr int kCapabilityCount = 15;
+  static constexpr int kCapabilityCount = 19;
 
   // Writes the table with every value at its default; every MSG_OPENDS starts from here.
-  void InitCapabilityTable();
+  // outputBits is the configured bit depth of the images, resolution their dots per inch as far
+  // as the source knows it before an acquisition.
+  void InitCapabilityTable(TW_UINT16 outputBits, float resolution);
+  // The resolution of the images now waiting: what ICAP_XRESOLUTION and ICAP_YRESOLUTION report.
+  void SetResolution(float resolution);
   // Empties the table, so that every capability triplet fails until the next open.
   void ReleaseCapabilityTable();
 
@@ -35,6 +40,8 @@ public:
   TW_UINT16 GetDefaultCapability(TW_CAPABILITY* capability);
   TW_UINT16 SetCapability(TW_CAPABILITY* capability);
   TW_UINT16 ResetCapability(TW_CAPABILITY* capability);
+  // A one-value TWTY_INT32 container holding the TWQC_ flags of the capability.
+  TW_UINT16 QuerySupport(TW_CAPABILITY* capability);
 
   static uint32_t ItemSize(TW_UINT16 itemType);
 

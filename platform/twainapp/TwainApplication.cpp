@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/twainapp/TransferImage.h"
@@ -15,7 +16,6 @@ namespace {
 
 // The manager calls back without a way to name the application object: there is one per run.
 TwainApplication* theApplication = nullptr;
-std::deque<TW_UINT16>* theMessages = nullptr;
 
 const char* ReturnCodeName(TW_UINT16 code)
 {
@@ -98,7 +98,6 @@ TwainApplication::TwainApplication(Options options) : options_(std::move(options
   CopyText(application_.ProductFamily, "Velor Tools");
   CopyText(application_.ProductName, "Velor TWAIN Application");
   theApplication = this;
-  theMessages = &messages_;
 }
 
 TwainApplication::~TwainApplication()
@@ -108,16 +107,18 @@ TwainApplication::~TwainApplication()
     dlclose(managerModule_);
   }
   theApplication = nullptr;
-  theMessages = nullptr;
 }
 
 TW_UINT16 TwainApplication::Callback(TW_IDENTITY* /*origin*/, TW_IDENTITY* /*destination*/,
                                      TW_UINT32 /*dataGroup*/, TW_UINT16 /*dataArgumentType*/,
                                      TW_UINT16 message, TW_MEMREF /*data*/)
 {
-  // Only note the message: the source is still inside a call of ours.
-  if (theMessages != nullptr) {
-    theMessages->push_back(message);
+  // Only note the message: it may come from inside a call of ours or from the source's own
+  // thread.
+  if (theApplication != nullptr) {
+    std::lock_guard<std::mutex> guard(theApplication->messageLock_);
+    theApplication->messages_.push_back(message);
+    theApplication->messageArrived_.notify_all();
   }
   return TWRC_SUCCESS;
 }
@@ -267,7 +268,9 @@ bool TwainApplication::OpenSource()
               Text(source_.Manufacturer).c_str(), Text(source_.Version.Info).c_str());
   TW_CALLBACK callback{};
   callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&TwainApplication::Callback);
-  if (CallSource(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback) != TWRC_SUCCESS) {
+  callbackRegistered_ =
+      CallSource(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback) == TWRC_SUCCESS;
+  if (!callbackRegistered_) {
     // Without a callback the messages come from DAT_EVENT.
     std::fprintf(stderr, "twainapp: the manager takes no callback; polling for messages\n");
   }
@@ -312,18 +315,29 @@ bool TwainApplication::Enable()
   return true;
 }
 
+// The source's next message: from the callback, or from DAT_EVENT without one. The source
+// acquires after MSG_ENABLEDS has returned, so the message may take a while.
 TW_UINT16 TwainApplication::NextMessage()
 {
-  if (messages_.empty()) {
+  const auto deadline = std::chrono::steady_clock::now() + kMessageWait;
+  if (callbackRegistered_) {
+    std::unique_lock<std::mutex> guard(messageLock_);
+    if (!messageArrived_.wait_until(guard, deadline, [this] { return !messages_.empty(); })) {
+      return MSG_NULL;
+    }
+    const TW_UINT16 message = messages_.front();
+    messages_.pop_front();
+    return message;
+  }
+  while (std::chrono::steady_clock::now() < deadline) {
     TW_EVENT event{};
-    if (CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
+    if (CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT &&
+        event.TWMessage != MSG_NULL) {
       return event.TWMessage;
     }
-    return MSG_NULL;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  const TW_UINT16 message = messages_.front();
-  messages_.pop_front();
-  return message;
+  return MSG_NULL;
 }
 
 bool TwainApplication::TransferNative(PngImage& image)
@@ -436,6 +450,7 @@ int TwainApplication::TransferAll()
       ReportFailure("ending the transfer", result, true);
       return kFailure;
     }
+    transfersPending_ = pending.Count != 0;
     if (!Save(image)) {
       return kFailure;
     }
@@ -453,6 +468,15 @@ int TwainApplication::TransferAll()
 
 void TwainApplication::Shutdown()
 {
+  if (sourceEnabled_ && transfersPending_) {
+    // Images left after a failure: the source is disabled only once they are discarded.
+    TW_PENDINGXFERS pending{};
+    const TW_UINT16 result = CallSource(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    if (result != TWRC_SUCCESS) {
+      ReportFailure("discarding the pending images", result, true);
+    }
+    transfersPending_ = false;
+  }
   if (sourceEnabled_) {
     TW_USERINTERFACE userInterface{};
     const TW_UINT16 result =
@@ -489,10 +513,11 @@ int TwainApplication::Run()
     Shutdown();
     return kFailure;
   }
-  // The source acquires inside MSG_ENABLEDS and tells the outcome by its message.
+  // The source acquires after MSG_ENABLEDS and tells the outcome by its message.
   int code = kFailure;
   const TW_UINT16 message = NextMessage();
   if (message == MSG_XFERREADY) {
+    transfersPending_ = true;
     code = TransferAll();
   } else if (message == MSG_CLOSEDSREQ) {
     std::fprintf(stderr, "twainapp: the source acquired no image and asks to be closed\n");

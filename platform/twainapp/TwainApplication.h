@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 
 #include "platform/twainabi/TwainDefinitions.h"
@@ -28,6 +31,9 @@ public:
   static constexpr int kNoImage = 2;
   // No acquisition of the product gives more images; a source that claims more is broken.
   static constexpr int kMaxImages = 1000;
+  // How long the application waits for the source's message after enabling it: the plates are
+  // scanned meanwhile.
+  static constexpr std::chrono::seconds kMessageWait{600};
 
   explicit TwainApplication(Options options);
   TwainApplication(const TwainApplication&) = delete;
@@ -73,5 +79,11 @@ private:
   bool sourceOpen_ = false;
   bool sourceEnabled_ = false;
   int saved_ = 0;
+  bool callbackRegistered_ = false;
+  // Between MSG_XFERREADY and the last MSG_ENDXFER (states 600 and 700).
+  bool transfersPending_ = false;
+  // Filled by the callback, which the manager calls on the source's thread.
+  std::mutex messageLock_;
+  std::condition_variable messageArrived_;
   std::deque<TW_UINT16> messages_;
 };

@@ -82,24 +82,24 @@ TW_UINT16 DataSourceManager::Entry(TW_IDENTITY* origin, TW_IDENTITY* destination
                                    TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
                                    TW_UINT16 message, TW_MEMREF data)
 {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  Guard guard(lock_);
   if (origin == nullptr) {
     return Fail(nullptr, TWCC_BADVALUE);
   }
   if (dataGroup == DG_CONTROL && dataArgumentType == DAT_NULL) {
-    return FromSource(origin, destination, message);
+    return FromSource(guard, origin, destination, message);
   }
   // Identity triplets other than a source's own MSG_GET are the manager's, whatever the
   // destination says.
   const bool managerIdentity = dataGroup == DG_CONTROL && dataArgumentType == DAT_IDENTITY &&
                                (destination == nullptr || message != MSG_GET);
   if (destination == nullptr || managerIdentity) {
-    return ManagerTriplet(origin, dataGroup, dataArgumentType, message, data);
+    return ManagerTriplet(guard, origin, dataGroup, dataArgumentType, message, data);
   }
-  return SourceTriplet(origin, destination, dataGroup, dataArgumentType, message, data);
+  return SourceTriplet(guard, origin, destination, dataGroup, dataArgumentType, message, data);
 }
 
-TW_UINT16 DataSourceManager::ManagerTriplet(TW_IDENTITY* origin, TW_UINT32 dataGroup,
+TW_UINT16 DataSourceManager::ManagerTriplet(Guard& guard, TW_IDENTITY* origin, TW_UINT32 dataGroup,
                                             TW_UINT16 dataArgumentType, TW_UINT16 message,
                                             TW_MEMREF data)
 {
@@ -149,7 +149,7 @@ TW_UINT16 DataSourceManager::ManagerTriplet(TW_IDENTITY* origin, TW_UINT32 dataG
     case MSG_OPENDS:
       return OpenSource(*application, identity);
     case MSG_CLOSEDS:
-      return CloseSource(*application, identity);
+      return CloseSource(guard, *application, identity);
     default:
       break;
     }
@@ -333,7 +333,8 @@ TW_UINT16 DataSourceManager::OpenSource(Application& application, TW_IDENTITY* i
   return TWRC_SUCCESS;
 }
 
-TW_UINT16 DataSourceManager::CloseSource(Application& application, TW_IDENTITY* identity)
+TW_UINT16 DataSourceManager::CloseSource(Guard& guard, Application& application,
+                                         TW_IDENTITY* identity)
 {
   const auto found = application.sessions.find(identity->Id);
   if (found == application.sessions.end()) {
@@ -341,8 +342,12 @@ TW_UINT16 DataSourceManager::CloseSource(Application& application, TW_IDENTITY* 
   }
   std::shared_ptr<Library> library = found->second.library;
   const TW_UINT32 applicationId = application.identity.Id;
+  TW_IDENTITY applicationIdentity = application.identity;
+  // The source may wait for its acquisition, which may be sending us a message.
+  guard.unlock();
   const TW_UINT16 result =
-      library->entry(&application.identity, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, identity);
+      library->entry(&applicationIdentity, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, identity);
+  guard.lock();
   const auto current = applications_.find(applicationId);
   if (current != applications_.end() && result == TWRC_SUCCESS) {
     current->second.sessions.erase(identity->Id);
@@ -350,9 +355,10 @@ TW_UINT16 DataSourceManager::CloseSource(Application& application, TW_IDENTITY* 
   return result;
 }
 
-TW_UINT16 DataSourceManager::SourceTriplet(TW_IDENTITY* origin, TW_IDENTITY* destination,
-                                           TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
-                                           TW_UINT16 message, TW_MEMREF data)
+TW_UINT16 DataSourceManager::SourceTriplet(Guard& guard, TW_IDENTITY* origin,
+                                           TW_IDENTITY* destination, TW_UINT32 dataGroup,
+                                           TW_UINT16 dataArgumentType, TW_UINT16 message,
+                                           TW_MEMREF data)
 {
   Application* application = FindApplication(origin);
   if (application == nullptr) {
@@ -381,6 +387,7 @@ TW_UINT16 DataSourceManager::SourceTriplet(TW_IDENTITY* origin, TW_IDENTITY* des
   }
   // The source may call back into the manager: keep the library alive, hold no iterators.
   std::shared_ptr<Library> library = session.library;
+  guard.unlock();
   return library->entry(origin, dataGroup, dataArgumentType, message, data);
 }
 
@@ -397,7 +404,7 @@ TW_UINT16 DataSourceManager::ProcessEvent(Application& application, TW_IDENTITY*
   return TWRC_DSEVENT;
 }
 
-TW_UINT16 DataSourceManager::FromSource(TW_IDENTITY* origin, TW_IDENTITY* destination,
+TW_UINT16 DataSourceManager::FromSource(Guard& guard, TW_IDENTITY* origin, TW_IDENTITY* destination,
                                         TW_UINT16 message)
 {
   Application* application = FindApplication(destination);
@@ -422,6 +429,7 @@ TW_UINT16 DataSourceManager::FromSource(TW_IDENTITY* origin, TW_IDENTITY* destin
   DSMENTRYPROC callback = session.callback;
   TW_IDENTITY sourceIdentity = session.identity;
   TW_IDENTITY applicationIdentity = application->identity;
+  guard.unlock();
   callback(&sourceIdentity, &applicationIdentity, DG_CONTROL, DAT_NULL, message, nullptr);
   return TWRC_SUCCESS;
 }

@@ -52,17 +52,22 @@ private:
   // The manager's entry and memory functions, for DAT_ENTRYPOINT.
   static TW_ENTRYPOINT EntryPoint();
 
-  TW_UINT16 ManagerTriplet(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
-                           TW_UINT16 message, TW_MEMREF data);
-  TW_UINT16 SourceTriplet(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dataGroup,
-                          TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF data);
-  TW_UINT16 FromSource(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT16 message);
+  // The lock is let go while a source or an application's callback runs: a source may send its
+  // messages from a thread of its own while the application calls it (and waits for it).
+  using Guard = std::unique_lock<std::recursive_mutex>;
+  TW_UINT16 ManagerTriplet(Guard& guard, TW_IDENTITY* origin, TW_UINT32 dataGroup,
+                           TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF data);
+  TW_UINT16 SourceTriplet(Guard& guard, TW_IDENTITY* origin, TW_IDENTITY* destination,
+                          TW_UINT32 dataGroup, TW_UINT16 dataArgumentType, TW_UINT16 message,
+                          TW_MEMREF data);
+  TW_UINT16 FromSource(Guard& guard, TW_IDENTITY* origin, TW_IDENTITY* destination,
+                       TW_UINT16 message);
 
   TW_UINT16 OpenManager(TW_IDENTITY* origin);
   TW_UINT16 CloseManager(Application& application);
   TW_UINT16 ListSource(Application& application, TW_UINT16 message, TW_IDENTITY* identity);
   TW_UINT16 OpenSource(Application& application, TW_IDENTITY* identity);
-  TW_UINT16 CloseSource(Application& application, TW_IDENTITY* identity);
+  TW_UINT16 CloseSource(Guard& guard, Application& application, TW_IDENTITY* identity);
   // A message of the source queued for an application without callback; with none queued the
   // event goes to the source, as the public manager does.
   TW_UINT16 ProcessEvent(Application& application, TW_IDENTITY* destination, TW_MEMREF data);

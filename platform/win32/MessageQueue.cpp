@@ -1,5 +1,7 @@
 #include "platform/win32/MessageQueue.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <deque>
 #include <map>
@@ -16,12 +18,29 @@ struct Queue
   std::deque<QueuedMessage> messages;
 };
 
-// Queues by id. A thread's queue is owned by its thread-local holder and unregistered when the
-// thread ends, so a post to a finished thread fails instead of piling up.
+// Queues by id, and the key that holds each thread's queue id. The key's destructor drops a
+// thread's queue when the thread ends, so a post to a finished thread fails instead of piling
+// up. A key, unlike a thread_local object with a destructor, does not keep this module loaded
+// until every thread that once touched a queue has ended: the module that holds this code (a
+// TWAIN source among them) can be unloaded when it is closed. The key goes with the module.
 struct QueueTable
 {
+  QueueTable() { keyMade = pthread_key_create(&key, &ThreadEnded) == 0; }
+  ~QueueTable()
+  {
+    if (keyMade) {
+      pthread_key_delete(key);
+    }
+  }
+  QueueTable(const QueueTable&) = delete;
+  QueueTable& operator=(const QueueTable&) = delete;
+
+  static void ThreadEnded(void* value);
+
   std::mutex mutex;
   std::map<MessageQueueId, std::shared_ptr<Queue>> queues;
+  pthread_key_t key{};
+  bool keyMade = false;
 };
 
 QueueTable& Table()
@@ -30,33 +49,41 @@ QueueTable& Table()
   return table;
 }
 
+void QueueTable::ThreadEnded(void* value)
+{
+  QueueTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.queues.erase(static_cast<MessageQueueId>(reinterpret_cast<uintptr_t>(value)));
+}
+
 std::atomic<MessageQueueId> gNextQueueId{1};
 
-struct ThreadQueue
+struct OwnQueueRef
 {
-  ThreadQueue() : id(gNextQueueId++), queue(std::make_shared<Queue>())
-  {
-    QueueTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    table.queues[id] = queue;
-  }
-  ~ThreadQueue()
-  {
-    QueueTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    table.queues.erase(id);
-  }
-  ThreadQueue(const ThreadQueue&) = delete;
-  ThreadQueue& operator=(const ThreadQueue&) = delete;
-
   MessageQueueId id;
   std::shared_ptr<Queue> queue;
 };
 
-ThreadQueue& OwnQueue()
+// The calling thread's queue, made on first use.
+OwnQueueRef OwnQueue()
 {
-  thread_local ThreadQueue own;
-  return own;
+  QueueTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto id = static_cast<MessageQueueId>(
+      table.keyMade ? reinterpret_cast<uintptr_t>(pthread_getspecific(table.key)) : 0);
+  if (id != 0) {
+    const auto found = table.queues.find(id);
+    if (found != table.queues.end()) {
+      return OwnQueueRef{id, found->second};
+    }
+  }
+  id = gNextQueueId++;
+  auto queue = std::make_shared<Queue>();
+  table.queues[id] = queue;
+  if (table.keyMade) {
+    pthread_setspecific(table.key, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+  }
+  return OwnQueueRef{id, queue};
 }
 
 bool Matches(const QueuedMessage& message, WindowHandle window, uint32_t first, uint32_t last)
@@ -77,7 +104,8 @@ MessageQueueId CurrentMessageQueue()
 
 bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-  Queue& queue = *OwnQueue().queue;
+  const std::shared_ptr<Queue> own = OwnQueue().queue;
+  Queue& queue = *own;
   std::lock_guard<std::mutex> lock(queue.mutex);
   queue.messages.push_back(QueuedMessage{window, message, wParam, lParam});
   return true;
@@ -102,7 +130,8 @@ bool PostThreadMessage(MessageQueueId id, uint32_t message, uintptr_t wParam, in
 bool PeekMessage(QueuedMessage& out, WindowHandle window, uint32_t first, uint32_t last,
                  uint32_t flags)
 {
-  Queue& queue = *OwnQueue().queue;
+  const std::shared_ptr<Queue> own = OwnQueue().queue;
+  Queue& queue = *own;
   std::lock_guard<std::mutex> lock(queue.mutex);
   for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
     if (!Matches(*it, window, first, last))
@@ -117,7 +146,8 @@ bool PeekMessage(QueuedMessage& out, WindowHandle window, uint32_t first, uint32
 
 uint32_t QueuedMessageCount()
 {
-  Queue& queue = *OwnQueue().queue;
+  const std::shared_ptr<Queue> own = OwnQueue().queue;
+  Queue& queue = *own;
   std::lock_guard<std::mutex> lock(queue.mutex);
   return static_cast<uint32_t>(queue.messages.size());
 }

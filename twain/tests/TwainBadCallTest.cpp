@@ -152,8 +152,7 @@ TEST(TwainBadCalls, AnotherApplicationIsRefusedWithoutDisturbingTheHolder)
   EXPECT_EQ(harness.MessagesFor(holder), std::vector<TW_UINT16>{MSG_XFERREADY});
   EXPECT_TRUE(harness.MessagesFor(intruder).empty());
 
-  // Once the holder closes, the other application may open the source.
-  ASSERT_EQ(harness.Disable(holder), TWRC_SUCCESS);
+  // Once the holder closes (images pending or not), the other application may open the source.
   ASSERT_EQ(harness.CloseSource(holder), TWRC_SUCCESS);
   EXPECT_EQ(harness.OpenSource(intruder), TWRC_SUCCESS);
 }

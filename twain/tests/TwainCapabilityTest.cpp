@@ -8,9 +8,11 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/twainabi/TwainFix32.h"
+#include "platform/win32/Registry.h"
 #include "testing/TwainHarness.h"
 
 namespace {
@@ -63,9 +65,10 @@ Bytes Enumeration(std::initializer_list<uint16_t> items, uint32_t current, uint3
   return bytes;
 }
 
-const std::initializer_list<uint16_t> kSupportedCaps = {0x1005, 0x111F, 0x0103, 0x0100, 0x1111,
-                                                        0x1112, 0x0102, 0x9001, 0x0101, 0x111A,
-                                                        0x1122, 0x0001, 0x111C, 0x1120, 0x9002};
+// The table's own order, then what the standard requires of every image source.
+const std::initializer_list<uint16_t> kSupportedCaps = {
+    0x1005, 0x111F, 0x0103, 0x0100, 0x1111, 0x1112, 0x0102, 0x9001, 0x0101, 0x111A,
+    0x1122, 0x0001, 0x111C, 0x1120, 0x9002, 0x112B, 0x1118, 0x1119, 0x100E};
 
 Bytes Array(std::initializer_list<uint16_t> items)
 {
@@ -97,11 +100,12 @@ void PrintTo(const CapabilityCase& row, std::ostream* out)
 const CapabilityCase kCapabilityCases[] = {
     {"SupportedCaps", CAP_SUPPORTEDCAPS, Array(kSupportedCaps), Array(kSupportedCaps),
      Array(kSupportedCaps), std::nullopt},
-    {"PixelFlavor", ICAP_PIXELFLAVOR, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 0),
+    // Every enumeration lists its current value, so that ItemList[CurrentIndex] exists.
+    {"PixelFlavor", ICAP_PIXELFLAVOR, Enumeration({0}, 0, 0), OneValue(TWTY_UINT16, 0),
      OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
     {"XferMech", ICAP_XFERMECH, Enumeration({0, 2}, 0, 0), OneValue(TWTY_UINT16, 0),
      OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
-    {"Compression", ICAP_COMPRESSION, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 0),
+    {"Compression", ICAP_COMPRESSION, Enumeration({0}, 0, 0), OneValue(TWTY_UINT16, 0),
      OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
     {"PhysicalWidth", ICAP_PHYSICALWIDTH, OneFix32(1, 0), OneFix32(1, 0), OneFix32(1, 0),
      std::nullopt},
@@ -109,22 +113,32 @@ const CapabilityCase kCapabilityCases[] = {
      std::nullopt},
     {"Units", ICAP_UNITS, Enumeration({0, 5}, 0, 0), OneValue(TWTY_UINT16, 0),
      OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
-    {"BitDepth", 0x9001, Enumeration({8, 16}, 0, 0), OneValue(TWTY_UINT16, 8),
-     OneValue(TWTY_UINT16, 8), OneValue(TWTY_UINT16, 8)},
-    {"PixelType", ICAP_PIXELTYPE, Enumeration({1, 2}, 0, 0), OneValue(TWTY_UINT16, 1),
+    // The configured depth only (8 without a setting): images of another depth are not made.
+    {"BitDepth", 0x9001, Enumeration({8}, 0, 0), OneValue(TWTY_UINT16, 8), OneValue(TWTY_UINT16, 8),
+     OneValue(TWTY_UINT16, 8)},
+    {"PixelType", ICAP_PIXELTYPE, Enumeration({1}, 0, 0), OneValue(TWTY_UINT16, 1),
      OneValue(TWTY_UINT16, 1), OneValue(TWTY_UINT16, 1)},
     {"MaxFrames", ICAP_MAXFRAMES, OneValue(TWTY_UINT16, 1), OneValue(TWTY_UINT16, 1),
      OneValue(TWTY_UINT16, 1), std::nullopt},
-    {"SupportedSizes", ICAP_SUPPORTEDSIZES, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 3),
+    {"SupportedSizes", ICAP_SUPPORTEDSIZES, Enumeration({3}, 0, 0), OneValue(TWTY_UINT16, 3),
      OneValue(TWTY_UINT16, 3), OneValue(TWTY_UINT16, 3)},
     {"XferCount", CAP_XFERCOUNT, OneValue(TWTY_INT16, 0xffff), OneValue(TWTY_INT16, 0xffff),
      OneValue(TWTY_INT16, 0xffff), OneValue(TWTY_INT16, 0xffff)},
-    {"BitOrder", ICAP_BITORDER, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 1),
+    {"BitOrder", ICAP_BITORDER, Enumeration({1}, 0, 0), OneValue(TWTY_UINT16, 1),
      OneValue(TWTY_UINT16, 1), std::nullopt},
-    {"PlanarChunky", ICAP_PLANARCHUNKY, Enumeration({}, 0, 0), OneValue(TWTY_UINT16, 0),
+    {"PlanarChunky", ICAP_PLANARCHUNKY, Enumeration({0}, 0, 0), OneValue(TWTY_UINT16, 0),
      OneValue(TWTY_UINT16, 0), std::nullopt},
     {"ColourDepth", 0x9002, Enumeration({24}, 0, 0), OneValue(TWTY_UINT16, 24),
      OneValue(TWTY_UINT16, 24), OneValue(TWTY_UINT16, 24)},
+    {"IcapBitDepth", ICAP_BITDEPTH, Enumeration({8}, 0, 0), OneValue(TWTY_UINT16, 8),
+     OneValue(TWTY_UINT16, 8), OneValue(TWTY_UINT16, 8)},
+    // 0.25 mm per pixel until an image says otherwise: 101.6 dpi.
+    {"XResolution", ICAP_XRESOLUTION, OneFix32(101, 39322), OneFix32(101, 39322),
+     OneFix32(101, 39322), std::nullopt},
+    {"YResolution", ICAP_YRESOLUTION, OneFix32(101, 39322), OneFix32(101, 39322),
+     OneFix32(101, 39322), std::nullopt},
+    {"UiControllable", CAP_UICONTROLLABLE, OneValue(TWTY_BOOL, 1), OneValue(TWTY_BOOL, 1),
+     OneValue(TWTY_BOOL, 1), std::nullopt},
     {"Unknown", 0x1234, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
 };
 
@@ -246,15 +260,24 @@ const SetCase kSetCases[] = {
     {"Pixels", ICAP_UNITS, TWON_ONEVALUE, TWTY_UINT16, TWUN_PIXELS, TWRC_SUCCESS, 5, kKept},
     {"BlackAndWhiteRefused", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_BW, TWRC_FAILURE, 1,
      TWCC_BADVALUE},
-    {"Rgb", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_RGB, TWRC_SUCCESS, 2, kKept},
-    {"SixteenBits", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 16, TWRC_SUCCESS, 16, kKept},
+    // The images are grey and of the configured depth: other values are refused, not echoed.
+    {"RgbRefused", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_RGB, TWRC_FAILURE, 1,
+     TWCC_BADVALUE},
+    {"Grey", ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT16, TWPT_GRAY, TWRC_SUCCESS, 1, kKept},
+    {"SixteenBitsRefused", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 16, TWRC_FAILURE, 8, TWCC_BADVALUE},
+    {"IcapSixteenBitsRefused", ICAP_BITDEPTH, TWON_ONEVALUE, TWTY_UINT16, 16, TWRC_FAILURE, 8,
+     TWCC_BADVALUE},
+    {"IcapEightBits", ICAP_BITDEPTH, TWON_ONEVALUE, TWTY_UINT16, 8, TWRC_SUCCESS, 8, kKept},
+    {"ReadOnlyResolution", ICAP_XRESOLUTION, TWON_ONEVALUE, TWTY_FIX32, 0x00000001, TWRC_FAILURE,
+     101, TWCC_CAPBADOPERATION},
     {"TwelveBitsRefused", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 12, TWRC_FAILURE, 8, TWCC_BADVALUE},
     {"ColourDepth", 0x9002, TWON_ONEVALUE, TWTY_UINT16, 24, TWRC_SUCCESS, 24, kKept},
     {"XferCountRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 1, TWRC_FAILURE, 0xffff,
      TWCC_BADVALUE},
     {"XferCountMinusOneRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 0xffff, TWRC_FAILURE,
      0xffff, TWCC_BADVALUE},
-    {"FlavorWithoutValuesRefused", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 0, TWRC_FAILURE, 0,
+    {"Flavor", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 0, TWRC_SUCCESS, 0, kKept},
+    {"FlavorVanillaRefused", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 0,
      TWCC_BADVALUE},
     {"ReadOnlyWidth", ICAP_PHYSICALWIDTH, TWON_ONEVALUE, TWTY_FIX32, 0x00000001, TWRC_FAILURE, 1,
      TWCC_CAPBADOPERATION},
@@ -292,10 +315,10 @@ TEST_F(TwainCapabilities, EnumerationFollowsTheCurrentValueAndResetRestoresTheDe
 {
   ASSERT_EQ(Set(ICAP_XFERMECH, TWON_ONEVALUE, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS);
   EXPECT_EQ(Ask(MSG_GET, ICAP_XFERMECH, 19), Enumeration({0, 2}, 1, 0));
-  ASSERT_EQ(Set(0x9001, TWON_ONEVALUE, TWTY_UINT16, 16), TWRC_SUCCESS);
-  EXPECT_EQ(Ask(MSG_GETDEFAULT, 0x9001, 8), OneValue(TWTY_UINT16, 8));
-  EXPECT_EQ(Ask(MSG_RESET, 0x9001, 8), OneValue(TWTY_UINT16, 8));
-  EXPECT_EQ(Current(0x9001), 8);
+  ASSERT_EQ(Set(ICAP_UNITS, TWON_ONEVALUE, TWTY_UINT16, TWUN_PIXELS), TWRC_SUCCESS);
+  EXPECT_EQ(Ask(MSG_GETDEFAULT, ICAP_UNITS, 8), OneValue(TWTY_UINT16, 0));
+  EXPECT_EQ(Ask(MSG_RESET, ICAP_UNITS, 8), OneValue(TWTY_UINT16, 0));
+  EXPECT_EQ(Current(ICAP_UNITS), TWUN_INCHES);
   // The other capability keeps its value.
   EXPECT_EQ(Current(ICAP_XFERMECH), TWSX_MEMORY);
 }
@@ -331,9 +354,7 @@ TEST_F(TwainCapabilities, BadCapabilityRecordsFailWithoutCrashing)
 
 TEST_F(TwainCapabilities, EachFailedReadLeavesItsConditionCode)
 {
-  // What an application's DAT_STATUS reads after a refused capability call. ICAP_BITDEPTH is
-  // the one applications ask first; the table has its own bit-depth capability instead.
-  constexpr TW_UINT16 kBitDepth = 0x112b;
+  // What an application's DAT_STATUS reads after a refused capability call.
   struct Case
   {
     const char* name;
@@ -344,7 +365,9 @@ TEST_F(TwainCapabilities, EachFailedReadLeavesItsConditionCode)
   };
   const Case cases[] = {
       {"not in the table", MSG_GET, 0x1234, true, TWCC_CAPUNSUPPORTED},
-      {"bit depth, not in the table", MSG_GETCURRENT, kBitDepth, true, TWCC_CAPUNSUPPORTED},
+      {"support of a capability not in the table", MSG_QUERYSUPPORT, 0x1234, true,
+       TWCC_CAPUNSUPPORTED},
+      {"reset of a read-only resolution", MSG_RESET, ICAP_YRESOLUTION, true, TWCC_CAPBADOPERATION},
       {"reset of a read-only capability", MSG_RESET, ICAP_PHYSICALWIDTH, true,
        TWCC_CAPBADOPERATION},
       {"reset of the list of capabilities", MSG_RESET, CAP_SUPPORTEDCAPS, true,
@@ -361,6 +384,67 @@ TEST_F(TwainCapabilities, EachFailedReadLeavesItsConditionCode)
     // The status call hands the code over once.
     EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SUCCESS) << c.name;
   }
+}
+
+// MSG_QUERYSUPPORT: a one-value TWTY_INT32 container with the messages each capability takes.
+TEST_F(TwainCapabilities, QuerySupportAnswersTheMessagesOfEachCapability)
+{
+  constexpr uint32_t kRead = TWQC_GET | TWQC_GETCURRENT | TWQC_GETDEFAULT;
+  constexpr uint32_t kAll = kRead | TWQC_SET | TWQC_RESET;
+  const std::pair<TW_UINT16, uint32_t> expected[] = {
+      {CAP_SUPPORTEDCAPS, kRead},
+      {ICAP_PIXELFLAVOR, kAll},
+      {ICAP_XFERMECH, kAll},
+      {ICAP_COMPRESSION, kAll},
+      {ICAP_PHYSICALWIDTH, kRead},
+      {ICAP_PHYSICALHEIGHT, kRead},
+      {ICAP_UNITS, kAll},
+      {0x9001, kAll},
+      {ICAP_PIXELTYPE, kAll},
+      {ICAP_MAXFRAMES, kRead},
+      {ICAP_SUPPORTEDSIZES, kAll},
+      {CAP_XFERCOUNT, kAll},
+      {ICAP_BITORDER, kRead},
+      {ICAP_PLANARCHUNKY, kRead},
+      {0x9002, kAll},
+      {ICAP_BITDEPTH, kAll},
+      {ICAP_XRESOLUTION, kRead},
+      {ICAP_YRESOLUTION, kRead},
+      {CAP_UICONTROLLABLE, kRead},
+  };
+  ASSERT_EQ(std::size(expected), kSupportedCaps.size());
+  for (const auto& [cap, flags] : expected) {
+    TW_UINT16 conType = 0;
+    Bytes answer;
+    Put16(answer, TWTY_INT32);
+    Put32(answer, flags);
+    EXPECT_EQ(Ask(MSG_QUERYSUPPORT, cap, answer.size(), &conType), answer) << cap;
+    EXPECT_EQ(conType, TWON_ONEVALUE) << cap;
+  }
+}
+
+// With the user's setting at 16 bits the source offers 16 bits, and the images come with it.
+TEST(TwainCapabilityDepth, ConfiguredSixteenBitsAreOfferedAndAccepted)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::CurrentUser, "Software\\Solvex",
+                                    "TwainBitsPerPixel", 16),
+            win32::RegistryStatus::Ok);
+  TwainHarness::Application& application = harness.OpenedApplication();
+  for (TW_UINT16 cap : {ICAP_BITDEPTH, TW_UINT16{0x9001}}) {
+    TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &capability),
+              TWRC_SUCCESS);
+    const auto* value = static_cast<const uint8_t*>(harness.LockHandle(capability.hContainer));
+    EXPECT_EQ(Bytes(value, value + 8), OneValue(TWTY_UINT16, 16)) << cap;
+    harness.FreeHandle(capability.hContainer);
+  }
+  // The staged image stands for what the acquisition reduced to 16 bits.
+  harness.StageImage(2, 1, 1, 65535, {1000, 65535});
+  ASSERT_EQ(harness.Enable(application), TWRC_SUCCESS);
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(harness.Call(application, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.BitsPerPixel, 16);
 }
 
 struct Fix32Case

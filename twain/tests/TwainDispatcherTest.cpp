@@ -62,13 +62,15 @@ private:
 class TestDispatcher : public CTwainDispatcher
 {
 public:
-  TW_UINT16 Acquire(TW_HANDLE /*parent*/) override
+  ~TestDispatcher() override { WaitForAcquisition(); }
+
+  TW_UINT16 Acquire(TW_HANDLE /*parent*/, PendingImageList& images) override
   {
     for (PendingImage& image : staged_) {
-      GetPendingImages().push_back(std::move(image));
+      images.push_back(std::move(image));
     }
     staged_.clear();
-    return GetPendingImages().empty() ? 1 : 0;
+    return images.empty() ? 1 : 0;
   }
 
   void Stage(int32_t width, int32_t height, uint8_t value)
@@ -126,7 +128,10 @@ protected:
   {
     TW_USERINTERFACE userInterface{};
     userInterface.ShowUI = 1;
-    return Send(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface);
+    const TW_UINT16 result = Send(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface);
+    // The acquisition runs on its own thread; the tests look at what it left.
+    dispatcher_.WaitForAcquisition();
+    return result;
   }
 
   TW_UINT16 Capability(TW_UINT16 message, TW_UINT16 cap, TW_HANDLE container = nullptr)
@@ -224,6 +229,7 @@ TEST_F(TwainDispatcherTest, EveryOperationTracesItsEntryAndItsEnd)
   ASSERT_EQ(Send(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &identity), TWRC_SUCCESS);
   Send(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &userInterface);
 
+  // The acquisition ends, and its message goes out, after MSG_ENABLEDS has returned.
   EXPECT_TRUE(
       InOrder(trace.Lines(),
               {"CTwainDispatcher Dispatch DAT 260 MSG 1",
@@ -252,9 +258,9 @@ TEST_F(TwainDispatcherTest, EveryOperationTracesItsEntryAndItsEnd)
                "ResetCapability Ended status 1",
                "EnableDataSource Entry",
                "EnableDataSource hAppWnd 0 ShowUI 1",
+               "EnableDataSource Ended status 0",
                "NotifyXferReady Entry",
                "NotifyXferReady Ended",
-               "EnableDataSource Ended status 0",
                "GetImageInfo Entry",
                "GetImageLayout Entry",
                "GetPendingXfer Entry",
@@ -283,9 +289,8 @@ TEST_F(TwainDispatcherTest, NothingAcquiredAsksToBeClosed)
   Open();
   ASSERT_EQ(Enable(), TWRC_SUCCESS);
   EXPECT_EQ(dispatcher_.GetState(), 500);
-  EXPECT_TRUE(
-      InOrder(trace.Lines(), {"EnableDataSource Entry", "NotifyCloseDSReq Entry",
-                              "NotifyCloseDSReq Ended", "EnableDataSource Ended status 0"}));
+  EXPECT_TRUE(InOrder(trace.Lines(), {"EnableDataSource Entry", "EnableDataSource Ended status 0",
+                                      "NotifyCloseDSReq Entry", "NotifyCloseDSReq Ended"}));
 }
 
 TEST_F(TwainDispatcherTest, ImageStaysPendingWhenItsBitmapBlockCannotBeMade)
@@ -303,7 +308,7 @@ TEST_F(TwainDispatcherTest, ImageStaysPendingWhenItsBitmapBlockCannotBeMade)
   EXPECT_EQ(Send(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_FAILURE);
   EXPECT_EQ(dib, nullptr);
   EXPECT_EQ(dispatcher_.GetState(), 600);
-  EXPECT_EQ(dispatcher_.GetConditionCode(), TWCC_SUCCESS);
+  EXPECT_EQ(dispatcher_.GetConditionCode(), TWCC_LOWMEMORY);
   EXPECT_EQ(PendingCount(), 1);
 
   // The application may try again and receives the same image.

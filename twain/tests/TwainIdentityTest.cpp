@@ -27,8 +27,9 @@ void ExpectSourceIdentity(const TW_IDENTITY& identity)
   EXPECT_EQ(+identity.Version.Language, 13);
   EXPECT_EQ(+identity.Version.Country, 1);
   EXPECT_EQ(Field(identity.Version.Info), Padded("1.1.0.5"));
-  EXPECT_EQ(+identity.ProtocolMajor, 1);
-  EXPECT_EQ(+identity.ProtocolMinor, 8);
+  // A TWAIN 2 source says so in its protocol too, not only in DF_DS2.
+  EXPECT_EQ(+identity.ProtocolMajor, 2);
+  EXPECT_EQ(+identity.ProtocolMinor, 4);
   // DG_CONTROL, DG_IMAGE and DF_DS2: a TWAIN 2 manager hands over its entry.
   EXPECT_EQ(+identity.SupportedGroups, 3u | DF_DS2);
   EXPECT_EQ(Field(identity.Manufacturer), Padded("Solvex"));

@@ -17,9 +17,10 @@ TEST_F(TwainTransfer, ResolutionFollowsPixelSpacing)
     float spacing;
     int16_t whole;
     uint16_t frac;
+    int32_t pelsPerMeter; // of the native bitmap's header
   };
   // A missing spacing has no resolution and reports 0.
-  const Case cases[] = {{0.25f, 101, 39322}, {0.1f, 254, 0}, {0.0f, 0, 0}};
+  const Case cases[] = {{0.25f, 101, 39322, 4000}, {0.1f, 254, 0, 10000}, {0.0f, 0, 0, 0}};
   for (const Case& c : cases) {
     harness_.StageImage(2, 1, 1, 255, {1, 2}, c.spacing);
   }
@@ -30,7 +31,16 @@ TEST_F(TwainTransfer, ResolutionFollowsPixelSpacing)
     EXPECT_EQ(+info.XResolution.Frac, c.frac) << c.spacing;
     EXPECT_EQ(+info.YResolution.Whole, c.whole) << c.spacing;
     EXPECT_EQ(+info.YResolution.Frac, c.frac) << c.spacing;
-    NativeTransfer();
+    const std::vector<uint8_t> dib = NativeTransfer();
+    ASSERT_GE(dib.size(), 40u);
+    int32_t xPels = -1, yPels = -1;
+    std::memcpy(&xPels, dib.data() + 24, 4);
+    std::memcpy(&yPels, dib.data() + 28, 4);
+    EXPECT_EQ(xPels, c.pelsPerMeter) << c.spacing;
+    EXPECT_EQ(yPels, c.pelsPerMeter) << c.spacing;
+    // After the transfer the information still describes the image just transferred.
+    const TW_IMAGEINFO after = ImageInfo();
+    EXPECT_EQ(+after.XResolution.Whole, c.whole) << c.spacing;
     int count = 0;
     ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
   }
@@ -105,7 +115,7 @@ TEST_F(TwainTransfer, RefusedMemoryBufferKeepsTheImagePending)
     bool nullMemory;
   };
   const Case cases[] = {
-      {"one byte short", 5, TWMF_APPOWNS | TWMF_POINTER, false},
+      {"shorter than a row", 2, TWMF_APPOWNS | TWMF_POINTER, false},
       {"empty", 0, TWMF_APPOWNS | TWMF_POINTER, false},
       {"neither pointer nor handle", 6, TWMF_APPOWNS, false},
       {"both pointer and handle", 6, TWMF_APPOWNS | TWMF_POINTER | TWMF_HANDLE, false},
@@ -145,7 +155,31 @@ TEST_F(TwainTransfer, RefusedMemoryBufferKeepsTheImagePending)
   entry.DSM_MemFree(handle);
 }
 
-TEST_F(TwainTransfer, MemoryTransferNeedsImageInfoBeforeEachImage)
+// A buffer of fewer rows than the image takes it in strips: the compression, the rows and
+// their offset in each answer.
+TEST_F(TwainTransfer, SmallBufferTakesTheImageInStripsOfRows)
+{
+  harness_.StageImage(3, 3, 1, 255, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  std::vector<uint8_t> buffer(7, 0xee);
+  TW_IMAGEMEMXFER transfer{};
+  const TW_UINT16 results[] = {TWRC_SUCCESS, TWRC_XFERDONE};
+  const uint32_t rows[] = {2, 1};
+  std::vector<uint8_t> image;
+  for (int strip = 0; strip < 2; ++strip) {
+    transfer.Compression = 0x7777;
+    ASSERT_EQ(MemoryTransfer(buffer, transfer), results[strip]) << strip;
+    EXPECT_EQ(+transfer.Compression, TWCP_NONE) << strip;
+    EXPECT_EQ(+transfer.Rows, rows[strip]) << strip;
+    EXPECT_EQ(+transfer.YOffset, 2u * strip) << strip;
+    EXPECT_EQ(+transfer.BytesWritten, 3u * rows[strip]) << strip;
+    image.insert(image.end(), buffer.begin(), buffer.begin() + transfer.BytesWritten);
+    EXPECT_EQ(harness_.SourceState(), 700) << strip;
+  }
+  EXPECT_EQ(image, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(TwainTransfer, NextImageWaitsForTheEndOfTheLast)
 {
   harness_.StageImage(2, 1, 1, 255, {1, 2});
   harness_.StageImage(2, 1, 1, 255, {3, 4});
@@ -154,32 +188,36 @@ TEST_F(TwainTransfer, MemoryTransferNeedsImageInfoBeforeEachImage)
   std::vector<uint8_t> buffer(2);
   TW_IMAGEMEMXFER transfer{};
   ASSERT_EQ(MemoryTransfer(buffer, transfer), TWRC_XFERDONE);
-  // The plane counter still points past the first image's only plane.
+  // Done: state 700 until MSG_ENDXFER.
   EXPECT_EQ(MemoryTransfer(buffer, transfer), TWRC_FAILURE);
-  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_BADVALUE);
+  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SEQERROR);
   EXPECT_EQ(harness_.PendingCount(application_), 1);
   int count = 0;
   ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
-  ImageInfo();
+  // A memory transfer in state 600 starts the next image, with or without DAT_IMAGEINFO.
   EXPECT_EQ(MemoryTransfer(buffer, transfer), TWRC_XFERDONE);
   EXPECT_EQ(buffer, (std::vector<uint8_t>{3, 4}));
 }
 
+// MSG_ENDXFER in state 600 skips an image; after the last the source is back in state 500. The
+// application asked for the source's interface (ShowUI), so it is asked to close it then.
 TEST_F(TwainTransfer, EndTransferCountsDownAndAsksToCloseAfterTheLast)
 {
   harness_.StageImage(2, 1, 1, 255, {1, 2});
   harness_.StageImage(2, 1, 1, 255, {3, 4});
+  harness_.StageImage(2, 1, 1, 255, {5, 6});
   ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
-  EXPECT_EQ(harness_.PendingCount(application_), 2);
+  EXPECT_EQ(harness_.PendingCount(application_), 3);
 
   int count = -1;
-  // Ending before any transfer is out of sequence, yet the count is written.
-  EXPECT_EQ(EndTransfer(count), TWRC_FAILURE);
+  EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SEQERROR);
+  EXPECT_EQ(harness_.SourceState(), 600);
 
-  ImageInfo();
-  NativeTransfer();
+  std::vector<uint8_t> buffer(2);
+  TW_IMAGEMEMXFER transfer{};
+  ASSERT_EQ(MemoryTransfer(buffer, transfer), TWRC_XFERDONE);
+  EXPECT_EQ(buffer, (std::vector<uint8_t>{3, 4}));
   EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(harness_.SourceState(), 600);
@@ -189,17 +227,32 @@ TEST_F(TwainTransfer, EndTransferCountsDownAndAsksToCloseAfterTheLast)
   NativeTransfer();
   EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(harness_.SourceState(), 600);
+  EXPECT_EQ(harness_.SourceState(), 500);
   EXPECT_EQ(harness_.MessagesFor(application_),
             (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ}));
 
-  // Once more with nothing left: refused, and the close request is repeated.
+  // Once more with nothing left: out of sequence, and nothing more is sent.
   EXPECT_EQ(EndTransfer(count), TWRC_FAILURE);
   EXPECT_EQ(count, 0);
+  EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SEQERROR);
   EXPECT_EQ(harness_.MessagesFor(application_),
-            (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ, MSG_CLOSEDSREQ}));
+            (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ}));
   EXPECT_EQ(harness_.Disable(application_), TWRC_SUCCESS);
   EXPECT_EQ(harness_.CloseSource(application_), TWRC_SUCCESS);
+}
+
+// Without the source's interface the application ends the session itself: no close request.
+TEST_F(TwainTransfer, WithoutUserInterfaceTheLastTransferAsksNothing)
+{
+  harness_.StageImage(2, 1, 1, 255, {1, 2});
+  ASSERT_EQ(harness_.Enable(application_, false), TWRC_SUCCESS);
+  NativeTransfer();
+  int count = -1;
+  EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(harness_.SourceState(), 500);
+  EXPECT_EQ(harness_.MessagesFor(application_), std::vector<TW_UINT16>{MSG_XFERREADY});
+  EXPECT_EQ(harness_.Disable(application_), TWRC_SUCCESS);
 }
 
 TEST_F(TwainTransfer, PendingQueryWhileTransferringKeepsTheRest)
@@ -262,10 +315,9 @@ TEST(TwainMessages, WithoutCallbackTheMessageComesWithTheNextEvent)
   ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
   harness.StageImage(2, 1, 1, 255, {1, 2});
   ASSERT_EQ(harness.Enable(application), TWRC_SUCCESS);
+  // The acquisition ends after MSG_ENABLEDS; an event polled after it brings the message.
+  EXPECT_EQ(harness.PollForMessage(application), MSG_XFERREADY);
   TW_EVENT event{};
-  EXPECT_EQ(harness.Call(application, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event),
-            TWRC_DSEVENT);
-  EXPECT_EQ(+event.TWMessage, MSG_XFERREADY);
   EXPECT_EQ(harness.Call(application, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event),
             TWRC_NOTDSEVENT);
   EXPECT_EQ(+event.TWMessage, MSG_NULL);

@@ -201,8 +201,9 @@ TEST(DataSourceManager, PollingApplicationSeesNoFailureBeforeOrAfterEnabling)
   ASSERT_EQ(harness.SourceStatus(application), TWCC_BADPROTOCOL);
   poll(TWRC_NOTDSEVENT, MSG_NULL, "before enabling");
   harness.StageImage(2, 1, 1, 255, {1, 2});
-  ASSERT_EQ(harness.Enable(application), TWRC_SUCCESS);
-  poll(TWRC_DSEVENT, MSG_XFERREADY, "after enabling");
+  ASSERT_EQ(harness.Enable(application, false), TWRC_SUCCESS);
+  // The source acquires after MSG_ENABLEDS has returned and says so when it is done.
+  ASSERT_EQ(harness.PollForMessage(application), MSG_XFERREADY);
   poll(TWRC_NOTDSEVENT, MSG_NULL, "with the image ready");
   TW_HANDLE dib = nullptr;
   ASSERT_EQ(harness.Call(application, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
@@ -211,7 +212,8 @@ TEST(DataSourceManager, PollingApplicationSeesNoFailureBeforeOrAfterEnabling)
   TW_PENDINGXFERS pending{};
   ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending),
             TWRC_SUCCESS);
-  poll(TWRC_DSEVENT, MSG_CLOSEDSREQ, "after the last transfer");
+  // Without the source's interface the application ends the session itself.
+  poll(TWRC_NOTDSEVENT, MSG_NULL, "after the last transfer");
   ASSERT_EQ(harness.Disable(application), TWRC_SUCCESS);
   poll(TWRC_NOTDSEVENT, MSG_NULL, "disabled");
 }

@@ -15,7 +15,9 @@ namespace {
 class FuzzDispatcher : public CTwainDispatcher
 {
 public:
-  TW_UINT16 Acquire(TW_HANDLE /*parent*/) override
+  ~FuzzDispatcher() override { WaitForAcquisition(); }
+
+  TW_UINT16 Acquire(TW_HANDLE /*parent*/, PendingImageList& images) override
   {
     if (image_.size() >= 6 && (image_[0] & 1) != 0) {
       const int32_t width = 1 + image_[1] % 8;
@@ -30,10 +32,10 @@ public:
                       static_cast<size_t>(entry.image->GetStride()) * height);
         }
         entry.pixelSpacing = static_cast<float>(image_[5]) / 16.0f;
-        GetPendingImages().push_back(std::move(entry));
+        images.push_back(std::move(entry));
       }
     }
-    return GetPendingImages().empty() ? 1 : 0;
+    return images.empty() ? 1 : 0;
   }
 
   std::vector<uint8_t> image_;
@@ -50,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       data, size, application,
       [&](TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 type, TW_UINT16 message,
           TW_MEMREF argument) {
-        return dispatcher.Dispatch(origin, group, type, message, argument);
+        const TW_UINT16 result = dispatcher.Dispatch(origin, group, type, message, argument);
+        // One acquisition at a time, so that a run replays the same way.
+        dispatcher.WaitForAcquisition();
+        return result;
       },
       [&](const uint8_t* payload) { dispatcher.image_.assign(payload, payload + 8); });
   return 0;

@@ -3,10 +3,12 @@
 // and deletes each file it took, as the real acquisition deletes the plug-ins' files. A comment
 // line "# spacing <mm>" sets the pixel spacing. Nothing else differs from TwainSource.ds, except
 // that with VELOR_TEST_ENDLESS_SOURCE set it plays a broken source whose pending count never
-// falls: every end of transfer finds one more image.
+// falls: every end of transfer finds one more image, and with VELOR_TEST_ACQUIRE_DELAY_MS set
+// each acquisition first waits that many milliseconds.
 // The exports of this test module are found by name (dlsym) and declared nowhere else.
 #pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/twainabi/TwainDefinitions.h"
@@ -99,8 +102,14 @@ bool LoadPnm(const std::filesystem::path& path, PendingImage& entry)
 class StagedDispatcher : public CTwainDispatcher
 {
 public:
-  TW_UINT16 Acquire(TW_HANDLE /*parent*/) override
+  ~StagedDispatcher() override { WaitForAcquisition(); }
+
+  TW_UINT16 Acquire(TW_HANDLE /*parent*/, PendingImageList& images) override
   {
+    // A scan that takes its time, as the plate scanners do.
+    if (const char* delay = std::getenv("VELOR_TEST_ACQUIRE_DELAY_MS")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+    }
     const char* folder = std::getenv("VELOR_TEST_ACQUIRE_DIR");
     std::vector<std::filesystem::path> files;
     std::error_code error;
@@ -115,11 +124,11 @@ public:
     for (const auto& file : files) {
       PendingImage entry;
       if (LoadPnm(file, entry)) {
-        GetPendingImages().push_back(std::move(entry));
+        images.push_back(std::move(entry));
       }
       std::filesystem::remove(file, error);
     }
-    return GetPendingImages().empty() ? 1 : 0;
+    return images.empty() ? 1 : 0;
   }
 };
 

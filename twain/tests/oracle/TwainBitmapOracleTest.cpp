@@ -85,7 +85,8 @@ TEST_F(TwainBitmapOracle, NativeGreyBitmapOfTwelveBitImageOpensInPillow)
   int count = -1;
   EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(harness_.SourceState(), 600);
+  // None left: back in state 500.
+  EXPECT_EQ(harness_.SourceState(), 500);
   EXPECT_EQ(harness_.MessagesFor(application_),
             (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ}));
 }

@@ -131,8 +131,8 @@ bool DicomFileDataAdapter::WriteInstance(InstanceDataRow* instance,
   if (!writer.WriteModules(*copies.patient, *copies.study, *copies.series, *copies.equipment,
                            *copies.instance))
     return false;
-  // A text the declared set cannot hold would be saved with replacement characters: the file is
-  // written again under Unicode, which holds every text.
+  // A text the declared set cannot hold would be saved with replacement characters: the data set
+  // is encoded again under Unicode, which holds every text, before anything reaches the file.
   if (writer.TextLost() && GetCharacterSet().First() != CharSet::IsoIr192) {
     copies.instance->SpecificCharacterSet = MultiCharSetDataType(CharSet::IsoIr192);
     copies.instance->SpecificCharacterSet.SetPresent(true);

@@ -95,6 +95,12 @@ function(velor_add_module target)
   endif()
 endfunction()
 
+# velor_test_pch: the precompiled gtest and gmock headers every test program reuses. It is a
+# program so that its code model (-fPIE) is the one of the test programs that reuse it.
+add_executable(velor_test_pch ${CMAKE_CURRENT_LIST_DIR}/TestPrecompiledMain.cpp)
+target_link_libraries(velor_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_precompile_headers(velor_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+
 # velor_add_tests(<target> [DEPS <libs...>] [LABEL <label>] [SOURCES <files...>]
 #                 [RESOURCE_LOCK <name>]):
 # one GoogleTest program per folder, from tests/*.cpp unless SOURCES are given, linked with the
@@ -131,6 +137,8 @@ function(velor_add_tests target)
     ${target}
     PRIVATE VELOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELOR_BINARY_DIR="${CMAKE_BINARY_DIR}"
             VELOR_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests" VELOR_PYTHON="${VELOR_PYTHON}")
+  # gtest and gmock are parsed once for the whole tree (see velor_test_pch below), not per file.
+  target_precompile_headers(${target} REUSE_FROM velor_test_pch)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600 ${lock})
 endfunction()

@@ -17,6 +17,7 @@
 #include "foundations/dataadapters/xbase/SolvexCodebaseDataAdapter.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "testing/RunProgram.h"
+#include "testing/SQLiteStoreSchema.h"
 #include "testing/TempSystemRoot.h"
 
 namespace {
@@ -174,23 +175,8 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:
         z.writestr(name, head + entries[name] + '\n</solvex>\n')
 )";
 
-const char* const kSqlScript = R"(
-CREATE TABLE Patient (PatientPK INTEGER PRIMARY KEY, LastUpdate TEXT, PatientID TEXT,
-  LastName TEXT, FirstName TEXT, Sex TEXT, BirthDate TEXT, SSN TEXT);
-CREATE TABLE Study (StudyPK INTEGER PRIMARY KEY, LastUpdate TEXT, PatientFK INTEGER, UID TEXT,
-  Date TEXT, StudyID TEXT, AccessionNumber TEXT, Description TEXT);
-CREATE TABLE Series (SeriesPK INTEGER PRIMARY KEY, LastUpdate TEXT, StudyFK INTEGER, UID TEXT,
-  Number TEXT, Modality TEXT, Date TEXT, Description TEXT);
-CREATE TABLE Equipment (EquipmentPK INTEGER PRIMARY KEY, LastUpdate TEXT, SeriesFK INTEGER,
-  ManufacturerName TEXT, ModelName TEXT, InstitutionName TEXT, DepartmentName TEXT,
-  StationName TEXT);
-CREATE TABLE Instance (InstancePK INTEGER PRIMARY KEY, LastUpdate TEXT, SeriesFK INTEGER,
-  Type INTEGER, UID TEXT, SOPClassUID TEXT, Date TEXT, Number TEXT, SourceFile TEXT,
-  TransferSyntaxUID TEXT);
-CREATE TABLE Image (ImagePK INTEGER PRIMARY KEY, LastUpdate TEXT, InstanceFK INTEGER,
-  Comments TEXT, Frames INTEGER, Rows INTEGER, Columns INTEGER, BitsStored INTEGER);
-CREATE TABLE PresentationState (StatePK INTEGER PRIMARY KEY, LastUpdate TEXT,
-  InstanceFK INTEGER, DataKey TEXT, DataValue TEXT);
+// The store's tables, then one patient with a study, a series, equipment and an instance.
+const char* const kSqlRows = R"(
 INSERT INTO Patient VALUES (NULL, '', 'P-17', 'Durand', 'Anne', 'F', '19851224', NULL);
 INSERT INTO Study VALUES (NULL, '', 1, '1.9.1', '20240102030405', 'ST-1', '', 'Pano');
 INSERT INTO Series VALUES (NULL, '', 1, '1.9.2', '1', 'PX', '20240102030405', 'Series');
@@ -317,7 +303,8 @@ protected:
   {
     Run({VELOR_PYTHON, "-c", kImageScript, *root_ / "image.jpg", *root_ / "image.tif"});
     Run({VELOR_PYTHON, "-c", kZipScript, *root_ / "package.zip"});
-    const std::string script = root_->Write("store.sql", kSqlScript);
+    const std::string script =
+        root_->Write("store.sql", std::string(velor::testing::kSQLiteStoreSchema) + kSqlRows);
     Run({"sqlite3", *root_ / "store.db", ".read " + script});
   }
 

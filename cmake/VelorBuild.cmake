@@ -3,6 +3,8 @@
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wmissing-declarations>)
+# clang stamps a precompiled header with its build time, which ccache cannot cache.
+add_compile_options("$<$<COMPILE_LANG_AND_ID:CXX,Clang>:SHELL:-Xclang -fno-pch-timestamp>")
 if(VELOR_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -81,9 +83,9 @@ function(velor_add_module target)
   endforeach()
   file(WRITE ${script} "{\n  global:\n${globals}  local:\n    *;\n};\n")
   target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,--exclude-libs,ALL)
-  # clang links the sanitizer and coverage runtimes into programs only: a module of the fuzz
-  # build finds them in the program that loads it.
-  if(NOT VELOR_FUZZ)
+  # clang links the sanitizer and coverage runtimes into programs only: a module of a clang
+  # sanitizer or fuzz build finds them in the program that loads it.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (VELOR_SANITIZE OR VELOR_TSAN OR VELOR_FUZZ)))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
   set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${script})

@@ -25,7 +25,6 @@ static_assert(std::endian::native == std::endian::little,
 namespace {
 
 constexpr uint16_t kMetaGroup = 0x0002;
-constexpr uint32_t kPixelDataTag = 0x7FE00010;
 
 struct ReadContext
 {

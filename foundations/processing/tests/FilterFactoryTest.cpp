@@ -140,7 +140,8 @@ TEST(FilterFactory, EveryIdentifierBuildsItsClassWithItsArguments)
     SCOPED_TRACE(row.name);
     std::unique_ptr<Algorithm> filter = CreateFilterById(row.id, own.get());
     ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(typeid(*filter), row.type);
+    const Algorithm& built = *filter;
+    EXPECT_EQ(typeid(built), row.type);
     EXPECT_EQ(filter->GetTools(), row.processWide ? processWide : own.get());
     if (row.typeIndex >= 0) {
       auto* lut = dynamic_cast<AlgorithmLut*>(filter.get());

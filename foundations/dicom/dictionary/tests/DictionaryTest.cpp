@@ -357,7 +357,8 @@ TEST(FORM_SUITE(DicomAttributeValue), SelfAssignmentKeepsTheName)
 
   RecordingAttribute derived;
   DicomAttribute& derivedAlias = derived;
-  derivedAlias = derivedAlias;
+  const DicomAttribute& derivedSource = derived;
+  derivedAlias = derivedSource;
   EXPECT_EQ(derived.name, "Unknown");
 }
 

@@ -28,7 +28,8 @@ using velor::testing::DicomByteBuilder;
 
 constexpr const char* kCr = "1.2.840.10008.5.1.4.1.1.1";
 constexpr const char* kDx = "1.2.840.10008.5.1.4.1.1.1.1";
-constexpr const char* kPresentationState = "1.2.840.10008.5.1.4.1.1.11.1";
+// Only the full dictionary form has the custom data items that use it.
+[[maybe_unused]] constexpr const char* kPresentationState = "1.2.840.10008.5.1.4.1.1.11.1";
 
 // An explicit-VR sequence of undefined length whose items are given as data sets.
 void Sequence(DicomByteBuilder& data, uint16_t group, uint16_t element,

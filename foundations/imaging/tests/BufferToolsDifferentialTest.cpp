@@ -74,8 +74,49 @@ struct Plane
   }
 };
 
+// The planes the reference kind was given, handed again to the kind compared with it: both see
+// the same bytes, and each plane is drawn once per comparison, not once per kind.
+struct PlaneTape
+{
+  struct Entry
+  {
+    Plane plane;
+    size_t draws = 0; // what the drawing took from the generator
+    double lo = 0.0;
+    double hi = 0.0;
+  };
+  bool replaying = false;
+  size_t next = 0;
+  std::vector<Entry> entries;
+};
+
+PlaneTape* tape = nullptr;
+
+// Records the planes of one run, then replays them for the next one.
+class TapeScope
+{
+public:
+  TapeScope() { tape = &tape_; }
+  ~TapeScope() { tape = nullptr; }
+  TapeScope(const TapeScope&) = delete;
+  TapeScope& operator=(const TapeScope&) = delete;
+
+  void Replay()
+  {
+    tape_.replaying = true;
+    tape_.next = 0;
+  }
+  // Every recorded plane was asked for again.
+  bool Consumed() const { return tape_.next == tape_.entries.size(); }
+
+private:
+  PlaneTape tape_;
+};
+
+// Samples uniform in [lo, hi) (integers: the floor of such a value), drawn straight from the
+// generator: a distribution object per sample costs several times the kernels under test.
 template <class T>
-Plane MakePlane(std::mt19937& rng, int32_t w, int32_t h, int32_t padSamples, double lo, double hi)
+Plane DrawPlane(std::mt19937& rng, int32_t w, int32_t h, int32_t padSamples, double lo, double hi)
 {
   Plane p;
   p.kind = KindOf<T>();
@@ -83,20 +124,48 @@ Plane MakePlane(std::mt19937& rng, int32_t w, int32_t h, int32_t padSamples, dou
   p.h = h;
   p.stride = static_cast<int32_t>((w + padSamples) * sizeof(T));
   p.bytes.resize(static_cast<size_t>(p.stride) * h);
-  for (auto& b : p.bytes) {
-    b = static_cast<uint8_t>(rng());
+  for (size_t i = 0; i < p.bytes.size(); i += 4) {
+    const auto r = static_cast<uint32_t>(rng());
+    std::memcpy(&p.bytes[i], &r, std::min<size_t>(4, p.bytes.size() - i));
   }
-  std::uniform_real_distribution<double> real(lo, hi);
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       if constexpr (std::is_floating_point_v<T>) {
-        p.At<T>(x, y) = static_cast<T>(real(rng));
+        p.At<T>(x, y) = static_cast<T>(lo + (hi - lo) * (rng() * 0x1p-32));
       } else {
-        p.At<T>(x, y) = static_cast<T>(std::llround(std::floor(real(rng))));
+        const auto first = static_cast<int64_t>(std::floor(lo));
+        const auto count = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(hi)) - first);
+        p.At<T>(x, y) = static_cast<T>(first + static_cast<int64_t>(rng() % count));
       }
     }
   }
   return p;
+}
+
+template <class T>
+Plane MakePlane(std::mt19937& rng, int32_t w, int32_t h, int32_t padSamples, double lo, double hi)
+{
+  if (tape == nullptr) {
+    return DrawPlane<T>(rng, w, h, padSamples, lo, hi);
+  }
+  if (!tape->replaying) {
+    Plane p = DrawPlane<T>(rng, w, h, padSamples, lo, hi);
+    const size_t draws = (p.bytes.size() + 3) / 4 + static_cast<size_t>(w) * h;
+    tape->entries.push_back({p, draws, lo, hi});
+    return p;
+  }
+  const int32_t stride = static_cast<int32_t>((w + padSamples) * sizeof(T));
+  if (tape->next < tape->entries.size()) {
+    const PlaneTape::Entry& e = tape->entries[tape->next];
+    if (e.plane.kind == KindOf<T>() && e.plane.w == w && e.plane.h == h &&
+        e.plane.stride == stride && e.lo == lo && e.hi == hi) {
+      ++tape->next;
+      rng.discard(e.draws);
+      return e.plane;
+    }
+  }
+  ADD_FAILURE() << "the compared kind asked for a plane the reference kind did not";
+  return DrawPlane<T>(rng, w, h, padSamples, lo, hi);
 }
 
 template <class T>
@@ -1152,8 +1221,11 @@ protected:
       for (Shape shape : Shapes(op.smallOnly)) {
         for (int32_t v = 0; v < op.variants && failures < 3; ++v) {
           shape.variant = v;
+          TapeScope inputs;
           const Outcome want = op.run(*generic_, shape);
+          inputs.Replay();
           const Outcome got = op.run(other, shape);
+          EXPECT_TRUE(inputs.Consumed()) << label << " " << op.name;
           const std::string diff = Difference(want, got, useIppTolerance ? op.ipp : kExact);
           if (!diff.empty()) {
             ++failures;

@@ -354,44 +354,43 @@ RegistryHive::Key* RegistryHive::FindKey(std::string_view subKey)
 RegistryHive::Key& RegistryHive::CreateKey(std::string_view subKey)
 {
   // The sort key of the whole path, built once; each level's is a prefix of it, as each level's
-  // spelling is a prefix of the path. Only the valid leading parts are created.
+  // spelling is a prefix of the path (the two have the same length). Only the valid leading parts
+  // are created.
   std::string sortKey;
-  std::vector<size_t> ends; // of each level in sortKey, which has the length of the path
   sortKey.reserve(subKey.size());
-  ends.reserve(static_cast<size_t>(std::count(subKey.begin(), subKey.end(), '\\')) + 1);
-  ForEachPart(subKey, [&](std::string_view part, size_t end) {
+  ForEachPart(subKey, [&](std::string_view part, size_t) {
     if (!sortKey.empty())
       sortKey += '\x01';
     for (char c : part)
       sortKey += LowerChar(c);
-    ends.push_back(end);
   });
   // Every parent of a key exists, so the deepest existing level is found from the bottom up: a
   // file lists parents first, and each level looked at and missing is one that is created.
-  size_t level = ends.size();
+  const std::string_view whole(sortKey);
+  size_t end = whole.size();
   Key* key = nullptr;
-  for (; level > 0; --level) {
-    const auto it = keys_.find(std::string_view(sortKey).substr(0, ends[level - 1]));
+  while (end > 0) {
+    const auto it = keys_.find(whole.substr(0, end));
     if (it != keys_.end()) {
       key = &it->second;
       break;
     }
+    const size_t separator = whole.rfind('\x01', end - 1);
+    end = separator == std::string_view::npos ? 0 : separator;
   }
   if (key == nullptr)
     key = &keys_[""];
   // The parents keep their first spelling; a created level adds its part as spelled here.
-  std::string path;
-  path.reserve(subKey.size());
-  path = key->path;
-  for (; level < ends.size(); ++level) {
-    const size_t start = level == 0 ? 0 : ends[level - 1];
-    path.append(subKey.substr(start, ends[level] - start));
-    auto [it, inserted] = keys_.try_emplace(sortKey.substr(0, ends[level]));
-    if (inserted)
-      it->second.path = path;
-    else
-      path = it->second.path;
+  while (end < whole.size()) {
+    const size_t next = std::min(whole.find('\x01', end + 1), whole.size());
+    const Key* parent = key;
+    auto [it, inserted] = keys_.try_emplace(std::string(whole.substr(0, next)));
     key = &it->second;
+    if (inserted) {
+      key->path.reserve(next);
+      key->path.append(parent->path).append(subKey.substr(end, next - end));
+    }
+    end = next;
   }
   return *key;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "acquisition/interface/CapabilityIds.h"
+#include "foundations/core/Guarded.h"
 #include "foundations/core/OutputterFileText.h"
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
@@ -117,39 +118,42 @@ fs::path CPluginAdaptation::DataFolderPath(const std::string& fileName)
 
 void CPluginAdaptation::ReadConfiguration()
 {
-  const fs::path path = DataFolderPath("emulconf.xml");
-  TiXmlDocument document(path.string().c_str());
-  if (!document.LoadFile()) {
-    VX_TRACE(TraceLog::INFORMATION)("Failed to load %s configuration file", path.c_str());
-    return;
-  }
-  TiXmlElement* root = document.FirstChildElement("document");
-  if (root == nullptr)
-    return;
-  const std::string deviceName = GetDeviceName();
-  for (TiXmlElement* device = root->FirstChildElement("device"); device != nullptr;
-       device = device->NextSiblingElement("device")) {
-    const char* name = device->Attribute("name");
-    if (name == nullptr || deviceName != name)
-      continue;
-    TiXmlElement* trace = device->FirstChildElement("trace");
-    if (trace == nullptr)
+  // TinyXML throws when memory runs out: the settings then stay as they are.
+  velor::core::Guarded([&] {
+    const fs::path path = DataFolderPath("emulconf.xml");
+    TiXmlDocument document(path.string().c_str());
+    if (!document.LoadFile()) {
+      VX_TRACE(TraceLog::INFORMATION)("Failed to load %s configuration file", path.c_str());
       return;
-    if (const char* level = trace->Attribute("level")) {
-      const std::string text = level;
-      if (text == "error")
-        traceLevel_ = ERROR;
-      else if (text == "warning")
-        traceLevel_ = WARNING;
-      else if (text == "information")
-        traceLevel_ = INFORMATION;
-      else if (text == "debug")
-        traceLevel_ = DEBUG;
     }
-    if (const char* file = trace->Attribute("filename"))
-      traceFilePath_ = DataFolderPath(file).string();
-    return;
-  }
+    TiXmlElement* root = document.FirstChildElement("document");
+    if (root == nullptr)
+      return;
+    const std::string deviceName = GetDeviceName();
+    for (TiXmlElement* device = root->FirstChildElement("device"); device != nullptr;
+         device = device->NextSiblingElement("device")) {
+      const char* name = device->Attribute("name");
+      if (name == nullptr || deviceName != name)
+        continue;
+      TiXmlElement* trace = device->FirstChildElement("trace");
+      if (trace == nullptr)
+        return;
+      if (const char* level = trace->Attribute("level")) {
+        const std::string text = level;
+        if (text == "error")
+          traceLevel_ = ERROR;
+        else if (text == "warning")
+          traceLevel_ = WARNING;
+        else if (text == "information")
+          traceLevel_ = INFORMATION;
+        else if (text == "debug")
+          traceLevel_ = DEBUG;
+      }
+      if (const char* file = trace->Attribute("filename"))
+        traceFilePath_ = DataFolderPath(file).string();
+      return;
+    }
+  });
 }
 
 bool CPluginAdaptation::ApplyTraceLevel(int32_t level)

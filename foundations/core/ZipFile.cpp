@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include "foundations/core/FileUtils.h"
+#include "foundations/core/Guarded.h"
 #include "foundations/core/ZipReader.h"
 
 namespace velor::core {
@@ -47,55 +48,8 @@ zlib_filefunc64_def WriteFunctions()
   return functions;
 }
 
-} // namespace
-
-bool ZipListEntries(const std::string& path, std::vector<std::string>& names)
+bool AddStoredEntry(const std::string& zipPath, const std::string& name, const std::string& content)
 {
-  names.clear();
-  ZipReader reader;
-  if (!reader.Open(path))
-    return false;
-  for (const ZipReaderEntry& entry : reader.Entries())
-    names.push_back(entry.name);
-  return true;
-}
-
-bool ZipEntryDetails(const std::string& path, const std::string& name, ZipEntryInfo& details,
-                     bool caseSensitive)
-{
-  ZipReader reader;
-  const ZipReaderEntry* entry = reader.Open(path) ? reader.Find(name, caseSensitive) : nullptr;
-  if (entry == nullptr)
-    return false;
-  details = entry->info;
-  return true;
-}
-
-bool ZipEntrySize(const std::string& path, const std::string& name, uint64_t& size,
-                  bool caseSensitive)
-{
-  ZipEntryInfo info;
-  if (!ZipEntryDetails(path, name, info, caseSensitive))
-    return false;
-  size = info.size;
-  return true;
-}
-
-bool ZipReadEntry(const std::string& path, const std::string& name, void* buffer, uint64_t capacity,
-                  bool caseSensitive, uint64_t* bytesRead)
-{
-  ZipReader reader;
-  const ZipReaderEntry* entry = reader.Open(path) ? reader.Find(name, caseSensitive) : nullptr;
-  return entry != nullptr && reader.Read(*entry, buffer, capacity, bytesRead);
-}
-
-bool ZipAddStoredEntry(const std::string& zipPath, const std::string& name,
-                       const std::string& content)
-{
-  // The reader takes names shorter than its 256-byte buffer; a longer one would make a package
-  // that cannot be loaded again.
-  if (name.size() >= kNameBufferSize)
-    return false;
   const std::string native = Utf8ToNativePath(zipPath);
   zlib_filefunc64_def functions = WriteFunctions();
   const int mode = PathExists(zipPath) ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE;
@@ -120,6 +74,66 @@ bool ZipAddStoredEntry(const std::string& zipPath, const std::string& name,
   }
   ok = zipClose(file, nullptr) == ZIP_OK && ok;
   return ok;
+}
+
+} // namespace
+
+bool ZipListEntries(const std::string& path, std::vector<std::string>& names)
+{
+  names.clear();
+  return Guarded(false, [&] {
+    ZipReader reader;
+    if (!reader.Open(path))
+      return false;
+    for (const ZipReaderEntry& entry : reader.Entries())
+      names.push_back(entry.name);
+    return true;
+  });
+}
+
+bool ZipEntryDetails(const std::string& path, const std::string& name, ZipEntryInfo& details,
+                     bool caseSensitive)
+{
+  return Guarded(false, [&] {
+    ZipReader reader;
+    const ZipReaderEntry* entry = reader.Open(path) ? reader.Find(name, caseSensitive) : nullptr;
+    if (entry == nullptr)
+      return false;
+    details = entry->info;
+    return true;
+  });
+}
+
+bool ZipEntrySize(const std::string& path, const std::string& name, uint64_t& size,
+                  bool caseSensitive)
+{
+  ZipEntryInfo info;
+  if (!ZipEntryDetails(path, name, info, caseSensitive))
+    return false;
+  size = info.size;
+  return true;
+}
+
+bool ZipReadEntry(const std::string& path, const std::string& name, void* buffer, uint64_t capacity,
+                  bool caseSensitive, uint64_t* bytesRead)
+{
+  if (bytesRead != nullptr)
+    *bytesRead = 0;
+  return Guarded(false, [&] {
+    ZipReader reader;
+    const ZipReaderEntry* entry = reader.Open(path) ? reader.Find(name, caseSensitive) : nullptr;
+    return entry != nullptr && reader.Read(*entry, buffer, capacity, bytesRead);
+  });
+}
+
+bool ZipAddStoredEntry(const std::string& zipPath, const std::string& name,
+                       const std::string& content)
+{
+  // The reader takes names shorter than its 256-byte buffer; a longer one would make a package
+  // that cannot be loaded again.
+  if (name.size() >= kNameBufferSize)
+    return false;
+  return Guarded(false, [&] { return AddStoredEntry(zipPath, name, content); });
 }
 
 bool PathExists(const std::string& path)

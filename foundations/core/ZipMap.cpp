@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundations/core/FileUtils.h"
+#include "foundations/core/Guarded.h"
 #include "foundations/core/ZipFile.h"
 #include "foundations/core/ZipReader.h"
 #include "foundations/core/ZipSaveCallbackHandler.h"
@@ -60,21 +61,12 @@ bool ReadEntry(ZipReader& reader, const ZipReaderEntry& entry, uint64_t archiveS
   const uint64_t limit = info.method == 0 ? archiveSize : info.compressedSize * kMaxDeflateRatio;
   if (info.size > limit || info.size > content.max_size())
     return false;
-  try {
-    content.assign(static_cast<size_t>(info.size), '\0');
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
+  content.assign(static_cast<size_t>(info.size), '\0');
   uint64_t bytesRead = 0;
   return reader.Read(entry, content.data(), info.size, &bytesRead) && bytesRead == info.size;
 }
-} // namespace
-
-bool ZipMap::Load(const std::string& path)
+bool LoadEntries(ZipMap& map, const std::string& path)
 {
-  Clear();
   uint64_t archiveSize = 0;
   ZipReader reader;
   // One open and one walk of the directory for the whole package: each entry is read from the
@@ -85,13 +77,17 @@ bool ZipMap::Load(const std::string& path)
     std::string content;
     if (!ReadEntry(reader, entry, archiveSize, content))
       return false;
-    try {
-      Add(entry.name, content);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+    map.Add(entry.name, content);
   }
   return true;
+}
+} // namespace
+
+bool ZipMap::Load(const std::string& path)
+{
+  Clear();
+  // Sizes come from the file: a refused allocation fails the load.
+  return velor::core::Guarded(false, [&] { return LoadEntries(*this, path); });
 }
 
 bool ZipMap::Save(const std::string& path)

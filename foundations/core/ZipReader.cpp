@@ -14,6 +14,7 @@
 #include <minizip/unzip.h>
 
 #include "foundations/core/FileUtils.h"
+#include "foundations/core/Guarded.h"
 
 namespace velor::core {
 
@@ -78,7 +79,14 @@ uLong ZCALLBACK ReadSource(voidpf, voidpf stream, void* buffer, uLong length)
     if (at < source->windowStart || at >= source->windowStart + source->window.size()) {
       const size_t want =
           static_cast<size_t>(std::min<uint64_t>(SourceFile::kWindow, source->size - at));
-      source->window.resize(want);
+      // Called from the zip library: a failed allocation is a failed read, never an exception.
+      if (!Guarded(false, [&] {
+            source->window.resize(want);
+            return true;
+          })) {
+        source->window.clear();
+        break;
+      }
       const ssize_t n = ::pread(source->fd, source->window.data(), want, static_cast<off_t>(at));
       if (n <= 0) {
         source->window.clear();
@@ -164,6 +172,15 @@ ZipReader::~ZipReader() = default;
 bool ZipReader::Open(const std::string& path)
 {
   entries_.clear();
+  if (Guarded(false, [&] { return WalkDirectory(path); }))
+    return true;
+  entries_.clear();
+  file_.reset();
+  return false;
+}
+
+bool ZipReader::WalkDirectory(const std::string& path)
+{
   zlib_filefunc64_def functions = SourceFunctions();
   file_.reset(unzOpen2_64(Utf8ToNativePath(path).c_str(), &functions));
   if (file_ == nullptr)

@@ -42,6 +42,8 @@ public:
             uint64_t* bytesRead = nullptr);
 
 private:
+  bool WalkDirectory(const std::string& path);
+
   struct Closer
   {
     void operator()(void* file) const;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "foundations/core/Guarded.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
@@ -76,25 +77,32 @@ namespace velor::vxcodec {
 bool LoadImageFile(VXImage* image, const std::string& path, VXImageProgressCallback callback,
                    void* user, int flags)
 {
-  VXImageCodec* codec = FindImageCodecForLoading(path, flags);
-  return codec != nullptr && codec->Load(image, path, callback, user, flags);
+  // The codecs' libraries and the sizes they take from a file may throw: a failed load.
+  return velor::core::Guarded(false, [&] {
+    VXImageCodec* codec = FindImageCodecForLoading(path, flags);
+    return codec != nullptr && codec->Load(image, path, callback, user, flags);
+  });
 }
 
 bool SaveImageFile(VXBuffer2D* buffer, const std::string& path, VXImageProgressCallback callback,
                    void* user, int flags)
 {
-  VXImageCodec* codec = FindImageCodecForSaving(path);
-  if (codec == nullptr)
-    return false;
-  if (buffer != nullptr && !buffer->IsUnsigned() && (flags & velor::vxcodec::kAllowSigned) == 0)
-    return false;
-  return codec->Save(buffer, path, callback, user, flags);
+  return velor::core::Guarded(false, [&] {
+    VXImageCodec* codec = FindImageCodecForSaving(path);
+    if (codec == nullptr)
+      return false;
+    if (buffer != nullptr && !buffer->IsUnsigned() && (flags & velor::vxcodec::kAllowSigned) == 0)
+      return false;
+    return codec->Save(buffer, path, callback, user, flags);
+  });
 }
 
 bool ReadImageFileInfo(VXBuffer2DInfo* description, const std::string& path, int flags)
 {
-  VXImageCodec* codec = FindImageCodecForLoading(path, flags);
-  return codec != nullptr && codec->ReadInfo(description, path, flags);
+  return velor::core::Guarded(false, [&] {
+    VXImageCodec* codec = FindImageCodecForLoading(path, flags);
+    return codec != nullptr && codec->ReadInfo(description, path, flags);
+  });
 }
 
 VXImageCodec* FindImageCodecForLoading(const std::string& path, int flags)

@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include "foundations/core/Guarded.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 
@@ -168,7 +169,10 @@ bool PngReadRows(FILE* file, VXBuffer2D* progressBuffer, VXImageProgressCallback
       if (callback != nullptr) {
         const int64_t rows =
             (static_cast<int64_t>(y) + static_cast<int64_t>(pass) * height) / passes;
-        if (!callback(progressBuffer, static_cast<int32_t>(rows), user)) {
+        // An exception must not pass the reader's state by: it ends the read as a refusal.
+        if (!velor::core::Guarded(false, [&] {
+              return callback(progressBuffer, static_cast<int32_t>(rows), user);
+            })) {
           result->aborted = true;
           break;
         }
@@ -301,7 +305,9 @@ bool PngWriteRows(const VXBuffer2D* buffer, FILE* file, int colorType, uint32_t 
   for (int32_t y = 0; y < height; ++y) {
     FillRow(buffer, channels, y, shift, state->row);
     png_write_row(png, state->row);
-    if (callback != nullptr && !callback(const_cast<VXBuffer2D*>(buffer), y, user)) {
+    if (callback != nullptr && !velor::core::Guarded(false, [&] {
+          return callback(const_cast<VXBuffer2D*>(buffer), y, user);
+        })) {
       state->aborted = true;
       break;
     }

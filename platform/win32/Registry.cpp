@@ -203,8 +203,7 @@ RegistryStatus ReadHive(RegistryRoot root,
 
 bool ValidPath(std::string_view subKey)
 {
-  std::vector<std::string> parts;
-  return RegistryHive::SplitPath(subKey, parts);
+  return RegistryHive::ValidPath(subKey);
 }
 
 bool ValidValueName(std::string_view name)

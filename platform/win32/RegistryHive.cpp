@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace win32 {
@@ -293,36 +294,55 @@ std::string RegistryHive::SortKey(std::string_view path)
   return key;
 }
 
-bool RegistryHive::SplitPath(std::string_view subKey, std::vector<std::string>& parts)
+// Calls visit(part, end) for each part of a sub-key path, end being where the part ends in the
+// path; stops at the first part that is empty, holds a line break or breaks a limit and answers
+// why, else null. No copies, so a deep path costs one pass.
+template <typename Visit>
+const char* RegistryHive::ForEachPart(std::string_view subKey, Visit visit)
 {
-  parts.clear();
   if (!subKey.empty() && subKey.back() == '\\')
     subKey.remove_suffix(1);
   if (subKey.empty())
-    return true;
+    return nullptr;
   size_t start = 0;
-  while (true) {
-    const size_t end = subKey.find('\\', start);
-    const std::string_view part =
-        subKey.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (part.empty() || part.find_first_of("\r\n") != std::string_view::npos)
-      return false;
-    parts.emplace_back(part);
-    if (end == std::string_view::npos)
-      return true;
+  for (size_t depth = 1;; ++depth) {
+    const size_t found = subKey.find('\\', start);
+    const size_t end = found == std::string_view::npos ? subKey.size() : found;
+    const std::string_view part = subKey.substr(start, end - start);
+    if (part.empty())
+      return "empty name in a key path";
+    if (part.find_first_of("\r\n") != std::string_view::npos)
+      return "line break in a key name";
+    if (part.size() > kMaxNameLength)
+      return "key name longer than 255 characters";
+    if (depth > kMaxDepth)
+      return "key path deeper than 512 levels";
+    visit(part, end);
+    if (end == subKey.size())
+      return nullptr;
     start = end + 1;
   }
 }
 
+bool RegistryHive::ValidPath(std::string_view subKey)
+{
+  return ForEachPart(subKey, [](std::string_view, size_t) {}) == nullptr;
+}
+
+bool RegistryHive::SplitPath(std::string_view subKey, std::vector<std::string>& parts)
+{
+  parts.clear();
+  return ForEachPart(subKey, [&](std::string_view part, size_t) { parts.emplace_back(part); }) ==
+         nullptr;
+}
+
 const RegistryHive::Key* RegistryHive::FindKey(std::string_view subKey) const
 {
-  std::vector<std::string> parts;
-  if (!SplitPath(subKey, parts))
+  if (!ValidPath(subKey))
     return nullptr;
-  std::string path;
-  for (const std::string& part : parts)
-    path += (path.empty() ? "" : "\\") + part;
-  const auto it = keys_.find(SortKey(path));
+  if (!subKey.empty() && subKey.back() == '\\')
+    subKey.remove_suffix(1);
+  const auto it = keys_.find(SortKey(subKey));
   return it == keys_.end() ? nullptr : &it->second;
 }
 
@@ -333,40 +353,44 @@ RegistryHive::Key* RegistryHive::FindKey(std::string_view subKey)
 
 RegistryHive::Key& RegistryHive::CreateKey(std::string_view subKey)
 {
-  std::vector<std::string> parts;
-  SplitPath(subKey, parts);
-  // The sort key of the whole path, built once; each level's is a prefix of it.
+  // The sort key of the whole path, built once; each level's is a prefix of it, as each level's
+  // spelling is a prefix of the path (the two have the same length). Only the valid leading parts
+  // are created.
   std::string sortKey;
-  std::vector<size_t> ends;
-  ends.reserve(parts.size());
-  for (const std::string& part : parts) {
+  sortKey.reserve(subKey.size());
+  ForEachPart(subKey, [&](std::string_view part, size_t) {
     if (!sortKey.empty())
       sortKey += '\x01';
-    sortKey += Lower(part);
-    ends.push_back(sortKey.size());
-  }
+    for (char c : part)
+      sortKey += LowerChar(c);
+  });
   // Every parent of a key exists, so the deepest existing level is found from the bottom up: a
   // file lists parents first, and each level looked at and missing is one that is created.
-  size_t level = parts.size();
+  const std::string_view whole(sortKey);
+  size_t end = whole.size();
   Key* key = nullptr;
-  for (; level > 0; --level) {
-    const auto it = keys_.find(std::string_view(sortKey).substr(0, ends[level - 1]));
+  while (end > 0) {
+    const auto it = keys_.find(whole.substr(0, end));
     if (it != keys_.end()) {
       key = &it->second;
       break;
     }
+    const size_t separator = whole.rfind('\x01', end - 1);
+    end = separator == std::string_view::npos ? 0 : separator;
   }
   if (key == nullptr)
     key = &keys_[""];
-  std::string path = key->path; // the parents keep their first spelling
-  for (; level < parts.size(); ++level) {
-    path += (path.empty() ? "" : "\\") + parts[level];
-    auto [it, inserted] = keys_.try_emplace(sortKey.substr(0, ends[level]));
-    if (inserted)
-      it->second.path = path;
-    else
-      path = it->second.path;
+  // The parents keep their first spelling; a created level adds its part as spelled here.
+  while (end < whole.size()) {
+    const size_t next = std::min(whole.find('\x01', end + 1), whole.size());
+    const Key* parent = key;
+    auto [it, inserted] = keys_.try_emplace(std::string(whole.substr(0, next)));
     key = &it->second;
+    if (inserted) {
+      key->path.reserve(next);
+      key->path.append(parent->path).append(subKey.substr(end, next - end));
+    }
+    end = next;
   }
   return *key;
 }
@@ -430,9 +454,10 @@ bool RegistryHive::Parse(std::string_view text, std::string_view rootName, std::
     return false;
   };
 
+  std::string line;
   while (pos < text.size()) {
     // One logical line; a value's hex data may continue over lines ending in "\".
-    std::string line;
+    line.clear(); // one buffer for every line, as a key line may be long
     const size_t firstLine = ++physicalLine;
     while (true) {
       const size_t end = text.find('\n', pos);
@@ -478,9 +503,10 @@ bool RegistryHive::Parse(std::string_view text, std::string_view rootName, std::
           (path.size() > rootName.size() && path[rootName.size()] != '\\'))
         return fail("key outside " + std::string(rootName));
       path.remove_prefix(std::min(path.size(), rootName.size() + 1));
-      std::vector<std::string> parts;
-      if (!SplitPath(path, parts) || (!path.empty() && path.back() == '\\'))
+      if (!path.empty() && path.back() == '\\')
         return fail("empty name in a key path");
+      if (const char* fault = ForEachPart(path, [](std::string_view, size_t) {}))
+        return fail(fault);
       current = &CreateKey(path);
       continue;
     }
@@ -514,7 +540,10 @@ std::string RegistryHive::Serialize(std::string_view rootName) const
   for (const auto& [sortKey, key] : keys_) {
     if (key.path.empty() && key.values.empty())
       continue;
-    out += "\n[" + std::string(rootName) + (key.path.empty() ? "" : "\\") + key.path + "]\n";
+    out.append("\n[").append(rootName);
+    if (!key.path.empty())
+      out.append("\\").append(key.path);
+    out.append("]\n");
     for (const Value& value : key.values) {
       const std::string name = value.name.empty() ? "@" : Quote(value.name);
       out += name + "=";

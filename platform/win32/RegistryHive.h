@@ -46,13 +46,22 @@ public:
   bool DeleteKey(std::string_view subKey);
   std::vector<std::string> SubKeyNames(std::string_view subKey) const;
 
-  // Splits a sub-key path at "\"; false for an empty part or a line break in a name.
+  // Windows' own limits, which also bound what one line of a file can create.
+  static constexpr size_t kMaxNameLength = 255;
+  static constexpr size_t kMaxDepth = 512;
+
+  // Splits a sub-key path at "\"; false for an empty part, a line break in a name, a name longer
+  // than kMaxNameLength or more than kMaxDepth levels.
   static bool SplitPath(std::string_view subKey, std::vector<std::string>& parts);
+  // The same checks without the parts.
+  static bool ValidPath(std::string_view subKey);
   static std::string Lower(std::string_view text);
   static bool EqualNoCase(std::string_view a, std::string_view b);
 
 private:
   static std::string SortKey(std::string_view path);
+  template <typename Visit>
+  static const char* ForEachPart(std::string_view subKey, Visit visit);
 
   // Looked up by views of one sort-key string, so the levels of a path cost no copies.
   std::map<std::string, Key, std::less<>> keys_;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "acquisition/interface/PluginInterface.h"
+#include "foundations/core/Guarded.h"
 #include "platform/win32/SystemRoot.h"
 
 using namespace velor::twain;
@@ -113,8 +114,11 @@ bool ListPluginModules(uint32_t code, ModuleNameList& list)
 {
   list.clear();
   std::string folder;
-  if (GetPluginFolder(folder) && ReadAcqConfiguration(folder, code, list))
+  // TinyXML throws when memory runs out: the file then counts as unreadable.
+  if (GetPluginFolder(folder) &&
+      velor::core::Guarded(false, [&] { return ReadAcqConfiguration(folder, code, list); }))
     return true;
+  list.clear();
   const FamilyEntry* entry = FindFamily(code);
   if (entry == nullptr || entry->modules.size() == 0)
     return false;

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "foundations/core/Guarded.h"
 #include "foundations/dataadapters/xml/DecimalPunct.h"
 #include "foundations/datamodule/services/ImplantDataSet.h"
 
@@ -139,19 +140,21 @@ bool ImplantXmlDataAdapter::OpenDocument(bool writing)
 
 bool ImplantXmlDataAdapter::FillRows(DataSet* target)
 {
-  if (!target)
-    return false;
-  auto* implants = target->GetKind() == DataSetKindImplantLibrary
-                       ? dynamic_cast<ImplantDataSet*>(target)
-                       : nullptr;
-  bool result = implants && OpenDocument(false);
-  for (currentManufacturer_ = result ? root_->FirstChildElement(kManufacturer) : nullptr;
-       result && currentManufacturer_;
-       currentManufacturer_ = currentManufacturer_->NextSiblingElement(kManufacturer))
-    result = ReadManufacturer(*implants);
-  if (!result)
-    target->Clear();
-  return result;
+  return velor::core::Guarded(false, [&] {
+    if (!target)
+      return false;
+    auto* implants = target->GetKind() == DataSetKindImplantLibrary
+                         ? dynamic_cast<ImplantDataSet*>(target)
+                         : nullptr;
+    bool result = implants && OpenDocument(false);
+    for (currentManufacturer_ = result ? root_->FirstChildElement(kManufacturer) : nullptr;
+         result && currentManufacturer_;
+         currentManufacturer_ = currentManufacturer_->NextSiblingElement(kManufacturer))
+      result = ReadManufacturer(*implants);
+    if (!result)
+      target->Clear();
+    return result;
+  });
 }
 
 bool ImplantXmlDataAdapter::ReadManufacturer(ImplantDataSet& target)
@@ -290,55 +293,59 @@ void ImplantXmlDataAdapter::WriteImplant(ImplantModelDataRow* model)
 
 bool ImplantXmlDataAdapter::Update(DataSet* dataSet)
 {
-  auto* implants = dataSet && dataSet->GetKind() == DataSetKindImplantLibrary
-                       ? dynamic_cast<ImplantDataSet*>(dataSet)
-                       : nullptr;
-  DataCollection<DataRow*> manufacturers;
-  if (!implants || !OpenDocument(true) || !implants->GetManufacturers(manufacturers))
-    return false;
-  for (DataRow* row : manufacturers.Items()) {
-    auto* manufacturer = static_cast<ImplantManufacturerDataRow*>(row);
-    if (!implants->HasUserModels(manufacturer))
-      continue;
-    WriteManufacturer(manufacturer);
-    DataCollection<DataRow*> brands;
-    if (!implants->GetBrands(manufacturer, brands))
+  return velor::core::Guarded(false, [&] {
+    auto* implants = dataSet && dataSet->GetKind() == DataSetKindImplantLibrary
+                         ? dynamic_cast<ImplantDataSet*>(dataSet)
+                         : nullptr;
+    DataCollection<DataRow*> manufacturers;
+    if (!implants || !OpenDocument(true) || !implants->GetManufacturers(manufacturers))
       return false;
-    for (DataRow* brandRow : brands.Items()) {
-      auto* brand = static_cast<ImplantBrandDataRow*>(brandRow);
-      WriteBrand(brand);
-      DataCollection<DataRow*> models;
-      if (!implants->GetModels(brand, models))
+    for (DataRow* row : manufacturers.Items()) {
+      auto* manufacturer = static_cast<ImplantManufacturerDataRow*>(row);
+      if (!implants->HasUserModels(manufacturer))
+        continue;
+      WriteManufacturer(manufacturer);
+      DataCollection<DataRow*> brands;
+      if (!implants->GetBrands(manufacturer, brands))
         return false;
-      for (DataRow* modelRow : models.Items()) {
-        auto* model = static_cast<ImplantModelDataRow*>(modelRow);
-        if (!model->System.GetValue())
-          WriteImplant(model);
+      for (DataRow* brandRow : brands.Items()) {
+        auto* brand = static_cast<ImplantBrandDataRow*>(brandRow);
+        WriteBrand(brand);
+        DataCollection<DataRow*> models;
+        if (!implants->GetModels(brand, models))
+          return false;
+        for (DataRow* modelRow : models.Items()) {
+          auto* model = static_cast<ImplantModelDataRow*>(modelRow);
+          if (!model->System.GetValue())
+            WriteImplant(model);
+        }
       }
     }
-  }
-  return document_->SaveFile();
+    return document_->SaveFile();
+  });
 }
 
 bool ImplantXmlDataAdapter::SaveRow(DataRow* row)
 {
-  auto* model = row && row->GetKind() == DataRowKindImplantModel
-                    ? static_cast<ImplantModelDataRow*>(row)
-                    : nullptr;
-  if (!model)
-    return false;
-  if (model->System.GetValue())
-    return true;
-  auto* implants = dynamic_cast<ImplantDataSet*>(model->GetDataSet());
-  ImplantBrandDataRow* brand = nullptr;
-  ImplantManufacturerDataRow* manufacturer = nullptr;
-  if (!OpenDocument(true) || !implants || !implants->GetBrandOfModel(model, brand) ||
-      !implants->GetManufacturerOfBrand(brand, manufacturer))
-    return false;
-  WriteManufacturer(manufacturer);
-  WriteBrand(brand);
-  WriteImplant(model);
-  return document_->SaveFile();
+  return velor::core::Guarded(false, [&] {
+    auto* model = row && row->GetKind() == DataRowKindImplantModel
+                      ? static_cast<ImplantModelDataRow*>(row)
+                      : nullptr;
+    if (!model)
+      return false;
+    if (model->System.GetValue())
+      return true;
+    auto* implants = dynamic_cast<ImplantDataSet*>(model->GetDataSet());
+    ImplantBrandDataRow* brand = nullptr;
+    ImplantManufacturerDataRow* manufacturer = nullptr;
+    if (!OpenDocument(true) || !implants || !implants->GetBrandOfModel(model, brand) ||
+        !implants->GetManufacturerOfBrand(brand, manufacturer))
+      return false;
+    WriteManufacturer(manufacturer);
+    WriteBrand(brand);
+    WriteImplant(model);
+    return document_->SaveFile();
+  });
 }
 
 } // namespace VemraDental::DataModule::DataAdapterModule::XmlCodecModule

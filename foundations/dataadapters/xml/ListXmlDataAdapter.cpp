@@ -1,5 +1,6 @@
 #include "foundations/dataadapters/xml/ListXmlDataAdapter.h"
 
+#include "foundations/core/Guarded.h"
 #include "foundations/dataadapters/framework/DataAdapterError.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlDocument.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlElement.h"
@@ -53,27 +54,29 @@ DataConnection* ListXmlDataAdapter::GetConnection()
 
 bool ListXmlDataAdapter::Update(DataSet* dataSet)
 {
-  SolvexTiXmlDocument document(format_.documentType);
-  auto* connection = dynamic_cast<XmlFileDataConnection*>(OwnConnection());
-  DataAdapterError& error = GetError();
-  error.Clear();
-  if (!dataSet || dataSet->GetKind() != format_.dataSetKind || !connection ||
-      !OwnCommand(DataCommandKind::Select))
-    return false;
-  if (!connection->IsInitialized()) {
-    error.Set(DataAdapterErrorCode::UpdateConnectionNotInitialized, 0, std::string());
-    return false;
-  }
-  if (!connection->Open(false)) {
-    error.CopyFrom(connection->GetError());
-    return false;
-  }
-  SolvexTiXmlElement root(document.FirstChildElement());
-  XmlCodecModule::IXmlElement* list = root.CreateChild(XmlElementNameText(format_.listElement));
-  if (!list || !format_.writeEntries(*dataSet, list))
-    return false;
-  root.LinkChild(list);
-  return document.SaveFile(connection->GetFilePath().c_str());
+  return velor::core::Guarded(false, [&] {
+    SolvexTiXmlDocument document(format_.documentType);
+    auto* connection = dynamic_cast<XmlFileDataConnection*>(OwnConnection());
+    DataAdapterError& error = GetError();
+    error.Clear();
+    if (!dataSet || dataSet->GetKind() != format_.dataSetKind || !connection ||
+        !OwnCommand(DataCommandKind::Select))
+      return false;
+    if (!connection->IsInitialized()) {
+      error.Set(DataAdapterErrorCode::UpdateConnectionNotInitialized, 0, std::string());
+      return false;
+    }
+    if (!connection->Open(false)) {
+      error.CopyFrom(connection->GetError());
+      return false;
+    }
+    SolvexTiXmlElement root(document.FirstChildElement());
+    XmlCodecModule::IXmlElement* list = root.CreateChild(XmlElementNameText(format_.listElement));
+    if (!list || !format_.writeEntries(*dataSet, list))
+      return false;
+    root.LinkChild(list);
+    return document.SaveFile(connection->GetFilePath().c_str());
+  });
 }
 
 } // namespace velor::dataadapters

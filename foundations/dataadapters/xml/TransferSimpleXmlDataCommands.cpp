@@ -1,6 +1,7 @@
 #include "foundations/dataadapters/xml/TransferSimpleXmlDataCommands.h"
 
 #include "foundations/core/FileUtils.h"
+#include "foundations/core/Guarded.h"
 #include "foundations/dataadapters/framework/DataAdapterType.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlDocument.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlElement.h"
@@ -58,26 +59,28 @@ bool TransferSimpleXmlSelectDataCommand::CanExecute()
 
 bool TransferSimpleXmlSelectDataCommand::Execute(DataConnection* connection)
 {
-  TransferSimpleXmlDataConnection* requests = RequestConnection(*this, connection);
-  auto* target = dynamic_cast<TransferDataSet*>(GetTarget());
-  if (!CanExecute() || !requests || !target)
-    return false;
-  const std::string& path = requests->GetRequestFilePath();
-  SolvexTiXmlDocument document(path);
-  SolvexTiXmlElement root(document.RootElement());
-  if (document.Error() || !root.Element())
-    return false;
-  const XmlDocumentType type = document.GetDocumentType();
-  if (type != XmlDocumentDicomStore && type != XmlDocumentFileCopy)
-    return false;
-  DestinationDataRow* destination = target->NewDestinationRow(
-      type == XmlDocumentDicomStore ? DestinationKindDicomServer : DestinationKindFileRepository);
-  TransferDataRow* transfer = target->NewTransferRow();
-  if (!destination || !transfer ||
-      !XmlCodecModule::TransferRequestFromXml(&root, target, transfer, destination, false))
-    return false;
-  transfer->RequestFilePath.SetValue(path);
-  return true;
+  return velor::core::Guarded(false, [&] {
+    TransferSimpleXmlDataConnection* requests = RequestConnection(*this, connection);
+    auto* target = dynamic_cast<TransferDataSet*>(GetTarget());
+    if (!CanExecute() || !requests || !target)
+      return false;
+    const std::string& path = requests->GetRequestFilePath();
+    SolvexTiXmlDocument document(path);
+    SolvexTiXmlElement root(document.RootElement());
+    if (document.Error() || !root.Element())
+      return false;
+    const XmlDocumentType type = document.GetDocumentType();
+    if (type != XmlDocumentDicomStore && type != XmlDocumentFileCopy)
+      return false;
+    DestinationDataRow* destination = target->NewDestinationRow(
+        type == XmlDocumentDicomStore ? DestinationKindDicomServer : DestinationKindFileRepository);
+    TransferDataRow* transfer = target->NewTransferRow();
+    if (!destination || !transfer ||
+        !XmlCodecModule::TransferRequestFromXml(&root, target, transfer, destination, false))
+      return false;
+    transfer->RequestFilePath.SetValue(path);
+    return true;
+  });
 }
 
 TransferSimpleXmlWriteDataCommand::TransferSimpleXmlWriteDataCommand(int32_t kind)
@@ -104,17 +107,19 @@ bool TransferSimpleXmlWriteDataCommand::CanExecute()
 
 bool TransferSimpleXmlWriteDataCommand::Execute(DataConnection* connection)
 {
-  TransferSimpleXmlDataConnection* requests = RequestConnection(*this, connection);
-  if (!CanExecute() || !requests)
-    return false;
-  TransferDataRow* transfer = TransferRow(GetSourceRow());
-  DestinationDataRow* destination = TransferDataRow::GetDestination(transfer);
-  SolvexTiXmlDocument document(destination->GetRowType() == DataRowTypeDicomServer
-                                   ? XmlDocumentDicomStore
-                                   : XmlDocumentFileCopy);
-  SolvexTiXmlElement root(document.FirstChildElement());
-  return XmlCodecModule::TransferRequestToXml(transfer, destination, &root, false) &&
-         document.SaveFile(requests->GetRequestFilePath().c_str());
+  return velor::core::Guarded(false, [&] {
+    TransferSimpleXmlDataConnection* requests = RequestConnection(*this, connection);
+    if (!CanExecute() || !requests)
+      return false;
+    TransferDataRow* transfer = TransferRow(GetSourceRow());
+    DestinationDataRow* destination = TransferDataRow::GetDestination(transfer);
+    SolvexTiXmlDocument document(destination->GetRowType() == DataRowTypeDicomServer
+                                     ? XmlDocumentDicomStore
+                                     : XmlDocumentFileCopy);
+    SolvexTiXmlElement root(document.FirstChildElement());
+    return XmlCodecModule::TransferRequestToXml(transfer, destination, &root, false) &&
+           document.SaveFile(requests->GetRequestFilePath().c_str());
+  });
 }
 
 TransferSimpleXmlDeleteDataCommand::TransferSimpleXmlDeleteDataCommand()
@@ -135,8 +140,10 @@ bool TransferSimpleXmlDeleteDataCommand::CanExecute()
 
 bool TransferSimpleXmlDeleteDataCommand::Execute(DataConnection* connection)
 {
-  TransferSimpleXmlDataConnection* requests = RequestConnection(*this, connection);
-  return CanExecute() && requests && RemoveFile(requests->GetRequestFilePath());
+  return velor::core::Guarded(false, [&] {
+    TransferSimpleXmlDataConnection* requests = RequestConnection(*this, connection);
+    return CanExecute() && requests && RemoveFile(requests->GetRequestFilePath());
+  });
 }
 
 } // namespace VemraDental::DataModule::DataAdapterModule::XmlServicesModule

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "foundations/core/Guarded.h"
 #include "foundations/core/VXDebuggerString.h"
 #include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlDocument.h"
@@ -202,65 +203,69 @@ bool ZipDataAdapter::Fill(PatientDataSet* target, DataCollection<InstanceDataRow
                           DataFillOptions* options, int32_t& /*optionValue*/,
                           int32_t& /*rowAlignment*/, int32_t& /*interleave*/, int32_t& sopClass)
 {
-  instances.Clear();
-  if (!target || !OpenPackage(0, packagePath_))
-    return false;
-  SOPClass::Enum sop = static_cast<SOPClass::Enum>(sopClass);
-  if (sopClass == 0 && !ReadInstanceSopClassEntry(sop))
-    sop = SOPClass::Enum{};
+  return velor::core::Guarded(false, [&] {
+    instances.Clear();
+    if (!target || !OpenPackage(0, packagePath_))
+      return false;
+    SOPClass::Enum sop = static_cast<SOPClass::Enum>(sopClass);
+    if (sopClass == 0 && !ReadInstanceSopClassEntry(sop))
+      sop = SOPClass::Enum{};
 
-  PatientDataRow* patient = target->NewPatientRow();
-  if (!patient || !ReadPatientEntry(patient))
-    return false;
-  StudyDataRow* study = target->NewStudyRow();
-  if (!study || !ReadStudyEntry(study))
-    return false;
-  SeriesDataRow* series = target->NewSeriesRow(sop);
-  if (!series || !ReadSeriesEntry(series))
-    return false;
-  EquipmentDataRow* equipment = target->NewEquipmentRow(sop);
-  if (!equipment || !ReadEquipmentEntry(equipment))
-    return false;
-  InstanceDataRow* instance = target->NewInstanceRow(sop);
-  if (!instance || !ReadInstanceEntry(instance))
-    return false;
-  ClosePackage(0, packagePath_);
-  return MergeRowChainIntoDataSet(target, instances, patient, study, series, equipment, instance,
-                                  options ? *options : DataFillOptions{});
+    PatientDataRow* patient = target->NewPatientRow();
+    if (!patient || !ReadPatientEntry(patient))
+      return false;
+    StudyDataRow* study = target->NewStudyRow();
+    if (!study || !ReadStudyEntry(study))
+      return false;
+    SeriesDataRow* series = target->NewSeriesRow(sop);
+    if (!series || !ReadSeriesEntry(series))
+      return false;
+    EquipmentDataRow* equipment = target->NewEquipmentRow(sop);
+    if (!equipment || !ReadEquipmentEntry(equipment))
+      return false;
+    InstanceDataRow* instance = target->NewInstanceRow(sop);
+    if (!instance || !ReadInstanceEntry(instance))
+      return false;
+    ClosePackage(0, packagePath_);
+    return MergeRowChainIntoDataSet(target, instances, patient, study, series, equipment, instance,
+                                    options ? *options : DataFillOptions{});
+  });
 }
 
 bool ZipDataAdapter::WriteInstanceWithParents(InstanceDataRow* instance, const std::string& path,
                                               const TransferSyntax::Enum* /*transferSyntax*/,
                                               const std::vector<int32_t>* /*removedAttributes*/)
 {
-  PatientDataSet local;
-  CorePatientDataSet* owner = PatientDataSetOfRow(instance);
-  if (!owner)
-    return false;
-  SeriesDataRow* series = nullptr;
-  EquipmentDataRow* equipment = nullptr;
-  StudyDataRow* study = nullptr;
-  PatientDataRow* patient = nullptr;
-  if (!owner->GetSeriesOfInstance(instance, series) ||
-      !owner->GetEquipmentOfSeries(series, equipment) || !owner->GetStudyOfSeries(series, study) ||
-      !owner->GetPatientOfStudy(study, patient))
-    return false;
-  InstanceDataRow* instanceCopy = local.CloneInstanceRow(instance);
-  SeriesDataRow* seriesCopy = local.CloneSeriesRow(series);
-  EquipmentDataRow* equipmentCopy = local.CloneEquipmentRow(equipment);
-  StudyDataRow* studyCopy = local.CloneStudyRow(study);
-  PatientDataRow* patientCopy = local.ClonePatientRow(patient);
-  if (!instanceCopy || !seriesCopy || !equipmentCopy || !studyCopy || !patientCopy)
-    return false;
-  // A package holds one instance: whatever an earlier Fill or write left goes first, so the
-  // entries written now are the ones saved.
-  package_.Clear();
-  OpenPackage(1, path);
-  if (!WritePatientEntry(patientCopy) || !WriteStudyEntry(studyCopy) ||
-      !WriteSeriesEntry(seriesCopy) || !WriteEquipmentEntry(equipmentCopy) ||
-      !WriteInstanceEntry(instanceCopy))
-    return false;
-  return ClosePackage(1, path);
+  return velor::core::Guarded(false, [&] {
+    PatientDataSet local;
+    CorePatientDataSet* owner = PatientDataSetOfRow(instance);
+    if (!owner)
+      return false;
+    SeriesDataRow* series = nullptr;
+    EquipmentDataRow* equipment = nullptr;
+    StudyDataRow* study = nullptr;
+    PatientDataRow* patient = nullptr;
+    if (!owner->GetSeriesOfInstance(instance, series) ||
+        !owner->GetEquipmentOfSeries(series, equipment) ||
+        !owner->GetStudyOfSeries(series, study) || !owner->GetPatientOfStudy(study, patient))
+      return false;
+    InstanceDataRow* instanceCopy = local.CloneInstanceRow(instance);
+    SeriesDataRow* seriesCopy = local.CloneSeriesRow(series);
+    EquipmentDataRow* equipmentCopy = local.CloneEquipmentRow(equipment);
+    StudyDataRow* studyCopy = local.CloneStudyRow(study);
+    PatientDataRow* patientCopy = local.ClonePatientRow(patient);
+    if (!instanceCopy || !seriesCopy || !equipmentCopy || !studyCopy || !patientCopy)
+      return false;
+    // A package holds one instance: whatever an earlier Fill or write left goes first, so the
+    // entries written now are the ones saved.
+    package_.Clear();
+    OpenPackage(1, path);
+    if (!WritePatientEntry(patientCopy) || !WriteStudyEntry(studyCopy) ||
+        !WriteSeriesEntry(seriesCopy) || !WriteEquipmentEntry(equipmentCopy) ||
+        !WriteInstanceEntry(instanceCopy))
+      return false;
+    return ClosePackage(1, path);
+  });
 }
 
 } // namespace VemraDental::DataModule::DataAdapterModule::ZipModule

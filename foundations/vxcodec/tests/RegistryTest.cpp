@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,30 @@ TEST(CodecProgress, EveryCodecReportsRowsAndStopsWhenRefused)
     refusingSave.refuseAt = 2;
     EXPECT_FALSE(SaveImageFile(&source, folder / (std::string("refused-") + c.file), callback,
                                &refusingSave, 0));
+  }
+}
+
+// An exception out of a codec's work (here the caller's own callback; in the field a refused
+// allocation for a size read from a file) ends that load or save with false and closes what the
+// codec opened, instead of reaching a caller that expects an answer.
+TEST(CodecDispatch, AnExceptionIsTheCallsFailure)
+{
+  TempFolder folder;
+  VXImage source;
+  FillPattern(source, 6, 4, 1, 8);
+  auto throwing = [](VXBuffer2D*, int32_t, void*) -> bool { throw std::bad_alloc(); };
+  std::vector<std::string> files = {"t.tif", "t.png", "t.bmp", "t.dcm"};
+  if (kHasJpeg2000)
+    files.push_back("t.j2k");
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::string path = folder / file;
+    EXPECT_FALSE(SaveImageFile(&source, folder / ("thrown-" + file), throwing, nullptr, 0));
+    ASSERT_TRUE(SaveImageFile(&source, path, nullptr, nullptr, 0));
+    VXImage image;
+    EXPECT_FALSE(LoadImageFile(&image, path, throwing, nullptr, 0));
+    VXImage again; // nothing was left half open
+    EXPECT_TRUE(LoadImageFile(&again, path, nullptr, nullptr, 0));
   }
 }
 

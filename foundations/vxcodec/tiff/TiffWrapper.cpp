@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundations/core/ByteOrder.h"
+#include "foundations/core/Guarded.h"
 #include "foundations/core/VXDebuggerString.h"
 
 using namespace velor::vxcodec;
@@ -46,7 +47,7 @@ private:
   PendingBlocks pending_;
 };
 
-void TiffMessage(const char* module, const char* format, va_list args)
+void TiffMessageText(const char* module, const char* format, va_list args)
 {
   std::string text;
   if (module != nullptr) {
@@ -60,6 +61,12 @@ void TiffMessage(const char* module, const char* format, va_list args)
   }
   text += ".";
   VXDebuggerString("tiff\\TiffWrapper", 67, "TiffWrapper")("%s", text.c_str());
+}
+
+// The handlers and the tag extender are called from libtiff: nothing may unwind through it.
+void TiffMessage(const char* module, const char* format, va_list args)
+{
+  velor::core::Guarded([&] { TiffMessageText(module, format, args); });
 }
 
 void TiffWarning(const char* module, const char* format, va_list args)
@@ -186,7 +193,7 @@ void DescriptionExtender(TIFF* tiff)
     return;
   if (TIFFGetClientInfo(tiff, kCommentData) != nullptr)
     return;
-  DescriptionReader(tiff).Run();
+  velor::core::Guarded([&] { DescriptionReader(tiff).Run(); });
 }
 
 void InstallDescriptionReader()

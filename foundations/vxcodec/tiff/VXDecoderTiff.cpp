@@ -1,5 +1,6 @@
 #include "foundations/vxcodec/tiff/VXDecoderTiff.h"
 
+#include "foundations/core/Guarded.h"
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 
 using namespace velor::vxcodec;
@@ -53,7 +54,7 @@ bool VXDecoderTiff::DecodeOpened(TIFF* tiff, bool headerOnly)
     return false;
   TiffHandle handle(tiff);
   tiff_ = tiff;
-  const bool ok = Decode(headerOnly);
+  const bool ok = velor::core::Guarded(false, [&] { return Decode(headerOnly); });
   tiff_ = nullptr;
   return ok;
 }

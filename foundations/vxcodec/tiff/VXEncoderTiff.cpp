@@ -1,5 +1,6 @@
 #include "foundations/vxcodec/tiff/VXEncoderTiff.h"
 
+#include "foundations/core/Guarded.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 
@@ -25,7 +26,7 @@ bool VXEncoderTiff::EncodeOpened(TIFF* tiff)
     return false;
   TiffHandle handle(tiff);
   tiff_ = tiff;
-  const bool ok = Encode();
+  const bool ok = velor::core::Guarded(false, [&] { return Encode(); });
   tiff_ = nullptr;
   return ok;
 }

@@ -27,8 +27,7 @@ protected:
   uint32_t Dword(RegistryRoot root, const char* key, const char* name)
   {
     win32::RegistryValue value;
-    if (win32::RegistryQueryValue(root, key, name, value) != RegistryStatus::Ok ||
-        !value.IsDword())
+    if (win32::RegistryQueryValue(root, key, name, value) != RegistryStatus::Ok || !value.IsDword())
       return 0xDEADBEEF;
     return value.Dword();
   }
@@ -290,6 +289,52 @@ TEST_F(RegistryTest, MalformedFilesFailClearlyAndAreNeverOverwritten)
               RegistryStatus::Malformed);
     EXPECT_EQ(velor::testing::ReadFileBytes(hive), bytes)
         << "a malformed hive must be left as it is";
+  }
+}
+
+// Windows' limits (255 characters a name, 512 levels) bound what one key line can create; a
+// path the file may not hold is never written either.
+TEST_F(RegistryTest, KeyPathsBeyondTheLimitsAreRefused)
+{
+  const auto levels = [](size_t count, const std::string& name) {
+    std::string path = name;
+    for (size_t i = 1; i < count; ++i)
+      path += "\\" + name;
+    return path;
+  };
+  const struct
+  {
+    std::string path;
+    const char* reason; // null: accepted
+  } cases[] = {
+      {levels(512, "k"), nullptr},
+      {levels(513, "k"), "deeper than 512 levels"},
+      {"Software\\" + std::string(255, 'n'), nullptr},
+      {"Software\\" + std::string(256, 'n') + "\\x", "longer than 255 characters"},
+  };
+  const std::filesystem::path hive = win32::RegistryHivePath(RegistryRoot::CurrentUser);
+  for (const auto& c : cases) {
+    velor::testing::WriteFileBytes(hive, "REGEDIT4\n[HKEY_CURRENT_USER\\" + c.path +
+                                             "]\n\"v\"=dword:00000001\n");
+    // The file is read whole, so any query sees whether it parses.
+    win32::RegistryValue value;
+    const RegistryStatus read =
+        win32::RegistryQueryValue(RegistryRoot::CurrentUser, "", "v", value);
+    const std::string error = win32::RegistryLastError();
+    std::filesystem::remove(hive);
+    const RegistryStatus written =
+        win32::RegistrySetDword(RegistryRoot::CurrentUser, c.path, "v", 2);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(read, RegistryStatus::ValueNotFound) << c.path.size();
+      EXPECT_EQ(written, RegistryStatus::Ok) << c.path.size();
+      EXPECT_EQ(Dword(RegistryRoot::CurrentUser, c.path.c_str(), "v"), 2u);
+      continue;
+    }
+    EXPECT_EQ(read, RegistryStatus::Malformed) << c.reason;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(written, RegistryStatus::InvalidArgument) << c.reason;
+    EXPECT_EQ(win32::RegistryCreateKey(RegistryRoot::CurrentUser, c.path),
+              RegistryStatus::InvalidArgument);
   }
 }
 

@@ -126,11 +126,12 @@ void RunCase(const Case& c)
                 ExpectedStartOfFrame(c.code, kind.bitsStored));
     }
   }
-  // Big endian stores the high byte first.
-  if (c.code == TransferSyntax::ExplicitVRBigEndian && kind.bitsAllocated == 16) {
+  // Native samples keep their machine order for every native code, big endian included: the
+  // DICOM back ends swap them.
+  if (!IsJpeg(c.code) && c.code < 25 && kind.bitsAllocated == 16) {
     const uint32_t first = truths[0].At(0, 0, 0);
-    EXPECT_EQ(stored[0].GetData()[0], first >> 8);
-    EXPECT_EQ(stored[0].GetData()[1], first & 0xFF);
+    EXPECT_EQ(stored[0].GetData()[0], first & 0xFF);
+    EXPECT_EQ(stored[0].GetData()[1], first >> 8);
   }
   // Source rows are left as they were.
   EXPECT_EQ(source.ImagePixel.Frames.Interlacing.GetValue(), kind.interlacing);

@@ -476,7 +476,7 @@ bool MetadataTiffZelm6::Read(const std::string& path)
     if (record.empty())
       return false;
     return Parse(path, record, decoder.GetWidth(), decoder.GetHeight(), decoder.GetBits());
-  } catch (const std::exception&) {
+  } catch (...) {
     ClearArea();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -40,18 +41,12 @@ std::string Narrow(const VemraDental::DataModule::WStringDataType& text)
   return text.IsNull() ? std::string() : text.GetText(Charset::Cp1252);
 }
 
-// One field of the patient argument: quoted when it would split or shift the fields.
-std::string Field(const std::string& text)
+// One field of the patient argument. The programs split it at every comma and know no quoting,
+// so a comma inside a field, which would shift the fields after it, becomes a blank.
+std::string Field(std::string text)
 {
-  if (text.find_first_of(",\"") == std::string::npos)
-    return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"')
-      quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
+  std::replace(text.begin(), text.end(), ',', ' ');
+  return text;
 }
 
 } // namespace
@@ -68,6 +63,7 @@ std::string ExternalAcquisitionProcessInterface::PatientArgument(const PatientDa
     family = Narrow(name.GetAlphabeticComponent(PersonNameComponent::FamilyName));
     id = Narrow(patient->PatientID);
   }
+  // Quoted only as the command-line splitting needs it: blanks keep the argument whole.
   return win32::QuoteArgument("1," + Field(given) + "," + Field(family) + "," + Field(id));
 }
 

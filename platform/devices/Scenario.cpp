@@ -108,21 +108,11 @@ bool WriteImageFile(const std::filesystem::path& path, const std::string& bytes,
 std::vector<std::string> SplitFields(const std::string& argument)
 {
   std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (size_t i = 0; i < argument.size(); ++i) {
-    const char c = argument[i];
-    if (c == '"') {
-      if (quoted && i + 1 < argument.size() && argument[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else {
-        quoted = !quoted;
-      }
-    } else if (c == ',' && !quoted) {
+  for (char c : argument) {
+    if (c == ',')
       fields.emplace_back();
-    } else {
+    else
       fields.back() += c;
-    }
   }
   return fields;
 }

@@ -73,8 +73,8 @@ std::filesystem::path ProgramFolder();
 bool WriteImageFile(const std::filesystem::path& path, const std::string& bytes,
                     const ScenarioImage& image);
 
-// The fields of a "1,given,family,id" argument; a field may be quoted with doubled quotes inside
-// ("Doe, Jr" arrives as "\"Doe, Jr\""), so commas and quotes in a name keep their place.
+// The fields of a "1,given,family,id" argument, split at every comma; quotes are plain
+// characters of a field.
 std::vector<std::string> SplitFields(const std::string& argument);
 
 } // namespace velor::devices

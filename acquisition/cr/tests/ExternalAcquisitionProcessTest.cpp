@@ -103,8 +103,10 @@ TEST(ExternalAcquisitionProcessTest, PatientFieldsStayInTheirPlaces)
   } cases[] = {
       {"Doe", "Jane", "12345", {"1", "Jane", "Doe", "12345"}},
       {"", "", "12345", {"1", "", "", "12345"}},
-      {"Doe, Jr", "Jane Ann", "1 2", {"1", "Jane Ann", "Doe, Jr", "1 2"}},
-      {"O\"Neil", "\"Bob\"", "x,y", {"1", "\"Bob\"", "O\"Neil", "x,y"}},
+      // A comma, which the fields cannot carry, becomes a blank; quotes pass as they are.
+      {"Doe, Jr", "Jane Ann", "1 2", {"1", "Jane Ann", "Doe  Jr", "1 2"}},
+      {"O\"Neil", "\"Bob\"", "x,y", {"1", "\"Bob\"", "O\"Neil", "x y"}},
+      {",", ",,", "", {"1", "  ", " ", ""}},
       {"Dürr", "\\", "", {"1", "\\", "D\xfcrr", ""}},
   };
   for (const auto& c : cases) {
@@ -123,6 +125,10 @@ TEST(ExternalAcquisitionProcessTest, PatientFieldsStayInTheirPlaces)
   plain.PatientsName.AlphabeticComponent(PersonNameComponent::GivenName).SetText("Jane");
   plain.PatientID.SetText("12345");
   EXPECT_EQ(ExternalAcquisitionProcessInterface::PatientArgument(&plain), "1,Jane,Doe,12345");
+  // Blanks are the only reason to quote the argument.
+  plain.PatientsName.AlphabeticComponent(PersonNameComponent::FamilyName).SetText("Doe, Jr");
+  EXPECT_EQ(ExternalAcquisitionProcessInterface::PatientArgument(&plain),
+            "\"1,Jane,Doe  Jr,12345\"");
 }
 
 // The default launch against the simulated Merovale program.

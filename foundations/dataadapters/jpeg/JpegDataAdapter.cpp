@@ -3,7 +3,7 @@
 #include "foundations/dataadapters/tiff/ImageFileAdapterSteps.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
-#include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
+#include "foundations/vxcodec/jpeg/VXDecoderJpeg.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::JpegCodecModule {
 
@@ -12,28 +12,14 @@ namespace {
 using namespace TiffCodecModule;
 
 // The header, the Image Pixel attributes and, with the pixel options, the whole file as frame 0;
-// the stream is decoded afterwards.
+// the stream is decoded afterwards. Each libjpeg build reads only headers of its own precision,
+// so the header is read by the build of the file's precision: 12- and 16-bit files are read too.
 bool LoadJpegFile(ImageDataRow& row, const std::string& path, DataFillOptions options)
 {
-  VXDecoderJpeg8 decoder(nullptr);
-  if (!decoder.DecodeFile(path, true))
+  VXDecoderJpeg decoder(nullptr);
+  if (!Guarded([&] { return decoder.DecodeFile(path, true); }))
     return false;
   return LoadFileIntoImagePixel(row, decoder, path, options);
-}
-
-// The JPEG transformer of the baseline code refuses samples of more than 8 bits, as a DICOM
-// baseline stream must; a file has no transfer syntax, so deeper images go through the extended
-// code, which drives the same quality-driven codec by BitsStored (12-bit extended process, 16-bit
-// lossless).
-int32_t EncoderTransferSyntax(DataCollection<InstanceDataRow*>& instances)
-{
-  InstanceDataRow* row = instances.Count() == 1 ? instances.Items().front() : nullptr;
-  if (row == nullptr || !row->IsKind(DataRowKindImage))
-    return TransferSyntax::JPEGBaseline_Process1;
-  const NumberDataType<unsigned>& bits =
-      static_cast<ImageDataRow*>(row)->ImagePixel.Frames.BitsStored;
-  return !bits.IsNull() && bits.GetValue() > 8 ? TransferSyntax::JPEGExtended_Process2_4
-                                               : TransferSyntax::JPEGBaseline_Process1;
 }
 
 } // namespace
@@ -73,7 +59,9 @@ bool JpegDataAdapter::Fill(PatientDataSet* target, DataCollection<InstanceDataRo
 
 bool JpegDataAdapter::WriteInstances(DataCollection<InstanceDataRow*>& instances)
 {
-  return WriteSingleImage(GetPath(), instances, EncoderTransferSyntax(instances));
+  // The quality-driven codec of the stored depth: 8-bit baseline, 12-bit extended, 16-bit
+  // lossless.
+  return WriteSingleImage(GetPath(), instances, TransferSyntax::JPEGBaseline_Process1);
 }
 
 } // namespace VemraDental::DataModule::DataAdapterModule::JpegCodecModule

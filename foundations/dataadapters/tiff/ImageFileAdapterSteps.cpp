@@ -161,9 +161,11 @@ bool DecodeRowPixels(InstanceDataRow* row, DataFillOptions options, int32_t rowA
   if (row == nullptr || !row->IsKind(DataRowKindImage) || !AsksForPixelData(options))
     return true;
   auto* image = static_cast<ImageDataRow*>(row);
-  std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder =
-      DataTransformerModule::CreateDataTransformerDecoder(image, rowAlignment, interleave);
-  return decoder && decoder->DecodeImage(image);
+  return Guarded([&] {
+    std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder =
+        DataTransformerModule::CreateDataTransformerDecoder(image, rowAlignment, interleave);
+    return decoder && decoder->DecodeImage(image);
+  });
 }
 
 bool WriteEncodedFile(const std::string& path, const PointerDataType& value)
@@ -187,15 +189,13 @@ bool EncodeAndWriteRow(const std::string& path, InstanceDataRow* row, int32_t tr
   auto* image = static_cast<ImageDataRow*>(row);
   if (image->FileMetaInformation.TransferSyntaxUID.IsNull())
     return false;
-  std::unique_ptr<DataTransformerModule::DataTransformerEncoder> encoder =
-      DataTransformerModule::CreateDataTransformerEncoder(image, transferSyntax);
-  if (!encoder)
-    return false;
   PointerDataType encoded;
-  if (!encoder->EncodeRowFrame(image, encoded, frameNumber))
-    return false;
-  encoder.reset();
-  return WriteEncodedFile(path, encoded);
+  const bool encodedFrame = Guarded([&] {
+    std::unique_ptr<DataTransformerModule::DataTransformerEncoder> encoder =
+        DataTransformerModule::CreateDataTransformerEncoder(image, transferSyntax);
+    return encoder && encoder->EncodeRowFrame(image, encoded, frameNumber);
+  });
+  return encodedFrame && WriteEncodedFile(path, encoded);
 }
 
 bool WriteSingleImage(const std::string& path, DataCollection<InstanceDataRow*>& instances,

@@ -25,6 +25,18 @@ class StudyDataRow;
 
 namespace VemraDental::DataModule::DataAdapterModule::TiffCodecModule {
 
+// Runs a step that calls into libtiff or a JPEG library: an exception thrown out of it (an
+// allocation, a library's own C++ error path) is the step's failure and goes no further.
+template <typename Step>
+bool Guarded(Step step) noexcept
+{
+  try {
+    return step();
+  } catch (...) {
+    return false;
+  }
+}
+
 // The five new rows a file adapter reads a file into.
 struct NewRowChain
 {

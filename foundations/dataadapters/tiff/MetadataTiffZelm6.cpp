@@ -128,15 +128,22 @@ void StoreCentury(uint8_t* to, uint8_t firstYearDigit)
   to[1] = nineteen ? '9' : '0';
 }
 
+// Camera records with two-digit years were only ever written in the 1900s.
+enum class Century
+{
+  FromYear,
+  Nineteen
+};
+
 // A date stored as day, month and two-digit year (2 characters each at the given offsets)
 // becomes century, year, month, day at `to`.
 template <size_t N, size_t M>
 void StoreFullDate(std::array<uint8_t, N>& to, size_t toOffset, const std::array<uint8_t, M>& from,
-                   size_t day, size_t month, size_t year)
+                   size_t day, size_t month, size_t year, Century century)
 {
   if (toOffset + 2 > N || year >= M)
     throw std::out_of_range("record date outside its area");
-  StoreCentury(to.data() + toOffset, from[year]);
+  StoreCentury(to.data() + toOffset, century == Century::Nineteen ? uint8_t{'9'} : from[year]);
   CopyBytes(to, toOffset + 2, from, year, 2);
   CopyBytes(to, toOffset + 4, from, month, 2);
   CopyBytes(to, toOffset + 6, from, day, 2);
@@ -201,7 +208,7 @@ void UpgradeFromVersion3To5(SensorState& state, int32_t type)
 {
   SensorRecord next{};
   StoreMagic(next, 6);
-  StoreFullDate(next, kSensorDate, state.bytes, 2, 5, 8);
+  StoreFullDate(next, kSensorDate, state.bytes, 2, 5, 8, Century::FromYear);
   CopyBytes(next, kSensorText, state.bytes, kSensorText, 330 - kSensorText);
   next[332] = static_cast<uint8_t>(state.bytes[332] & 0x07);
   if (type == kSensorTypeP || type == kSensorTypeT)
@@ -356,13 +363,13 @@ void UpgradeCameraRecord(CameraRecord& record, bool oldest)
   CameraRecord next{};
   if (!oldest && magic == kCameraMagicDayFirst) {
     next = record;
-    StoreFullDate(next, kCameraDate, record, 16, 19, 22);
+    StoreFullDate(next, kCameraDate, record, 16, 19, 22, Century::Nineteen);
     next[288] = 0;
   } else {
     StoreLittle<uint16_t>(next.data(), kCameraMagicCurrent);
     CopyBytes(next, 2, record, 0, 12);
     CopyBytes(next, 14, record, 12, 2);
-    StoreFullDate(next, kCameraDate, record, 14, 17, 20);
+    StoreFullDate(next, kCameraDate, record, 14, 17, 20, Century::Nineteen);
     CopyBytes(next, kCameraTeeth, record, 22, 2);
     CopyBytes(next, kCameraText, record, 24, 32);
   }
@@ -469,7 +476,7 @@ bool MetadataTiffZelm6::Read(const std::string& path)
     if (record.empty())
       return false;
     return Parse(path, record, decoder.GetWidth(), decoder.GetHeight(), decoder.GetBits());
-  } catch (const std::exception&) {
+  } catch (...) {
     ClearArea();
     return false;
   }

@@ -14,7 +14,7 @@ namespace {
 bool LoadTiffFile(ImageDataRow& row, const std::string& path, DataFillOptions options)
 {
   VXDecoderTiff decoder(nullptr);
-  if (!decoder.DecodeFile(path, true))
+  if (!Guarded([&] { return decoder.DecodeFile(path, true); }))
     return false;
   if (!LoadFileIntoImagePixel(row, decoder, path, options))
     return false;

@@ -165,8 +165,6 @@ bool DataTransformerDecoderFlat::DecodeFrame(const FrameContainerDataType::Frame
           : DecodeSamples<uint8_t>(*frame, layout, interleave, lineStep, block.get());
   if (!decoded)
     return false;
-  if (bigEndian_ && layout.BytesPerSample() == 2)
-    velor::dataadapters::SwapSamples16(block.get(), size);
   output.SetData(block.release(), static_cast<uint32_t>(size));
   return true;
 }

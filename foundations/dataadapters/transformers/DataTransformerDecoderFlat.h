@@ -7,9 +7,10 @@ namespace VemraDental::DataModule::DataTransformerModule {
 class DataTransformerDecoderFlat : public DataTransformerDecoder
 {
 public:
-  // bigEndian: the stored 16-bit samples are big-endian (explicit VR big endian).
-  DataTransformerDecoderFlat(int32_t rowAlignment, int32_t interleave, bool bigEndian = false)
-      : DataTransformerDecoder(false, rowAlignment, interleave), bigEndian_(bigEndian)
+  // Samples arrive in machine order, whatever the transfer syntax: a DICOM back end that reads big
+  // endian swaps them itself.
+  DataTransformerDecoderFlat(int32_t rowAlignment, int32_t interleave)
+      : DataTransformerDecoder(false, rowAlignment, interleave)
   {
   }
 
@@ -19,8 +20,5 @@ public:
                    int32_t lineStep) override;
   // ImagePixel, then IconImage.
   bool DecodeImage(ImageDataRow* row) override;
-
-private:
-  bool bigEndian_;
 };
 } // namespace VemraDental::DataModule::DataTransformerModule

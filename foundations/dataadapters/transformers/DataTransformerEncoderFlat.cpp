@@ -171,8 +171,6 @@ bool DataTransformerEncoderFlat::EncodeFrame(const FrameContainerDataType::Frame
     output.Reset();
     return false;
   }
-  if (bigEndian_ && layout.BytesPerSample() == 2)
-    velor::dataadapters::SwapSamples16(output.GetData(), output.GetSize());
   return true;
 }
 

@@ -8,10 +8,10 @@ namespace VemraDental::DataModule::DataTransformerModule {
 class DataTransformerEncoderFlat : public DataTransformerEncoder
 {
 public:
-  // bigEndian: the samples are stored big-endian (explicit VR big endian), so 16-bit samples are
-  // swapped on the way out.
-  explicit DataTransformerEncoderFlat(bool targetInterleaved, bool bigEndian = false)
-      : DataTransformerEncoder(false), targetInterleaved_(targetInterleaved), bigEndian_(bigEndian)
+  // Samples keep their byte order in memory, whatever the transfer syntax: a DICOM back end that
+  // stores big endian swaps them itself.
+  explicit DataTransformerEncoderFlat(bool targetInterleaved)
+      : DataTransformerEncoder(false), targetInterleaved_(targetInterleaved)
   {
   }
 
@@ -21,6 +21,5 @@ public:
 
 private:
   bool targetInterleaved_;
-  bool bigEndian_;
 };
 } // namespace VemraDental::DataModule::DataTransformerModule

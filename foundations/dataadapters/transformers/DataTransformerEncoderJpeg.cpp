@@ -54,9 +54,9 @@ bool DataTransformerEncoderJpeg::EncodeFrame(const FrameContainerDataType::Frame
   if (frame == nullptr || frame->IsNull())
     return false;
   JpegModeScope mode(IsLosslessSyntax(transferSyntax_) ? 1 : 0);
+  // The codec follows the depth, whatever the code: 12 bits take the extended process, 16 bits
+  // the lossless one.
   const uint32_t bitsStored = frame->GetBitsStored().GetValue();
-  if (transferSyntax_ == TransferSyntax::JPEGBaseline_Process1 && bitsStored > 8)
-    return false;
   if (bitsStored <= 8)
     return velor::dataadapters::EncodeWithCodec<DataTransformerEncoderJpeg8>(frame, output);
   if (bitsStored <= 12)

@@ -55,8 +55,7 @@ std::unique_ptr<DataTransformerEncoder> CreateDataTransformerEncoder(ImageDataRo
     // A null Planar Configuration reads -1: planes.
     const auto& planar = row->ImagePixel.PlanarConfiguration;
     const bool interleaved = !planar.IsNull() && planar.GetValue() == 0;
-    return std::make_unique<DataTransformerEncoderFlat>(
-        interleaved, transferSyntax == TransferSyntax::ExplicitVRBigEndian);
+    return std::make_unique<DataTransformerEncoderFlat>(interleaved);
   }
   case Storage::Jpeg:
     return std::make_unique<DataTransformerEncoderJpeg>(transferSyntax);
@@ -81,8 +80,7 @@ CreateDataTransformerDecoder(ImageDataRow* row, int32_t rowAlignment, int32_t in
   const int32_t code = syntax.GetValue();
   switch (StorageOf(code)) {
   case Storage::Flat:
-    return std::make_unique<DataTransformerDecoderFlat>(
-        rowAlignment, interleave, code == TransferSyntax::ExplicitVRBigEndian);
+    return std::make_unique<DataTransformerDecoderFlat>(rowAlignment, interleave);
   case Storage::Jpeg:
     return std::make_unique<DataTransformerDecoderJpeg>(rowAlignment, interleave);
   case Storage::Jpeg2000:

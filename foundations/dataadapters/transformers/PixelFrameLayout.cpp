@@ -1,7 +1,5 @@
 #include "foundations/dataadapters/transformers/PixelFrameLayout.h"
 
-#include "foundations/core/ByteOrder.h"
-
 #include <new>
 
 namespace velor::dataadapters {
@@ -67,15 +65,6 @@ uint8_t* NewBlockForOverwrite(uint64_t size)
   if (size == 0 || size > UINT32_MAX)
     return nullptr;
   return new (std::nothrow) uint8_t[size];
-}
-
-void SwapSamples16(uint8_t* block, uint64_t size)
-{
-  const uint64_t count = size / 2;
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint16_t sample = velor::core::LoadBig<uint16_t>(block + 2 * i);
-    velor::core::StoreLittle<uint16_t>(block + 2 * i, sample);
-  }
 }
 
 } // namespace velor::dataadapters

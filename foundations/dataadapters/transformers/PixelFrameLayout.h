@@ -50,7 +50,4 @@ uint8_t* NewBlock(uint64_t size);
 // The same without clearing, for a block whose every byte the caller writes.
 uint8_t* NewBlockForOverwrite(uint64_t size);
 
-// Swaps the bytes of every 16-bit sample of the block (big-endian stored samples).
-void SwapSamples16(uint8_t* block, uint64_t size);
-
 } // namespace velor::dataadapters

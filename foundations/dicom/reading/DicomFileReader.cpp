@@ -999,16 +999,10 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
       FramesAreDecodedAlready(image.ImagePixel, rowAlignment_) &&
       FramesAreDecodedAlready(image.IconImage, rowAlignment_))
     return true;
-  // The back ends deliver native frames in machine order, so big-endian data reaches the
-  // decoder already swapped: it is decoded as little-endian data, and the instance keeps its
-  // transfer syntax.
-  auto& syntax = image.FileMetaInformation.TransferSyntaxUID;
-  const CodedStringDataType<TransferSyntax::Enum> stored = syntax;
-  if (syntax.GetValue() == TransferSyntax::ExplicitVRBigEndian)
-    syntax = TransferSyntax::ExplicitVRLittleEndian;
+  // The back ends deliver native frames in machine order (big-endian words are swapped as they
+  // are read), and the flat decoder takes them as they are.
   std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder =
       DataTransformerModule::CreateDataTransformerDecoder(&image, rowAlignment_, interleave_);
-  syntax = stored;
   return decoder && decoder->DecodeImage(&image);
 }
 

@@ -79,13 +79,10 @@ bool DicomFileDataAdapter::PrepareWrite(InstanceDataRow* instance,
       DicomFileDataControllerFactory().Create(instance->SOPClass.GetValue())));
   if (!image)
     return GetDataController() != nullptr;
-  int32_t syntax =
+  // The flat encoder hands native frames over in machine order; the back ends swap the words
+  // themselves when they save big endian.
+  const int32_t syntax =
       transferSyntax != nullptr ? *transferSyntax : TransferSyntax::ExplicitVRLittleEndian;
-  // The back ends take native frames in machine order and swap the words themselves when they
-  // save big endian, as they hand them over in machine order when they read: swapping here as
-  // well would store every sample byte-reversed.
-  if (syntax == TransferSyntax::ExplicitVRBigEndian)
-    syntax = TransferSyntax::ExplicitVRLittleEndian;
   SetEncoder(DataTransformerModule::CreateDataTransformerEncoder(
       static_cast<ImageDataRow*>(instance), syntax));
   return GetDataController() != nullptr && GetEncoder() != nullptr;

@@ -177,10 +177,14 @@ TEST(TiffDescription, RawBytesKeepZeroBytesFromMemoryAndFile)
       {"binary record", TiffBytes().GreyImage(3, 2).Ascii(270, record).Build(), "VX", record},
       {"plain text", TiffBytes().GreyImage(3, 2).Ascii(270, std::string("hello\0", 6)).Build(),
        "hello", std::string("hello\0", 6)},
+      // Two to four bytes lie inside the entry and are the field all the same.
       {"value inside the entry",
-       TiffBytes().GreyImage(3, 2).Ascii(270, std::string("ab\0", 3)).Build(), "ab", ""},
+       TiffBytes().GreyImage(3, 2).Ascii(270, std::string("ab\0", 3)).Build(), "ab",
+       std::string("ab\0", 3)},
       {"no description", TiffBytes().GreyImage(3, 2).Build(), "", ""},
-      {"big-endian file", TiffBytes(true).GreyImage(3, 2).Ascii(270, record).Build(), "VX", ""},
+      // A single byte is too short to be taken.
+      {"one byte", TiffBytes().GreyImage(3, 2).Ascii(270, std::string(1, '\0')).Build(), "", ""},
+      {"big-endian file", TiffBytes(true).GreyImage(3, 2).Ascii(270, record).Build(), "VX", record},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

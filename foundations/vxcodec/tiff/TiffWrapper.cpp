@@ -74,12 +74,12 @@ void TiffWarning(const char* module, const char* format, va_list args)
   TiffMessage(module, format, args);
 }
 
-using velor::core::LoadLittle;
+using velor::core::Endian;
 
-// Reads and records the first ImageDescription entry of at least two bytes stored outside its
-// directory entry. libtiff's own parse stops at the first zero byte, and the pixel-data records
-// kept in this field are binary, so the bytes are read from the file's directories directly,
-// through the handle's own read and seek procedures (files and memory alike).
+// Reads and records the first ImageDescription entry of at least two bytes. libtiff's own parse
+// stops at the first zero byte, and the pixel-data records kept in this field are binary, so the
+// bytes are read from the file's directories directly, through the handle's own read and seek
+// procedures (files and memory alike), in the file's own byte order.
 class DescriptionReader
 {
 public:
@@ -100,6 +100,8 @@ public:
 
 private:
   static constexpr int kMaxDirectories = 64;
+  static constexpr uint32_t kInlineBytes = 4;
+  static constexpr uint32_t kShortest = 2;
 
   bool ReadAt(uint64_t offset, void* buffer, tmsize_t count)
   {
@@ -110,16 +112,27 @@ private:
 
   bool Read(void* buffer, tmsize_t count) { return read_(handle_, buffer, count) == count; }
 
+  template <typename T>
+  T Load(const uint8_t* bytes) const
+  {
+    return velor::core::Load<T>(bytes, order_);
+  }
+
   void Scan()
   {
     fileSize_ = size_(handle_);
     uint8_t header[8];
     if (!ReadAt(0, header, sizeof header))
       return;
-    // Entries are compared in the machine's (little-endian) order, so only "II" files qualify.
-    if (header[0] != 'I' || header[1] != 'I' || LoadLittle<uint16_t>(header + 2) != 42)
+    if (header[0] == 'I' && header[1] == 'I')
+      order_ = Endian::Little;
+    else if (header[0] == 'M' && header[1] == 'M')
+      order_ = Endian::Big;
+    else
       return;
-    uint64_t offset = LoadLittle<uint32_t>(header + 4);
+    if (Load<uint16_t>(header + 2) != 42)
+      return;
+    uint64_t offset = Load<uint32_t>(header + 4);
     uint64_t visited[kMaxDirectories];
     for (int d = 0; d < kMaxDirectories && offset != 0; ++d) {
       for (int v = 0; v < d; ++v) {
@@ -141,30 +154,37 @@ private:
     uint8_t countBytes[2];
     if (!ReadAt(offset, countBytes, sizeof countBytes))
       return false;
-    const uint16_t entries = LoadLittle<uint16_t>(countBytes);
+    const uint16_t entries = Load<uint16_t>(countBytes);
     bool seen = false;
-    uint32_t count = 0;
-    uint32_t valueOffset = 0;
+    uint8_t chosen[12];
     for (uint16_t i = 0; i < entries; ++i) {
       uint8_t entry[12];
       if (!Read(entry, sizeof entry))
         return false;
-      if (!seen && LoadLittle<uint16_t>(entry) == TIFFTAG_IMAGEDESCRIPTION) {
+      // Entries too short to carry a record are passed over.
+      if (!seen && Load<uint16_t>(entry) == TIFFTAG_IMAGEDESCRIPTION &&
+          Load<uint32_t>(entry + 4) >= kShortest) {
         seen = true;
-        count = LoadLittle<uint32_t>(entry + 4);
-        valueOffset = LoadLittle<uint32_t>(entry + 8);
+        std::memcpy(chosen, entry, sizeof chosen);
       }
     }
     uint8_t nextBytes[4];
-    next = Read(nextBytes, sizeof nextBytes) ? LoadLittle<uint32_t>(nextBytes) : 0;
-    // Values of four bytes or fewer live inside the entry and are not taken.
-    if (!seen || count <= 4)
+    next = Read(nextBytes, sizeof nextBytes) ? Load<uint32_t>(nextBytes) : 0;
+    if (!seen)
       return true;
-    if (valueOffset > fileSize_ || count > fileSize_ - valueOffset)
-      return true;
+    const uint32_t count = Load<uint32_t>(chosen + 4);
     auto* data = static_cast<uint8_t*>(_TIFFmalloc(static_cast<tmsize_t>(count)));
     auto* size = static_cast<uint64_t*>(_TIFFmalloc(sizeof(uint64_t)));
-    if (data == nullptr || size == nullptr || !ReadAt(valueOffset, data, count)) {
+    bool read = data != nullptr && size != nullptr;
+    if (read && count <= kInlineBytes) {
+      // Values of four bytes or fewer live inside the entry.
+      std::memcpy(data, chosen + 8, count);
+    } else if (read) {
+      const uint32_t valueOffset = Load<uint32_t>(chosen + 8);
+      read = valueOffset <= fileSize_ && count <= fileSize_ - valueOffset &&
+             ReadAt(valueOffset, data, count);
+    }
+    if (!read) {
       _TIFFfree(data);
       _TIFFfree(size);
       return true;
@@ -184,6 +204,7 @@ private:
   TIFFSeekProc seek_;
   TIFFSizeProc size_;
   uint64_t fileSize_ = 0;
+  Endian order_ = Endian::Little;
 };
 
 void DescriptionExtender(TIFF* tiff)

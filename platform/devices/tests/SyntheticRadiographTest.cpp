@@ -75,13 +75,16 @@ TEST(ScenarioTest, ReadsImagesAndEnding)
   EXPECT_FALSE(fallback.exitCode.has_value());
 }
 
-TEST(ScenarioTest, PatientFieldsKeepCommasAndQuotesWhenQuoted)
+TEST(ScenarioTest, PatientFieldsSplitAtEveryComma)
 {
   using Fields = std::vector<std::string>;
   EXPECT_EQ(velor::devices::SplitFields("1,Jane,Doe,12345"), (Fields{"1", "Jane", "Doe", "12345"}));
   EXPECT_EQ(velor::devices::SplitFields("1,,,12345"), (Fields{"1", "", "", "12345"}));
-  EXPECT_EQ(velor::devices::SplitFields("1,\"Ann, Mary\",\"O\"\"Neil\",7"),
-            (Fields{"1", "Ann, Mary", "O\"Neil", "7"}));
+  // No quoting: quotes are part of the names, and a comma always ends a field.
+  EXPECT_EQ(velor::devices::SplitFields("1,Ann Mary,O\"Neil,7"),
+            (Fields{"1", "Ann Mary", "O\"Neil", "7"}));
+  EXPECT_EQ(velor::devices::SplitFields("1,\"Ann, Mary\",x,7"),
+            (Fields{"1", "\"Ann", " Mary\"", "x", "7"}));
 }
 
 } // namespace

@@ -139,10 +139,11 @@ TEST(MetadataTiffZelm6Test, TwoDigitYearsGetTheirCentury)
       {"T1.tif", OldSensorRecord(3, "31-12-89"), "19891231"},
       {"B1.tif", OldSensorRecord(4, "01.01.70"), "19700101"},
       {"B1.tif", OldSensorRecord(4, "01.01.69"), "20690101"},
-      // Camera records take the sensor records' rule: a 2005 record stays in 2005.
-      {"S1.tif", CameraRecord(0x5402, "03/02/05"), "20050203"},
+      // Camera records with two-digit years are always of the 1900s, whatever the digits.
+      {"S1.tif", CameraRecord(0x5402, "03/02/05"), "19050203"},
       {"C1.tif", CameraRecord(0x5402, "03/02/85"), "19850203"},
-      {"S1.tif", CameraRecord(0x1234, "03/02/05"), "20050203"},
+      {"S1.tif", CameraRecord(0x1234, "03/02/05"), "19050203"},
+      {"C1.tif", CameraRecord(0x1234, "03/02/69"), "19690203"},
       {"C1.tif", CameraRecord(0x1234, "03/02/99"), "19990203"},
   };
   for (const Case& c : cases) {
@@ -169,7 +170,7 @@ TEST(MetadataTiffZelm6Test, ImagesOfSixteenBitsReadCameraRecordsAsTheOldestLayou
   // The oldest layout: day at 14, month at 17, year at 20, tooth at 22, comment at 24.
   MetadataTiffZelm6 sixteen;
   ASSERT_TRUE(sixteen.Parse("S1.tif", record, 4, 3, 16));
-  EXPECT_EQ(sixteen.GetDateText(), "20020003");
+  EXPECT_EQ(sixteen.GetDateText(), "19020003");
   EXPECT_EQ(sixteen.GetToothText(0), "03");
   EXPECT_EQ(sixteen.GetCommentText(), "11");
 }

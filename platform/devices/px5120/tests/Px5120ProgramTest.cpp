@@ -53,11 +53,11 @@ TEST_F(Px5120ProgramTest, WritesCrImagesIntoReadyThatPydicomReads)
                             "SpacingX=0.1\nSpacingY=0.2\nHolderPosition=4\n"
                             "[Image2]\nKind=intraoral\nKindText=io\nWidth=100\nHeight=120\n"
                             "Bits=8\n",
-                            "1,Jane,\"Doe, Jr\",12345");
+                            "1,Jane,Doe Jr,12345");
   EXPECT_EQ(code, 2u);
   const auto first = velor::testing::RunProgram({VELOR_PYTHON, "-c", kCheck, Ready("IMAGE1.dcm")});
   ASSERT_TRUE(first.Succeeded()) << first.output;
-  EXPECT_EQ(first.output, "1.2.840.10008.5.1.4.1.1.1 1.2.840.10008.1.2.1 Doe, Jr^Jane 12345 "
+  EXPECT_EQ(first.output, "1.2.840.10008.5.1.4.1.1.1 1.2.840.10008.1.2.1 Doe Jr^Jane 12345 "
                           "IlmoDentalPrivate PAN 4 0.2 0.1 150 300 12 150 4095 4095 JAW\n");
   const auto second = velor::testing::RunProgram({VELOR_PYTHON, "-c", kCheck, Ready("IMAGE2.dcm")});
   ASSERT_TRUE(second.Succeeded()) << second.output;

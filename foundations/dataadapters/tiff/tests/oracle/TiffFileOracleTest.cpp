@@ -14,6 +14,7 @@
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 #include "foundations/datamodule/dataset/VlImageDataRow.h"
+#include "foundations/vxcodec/tiff/VXDecoderTiff.h"
 #include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
@@ -66,7 +67,7 @@ const Expected kFixtures[] = {
     // The layout without magic, 45 bytes.
     {"R0015_v0.tif", kIo, "19790203", "zero", "Zep 4", {"T-54280", "", "", ""}},
     {"S0016_cam5403.tif", kVl, "20050203", "camera", "ZMB", {"T-54280", "T-54290", "", ""}},
-    {"C0017_cam5402.tif", kVl, "20050203", "dated", "ZMB", {"", "", "", ""}},
+    {"C0017_cam5402.tif", kVl, "19050203", "dated", "ZMB", {"", "", "", ""}},
     // A 16-bit image reads its camera record as the oldest layout, whatever its first bytes.
     {"s0018_cam_oldest16.tif", kVl, "19790203", "old", "ZMB", {"T-54280", "", "", ""}},
     {"S0019_cam_short.tif", kSc, "", nullptr, "", {"", "", "", ""}},
@@ -76,6 +77,16 @@ const Expected kFixtures[] = {
     {"P0023_v5_flag.tif", kIo, "19790203", "upgraded", "Zep 4", {"", "", "", ""}},
     // 30 February is no date: the study keeps no date, the rest is read.
     {"R0024_v8_baddate.tif", kIo, "", "no such day", "Zep 4", {"", "", "", ""}},
+    // Big-endian ("MM") files.
+    {"R0025_v8_mm.tif",
+     kIo,
+     "20050203",
+     "Upper right",
+     "Zep 4",
+     {"T-54280", "", "T-54290", "T-54520"}},
+    {"S0026_cam5403_mm.tif", kVl, "20050203", "big camera", "ZMB", {"T-54280", "", "", ""}},
+    // A two-byte field is read, and is too short for any record.
+    {"R0027_inline.tif", kSc, "", nullptr, "", {"", "", "", ""}},
 };
 
 template <typename Row>
@@ -143,6 +154,40 @@ TEST_F(TiffFixtureTest, EveryRecordVersionGivesItsRows)
       else if (auto* vl = dynamic_cast<VlImageDataRow*>(image))
         code = ToothAt(*vl, i);
       EXPECT_EQ(code, e.teeth[i]) << "position " << i;
+    }
+  }
+}
+
+// The raw ImageDescription bytes the decoder keeps, against libtiff's own dump of the field: the
+// whole field in either byte order, also when it lies inside its directory entry.
+TEST_F(TiffFixtureTest, RawDescriptionIsTheWholeFieldAsTiffdumpListsIt)
+{
+  struct Case
+  {
+    const char* file;
+    const char* sameBytesAs; // a fixture written with the same record, or null
+  } const cases[] = {
+      {"R0001_v8.tif", nullptr},
+      {"R0025_v8_mm.tif", "R0001_v8.tif"},
+      {"R0027_inline.tif", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto dump = velor::testing::RunProgram({"/usr/bin/tiffdump", folder_->File(c.file)});
+    ASSERT_TRUE(dump.Succeeded()) << dump.output;
+    const std::string tag = "ImageDescription (270) ASCII (2) ";
+    const size_t at = dump.output.find(tag);
+    ASSERT_NE(at, std::string::npos) << dump.output;
+    const size_t count = std::stoul(dump.output.substr(at + tag.size()));
+
+    ::VXDecoderTiff decoder(nullptr);
+    ASSERT_TRUE(decoder.DecodeFile(folder_->File(c.file), true));
+    const std::string raw = decoder.GetText(true);
+    EXPECT_EQ(raw.size(), count);
+    if (c.sameBytesAs != nullptr) {
+      ::VXDecoderTiff other(nullptr);
+      ASSERT_TRUE(other.DecodeFile(folder_->File(c.sameBytesAs), true));
+      EXPECT_EQ(raw, other.GetText(true));
     }
   }
 }

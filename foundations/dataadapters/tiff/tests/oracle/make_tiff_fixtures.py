@@ -11,12 +11,13 @@ import struct
 import sys
 
 
-def tiff(width, height, bits, description):
-    """A little-endian grey TIFF of one strip with the description as raw bytes."""
+def tiff(width, height, bits, description, order="<"):
+    """A grey TIFF of one strip with the description as raw bytes, little-endian ("II") or, with
+    order ">", big-endian ("MM"; 8-bit samples only)."""
     sample_bytes = bits // 8
     pixels = bytes((x * 7 + y * 3) & 0xFF for y in range(height) for x in range(width * sample_bytes))
     entries = []
-    header = b"II" + struct.pack("<HI", 42, 8)
+    header = (b"II" if order == "<" else b"MM") + struct.pack(order + "HI", 42, 8)
     count = 10
     ifd_size = 2 + count * 12 + 4
     data_offset = 8 + ifd_size
@@ -25,8 +26,8 @@ def tiff(width, height, bits, description):
 
     def entry(tag, kind, n, value):
         if kind == 3 and n == 1:
-            return struct.pack("<HHIHH", tag, kind, n, value, 0)
-        return struct.pack("<HHII", tag, kind, n, value)
+            return struct.pack(order + "HHIHH", tag, kind, n, value, 0)
+        return struct.pack(order + "HHII", tag, kind, n, value)
 
     entries.append(entry(256, 3, 1, width))
     entries.append(entry(257, 3, 1, height))
@@ -34,14 +35,14 @@ def tiff(width, height, bits, description):
     entries.append(entry(259, 3, 1, 1))
     entries.append(entry(262, 3, 1, 1))
     if len(description) <= 4:
-        entries.append(struct.pack("<HHI", 270, 2, len(description)) + description.ljust(4, b"\0"))
+        entries.append(struct.pack(order + "HHI", 270, 2, len(description)) + description.ljust(4, b"\0"))
     else:
         entries.append(entry(270, 2, len(description), description_offset))
     entries.append(entry(273, 4, 1, pixel_offset))
     entries.append(entry(277, 3, 1, 1))
     entries.append(entry(278, 3, 1, height))
     entries.append(entry(279, 4, 1, len(pixels)))
-    ifd = struct.pack("<H", count) + b"".join(entries) + struct.pack("<I", 0)
+    ifd = struct.pack(order + "H", count) + b"".join(entries) + struct.pack(order + "I", 0)
     body = description + (b"\0" if len(description) & 1 else b"")
     return header + ifd + body + pixels
 
@@ -135,6 +136,12 @@ FIXTURES = [
     ("R0022_v8_short.tif", 4, 3, 8, sensor(8, "20050203", "short")[:47]),
     ("P0023_v5_flag.tif", 4, 3, 8, sensor(5, "03/02/79", "upgraded", b"", upgrade_flag=1)),
     ("R0024_v8_baddate.tif", 4, 3, 8, sensor(8, "20050230", "no such day", b"", (0.039, 0.039))),
+    # Big-endian files carry the same record bytes (the record itself stays little-endian).
+    ("R0025_v8_mm.tif", 4, 3, 8,
+     sensor(8, "20050203", "  Upper right \r\n", b"11 82148", (0.039, 0.039))),
+    ("S0026_cam5403_mm.tif", 4, 3, 8, camera(0x5403, "20050203", "big camera", teeth=b"11")),
+    # Two bytes fit inside the directory entry: they are the field, too short for a record.
+    ("R0027_inline.tif", 4, 3, 8, b"R\0"),
 ]
 
 
@@ -149,8 +156,9 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, width, height, bits, record in FIXTURES:
+        order = ">" if name.endswith("_mm.tif") else "<"
         with open(os.path.join(folder, name), "wb") as f:
-            f.write(tiff(width, height, bits, record))
+            f.write(tiff(width, height, bits, record, order))
 
 
 if __name__ == "__main__":

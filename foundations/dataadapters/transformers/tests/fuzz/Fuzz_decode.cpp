@@ -39,9 +39,7 @@ std::unique_ptr<DataTransformerDecoder> MakeDecoder(uint8_t which, int32_t align
     return std::make_unique<DataTransformerDecoderJpeg2000>(alignment, interleave);
   case 3:
     return std::make_unique<DataTransformerDecoderTiff>(alignment, interleave);
-  case 4:
-    return std::make_unique<DataTransformerDecoderFlat>(alignment, interleave, true);
-  default:
+  default: // 0 and 4: native samples
     return std::make_unique<DataTransformerDecoderFlat>(alignment, interleave);
   }
 }

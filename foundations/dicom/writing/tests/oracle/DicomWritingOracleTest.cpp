@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -91,8 +92,8 @@ TEST(DicomWritingOracle, EveryKindPassesTheTools)
   EXPECT_EQ(agreement.output.find("Error"), std::string::npos) << agreement.output;
 }
 
-// Explicit VR big endian: the samples are swapped once, on the way into the file, so pydicom
-// reads the source values and dciodvfy finds the file sound.
+// Explicit VR big endian: the samples are swapped once, on the way into the file, so pydicom and
+// dcmdump read the source values and dciodvfy finds the file sound.
 TEST(DicomWritingOracle, BigEndianSamplesAreSwappedOnce)
 {
   velor::testing::TempSystemRoot folder;
@@ -112,6 +113,18 @@ TEST(DicomWritingOracle, BigEndianSamplesAreSwappedOnce)
     const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
     ASSERT_TRUE(iod.started);
     EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
+    // DCMTK reads the same words: "(7fe0,0010) OW 0123\4567\..." in hexadecimal.
+    const auto dump = velor::testing::RunProgram({"dcmdump", "-q", "+L", "+P", "7fe0,0010", path});
+    ASSERT_TRUE(dump.Succeeded()) << dump.output;
+    const std::string words = acquisition.PixelBytes(rowPadding == 0 ? 0 : 1, 1);
+    std::string expected = "(7fe0,0010) OW ";
+    for (size_t i = 0; i + 1 < words.size(); i += 2) {
+      char word[8];
+      std::snprintf(word, sizeof word, i == 0 ? "%04x" : "\\%04x",
+                    static_cast<uint8_t>(words[i]) | static_cast<uint8_t>(words[i + 1]) << 8);
+      expected += word;
+    }
+    EXPECT_EQ(dump.output.substr(0, expected.size()), expected);
   }
 }
 // An enhanced X-ray 3-D image of three slices with every group the writer knows set: the

@@ -142,7 +142,7 @@ void Inner(V& a)
   a = a * a * a - 2.0 * a * a + 1.0;
 }
 
-constexpr int32_t kLanes = 4;
+constexpr int32_t kLanes = 8;
 using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
 
 // One output sample by the scalar rule: the positions near the edges and the centre.
@@ -260,6 +260,27 @@ void ResampleRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_
   }
 }
 
+// The row compiled for AVX2 (no fused multiply-add: every lane keeps the scalar rounding).
+template <class T>
+__attribute__((target("avx2"), flatten)) void
+ResampleRowWide(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
+                int32_t cy, const double* scales, double lowest, double highest)
+{
+  ResampleRow<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+}
+
+template <class T>
+void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
+                    int32_t cy, const double* scales, double lowest, double highest)
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  if (wide) {
+    ResampleRowWide<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+  } else {
+    ResampleRow<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+  }
+}
+
 template <class T>
 bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<double>& c, int32_t cx,
               int32_t cy)
@@ -287,10 +308,10 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
     table.Row(d, scales.data());
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
       if (above) {
-        ResampleRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest);
+        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest);
       }
       if (below) {
-        ResampleRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest);
+        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest);
       }
     }
   }

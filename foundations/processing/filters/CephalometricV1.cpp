@@ -118,6 +118,27 @@ void GainPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& dis
   }
 }
 
+// The same passes compiled for AVX2: square roots, quotients and products are correctly rounded
+// lane by lane (no fused multiply-add), so every sample is the same.
+template <class T>
+__attribute__((target("avx2"), flatten)) void
+GainPlaneWide(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances, double top)
+{
+  GainPlane(plane, stride, w, h, distances, top);
+}
+
+template <class T>
+void GainAnyPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances,
+                  double top)
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  if (wide) {
+    GainPlaneWide(plane, stride, w, h, distances, top);
+  } else {
+    GainPlane(plane, stride, w, h, distances, top);
+  }
+}
+
 bool GainCorrection(const double* distances, int32_t width, int32_t height, uint32_t channel,
                     VXBuffer2D* image)
 {
@@ -126,10 +147,12 @@ bool GainCorrection(const double* distances, int32_t width, int32_t height, uint
     DistanceRows rows(distances, width, height);
     switch (image->GetContainerBits()) {
     case 8:
-      GainPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows, top);
+      GainAnyPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
+                   top);
       return true;
     case 16:
-      GainPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows, top);
+      GainAnyPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
+                   top);
       return true;
     default:
       return false;

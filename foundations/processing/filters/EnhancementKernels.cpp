@@ -758,8 +758,6 @@ bool Dilate(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStri
   return true;
 }
 
-// The clamp centre by centre, each centre clamping its whole inside in turn: the rule as first
-// written, kept for a plane clamped in place, where later rings read samples already clamped.
 template <class T>
 bool RingClampReference(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
                         int32_t dstStride, int32_t r)
@@ -1089,6 +1087,11 @@ VELOR_KERNEL_INSTANCES(uint32_t)
                       int32_t dstStride, int32_t radius)                                           \
   {                                                                                                \
     return RingClamp(src, dst, width, height, srcStride, dstStride, radius);                       \
+  }                                                                                                \
+  bool RingRangeClampReference(const T* src, T* dst, int32_t width, int32_t height,                \
+                               int32_t srcStride, int32_t dstStride, int32_t radius)               \
+  {                                                                                                \
+    return RingClampReference(src, dst, width, height, srcStride, dstStride, radius);              \
   }                                                                                                \
   bool RepeatRingRangeClamp(const T* src, T* dst, int32_t width, int32_t height,                   \
                             int32_t srcStride, int32_t dstStride, int32_t code)                    \

@@ -1,7 +1,6 @@
 #include "foundations/processing/filters/Algorithm_Distortion.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -58,6 +57,15 @@ double ScaleOf(const std::vector<double>& c, int64_t k)
   return static_cast<double>(sum / r);
 }
 
+// The set bits of a word, by adding neighbouring fields.
+uint32_t BitCount(uint64_t w)
+{
+  w -= (w >> 1) & 0x5555555555555555ull;
+  w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+  w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<uint32_t>((w * 0x0101010101010101ull) >> 56);
+}
+
 // The scale depends on dx^2 + dy^2 alone, and its extended-precision square root and division
 // are the dearest part of the resampling: each distinct squared distance is evaluated once. A
 // bit set over the squared distances that occur, ranked by word, indexes the packed values.
@@ -84,9 +92,10 @@ public:
       uint32_t rank = 0;
       for (size_t word = 0; word < bits_.size(); ++word) {
         ranks_[word] = rank;
-        rank += static_cast<uint32_t>(std::bitset<64>(bits_[word]).count());
+        rank += BitCount(bits_[word]);
       }
       values_.resize(rank);
+      indexes_.resize(static_cast<size_t>(maxDx) + 1);
       size_t next = 0;
       for (size_t word = 0; word < bits_.size(); ++word) {
         for (uint64_t w = bits_[word]; w != 0; w &= w - 1) {
@@ -98,22 +107,30 @@ public:
       bits_.clear();
       ranks_.clear();
       values_.clear();
+      indexes_.clear();
     }
   }
 
   // scales[a] := the scale at (a, dy) for a = 0 .. maxDx.
-  void Row(int32_t dy, double* scales) const
+  void Row(int32_t dy, double* scales)
   {
     const int64_t b2 = static_cast<int64_t>(dy) * dy;
+    if (bits_.empty()) {
+      for (int64_t a = 0; a <= maxDx_; ++a) {
+        scales[a] = ScaleOf(c_, a * a + b2);
+      }
+      return;
+    }
+    // The ranks first, then the values: the reads of the packed values, spread over the table,
+    // are independent of one another and overlap.
     for (int64_t a = 0; a <= maxDx_; ++a) {
       const int64_t k = a * a + b2;
-      if (bits_.empty()) {
-        scales[a] = ScaleOf(c_, k);
-        continue;
-      }
       const auto word = static_cast<size_t>(k >> 6);
       const uint64_t below = bits_[word] & ((uint64_t{1} << (k & 63)) - 1);
-      scales[a] = values_[ranks_[word] + std::bitset<64>(below).count()];
+      indexes_[static_cast<size_t>(a)] = ranks_[word] + BitCount(below);
+    }
+    for (int64_t a = 0; a <= maxDx_; ++a) {
+      scales[a] = values_[indexes_[static_cast<size_t>(a)]];
     }
   }
 
@@ -124,6 +141,7 @@ private:
   std::vector<uint64_t> bits_;
   std::vector<uint32_t> ranks_;
   std::vector<double> values_;
+  std::vector<uint32_t> indexes_;
 };
 
 // The cubic kernel at the four taps of a position p whose integer part is q >= 1: p - (q - 1)
@@ -298,7 +316,7 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const ScaleTable table(c, maxDx, maxDy);
+  ScaleTable table(c, maxDx, maxDy);
   for (int32_t d = 0; d <= maxDy; ++d) {
     const bool above = cy - d >= 0 && cy - d < h;
     const bool below = d != 0 && cy + d >= 0 && cy + d < h;

@@ -72,8 +72,7 @@ uint32_t BitCount(uint64_t w)
 class ScaleTable
 {
 public:
-  ScaleTable(const std::vector<double>& c, int32_t maxDx, int32_t maxDy)
-      : c_(c), maxDx_(maxDx), maxDy_(maxDy)
+  ScaleTable(const std::vector<double>& c, int32_t maxDx, int32_t maxDy) : c_(c), maxDx_(maxDx)
   {
     const int64_t top = static_cast<int64_t>(maxDx) * maxDx + static_cast<int64_t>(maxDy) * maxDy;
     // Beyond a few million distances the set would cost more than it saves.
@@ -137,7 +136,6 @@ public:
 private:
   const std::vector<double>& c_;
   int32_t maxDx_;
-  int32_t maxDy_;
   std::vector<uint64_t> bits_;
   std::vector<uint32_t> ranks_;
   std::vector<double> values_;

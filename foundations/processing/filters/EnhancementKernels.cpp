@@ -801,8 +801,8 @@ bool RingClampReference(const T* src, T* dst, int32_t width, int32_t height, int
 }
 
 // The ring's range at every centre of one row cy: lo and hi hold width samples, of which the
-// centres r .. width - r - 1 are set. columns receives the range down each column over the ring's
-// side rows cy - r + 1 .. cy + r - 1; the top and bottom rows are taken whole.
+// centres r .. width - r - 1 are set. columnLo and columnHi are work rows: the range of the top
+// and bottom rows' samples, then the range down each column over the side rows.
 template <class T>
 void RingRanges(const T* src, int32_t srcStride, int32_t width, int32_t r, int32_t cy, T* lo, T* hi,
                 T* columnLo, T* columnHi)
@@ -851,7 +851,8 @@ void RingRanges(const T* src, int32_t srcStride, int32_t width, int32_t r, int32
 // centres taken row by row, left to right. A sample is clamped by the centres within r - 1 of it
 // in that order, so each output row runs through its centre rows and column offsets in the same
 // order, a whole row at a time; the ranges come from the source alone, computed once per centre
-// row and kept for the 2r - 1 output rows that use them.
+// row and kept for the 2r - 1 output rows that use them. Overlapping planes take the reference
+// form, whose later rings read samples already clamped.
 template <class T>
 bool RingClamp(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
                int32_t dstStride, int32_t r)

@@ -1,7 +1,11 @@
 #include "foundations/processing/filters/Algorithm_Distortion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "foundations/imaging/BufferOperations.h"
 #include "foundations/imaging/VXBuffer2D.h"
@@ -38,61 +42,296 @@ const T* InputRow(const VXBuffer2D* b, uint32_t plane, int32_t row)
                                     static_cast<ptrdiff_t>(row) * b->GetStride());
 }
 
+// The radial scale of a squared distance k = dx^2 + dy^2 (0 at the centre).
+double ScaleOf(const std::vector<double>& c, int64_t k)
+{
+  const long double r = std::sqrt(static_cast<long double>(k)) *
+                        static_cast<long double>(velor::processing::kDistortionPixelPitch);
+  if (r == 0.0L) {
+    return 0.0;
+  }
+  double sum = 0.0;
+  for (size_t i = 0; i < c.size(); ++i) {
+    sum += c[i] * static_cast<double>(IntegerPower(r, static_cast<int32_t>(i)));
+  }
+  return static_cast<double>(sum / r);
+}
+
+// The set bits of a word, by adding neighbouring fields.
+uint32_t BitCount(uint64_t w)
+{
+  w -= (w >> 1) & 0x5555555555555555ull;
+  w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+  w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<uint32_t>((w * 0x0101010101010101ull) >> 56);
+}
+
+// The scale depends on dx^2 + dy^2 alone, and its extended-precision square root and division
+// are the dearest part of the resampling: each distinct squared distance is evaluated once. A
+// bit set over the squared distances that occur, ranked by word, indexes the packed values.
+class ScaleTable
+{
+public:
+  ScaleTable(const std::vector<double>& c, int32_t maxDx, int32_t maxDy) : c_(c), maxDx_(maxDx)
+  {
+    const int64_t top = static_cast<int64_t>(maxDx) * maxDx + static_cast<int64_t>(maxDy) * maxDy;
+    // Beyond a few million distances the set would cost more than it saves.
+    if (top > (int64_t{1} << 26)) {
+      return;
+    }
+    try {
+      bits_.assign(static_cast<size_t>(top / 64 + 1), 0);
+      for (int64_t b = 0; b <= maxDy; ++b) {
+        for (int64_t a = 0; a <= maxDx; ++a) {
+          const int64_t k = a * a + b * b;
+          bits_[static_cast<size_t>(k >> 6)] |= uint64_t{1} << (k & 63);
+        }
+      }
+      ranks_.resize(bits_.size());
+      uint32_t rank = 0;
+      for (size_t word = 0; word < bits_.size(); ++word) {
+        ranks_[word] = rank;
+        rank += BitCount(bits_[word]);
+      }
+      values_.resize(rank);
+      indexes_.resize(static_cast<size_t>(maxDx) + 1);
+      size_t next = 0;
+      for (size_t word = 0; word < bits_.size(); ++word) {
+        for (uint64_t w = bits_[word]; w != 0; w &= w - 1) {
+          const auto k = static_cast<int64_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(w)));
+          values_[next++] = ScaleOf(c_, k);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      bits_.clear();
+      ranks_.clear();
+      values_.clear();
+      indexes_.clear();
+    }
+  }
+
+  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx.
+  void Row(int32_t dy, double* scales)
+  {
+    const int64_t b2 = static_cast<int64_t>(dy) * dy;
+    if (bits_.empty()) {
+      for (int64_t a = 0; a <= maxDx_; ++a) {
+        scales[a] = ScaleOf(c_, a * a + b2);
+      }
+      return;
+    }
+    // The ranks first, then the values: the reads of the packed values, spread over the table,
+    // are independent of one another and overlap.
+    for (int64_t a = 0; a <= maxDx_; ++a) {
+      const int64_t k = a * a + b2;
+      const auto word = static_cast<size_t>(k >> 6);
+      const uint64_t below = bits_[word] & ((uint64_t{1} << (k & 63)) - 1);
+      indexes_[static_cast<size_t>(a)] = ranks_[word] + BitCount(below);
+    }
+    for (int64_t a = 0; a <= maxDx_; ++a) {
+      scales[a] = values_[indexes_[static_cast<size_t>(a)]];
+    }
+  }
+
+private:
+  const std::vector<double>& c_;
+  int32_t maxDx_;
+  std::vector<uint64_t> bits_;
+  std::vector<uint32_t> ranks_;
+  std::vector<double> values_;
+  std::vector<uint32_t> indexes_;
+};
+
+// The cubic kernel at the four taps of a position p whose integer part is q >= 1: p - (q - 1)
+// lies in [1, 2), p - q in [0, 1), q + 1 - p in (0, 1] and q + 2 - p in (1, 2], each difference
+// exact, so each tap takes its branch of CubicKernel without a test (at the joins both branches
+// give 0). Computed lane by lane in the same operation order, the weights are the same doubles.
+template <class V>
+void Outer(V& a)
+{
+  a = -a * a * a + 5.0 * a * a - 8.0 * a + 4.0;
+}
+
+template <class V>
+void Inner(V& a)
+{
+  a = a * a * a - 2.0 * a * a + 1.0;
+}
+
+constexpr int32_t kLanes = 8;
+using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
+
+// One output sample by the scalar rule: the positions near the edges and the centre.
 template <class T>
-void Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<double>& c, int32_t cx,
+T ScalarSample(const VXBuffer2D* input, uint32_t p, int32_t i, int32_t j, double x, double y,
+               int32_t w, int32_t h, double lowest, double highest)
+{
+  const auto xi = static_cast<int32_t>(x);
+  const auto yi = static_cast<int32_t>(y);
+  if (yi < 1 || xi < 1 || yi >= h - 3 || xi >= w - 3) {
+    return InputRow<T>(input, p, i)[j];
+  }
+  double v = 0.0;
+  for (int32_t rr = yi - 1; rr <= yi + 2; ++rr) {
+    const T* row = InputRow<T>(input, p, rr);
+    const double wy = CubicKernel(y - rr);
+    for (int32_t cc = xi - 1; cc <= xi + 2; ++cc) {
+      v += static_cast<double>(row[cc]) * CubicKernel(x - cc) * wy;
+    }
+  }
+  if (v > highest) {
+    return static_cast<T>(highest);
+  }
+  if (v < 0.0) {
+    return static_cast<T>(lowest);
+  }
+  return static_cast<T>(v);
+}
+
+// Output row i (dy = i - cy) from the scales of its |dy|, kLanes samples at a time: the 16 taps
+// are summed in the scalar order, lane by lane.
+template <class T>
+void ResampleRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
+                 int32_t cy, const double* scales, double lowest, double highest)
+{
+  const int32_t w = input->GetWidth();
+  const int32_t h = input->GetHeight();
+  const int32_t dy = i - cy;
+  T* out = reinterpret_cast<T*>(output->GetPlanePtr(p) +
+                                static_cast<ptrdiff_t>(i) * output->GetStride());
+  const uint8_t* base = input->GetPlanePtr(p);
+  const ptrdiff_t stride = input->GetStride();
+  int32_t j = 0;
+  for (; j + kLanes <= w; j += kLanes) {
+    Lanes x;
+    Lanes y;
+    int32_t xi[kLanes];
+    int32_t yi[kLanes];
+    bool inside = true;
+    for (int32_t l = 0; l < kLanes; ++l) {
+      const int32_t dx = j + l - cx;
+      const double s = scales[dx < 0 ? -dx : dx];
+      x[l] = s * dx + cx;
+      y[l] = s * dy + cy;
+      xi[l] = static_cast<int32_t>(x[l]);
+      yi[l] = static_cast<int32_t>(y[l]);
+      inside = inside && !(dx == 0 && dy == 0) && yi[l] >= 1 && xi[l] >= 1 && yi[l] < h - 3 &&
+               xi[l] < w - 3;
+    }
+    if (!inside) {
+      for (int32_t l = 0; l < kLanes; ++l) {
+        const int32_t dx = j + l - cx;
+        const double xs = dx == 0 && dy == 0 ? static_cast<double>(j + l) : x[l];
+        const double ys = dx == 0 && dy == 0 ? static_cast<double>(i) : y[l];
+        out[j + l] = ScalarSample<T>(input, p, i, j + l, xs, ys, w, h, lowest, highest);
+      }
+      continue;
+    }
+    Lanes qx;
+    Lanes qy;
+    for (int32_t l = 0; l < kLanes; ++l) {
+      qx[l] = xi[l];
+      qy[l] = yi[l];
+    }
+    Lanes wx[4] = {x - (qx - 1.0), x - qx, (qx + 1.0) - x, (qx + 2.0) - x};
+    Lanes wy[4] = {y - (qy - 1.0), y - qy, (qy + 1.0) - y, (qy + 2.0) - y};
+    for (Lanes* weights : {wx, wy}) {
+      Outer(weights[0]);
+      Inner(weights[1]);
+      Inner(weights[2]);
+      Outer(weights[3]);
+    }
+    Lanes v = {};
+    for (int32_t r = 0; r < 4; ++r) {
+      const T* rows[kLanes];
+      for (int32_t l = 0; l < kLanes; ++l) {
+        rows[l] =
+            reinterpret_cast<const T*>(base + static_cast<ptrdiff_t>(yi[l] - 1 + r) * stride) +
+            (xi[l] - 1);
+      }
+      for (int32_t c = 0; c < 4; ++c) {
+        Lanes sample;
+        for (int32_t l = 0; l < kLanes; ++l) {
+          sample[l] = static_cast<double>(rows[l][c]);
+        }
+        v += sample * wx[c] * wy[r];
+      }
+    }
+    for (int32_t l = 0; l < kLanes; ++l) {
+      const double value = v[l];
+      out[j + l] = value > highest ? static_cast<T>(highest)
+                                   : (value < 0.0 ? static_cast<T>(lowest) : static_cast<T>(value));
+    }
+  }
+  for (; j < w; ++j) {
+    const int32_t dx = j - cx;
+    const double s = scales[dx < 0 ? -dx : dx];
+    double x = s * dx + cx;
+    double y = s * dy + cy;
+    if (dx == 0 && dy == 0) {
+      x = j;
+      y = i;
+    }
+    out[j] = ScalarSample<T>(input, p, i, j, x, y, w, h, lowest, highest);
+  }
+}
+
+// The row compiled for AVX2 (no fused multiply-add: every lane keeps the scalar rounding).
+template <class T>
+__attribute__((target("avx2"), flatten)) void
+ResampleRowWide(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
+                int32_t cy, const double* scales, double lowest, double highest)
+{
+  ResampleRow<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+}
+
+template <class T>
+void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
+                    int32_t cy, const double* scales, double lowest, double highest)
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  if (wide) {
+    ResampleRowWide<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+  } else {
+    ResampleRow<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+  }
+}
+
+template <class T>
+bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<double>& c, int32_t cx,
               int32_t cy)
 {
   const int32_t w = input->GetWidth();
   const int32_t h = input->GetHeight();
   const double lowest = input->GetMinValue();
   const double highest = input->GetMaxValue(true);
-  for (uint32_t p = 0; p < input->GetChannels(); ++p) {
-    for (int32_t i = 0; i < h; ++i) {
-      T* out = reinterpret_cast<T*>(output->GetPlanePtr(p) +
-                                    static_cast<ptrdiff_t>(i) * output->GetStride());
-      for (int32_t j = 0; j < w; ++j) {
-        const int32_t dx = j - cx;
-        const int32_t dy = i - cy;
-        const long double r = std::sqrt(static_cast<long double>(dx * dx + dy * dy)) *
-                              static_cast<long double>(velor::processing::kDistortionPixelPitch);
-        double scale = 0.0;
-        if (r != 0.0L) {
-          double sum = 0.0;
-          for (size_t k = 0; k < c.size(); ++k) {
-            sum += c[k] * static_cast<double>(IntegerPower(r, static_cast<int32_t>(k)));
-          }
-          scale = static_cast<double>(sum / r);
-        }
-        double x = scale * dx + cx;
-        double y = scale * dy + cy;
-        if (dx == 0 && dy == 0) {
-          x = j;
-          y = i;
-        }
-        const auto xi = static_cast<int32_t>(x);
-        const auto yi = static_cast<int32_t>(y);
-        if (yi < 1 || xi < 1 || yi >= h - 3 || xi >= w - 3) {
-          out[j] = InputRow<T>(input, p, i)[j];
-          continue;
-        }
-        double v = 0.0;
-        for (int32_t rr = yi - 1; rr <= yi + 2; ++rr) {
-          const T* row = InputRow<T>(input, p, rr);
-          const double wy = CubicKernel(y - rr);
-          for (int32_t cc = xi - 1; cc <= xi + 2; ++cc) {
-            v += static_cast<double>(row[cc]) * CubicKernel(x - cc) * wy;
-          }
-        }
-        if (v > highest) {
-          out[j] = static_cast<T>(highest);
-        } else if (v < 0.0) {
-          out[j] = static_cast<T>(lowest);
-        } else {
-          out[j] = static_cast<T>(v);
-        }
+  // The scale is symmetric in dx and dy: rows cy - d and cy + d share one row of scales.
+  const int32_t maxDx = std::max(std::abs(cx), std::abs(w - 1 - cx));
+  const int32_t maxDy = std::max(std::abs(cy), std::abs(h - 1 - cy));
+  std::vector<double> scales;
+  try {
+    scales.resize(static_cast<size_t>(maxDx) + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ScaleTable table(c, maxDx, maxDy);
+  for (int32_t d = 0; d <= maxDy; ++d) {
+    const bool above = cy - d >= 0 && cy - d < h;
+    const bool below = d != 0 && cy + d >= 0 && cy + d < h;
+    if (!above && !below) {
+      continue;
+    }
+    table.Row(d, scales.data());
+    for (uint32_t p = 0; p < input->GetChannels(); ++p) {
+      if (above) {
+        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest);
+      }
+      if (below) {
+        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest);
       }
     }
   }
+  return true;
 }
 
 } // namespace
@@ -136,11 +375,9 @@ bool Algorithm_Distortion::Process(VXBuffer2D* output)
   }
   switch (input_->GetContainerBits()) {
   case 8:
-    Resample<uint8_t>(input_, output, coefficients_, centreX_, centreY_);
-    return true;
+    return Resample<uint8_t>(input_, output, coefficients_, centreX_, centreY_);
   case 16:
-    Resample<uint16_t>(input_, output, coefficients_, centreX_, centreY_);
-    return true;
+    return Resample<uint16_t>(input_, output, coefficients_, centreX_, centreY_);
   default:
     return false;
   }

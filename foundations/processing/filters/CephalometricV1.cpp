@@ -12,6 +12,7 @@
 #include "foundations/processing/filters/Algorithm_Distortion.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/LocalContrastPipeline.h"
+#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/zones/CutCornersZoneBuilder.h"
@@ -24,45 +25,140 @@ namespace {
 constexpr double kGain[4] = {0.99825, -0.00011091, -7.5381e-07, 3.635e-10};
 constexpr double kDistortion[4] = {0.0032879, 0.99253, 0.00127847, -9.58284e-05};
 
+// The gain polynomial at each distance of a row.
+void GainRow(const double* distances, double* gains, int32_t w)
+{
+  for (int32_t x = 0; x < w; ++x) {
+    const double d = distances[x];
+    gains[x] = kGain[0] + kGain[1] * d + kGain[2] * d * d + kGain[3] * d * d * d;
+  }
+}
+
+// Each row's distances from the centre, either read from a whole table or computed as the
+// table's rule does (height / 2 and width / 2 taken as real halves) into one row.
+class DistanceRows
+{
+public:
+  DistanceRows(const double* table, int32_t w, int32_t h) : table_(table), w_(w), h_(h)
+  {
+    if (table_ == nullptr) {
+      row_.resize(static_cast<size_t>(w));
+    }
+  }
+
+  const double* Row(int32_t y)
+  {
+    if (table_ != nullptr) {
+      return table_ + static_cast<size_t>(y) * static_cast<size_t>(w_);
+    }
+    const double dy = y - h_ * 0.5;
+    const double cx = w_ * 0.5;
+    for (int32_t x = 0; x < w_; ++x) {
+      const double dx = x - cx;
+      row_[static_cast<size_t>(x)] = std::sqrt(dy * dy + dx * dx);
+    }
+    return row_.data();
+  }
+
+private:
+  const double* table_;
+  int32_t w_;
+  int32_t h_;
+  std::vector<double> row_;
+};
+
+// Two passes over the plane, the gains and ratios of one row at a time: the range of the ratios
+// (zeros left out), then the stretched result.
 template <class T>
-void GainPlane(T* plane, int32_t stride, int32_t w, int32_t h, const double* distances, double top)
+void GainPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances, double top)
 {
   auto row = [&](int32_t y) {
     return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(plane) +
                                 static_cast<ptrdiff_t>(y) * stride);
   };
-  auto ratioAt = [&](int32_t y, int32_t x, T v) {
-    const double d =
-        distances[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    const double p = kGain[0] + kGain[1] * d + kGain[2] * d * d + kGain[3] * d * d * d;
-    return (top - static_cast<double>(v)) / p;
+  std::vector<double> gains(static_cast<size_t>(w));
+  std::vector<double> ratios(static_cast<size_t>(w));
+  auto ratioRow = [&](int32_t y) {
+    GainRow(distances.Row(y), gains.data(), w);
+    const T* samples = row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      ratios[static_cast<size_t>(x)] = (top - static_cast<double>(samples[x])) / gains[x];
+    }
   };
   double lo = 65535.0;
   double hi = 0.0;
-  bool zeroSeen = false;
+  uint32_t zeros = 0;
   for (int32_t y = 0; y < h; ++y) {
+    ratioRow(y);
+    const T* samples = row(y);
+    double rowLo = lo;
+    double rowHi = hi;
     for (int32_t x = 0; x < w; ++x) {
-      const T v = row(y)[x];
-      if (v == 0) {
-        zeroSeen = true;
-        continue;
-      }
-      const double r = ratioAt(y, x, v);
-      lo = std::min(lo, r);
-      hi = std::max(hi, r);
+      const bool zero = samples[x] == 0;
+      zeros |= zero ? 1u : 0u;
+      const double r = ratios[static_cast<size_t>(x)];
+      rowLo = zero || !(r < rowLo) ? rowLo : r;
+      rowHi = zero || !(r > rowHi) ? rowHi : r;
     }
+    lo = rowLo;
+    hi = rowHi;
   }
-  const double span = zeroSeen ? top : top - 1.0;
+  const double span = zeros != 0 ? top : top - 1.0;
   // Equal ratios (one value, or none) leave nothing to spread: every sample takes the top.
   const double scale = hi > lo ? span / (hi - lo) : 0.0;
   for (int32_t y = 0; y < h; ++y) {
+    ratioRow(y);
+    T* samples = row(y);
     for (int32_t x = 0; x < w; ++x) {
-      const T v = row(y)[x];
-      if (v != 0) {
-        const double shift = scale * (ratioAt(y, x, v) - lo) + 0.5;
-        row(y)[x] = static_cast<T>(top - static_cast<double>(static_cast<int64_t>(shift)));
-      }
+      // The ratio lies in [lo, hi], so the shift is within [0, span + 0.5] and fits 32 bits.
+      const double shift = scale * (ratios[static_cast<size_t>(x)] - lo) + 0.5;
+      const auto stretched = static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
+      samples[x] = samples[x] != 0 ? stretched : samples[x];
     }
+  }
+}
+
+// The same passes compiled for AVX2: square roots, quotients and products are correctly rounded
+// lane by lane (no fused multiply-add), so every sample is the same.
+template <class T>
+__attribute__((target("avx2"), flatten)) void
+GainPlaneWide(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances, double top)
+{
+  GainPlane(plane, stride, w, h, distances, top);
+}
+
+template <class T>
+void GainAnyPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances,
+                  double top)
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  if (wide) {
+    GainPlaneWide(plane, stride, w, h, distances, top);
+  } else {
+    GainPlane(plane, stride, w, h, distances, top);
+  }
+}
+
+bool GainCorrection(const double* distances, int32_t width, int32_t height, uint32_t channel,
+                    VXBuffer2D* image)
+{
+  const double top = image->GetMaxValue(true);
+  try {
+    DistanceRows rows(distances, width, height);
+    switch (image->GetContainerBits()) {
+    case 8:
+      GainAnyPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
+                   top);
+      return true;
+    case 16:
+      GainAnyPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
+                   top);
+      return true;
+    default:
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 
@@ -78,19 +174,7 @@ bool RadialGainCorrection(BufferTools* tools, const double* distances, int32_t w
       width != image->GetWidth() || height != image->GetHeight()) {
     return false;
   }
-  const double top = image->GetMaxValue(true);
-  switch (image->GetContainerBits()) {
-  case 8:
-    GainPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, distances,
-              top);
-    return true;
-  case 16:
-    GainPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, distances,
-              top);
-    return true;
-  default:
-    return false;
-  }
+  return GainCorrection(distances, width, height, channel, image);
 }
 
 bool CephDistortionStep(BufferTools* tools, uint32_t channel, const VXBuffer2D* source,
@@ -123,23 +207,16 @@ bool CephGeometryCorrection(BufferTools* tools, uint32_t channel, const VXBuffer
       channel >= input->GetChannels()) {
     return false;
   }
-  VXImage clamped;
-  if (!clamped.AllocateAs(*input, 0)) {
+  ScratchImage clamped;
+  if (!clamped.AllocateAs(*input)) {
     return false;
   }
   // The spike removal reports whether it changed anything; a smooth or blank exposure has
   // nothing to remove, which is not a failure.
   RingClampStep(tools, channel, &clamped, input);
-  std::vector<double> distances;
-  const int32_t w = input->GetWidth();
-  const int32_t h = input->GetHeight();
-  try {
-    distances.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return DistanceFromCentre(distances.data(), &w, &h) &&
-         RadialGainCorrection(tools, distances.data(), w, h, channel, &clamped) &&
+  // The distances from the centre are computed row by row as the gain needs them, not held as
+  // a table of width x height doubles.
+  return GainCorrection(nullptr, input->GetWidth(), input->GetHeight(), channel, &clamped) &&
          CephDistortionStep(tools, channel, &clamped, output);
 }
 
@@ -244,8 +321,8 @@ bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   }
   const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut lut;
-  VXImage temporary;
-  if (!lut.CreateForBuffer(*input, false) || !temporary.AllocateAs(*input, 0)) {
+  ScratchImage temporary;
+  if (!lut.CreateForBuffer(*input, false) || !temporary.AllocateAs(*input)) {
     return false;
   }
   bool ok = true;

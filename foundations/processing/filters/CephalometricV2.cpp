@@ -113,35 +113,62 @@ uint32_t HistogramSplit(uint32_t count, const uint32_t* values)
   if (first == count) {
     return 0;
   }
-  // HistogramSquaredDeviation over each part, its weighted mean taken from prefix sums: the
-  // products and counts it adds one by one are integers below 2^32, whose sums over up to 2^21
-  // bins stay below 2^53, so the doubles it sums to are these exactly.
-  const bool prefixed = count <= (1u << 21);
-  std::vector<uint64_t> products(static_cast<size_t>(count) + 1, 0);
-  std::vector<uint64_t> counts(static_cast<size_t>(count) + 1, 0);
-  for (uint32_t i = 0; i < count; ++i) {
-    products[i + 1] = products[i] + static_cast<uint32_t>(i * du[i]);
-    counts[i + 1] = counts[i] + du[i];
-  }
-  auto deviation = [&](uint32_t from, uint32_t to) {
-    if (!prefixed) {
-      return HistogramSquaredDeviation(from, du.data(), to);
+  if (count > (1u << 21)) {
+    double best = HistogramSquaredDeviation(first, du.data(), last);
+    uint32_t result = 0;
+    for (uint32_t c = first; c <= last; ++c) {
+      const double s = HistogramSquaredDeviation(c + 1, du.data(), last) +
+                       HistogramSquaredDeviation(first, du.data(), c);
+      if (s < best) {
+        best = s;
+        result = c;
+      }
     }
-    if (from > to) {
+    return result;
+  }
+  // The bins whose count is 0 add exact zeros to every squared deviation (the sums start at +0
+  // and never fall below it), and a split between two occupied bins leaves both parts, and so
+  // their sum, as at the occupied bin before it: only splits at occupied bins can be the first
+  // minimum. Each part's weighted mean comes from prefix sums: the products and counts it adds
+  // one by one are integers below 2^32, whose sums over up to 2^21 bins stay below 2^53, so the
+  // doubles it sums to are these exactly. The squared deviations then add the occupied bins'
+  // terms in the order HistogramSquaredDeviationAbout adds them.
+  std::vector<uint32_t> bins;
+  std::vector<uint64_t> products(1, 0);
+  std::vector<uint64_t> counts(1, 0);
+  for (uint32_t i = first; i <= last; ++i) {
+    if (du[i] != 0) {
+      bins.push_back(i);
+      products.push_back(products.back() + static_cast<uint32_t>(i * du[i]));
+      counts.push_back(counts.back() + du[i]);
+    }
+  }
+  // Occupied bins a .. b (indexes into bins).
+  auto deviation = [&](size_t a, size_t b) {
+    if (a > b || b >= bins.size()) {
       return 0.0;
     }
-    const auto p = static_cast<double>(products[to + 1] - products[from]);
-    const auto n = static_cast<double>(counts[to + 1] - counts[from]);
+    const auto p = static_cast<double>(products[b + 1] - products[a]);
+    const auto n = static_cast<double>(counts[b + 1] - counts[a]);
     const double mean = n != 0.0 ? p / n : p;
-    return mean == 0.0 ? 0.0 : HistogramSquaredDeviationAbout(mean, from, du.data(), to);
+    if (mean == 0.0) {
+      return 0.0;
+    }
+    double total = 0.0;
+    for (size_t k = a; k <= b; ++k) {
+      const double d = static_cast<double>(bins[k]) - mean - 1.0;
+      total += d * d * du[bins[k]];
+    }
+    return total;
   };
-  double best = deviation(first, last);
+  const size_t m = bins.size();
+  double best = deviation(0, m - 1);
   uint32_t result = 0;
-  for (uint32_t c = first; c <= last; ++c) {
-    const double s = deviation(c + 1, last) + deviation(first, c);
+  for (size_t k = 0; k < m; ++k) {
+    const double s = deviation(k + 1, m - 1) + deviation(0, k);
     if (s < best) {
       best = s;
-      result = c;
+      result = bins[k];
     }
   }
   return result;

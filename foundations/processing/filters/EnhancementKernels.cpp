@@ -11,6 +11,7 @@
 
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/QuotientBy.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 
 using namespace velor::processing;
 
@@ -315,8 +316,9 @@ bool ColumnPass(const T* src, int32_t srcStride, T* work, int32_t width, int32_t
 }
 
 template <class T>
-bool Separable(const T* src, T* dst, T* work, int32_t width, int32_t height, const int32_t* taps,
-               int32_t count, uint32_t divisor, int32_t srcStride, int32_t dstStride, bool nearest)
+bool SeparableBody(const T* src, T* dst, T* work, int32_t width, int32_t height,
+                   const int32_t* taps, int32_t count, uint32_t divisor, int32_t srcStride,
+                   int32_t dstStride, bool nearest)
 {
   if (src == nullptr || dst == nullptr || work == nullptr || width <= 0 || height <= 0) {
     return false;
@@ -334,14 +336,45 @@ bool Separable(const T* src, T* dst, T* work, int32_t width, int32_t height, con
                     });
 }
 
-template <class T>
-bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_t height,
-                int32_t srcStride, int32_t dstStride, int32_t blurredStride, const int32_t* tapsA,
-                int32_t countA, uint32_t divisorA, const int32_t* tapsB, int32_t countB,
-                uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+// True when the processor runs AVX2. The convolutions are integer sums, so the forms compiled for
+// it give the same samples as the generic ones, eight 32-bit lanes at a time.
+bool WideVectors()
 {
-  if (!Separable(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
-                 blurredStride, nearest)) {
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide;
+}
+
+// The same body compiled for AVX2, everything it calls inlined into it.
+template <class T>
+__attribute__((target("avx2"), flatten)) bool
+SeparableWide(const T* src, T* dst, T* work, int32_t width, int32_t height, const int32_t* taps,
+              int32_t count, uint32_t divisor, int32_t srcStride, int32_t dstStride, bool nearest)
+{
+  return SeparableBody(src, dst, work, width, height, taps, count, divisor, srcStride, dstStride,
+                       nearest);
+}
+
+template <class T>
+bool Separable(const T* src, T* dst, T* work, int32_t width, int32_t height, const int32_t* taps,
+               int32_t count, uint32_t divisor, int32_t srcStride, int32_t dstStride, bool nearest)
+{
+  if (WideVectors()) {
+    return SeparableWide(src, dst, work, width, height, taps, count, divisor, srcStride, dstStride,
+                         nearest);
+  }
+  return SeparableBody(src, dst, work, width, height, taps, count, divisor, srcStride, dstStride,
+                       nearest);
+}
+
+template <class T>
+bool DifferenceBody(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_t height,
+                    int32_t srcStride, int32_t dstStride, int32_t blurredStride,
+                    const int32_t* tapsA, int32_t countA, uint32_t divisorA, const int32_t* tapsB,
+                    int32_t countB, uint32_t divisorB, int32_t offset, int32_t& minOut,
+                    int32_t& maxOut, bool nearest)
+{
+  if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
+                     blurredStride, nearest)) {
     return false;
   }
   maxOut = 0;
@@ -371,6 +404,34 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
   minOut = lowest;
   maxOut = highest;
   return ok;
+}
+
+template <class T>
+__attribute__((target("avx2"), flatten)) bool
+DifferenceWide(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_t height,
+               int32_t srcStride, int32_t dstStride, int32_t blurredStride, const int32_t* tapsA,
+               int32_t countA, uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+               uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  return DifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride, blurredStride,
+                        tapsA, countA, divisorA, tapsB, countB, divisorB, offset, minOut, maxOut,
+                        nearest);
+}
+
+template <class T>
+bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_t height,
+                int32_t srcStride, int32_t dstStride, int32_t blurredStride, const int32_t* tapsA,
+                int32_t countA, uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  if (WideVectors()) {
+    return DifferenceWide(src, dst, blurred, work, width, height, srcStride, dstStride,
+                          blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                          minOut, maxOut, nearest);
+  }
+  return DifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride, blurredStride,
+                        tapsA, countA, divisorA, tapsB, countB, divisorB, offset, minOut, maxOut,
+                        nearest);
 }
 
 template <class T>
@@ -698,8 +759,8 @@ bool Dilate(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStri
 }
 
 template <class T>
-bool RingClamp(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
-               int32_t dstStride, int32_t r)
+bool RingClampReference(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+                        int32_t dstStride, int32_t r)
 {
   if (src == nullptr || dst == nullptr || !(r > 0 && r < width / 2 && r < height - r)) {
     return false;
@@ -739,6 +800,114 @@ bool RingClamp(const T* src, T* dst, int32_t width, int32_t height, int32_t srcS
   return changed;
 }
 
+// The ring's range at every centre of one row cy: lo and hi hold width samples, of which the
+// centres r .. width - r - 1 are set. columnLo and columnHi are work rows: the range of the top
+// and bottom rows' samples, then the range down each column over the side rows.
+template <class T>
+void RingRanges(const T* src, int32_t srcStride, int32_t width, int32_t r, int32_t cy, T* lo, T* hi,
+                T* columnLo, T* columnHi)
+{
+  const T* top = RowOf(src, cy - r, srcStride);
+  const T* bottom = RowOf(src, cy + r, srcStride);
+  for (int32_t x = 0; x < width; ++x) {
+    columnLo[x] = std::min(top[x], bottom[x]);
+    columnHi[x] = std::max(top[x], bottom[x]);
+  }
+  for (int32_t x = r; x < width - r; ++x) {
+    lo[x] = columnLo[x - r];
+    hi[x] = columnHi[x - r];
+  }
+  for (int32_t d = -r + 1; d <= r; ++d) {
+    for (int32_t x = r; x < width - r; ++x) {
+      lo[x] = std::min(lo[x], columnLo[x + d]);
+      hi[x] = std::max(hi[x], columnHi[x + d]);
+    }
+  }
+  if (r < 2) {
+    const T* row = RowOf(src, cy, srcStride);
+    for (int32_t x = r; x < width - r; ++x) {
+      lo[x] = std::min({lo[x], row[x - 1], row[x + 1]});
+      hi[x] = std::max({hi[x], row[x - 1], row[x + 1]});
+    }
+    return;
+  }
+  const T* first = RowOf(src, cy - r + 1, srcStride);
+  std::copy(first, first + width, columnLo);
+  std::copy(first, first + width, columnHi);
+  for (int32_t y = cy - r + 2; y <= cy + r - 1; ++y) {
+    const T* row = RowOf(src, y, srcStride);
+    for (int32_t x = 0; x < width; ++x) {
+      columnLo[x] = std::min(columnLo[x], row[x]);
+      columnHi[x] = std::max(columnHi[x], row[x]);
+    }
+  }
+  for (int32_t x = r; x < width - r; ++x) {
+    lo[x] = std::min({lo[x], columnLo[x - r], columnLo[x + r]});
+    hi[x] = std::max({hi[x], columnHi[x - r], columnHi[x + r]});
+  }
+}
+
+// Every centre (cx, cy) clamps the (2r - 1)-square inside its ring to the ring's range, the
+// centres taken row by row, left to right. A sample is clamped by the centres within r - 1 of it
+// in that order, so each output row runs through its centre rows and column offsets in the same
+// order, a whole row at a time; the ranges come from the source alone, computed once per centre
+// row and kept for the 2r - 1 output rows that use them. Overlapping planes take the reference
+// form, whose later rings read samples already clamped.
+template <class T>
+bool RingClamp(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+               int32_t dstStride, int32_t r)
+{
+  if (src == nullptr || dst == nullptr || !(r > 0 && r < width / 2 && r < height - r)) {
+    return false;
+  }
+  const auto srcFirst = reinterpret_cast<uintptr_t>(src);
+  const auto dstFirst = reinterpret_cast<uintptr_t>(dst);
+  const auto srcLast = srcFirst + static_cast<uintptr_t>(height) * static_cast<uint32_t>(srcStride);
+  const auto dstLast = dstFirst + static_cast<uintptr_t>(height) * static_cast<uint32_t>(dstStride);
+  if (srcFirst < dstLast && dstFirst < srcLast) {
+    return RingClampReference(src, dst, width, height, srcStride, dstStride, r);
+  }
+  const int32_t span = 2 * r - 1;
+  const auto w = static_cast<size_t>(width);
+  std::vector<T> ranges;
+  try {
+    ranges.resize(w * (2 * static_cast<size_t>(span) + 2));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  T* columnLo = ranges.data() + w * 2 * static_cast<size_t>(span);
+  T* columnHi = columnLo + w;
+  auto slotLo = [&](int32_t cy) { return ranges.data() + w * 2 * static_cast<size_t>(cy % span); };
+  CopyRows(dst, src, width, height, srcStride, dstStride);
+  uint32_t changed = 0;
+  int32_t ready = r - 1; // the last centre row whose ranges are computed
+  for (int32_t y = 1; y < height - 1; ++y) {
+    const int32_t firstCentre = std::max(r, y - r + 1);
+    const int32_t lastCentre = std::min(height - r - 1, y + r - 1);
+    for (; ready < lastCentre; ++ready) {
+      T* lo = slotLo(ready + 1);
+      RingRanges(src, srcStride, width, r, ready + 1, lo, lo + w, columnLo, columnHi);
+    }
+    T* out = RowOf(dst, y, dstStride);
+    for (int32_t cy = firstCentre; cy <= lastCentre; ++cy) {
+      const T* lo = slotLo(cy);
+      const T* hi = lo + w;
+      for (int32_t offset = -r + 1; offset <= r - 1; ++offset) {
+        // Centres cx = x + offset within r .. width - r - 1.
+        const int32_t from = std::max(0, r - offset);
+        const int32_t to = std::min(width, width - r - offset);
+        for (int32_t x = from; x < to; ++x) {
+          const T v = out[x];
+          const T clamped = std::min(std::max(v, lo[x + offset]), hi[x + offset]);
+          changed |= static_cast<uint32_t>(clamped != v);
+          out[x] = clamped;
+        }
+      }
+    }
+  }
+  return changed != 0;
+}
+
 template <class T>
 bool RepeatRingClamp(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
                      int32_t dstStride, int32_t code)
@@ -753,16 +922,14 @@ bool RepeatRingClamp(const T* src, T* dst, int32_t width, int32_t height, int32_
   if (last < 2) {
     return true;
   }
-  std::vector<T> copy;
-  try {
-    copy.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  } catch (const std::bad_alloc&) {
+  ScratchBuffer copy;
+  if (!copy.Reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(T))) {
     return false;
   }
   const auto copyStride = static_cast<int32_t>(static_cast<size_t>(width) * sizeof(T));
   for (int32_t radius = 2; radius <= last; ++radius) {
-    CopyRows(copy.data(), dst, width, height, dstStride, copyStride);
-    if (!RingClamp<T>(copy.data(), dst, width, height, copyStride, dstStride, radius)) {
+    CopyRows(copy.As<T>(), dst, width, height, dstStride, copyStride);
+    if (!RingClamp<T>(copy.As<T>(), dst, width, height, copyStride, dstStride, radius)) {
       return false;
     }
   }
@@ -921,6 +1088,11 @@ VELOR_KERNEL_INSTANCES(uint32_t)
                       int32_t dstStride, int32_t radius)                                           \
   {                                                                                                \
     return RingClamp(src, dst, width, height, srcStride, dstStride, radius);                       \
+  }                                                                                                \
+  bool RingRangeClampReference(const T* src, T* dst, int32_t width, int32_t height,                \
+                               int32_t srcStride, int32_t dstStride, int32_t radius)               \
+  {                                                                                                \
+    return RingClampReference(src, dst, width, height, srcStride, dstStride, radius);              \
   }                                                                                                \
   bool RepeatRingRangeClamp(const T* src, T* dst, int32_t width, int32_t height,                   \
                             int32_t srcStride, int32_t dstStride, int32_t code)                    \

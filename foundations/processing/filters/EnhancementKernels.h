@@ -132,6 +132,14 @@ bool RingRangeClamp(const uint8_t* src, uint8_t* dst, int32_t width, int32_t hei
 bool RingRangeClamp(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
                     int32_t srcStride, int32_t dstStride, int32_t radius);
 
+// The same clamp centre by centre, each centre clamping its whole inside in turn: the reference
+// form of RingRangeClamp, which also serves a plane clamped in place (src and dst overlapping),
+// where later rings read samples that earlier centres clamped.
+bool RingRangeClampReference(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                             int32_t srcStride, int32_t dstStride, int32_t radius);
+bool RingRangeClampReference(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
+                             int32_t srcStride, int32_t dstStride, int32_t radius);
+
 // code below 1000: one clamp of that radius; 1000 + n: radii 1 .. n in turn, true only when every
 // pass changed something.
 bool RepeatRingRangeClamp(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,

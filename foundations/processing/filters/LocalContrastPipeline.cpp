@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <new>
+#include <vector>
 
 #include "foundations/imaging/VXBuffer2D.h"
-#include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/framework/ScratchImage.h"
 
 using namespace velor::processing;
 
@@ -36,6 +38,40 @@ bool Agree(BufferTools* tools, uint32_t channel, std::initializer_list<const VXB
   return first->GetContainerBits() == 8 || first->GetContainerBits() == 16;
 }
 
+// A value in [0, 2^31) truncated toward zero without switching the x87 rounding mode (which a
+// direct conversion does per sample): the nearest double, one less when that rounded up past an
+// integer. Rounding to nearest never passes the integer below, which doubles represent.
+int32_t Truncate(long double value)
+{
+  auto n = static_cast<int32_t>(static_cast<double>(value));
+  if (static_cast<long double>(n) > value) {
+    --n;
+  }
+  return n;
+}
+
+// The sample low + a x b clamped to [low, high] from the double nearest a, or -1 when the double
+// result lies too near an integer for its rounding to be told from the extended one. Below
+// 2^17 the two differ by less than 2^-33, far inside the margin, so away from integers both
+// truncate alike; only the rare near-integer samples take the extended product.
+int32_t NearProduct(double a, int32_t b, int32_t low, int32_t high)
+{
+  constexpr double kMargin = 1.0 / (1 << 24);
+  const double value = static_cast<double>(low) + a * static_cast<double>(b);
+  if (value < static_cast<double>(low) - kMargin) {
+    return low;
+  }
+  if (value > static_cast<double>(high) + kMargin) {
+    return high;
+  }
+  const int32_t n = static_cast<int32_t>(value + 1.0) - 1; // floor, the value being above -1
+  const double fraction = value - static_cast<double>(n);
+  if (fraction < kMargin || fraction > 1.0 - kMargin) {
+    return -1;
+  }
+  return std::clamp(n, low, high);
+}
+
 template <class Op>
 bool BySample(uint32_t containerBits, Op&& op)
 {
@@ -59,6 +95,15 @@ bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uin
   }
   const int32_t w = first->GetWidth();
   const int32_t h = first->GetHeight();
+  // v x (f - minF) depends on the sample alone: one table entry per sample value.
+  std::vector<long double> scaled;
+  std::vector<double> near;
+  try {
+    scaled.resize(first->GetContainerBits() == 8 ? size_t{256} : size_t{65536});
+    near.resize(scaled.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return BySample(first->GetContainerBits(), [&](auto sample) {
     using T = decltype(sample);
     int32_t minF = 65535;
@@ -88,15 +133,25 @@ bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uin
       v = static_cast<long double>(maxF - minF) / static_cast<long double>(largest);
     }
     const long double low = minF;
-    const long double high = std::max(minF, maxF);
+    const int32_t top = std::max(minF, maxF);
+    const long double high = top;
+    for (size_t f = 0; f < scaled.size(); ++f) {
+      scaled[f] = v * static_cast<long double>(static_cast<int32_t>(f) - minF);
+      near[f] = static_cast<double>(scaled[f]);
+    }
     for (int32_t y = 0; y < h; ++y) {
       const T* f = RowOf<const T>(first, channel, y);
       const T* s = RowOf<const T>(second, channel, y);
       T* o = RowOf<T>(output, channel, y);
       for (int32_t x = 0; x < w; ++x) {
-        const long double value =
-            low + v * static_cast<long double>(f[x] - minF) * static_cast<long double>(s[x] - minS);
-        o[x] = static_cast<T>(static_cast<int32_t>(std::clamp(value, low, high)));
+        const auto b = static_cast<int32_t>(s[x]) - minS;
+        const int32_t n = NearProduct(near[f[x]], b, minF, top);
+        if (n >= 0) {
+          o[x] = static_cast<T>(n);
+          continue;
+        }
+        const long double value = low + scaled[f[x]] * static_cast<long double>(b);
+        o[x] = static_cast<T>(Truncate(std::clamp(value, low, high)));
       }
     }
   });
@@ -161,17 +216,18 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
   }
   VXBuffer2D a;
   VXBuffer2D b;
-  VXImage c;
-  VXImage d;
-  VXImage r1;
-  VXImage r2;
+  ScratchImage c;
+  ScratchImage d;
+  ScratchImage r1;
+  ScratchImage r2;
   const int32_t w = source->GetWidth();
   const int32_t h = source->GetHeight();
   const uint32_t bits = source->GetBits();
   if (!source->GetPlane(a, channel) || !destination->GetPlane(b, channel) ||
-      !c.Allocate(w, h, 1, bits, 0) || !d.Allocate(w, h, 1, bits, 0) ||
-      !r1.Allocate(w / factor, h / factor, 1, bits, 0) ||
-      !r2.Allocate(w / factor, h / factor, 1, bits, 0)) {
+      !c.AllocateAs(VXBuffer2DInfo(w, h, 1, bits, true)) ||
+      !d.AllocateAs(VXBuffer2DInfo(w, h, 1, bits, true)) ||
+      !r1.AllocateAs(VXBuffer2DInfo(w / factor, h / factor, 1, bits, true)) ||
+      !r2.AllocateAs(VXBuffer2DInfo(w / factor, h / factor, 1, bits, true))) {
     return false;
   }
   // Every step runs; the chain succeeds only when all of them did.

@@ -611,6 +611,61 @@ TEST(RingRangeClamp, RemovesIsolatedSpikesAndReportsChanges)
                               src->GetStride(), dst->GetStride(), 0));
 }
 
+// The row-by-row clamp against the centre-by-centre reference on noisy planes with spikes and
+// plateaus, at several shapes and radii: every sample and the change report agree.
+TEST(RingRangeClamp, MatchesTheReferenceForm)
+{
+  struct Shape
+  {
+    int32_t width;
+    int32_t height;
+    uint32_t bits;
+    int32_t radius;
+  };
+  const Shape shapes[] = {{7, 7, 8, 1},    {7, 7, 16, 2},  {33, 17, 16, 1},
+                          {33, 17, 16, 2}, {40, 31, 8, 3}, {19, 64, 16, 4},
+                          {64, 9, 16, 4},  {5, 3, 8, 1},   {101, 57, 16, 2}};
+  std::mt19937 random(29);
+  for (const Shape& s : shapes) {
+    auto src = testimages::Make(s.width, s.height, 1, s.bits);
+    const uint32_t top = (1u << s.bits) - 1;
+    testimages::FillWith(*src, [&](uint32_t, int32_t x, int32_t y) {
+      const uint32_t base = top / 3 + static_cast<uint32_t>(x * 7 + y * 5) % (top / 8);
+      const uint32_t pick = random() % 16;
+      return pick == 0 ? top : (pick == 1 ? 0u : base + random() % (top / 16));
+    });
+    auto fast = testimages::Make(s.width, s.height, 1, s.bits);
+    auto reference = testimages::Make(s.width, s.height, 1, s.bits);
+    bool fastChanged = false;
+    bool referenceChanged = false;
+    if (s.bits == 8) {
+      fastChanged =
+          RingRangeClamp(src->GetPlaneAs<const uint8_t>(0), fast->GetPlaneAs<uint8_t>(0), s.width,
+                         s.height, src->GetStride(), fast->GetStride(), s.radius);
+      referenceChanged = RingRangeClampReference(
+          src->GetPlaneAs<const uint8_t>(0), reference->GetPlaneAs<uint8_t>(0), s.width, s.height,
+          src->GetStride(), reference->GetStride(), s.radius);
+    } else {
+      fastChanged =
+          RingRangeClamp(src->GetPlaneAs<const uint16_t>(0), fast->GetPlaneAs<uint16_t>(0), s.width,
+                         s.height, src->GetStride(), fast->GetStride(), s.radius);
+      referenceChanged = RingRangeClampReference(
+          src->GetPlaneAs<const uint16_t>(0), reference->GetPlaneAs<uint16_t>(0), s.width, s.height,
+          src->GetStride(), reference->GetStride(), s.radius);
+    }
+    const std::string shape = std::to_string(s.width) + "x" + std::to_string(s.height) + "x" +
+                              std::to_string(s.bits) + " radius " + std::to_string(s.radius);
+    EXPECT_EQ(fastChanged, referenceChanged) << shape;
+    int32_t differing = 0;
+    for (int32_t y = 0; y < s.height; ++y) {
+      for (int32_t x = 0; x < s.width; ++x) {
+        differing += testimages::Get(*fast, 0, x, y) != testimages::Get(*reference, 0, x, y);
+      }
+    }
+    EXPECT_EQ(differing, 0) << shape;
+  }
+}
+
 TEST(RingRangeClamp, ClampsAPlateauOfTwoWithTheSecondRadius)
 {
   // A 2 x 2 spike survives radius 1 (each sample has a bright neighbour) but not radius 2.

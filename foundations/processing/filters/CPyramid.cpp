@@ -204,13 +204,30 @@ void ExpandRow(float* out, const float* in, int32_t n, int32_t filterIndex)
     }
     return k == m ? in[m - 1] : in[m - 2];
   };
-  for (int32_t i = 0; i < n; ++i) {
+  const auto one = [&](int32_t i) {
     const int32_t k = i / 2;
     if (i % 2 == 0) {
       out[i] = e0 * at(k) + e2 * (at(k - 1) + at(k + 1));
     } else {
       out[i] = e1 * (at(k) + at(k + 1)) + e3 * (at(k - 1) + at(k + 2));
     }
+  };
+  // Inputs k - 1 to k + 2 inside the row for k = 1 .. m - 3: outputs 2 .. 2m - 5 read it
+  // directly, in the same expressions.
+  const int32_t lastK = m - 3;
+  int32_t i = 0;
+  for (; i < std::min(2, n); ++i) {
+    one(i);
+  }
+  if (lastK >= 1) {
+    for (int32_t k = 1; k <= lastK; ++k) {
+      out[2 * k] = e0 * in[k] + e2 * (in[k - 1] + in[k + 1]);
+      out[2 * k + 1] = e1 * (in[k] + in[k + 1]) + e3 * (in[k - 1] + in[k + 2]);
+    }
+    i = 2 * lastK + 2;
+  }
+  for (; i < n; ++i) {
+    one(i);
   }
 }
 

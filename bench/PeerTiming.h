@@ -4,7 +4,8 @@
 // call of each, in alternating order (so neither always finds the caches the other left), and
 // keeps both times. The table printed at the end gives, per row, the median of each side, the
 // median of the per-pair ratios peer / ours (above 1: we are faster) and the spread of those
-// ratios (first to third quartile). A row without a real peer says so.
+// ratios (first to third quartile), and our calls' median CPU time. A row without a real peer
+// says so.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@ struct PeerRow
   std::string peerName; // empty: no peer
   std::vector<double> ours;
   std::vector<double> peer;
+  std::vector<double> oursCpu; // the calling thread's CPU time of each of our calls
 };
 
 class PeerTable
@@ -46,11 +49,16 @@ public:
     const bool hasPeer = static_cast<bool>(peer);
     auto body = [row, ours = std::move(ours), peer = std::move(peer), hasPeer,
                  prepare = std::move(prepare)](benchmark::State& state) {
-      const auto timed = [&prepare](const std::function<void()>& f) {
+      const auto timed = [&prepare](const std::function<void()>& f, double* cpu = nullptr) {
         if (prepare) {
           prepare();
         }
-        return Seconds(f);
+        const double startCpu = ThreadCpuSeconds();
+        const double wall = Seconds(f);
+        if (cpu != nullptr) {
+          *cpu = ThreadCpuSeconds() - startCpu;
+        }
+        return wall;
       };
       timed(ours);
       if (hasPeer) {
@@ -62,8 +70,10 @@ public:
         if (peerFirst) {
           row->peer.push_back(timed(peer));
         }
-        const double mine = timed(ours);
+        double cpu = 0.0;
+        const double mine = timed(ours, &cpu);
         row->ours.push_back(mine);
+        row->oursCpu.push_back(cpu);
         if (hasPeer && !peerFirst) {
           row->peer.push_back(timed(peer));
         }
@@ -81,16 +91,17 @@ public:
     std::printf("\n%s\n(in-process, one thread, ours and the peer interleaved; medians; ratio = "
                 "peer time / our time, above 1: we are faster; spread = its quartiles)\n",
                 title);
-    std::printf("%-40s %10s %10s %7s %15s  %s\n", "row", "ours ms", "peer ms", "ratio", "spread",
-                "peer");
+    std::printf("%-40s %10s %10s %10s %7s %15s  %s\n", "row", "ours ms", "ours cpu", "peer ms",
+                "ratio", "spread", "peer");
     for (const auto& row : rows_) {
       if (row->ours.empty()) {
         continue;
       }
       const double ours = Quantile(row->ours, 0.5) * 1e3;
+      const double oursCpu = Quantile(row->oursCpu, 0.5) * 1e3;
       if (row->peer.empty()) {
-        std::printf("%-40s %10.3f %10s %7s %15s  %s\n", row->name.c_str(), ours, "-", "-", "-",
-                    row->peerName.c_str());
+        std::printf("%-40s %10.3f %10.3f %10s %7s %15s  %s\n", row->name.c_str(), ours, oursCpu,
+                    "-", "-", "-", row->peerName.c_str());
         continue;
       }
       std::vector<double> ratios;
@@ -101,14 +112,23 @@ public:
       char spread[64];
       std::snprintf(spread, sizeof(spread), "%.2f-%.2f", Quantile(ratios, 0.25),
                     Quantile(ratios, 0.75));
-      std::printf("%-40s %10.3f %10.3f %7.2f %15s  %s (n=%zu)\n", row->name.c_str(), ours,
-                  Quantile(row->peer, 0.5) * 1e3, Quantile(ratios, 0.5), spread,
+      std::printf("%-40s %10.3f %10.3f %10.3f %7.2f %15s  %s (n=%zu)\n", row->name.c_str(), ours,
+                  oursCpu, Quantile(row->peer, 0.5) * 1e3, Quantile(ratios, 0.5), spread,
                   row->peerName.c_str(), n);
     }
     std::fflush(stdout);
   }
 
 private:
+  // On a loaded machine the wall time counts the waits for a core; the thread's CPU time
+  // does not, and is printed beside it.
+  static double ThreadCpuSeconds()
+  {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  }
+
   static double Seconds(const std::function<void()>& f)
   {
     const auto start = std::chrono::steady_clock::now();

@@ -5,6 +5,8 @@
 // the same image as its anchor, interleaved with ours; the generic rows put the Gaussian filters
 // beside cv::GaussianBlur, the pyramid enhancement beside a float Laplacian pyramid and the
 // panoramic sharpness beside cv::morphologyEx's top-hat. One table at the end, then the goal.
+// The slowest modality rows run again at half and twice the goal's area, for the cost's growth
+// with the area.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/PeerTiming.h"
@@ -298,6 +301,43 @@ void PrintModalitySummary()
   std::fflush(stdout);
 }
 
+// ms per megapixel of each scaled filter at each size: a flat line is a cost linear in area.
+template <size_t N>
+void PrintAreaScaling(const int32_t (&ids)[N], const std::vector<std::string>& sizes)
+{
+  std::printf("\nCost against area (median ms and ms per megapixel; linear: equal per-megapixel "
+              "figures)\n");
+  std::printf("%-24s", "filter");
+  for (const std::string& size : sizes) {
+    std::printf(" %26s", size.c_str());
+  }
+  std::printf("\n");
+  for (int32_t id : ids) {
+    std::printf("%-24s", FilterLabel(id).c_str());
+    for (const std::string& size : sizes) {
+      const std::string name = FilterLabel(id) + " " + size;
+      const double megapixels = [&size] {
+        const size_t x = size.find('x');
+        return std::stod(size.substr(0, x)) * std::stod(size.substr(x + 1)) / 1e6;
+      }();
+      bool found = false;
+      for (const auto& row : FilterRows()) {
+        if (row->name == name && !row->seconds.empty()) {
+          const double ms = Median(row->seconds) * 1e3;
+          std::printf(" %12.1f ms %7.2f/MP", ms, ms / megapixels);
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        std::printf(" %26s", "-");
+      }
+    }
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -335,8 +375,22 @@ int main(int argc, char** argv)
     AddModalityRow(table, cephalometricGoal, id, true);
   }
   AddGenericRows(table, panoramic);
+  // Cost in the image's area: the slowest rows again at half and twice the goal's area (the
+  // goal's own size is the row above), one table, per-megapixel times side by side.
+  static constexpr int32_t kScaledIds[] = {20020, 20023, 20026};
+  const std::pair<int32_t, int32_t> areas[] = {{2121, 1061}, {4243, 2121}};
+  for (const auto& [width, height] : areas) {
+    scenes.push_back(MakeScene(Kind::Panoramic, width, height, 16));
+    Scene& scaledPanoramic = *scenes.back();
+    scenes.push_back(MakeScene(Kind::Cephalometric, width, height, 16));
+    Scene& scaledCephalometric = *scenes.back();
+    for (int32_t id : kScaledIds) {
+      AddModalityRow(table, id < 20025 ? scaledPanoramic : scaledCephalometric, id, false);
+    }
+  }
 
   benchmark::RunSpecifiedBenchmarks();
+  PrintAreaScaling(kScaledIds, {"2121x1061x16", "3000x1500x16", "4243x2121x16"});
   table.Print("Modality filters by identifier beside OpenCV anchors on the same image (ratio "
               "above 1: ours faster)");
   PrintModalitySummary();

@@ -7,13 +7,18 @@
 // under 100 ms on one core.
 //
 // Where the own-parser adapter is not built, the rows time the same steps from the decoded
-// frame (read excluded) and say so.
+// frame (read excluded) and say so. With --memory the program gives instead the peak resident
+// size of one FillRawImage per modality code beside 4x the image's bytes.
 
 #include <benchmark/benchmark.h>
 #include <dcmtk/dcmdata/dctk.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -27,6 +32,7 @@
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 #include "foundations/imaging/VXBitmap.h"
 #include "foundations/imaging/VXImage.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 #include "platform/win32/MemoryHandle.h"
 #include "platform/win32/Registry.h"
 #include "twain/imageprocessing/AcquiredImageProcessing.h"
@@ -210,10 +216,94 @@ Source& SourceOf(const CodeFile& c)
   return *slot;
 }
 
+// A field of /proc/self/status in kilobytes ("VmHWM", "VmRSS"), 0 when absent.
+uint64_t StatusKilobytes(const std::string& field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, field.size() + 1, field + ":") == 0)
+      return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10);
+  }
+  return 0;
+}
+
+// The peak resident size of one FillRawImage per modality code, each in a process of its own
+// (forked before the call, so that no earlier call's memory nor its scratch cache is counted):
+// the peak over the resident size before the call, beside 4x the image's bytes.
+int MemoryFigures()
+{
+  std::printf(
+      "\nPeak resident size of one FillRawImage per modality code (every contrast "
+      "value, 8-bit result), each in a fresh process; goal: at most 4x the image's bytes\n");
+  std::printf("%-6s %-20s %10s %10s %10s %7s %12s  %s\n", "code", "image", "image MB", "before MB",
+              "peak+ MB", "x image", "scratch MB", "goal");
+  std::fflush(stdout);
+  int failures = 0;
+  for (const CodeFile& c : kCodes) {
+    Source& source = SourceOf(c);
+    const velor::twain::ModalityFilterRow* row = velor::twain::FindModalityRow(c.code);
+    int32_t values = 0;
+    for (int32_t filter : row->filters)
+      values += filter != 0 ? 1 : 0;
+    for (int32_t value = 0; value < std::max(values, 1); ++value) {
+      SetUserDword("Solvex", "TwainBitsPerPixel", 8);
+      SetUserDword(row->registryKey, row->registryValue, static_cast<uint32_t>(value));
+      std::fflush(stdout);
+      const pid_t child = fork();
+      if (child == 0) {
+        // Writing 5 to clear_refs starts the peak (VmHWM) again from the present size.
+        {
+          std::ofstream clear("/proc/self/clear_refs");
+          clear << "5";
+        }
+        const uint64_t before = StatusKilobytes("VmRSS");
+        bool done = false;
+        {
+          VXImage image;
+          float spacing = 0.25f;
+          done = FillRawImage(source.path, image, spacing);
+        }
+        const uint64_t peak = StatusKilobytes("VmHWM");
+        const double imageMb =
+            c.phantom->width * static_cast<double>(c.phantom->height) * 2.0 / 1e6;
+        const double grownMb =
+            peak > before ? static_cast<double>(peak - before) * 1024.0 / 1e6 : 0.0;
+        const std::string size = std::to_string(c.phantom->width) + "x" +
+                                 std::to_string(c.phantom->height) + "/" +
+                                 std::to_string(c.phantom->bits);
+        std::printf("%-6s %-20s %10.1f %10.1f %10.1f %7.2f %12.1f  %s\n",
+                    (std::to_string(c.code) + " c" + std::to_string(value)).c_str(), size.c_str(),
+                    imageMb, static_cast<double>(before) * 1024.0 / 1e6, grownMb, grownMb / imageMb,
+                    static_cast<double>(velor::processing::ScratchBuffer::CachedBytes()) / 1e6,
+                    !done ? "FillRawImage failed" : (grownMb <= 4.0 * imageMb ? "met" : "over"));
+        std::fflush(stdout);
+        _exit(done ? 0 : 1);
+      }
+      int status = 0;
+      if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+          WEXITSTATUS(status) != 0)
+        ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+  // --memory: the peak resident size per modality code instead of the timings.
+  bool memory = false;
+  for (int i = 1; i < argc; ++i)
+    memory = memory || std::string(argv[i]) == "--memory";
+  if (memory) {
+    WorkFolder();
+    const int result = MemoryFigures();
+    std::error_code error;
+    fs::remove_all(WorkFolder(), error);
+    return result;
+  }
   benchmark::Initialize(&argc, argv);
   WorkFolder();
   velor::bench::PeerTable table(5);
@@ -276,9 +366,7 @@ int main(int argc, char** argv)
                                  std::to_string(c.code) + " c" + std::to_string(value) + " " +
                                  std::to_string(bits) + "b " + c.phantom->name;
         const CodeFile code = c;
-        auto ours = [source, code, value, bits, row, reads] {
-          SetUserDword("Solvex", "TwainBitsPerPixel", bits);
-          SetUserDword(row->registryKey, row->registryValue, static_cast<uint32_t>(value));
+        auto ours = [source, code, reads] {
           VXImage image;
           if (reads) {
             float spacing = 0.25f;
@@ -294,7 +382,13 @@ int main(int argc, char** argv)
           cv::Mat out;
           cv::createCLAHE(2.0, cv::Size(8, 8))->apply(source->mat, out);
         };
-        table.Add(name, ours, peer, "OpenCV CLAHE 8x8 of the same size");
+        // The settings this row runs with are the user's choice, written by the settings
+        // program, not by the data source: they are written untimed, before each call.
+        auto settings = [bits, row, value] {
+          SetUserDword("Solvex", "TwainBitsPerPixel", bits);
+          SetUserDword(row->registryKey, row->registryValue, static_cast<uint32_t>(value));
+        };
+        table.Add(name, ours, peer, "OpenCV CLAHE 8x8 of the same size", settings);
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "foundations/processing/factory/FilterFactory.h"
 #include "foundations/processing/framework/Algorithm.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "twain/imageprocessing/CaptionBitmaps.h"
 #include "twain/imageprocessing/ModalityFilterTable.h"
@@ -67,14 +68,15 @@ bool ConvertToBitsPerPixelSelected(VXImage& image)
   ("construct the source  VXWidth %d VXHeight %d VXCount %d "
    "VXCount %d",
    width, height, planes, bits);
-  VXImage source;
-  if (!source.Allocate(width, height, planes, bits, 0)) {
+  // The source is held only while the reduced image is made: scratch memory, which a data
+  // source processing image after image finds already mapped.
+  velor::processing::ScratchImage source;
+  if (!source.AllocateAs(VXBuffer2DInfo(width, height, planes, bits, true))) {
     VX_TRACE(TraceLog::ERROR)("failed to construct the source");
     image.Release();
     return false;
   }
   if (!image.CopyTo(source)) {
-    source.Release();
     image.Release();
     VX_TRACE(TraceLog::ERROR)("failed to copy the source");
     return false;
@@ -87,7 +89,6 @@ bool ConvertToBitsPerPixelSelected(VXImage& image)
     result = lut.Create(bits, static_cast<uint32_t>(target), 1, false) && lut.FillRamp(0) &&
              ApplyLut(GetBufferToolsInstance(BUFFERTOOLS_ANY, false), &source, &image, &lut);
   }
-  source.Release();
   VX_TRACE(TraceLog::INFORMATION)("ended ConvertToBitsPerPixelSelected %d", result);
   return result;
 }

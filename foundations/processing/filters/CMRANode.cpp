@@ -57,6 +57,7 @@ void CMRANode::Clear()
 {
   data_.reset();
   child_.reset();
+  rows_.Reserve(0);
   parent_ = nullptr;
 }
 
@@ -97,8 +98,11 @@ int32_t CMRANode::GetHeight() const
 
 bool CMRANode::AllocateData(int32_t width, int32_t height)
 {
+  data_.reset();
   std::unique_ptr<C2DArr<float>> fresh(new (std::nothrow) C2DArr<float>());
-  if (!fresh || !fresh->Allocate(width, height, 1, nullptr)) {
+  if (!fresh || width <= 0 || height <= 0 ||
+      !rows_.Reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(float)) ||
+      !fresh->Allocate(width, height, 1, rows_.As<float>())) {
     return false;
   }
   data_ = std::move(fresh);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundations/processing/filters/C2DArr.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 
 class BufferTools;
 class VXBuffer2D;
@@ -59,4 +60,9 @@ protected:
   std::unique_ptr<CMRANode> child_;
   std::unique_ptr<velor::processing::C2DArr<float>> data_;
   int32_t filterIndex_ = 0;
+
+private:
+  // The plane's rows: every coefficient is written before it is read, so they come from the
+  // thread's scratch cache uncleared.
+  velor::processing::ScratchBuffer rows_;
 };

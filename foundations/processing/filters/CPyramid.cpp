@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundations/processing/filters/CArr.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 
 using namespace velor::processing;
 
@@ -49,18 +50,111 @@ inline float ReduceAt(const float* in, int32_t n, int32_t k, const GeneratingKer
          g.c3 * (at(c - 3) + at(c + 3));
 }
 
-// The half-width intermediate of one level and the scratch of its row and column passes.
+// The half-width intermediate of one level and the scratch of its row passes. Every sample of
+// the intermediate is written before it is read: its rows come from the thread's scratch cache.
 struct PassBuffers
 {
+  ScratchBuffer rows;
   C2DArr<float> half;
   CNumArr<float> scratch;
 
   bool Allocate(int32_t w, int32_t h)
   {
-    return half.Allocate((w + 1) / 2, h, 1, nullptr) &&
+    const auto hw = static_cast<size_t>((w + 1) / 2);
+    return rows.Reserve(hw * static_cast<size_t>(h) * sizeof(float)) &&
+           half.Allocate((w + 1) / 2, h, 1, rows.As<float>()) &&
            scratch.Allocate(2 * static_cast<size_t>(std::max(w, h)));
   }
 };
+
+// ReduceRow along the columns, a whole row of outputs at a time: output row k of every column
+// is the same expression of the same inputs as ReduceRow gives for that column (an index
+// inside the plane mirrors to itself, so the mirrored rows serve every output row).
+void ReduceColumns(const C2DArr<float>& in, C2DArr<float>& out, int32_t width, int32_t n,
+                   int32_t filterIndex)
+{
+  const GeneratingKernel g = KernelOf(filterIndex);
+  const int32_t m = (n + 1) / 2;
+  for (int32_t k = 0; k < m; ++k) {
+    const int32_t c = 2 * k;
+    const float* r0 = in.Row(Mirror(c, n));
+    const float* a1 = in.Row(Mirror(c - 1, n));
+    const float* b1 = in.Row(Mirror(c + 1, n));
+    const float* a2 = in.Row(Mirror(c - 2, n));
+    const float* b2 = in.Row(Mirror(c + 2, n));
+    const float* a3 = in.Row(Mirror(c - 3, n));
+    const float* b3 = in.Row(Mirror(c + 3, n));
+    float* o = out.Row(k);
+    for (int32_t x = 0; x < width; ++x) {
+      o[x] =
+          g.c0 * r0[x] + g.c1 * (a1[x] + b1[x]) + g.c2 * (a2[x] + b2[x]) + g.c3 * (a3[x] + b3[x]);
+    }
+  }
+}
+
+// ExpandRow along the columns, a whole row of outputs at a time, in the same expressions.
+void ExpandColumns(const C2DArr<float>& in, C2DArr<float>& out, int32_t width, int32_t n,
+                   int32_t filterIndex)
+{
+  const GeneratingKernel g = KernelOf(filterIndex);
+  const float e0 = 2.0f * g.c0;
+  const float e1 = 2.0f * g.c1;
+  const float e2 = 2.0f * g.c2;
+  const float e3 = 2.0f * g.c3;
+  if (n == 2) {
+    std::copy_n(in.Row(0), width, out.Row(0));
+    std::copy_n(in.Row(0), width, out.Row(1));
+    return;
+  }
+  if (n == 3) {
+    const float* i0 = in.Row(0);
+    const float* i1 = in.Row(1);
+    float* o0 = out.Row(0);
+    float* o1 = out.Row(1);
+    float* o2 = out.Row(2);
+    for (int32_t x = 0; x < width; ++x) {
+      const float s = i0[x] + i1[x];
+      o0[x] = e2 * s + e0 * i0[x];
+      o1[x] = (e1 + e3) * s;
+      o2[x] = e2 * s + e0 * i1[x];
+    }
+    return;
+  }
+  const int32_t m = (n + 1) / 2;
+  // The input row ExpandRow reads for index k, past either end as well.
+  auto at = [&](int32_t k) {
+    if (k < 0) {
+      return in.Row(1);
+    }
+    if (k < m) {
+      return in.Row(k);
+    }
+    if (n % 2 == 1) {
+      return in.Row(m - 2);
+    }
+    return k == m ? in.Row(m - 1) : in.Row(m - 2);
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t k = i / 2;
+    float* o = out.Row(i);
+    if (i % 2 == 0) {
+      const float* p0 = at(k);
+      const float* pm = at(k - 1);
+      const float* pp = at(k + 1);
+      for (int32_t x = 0; x < width; ++x) {
+        o[x] = e0 * p0[x] + e2 * (pm[x] + pp[x]);
+      }
+    } else {
+      const float* p0 = at(k);
+      const float* p1 = at(k + 1);
+      const float* pm = at(k - 1);
+      const float* p2 = at(k + 2);
+      for (int32_t x = 0; x < width; ++x) {
+        o[x] = e1 * (p0[x] + p1[x]) + e3 * (pm[x] + p2[x]);
+      }
+    }
+  }
+}
 
 } // namespace
 
@@ -110,13 +204,30 @@ void ExpandRow(float* out, const float* in, int32_t n, int32_t filterIndex)
     }
     return k == m ? in[m - 1] : in[m - 2];
   };
-  for (int32_t i = 0; i < n; ++i) {
+  const auto one = [&](int32_t i) {
     const int32_t k = i / 2;
     if (i % 2 == 0) {
       out[i] = e0 * at(k) + e2 * (at(k - 1) + at(k + 1));
     } else {
       out[i] = e1 * (at(k) + at(k + 1)) + e3 * (at(k - 1) + at(k + 2));
     }
+  };
+  // Inputs k - 1 to k + 2 inside the row for k = 1 .. m - 3: outputs 2 .. 2m - 5 read it
+  // directly, in the same expressions.
+  const int32_t lastK = m - 3;
+  int32_t i = 0;
+  for (; i < std::min(2, n); ++i) {
+    one(i);
+  }
+  if (lastK >= 1) {
+    for (int32_t k = 1; k <= lastK; ++k) {
+      out[2 * k] = e0 * in[k] + e2 * (in[k - 1] + in[k + 1]);
+      out[2 * k + 1] = e1 * (in[k] + in[k + 1]) + e3 * (in[k - 1] + in[k + 2]);
+    }
+    i = 2 * lastK + 2;
+  }
+  for (; i < n; ++i) {
+    one(i);
   }
 }
 
@@ -153,24 +264,16 @@ bool CPyramid::Decompose()
     return false;
   }
   C2DArr<float>& t = buffers.half;
-  CNumArr<float>& scratch = buffers.scratch;
   const int32_t hw = (w + 1) / 2;
   const int32_t hh = (h + 1) / 2;
   for (int32_t y = 0; y < h; ++y) {
     ReduceRow(t.Row(y), data_->Row(y), w, filterIndex_);
   }
-  float* column = scratch.Data();
-  float* reduced = scratch.Data() + std::max(w, h);
   C2DArr<float>& child = *child_->GetData();
-  for (int32_t x = 0; x < hw; ++x) {
-    for (int32_t y = 0; y < h; ++y) {
-      column[y] = t.Row(y)[x];
-    }
-    ReduceRow(reduced, column, h, filterIndex_);
-    for (int32_t y = 0; y < hh; ++y) {
-      child.Row(y)[x] = reduced[y];
-    }
+  if (child.Width() < hw || child.Height() < hh) {
+    return false;
   }
+  ReduceColumns(t, child, hw, h, filterIndex_);
   return AddExpandedChild(-1.0f);
 }
 
@@ -190,17 +293,10 @@ bool CPyramid::AddExpandedChild(float sign)
   const int32_t hw = (w + 1) / 2;
   const int32_t hh = (h + 1) / 2;
   const C2DArr<float>& child = *child_->GetData();
-  float* gathered = scratch.Data();
-  float* expanded = scratch.Data() + std::max(w, h);
-  for (int32_t x = 0; x < hw; ++x) {
-    for (int32_t y = 0; y < hh; ++y) {
-      gathered[y] = child.Row(y)[x];
-    }
-    ExpandRow(expanded, gathered, h, filterIndex_);
-    for (int32_t y = 0; y < h; ++y) {
-      t.Row(y)[x] = expanded[y];
-    }
+  if (child.Width() < hw || child.Height() < hh) {
+    return false;
   }
+  ExpandColumns(child, t, hw, h, filterIndex_);
   for (int32_t y = 0; y < h; ++y) {
     ExpandRow(scratch.Data(), t.Row(y), w, filterIndex_);
     float* row = data_->Row(y);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/VXConvolutionKernel.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/framework/ScratchImage.h"
 
 using namespace velor::processing;
 
@@ -57,8 +59,12 @@ std::vector<Tap> AxisTaps(int64_t from, int64_t to)
   return taps;
 }
 
-// Bilinear resampling; the coordinates of every column and row are worked out once, and each
-// sample is the same expression in the same order as the per-sample definition.
+// Bilinear resampling; the coordinates of every column and row are worked out once. Each
+// sample is the same expression as the per-sample definition,
+//   ((1 - fx) s0[x0] + fx s0[x0 + 1]) (1 - fy) + (fx s1[x0 + 1] + (1 - fx) s1[x0]) fy,
+// whose row terms depend only on the source row and the column: they are worked out once per
+// source row (IEEE addition and multiplication commute, so the swapped operands change no bit)
+// and shared by every destination row that reads that source row.
 template <class T>
 void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
 {
@@ -66,29 +72,48 @@ void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
   const int64_t dh = destination->GetHeight();
   const std::vector<Tap> columns = AxisTaps(source->GetWidth(), dw);
   const std::vector<Tap> rows = AxisTaps(source->GetHeight(), dh);
-  for (int64_t j = 0; j < dh; ++j) {
-    const Tap& r = rows[static_cast<size_t>(j)];
-    const T* s0 = RowOf<const T>(source, plane, r.index);
-    const T* s1 = r.single ? s0 : RowOf<const T>(source, plane, r.index + 1);
-    const double fy = r.fraction;
-    T* out = RowOf<T>(destination, plane, j);
+  // The row term of a source row: its bilinear mix along the row, or the sample itself where
+  // the column reads one index only.
+  std::vector<double> terms[2];
+  int64_t termRow[2] = {-1, -1};
+  terms[0].resize(static_cast<size_t>(dw));
+  terms[1].resize(static_cast<size_t>(dw));
+  // `keep` is the row whose terms must stay (the other row of the pair), -1 for none.
+  const auto termsOf = [&](int64_t sourceRow, int64_t keep) -> const double* {
+    for (int k = 0; k < 2; ++k) {
+      if (termRow[k] == sourceRow) {
+        return terms[k].data();
+      }
+    }
+    const int k = termRow[0] == keep ? 1 : 0;
+    const T* s = RowOf<const T>(source, plane, sourceRow);
+    double* t = terms[k].data();
     for (int64_t i = 0; i < dw; ++i) {
       const Tap& c = columns[static_cast<size_t>(i)];
-      const int64_t x0 = c.index;
       const double fx = c.fraction;
-      double v = 0.0;
-      if (!c.single && !r.single) {
-        v = (fx * s1[x0 + 1] + (1 - fx) * s1[x0]) * fy +
-            ((1 - fx) * s0[x0] + fx * s0[x0 + 1]) * (1 - fy);
-      } else if (!r.single) {
-        v = (1 - fy) * s0[x0] + fy * s1[x0];
-      } else if (!c.single) {
-        v = (1 - fx) * s0[x0] + fx * s0[x0 + 1];
-      } else {
-        v = s0[x0];
+      t[i] =
+          c.single ? static_cast<double>(s[c.index]) : (1 - fx) * s[c.index] + fx * s[c.index + 1];
+    }
+    termRow[k] = sourceRow;
+    return t;
+  };
+  for (int64_t j = 0; j < dh; ++j) {
+    const Tap& r = rows[static_cast<size_t>(j)];
+    const double* t0 = termsOf(r.index, -1);
+    T* out = RowOf<T>(destination, plane, j);
+    if (r.single) {
+      for (int64_t i = 0; i < dw; ++i) {
+        out[i] = static_cast<T>(static_cast<int32_t>(t0[i]));
       }
-      // Samples and weights are never negative, so truncation is the floor.
-      out[i] = static_cast<T>(v >= 0.0 ? static_cast<int64_t>(v) : std::floor(v));
+      continue;
+    }
+    const double* t1 = termsOf(r.index + 1, r.index);
+    const double fy = r.fraction;
+    const double gy = 1 - fy;
+    for (int64_t i = 0; i < dw; ++i) {
+      // Samples and weights are never negative and the mix is at most the largest sample, so
+      // truncation is the floor and fits 32 bits.
+      out[i] = static_cast<T>(static_cast<int32_t>(t1[i] * fy + t0[i] * gy));
     }
   }
 }
@@ -101,10 +126,38 @@ void Average(VXBuffer2D* destination, const VXBuffer2D* second, const VXBuffer2D
     const T* a = RowOf<T>(first, plane, y);
     const T* b = RowOf<T>(second, plane, y);
     T* d = RowOf<T>(destination, plane, y);
+    // floor(0.5 + (a + b) / 2) of whole numbers: every step of it is exact in a double.
     for (int64_t x = 0; x < destination->GetWidth(); ++x) {
-      d[x] = static_cast<T>(std::floor(0.5 + 0.5 * (static_cast<double>(a[x]) + b[x])));
+      d[x] = static_cast<T>((static_cast<uint32_t>(a[x]) + b[x] + 1u) >> 1);
     }
   }
+}
+
+// True when every partial sum of a convolution of T samples with these taps is exact in a
+// double: each tap is a float, so a multiple of 2^-s for its own s, and each product with a
+// sample is exact; when the finest of those steps and the largest possible partial sum fit in
+// the 53 bits of a double, no addition rounds, and the sums do not depend on their order.
+template <class T>
+bool SumsAreExact(const float* taps, int64_t count)
+{
+  int32_t finest = 0;
+  double magnitude = 0.0;
+  for (int64_t i = 0; i < count; ++i) {
+    const float tap = taps[i];
+    if (tap == 0.0f) {
+      continue;
+    }
+    if (!std::isfinite(tap)) {
+      return false;
+    }
+    int32_t exponent = 0;
+    std::frexp(tap, &exponent);
+    // A float holds 24 significant bits: its last one is worth 2^(exponent - 24).
+    finest = std::max(finest, 24 - exponent);
+    magnitude += std::fabs(static_cast<double>(tap));
+  }
+  const double largest = magnitude * static_cast<double>(std::numeric_limits<T>::max());
+  return std::ldexp(largest, finest) < std::ldexp(1.0, 52);
 }
 
 template <class T>
@@ -127,10 +180,34 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
   const int64_t hw = kw / 2;
   const int64_t hh = kh / 2;
   // Where the whole kernel lies inside the plane no term is dropped or replaced: those samples
-  // take the fast form, four at a time, each summed over the taps in the same order as below.
+  // take a fast form. With exact sums it runs tap by tap over whole rows (vectorised, rows
+  // widened to double once); otherwise four samples at a time, each summed over the taps in
+  // the same order as below.
   const int64_t firstInside = hw;
   const int64_t endInside = w - (kw - 1 - hw);
+  const bool exact = SumsAreExact<T>(taps, kw * kh);
   std::vector<const T*> window(static_cast<size_t>(kh));
+  // Rows widened to double, kh of them in a ring indexed by source row modulo kh.
+  std::vector<double> widened;
+  std::vector<int64_t> widenedRow;
+  std::vector<double> sums;
+  if (exact && firstInside < endInside) {
+    widened.resize(static_cast<size_t>(kh * w));
+    widenedRow.assign(static_cast<size_t>(kh), -1);
+    sums.resize(static_cast<size_t>(w));
+  }
+  const auto widenedOf = [&](int64_t sy) -> const double* {
+    const auto slot = static_cast<size_t>(sy % kh);
+    double* row = widened.data() + slot * static_cast<size_t>(w);
+    if (widenedRow[slot] != sy) {
+      const T* from = RowOf<const T>(source, plane, sy);
+      for (int64_t x = 0; x < w; ++x) {
+        row[x] = from[x];
+      }
+      widenedRow[slot] = sy;
+    }
+    return row;
+  };
   for (int64_t y = 0; y < h; ++y) {
     T* out = RowOf<T>(destination, plane, y);
     const bool rowsInside = y - hh >= 0 && y - hh + kh <= h;
@@ -153,7 +230,30 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
       }
       out[at] = static_cast<T>(static_cast<int64_t>(sum));
     };
-    if (rowsInside && firstInside < endInside) {
+    if (rowsInside && firstInside < endInside && exact) {
+      for (; x < firstInside; ++x) {
+        general(x);
+      }
+      double* acc = sums.data();
+      std::fill(acc + firstInside, acc + endInside, 0.0);
+      for (int64_t j = 0; j < kh; ++j) {
+        const double* row = widenedOf(y - hh + j) - hw;
+        const float* t = taps + j * kw;
+        for (int64_t k = 0; k < kw; ++k) {
+          const double tap = t[k];
+          if (tap == 0.0) {
+            continue;
+          }
+          const double* from = row + k;
+          for (int64_t i = firstInside; i < endInside; ++i) {
+            acc[i] += tap * from[i];
+          }
+        }
+      }
+      for (; x < endInside; ++x) {
+        out[x] = static_cast<T>(static_cast<int64_t>(acc[x]));
+      }
+    } else if (rowsInside && firstInside < endInside) {
       for (; x < firstInside; ++x) {
         general(x);
       }
@@ -187,6 +287,18 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
     }
   }
   return true;
+}
+
+// row := (saturate(row + 4096 - subtrahend) + 0) / 2, per sample.
+template <class T>
+void HalfDifferenceRow(T* row, const T* subtrahend, int64_t width)
+{
+  constexpr int64_t top = std::numeric_limits<T>::max();
+  for (int64_t x = 0; x < width; ++x) {
+    const int64_t d = static_cast<int64_t>(row[x]) + 4096 - subtrahend[x];
+    const auto saturated = static_cast<uint32_t>(std::clamp<int64_t>(d, 0, top));
+    row[x] = static_cast<T>(saturated >> 1);
+  }
 }
 
 bool SameGeometry(const VXBuffer2D* a, const VXBuffer2D* b)
@@ -330,19 +442,43 @@ bool FlattenBackground(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D*
       *spread1 >= *spread2 || !unit(factor1) || !unit(factor2)) {
     return false;
   }
-  VXImage a;
-  VXImage b;
-  VXImage c;
   VXConvolutionKernel small;
   VXConvolutionKernel large;
   const int32_t total = 1000000;
-  return a.AllocateAs(*source, 0) && b.AllocateAs(*source, 0) && c.AllocateAs(*source, 0) &&
-         MakeGaussianKernel(size1, spread1, &small, &total) &&
-         SmoothScaled(source, factor1, &a, &small, plane) &&
-         MakeGaussianKernel(size2, spread2, &large, &total) &&
-         SmoothScaled(source, factor2, &b, &large, plane) &&
-         SubtractBuffers(tools, &a, &b, &c, 4096) && FillBuffer(tools, destination, 0, 0) &&
-         AverageBuffers(tools, &c, destination, destination);
+  if (!SameGeometry(source, destination) || source->GetChannels() != 1 ||
+      destination->GetChannels() != 1) {
+    // The general form: the other planes of the smoothed images are cleared ones.
+    VXImage a;
+    VXImage b;
+    VXImage c;
+    return a.AllocateAs(*source, 0) && b.AllocateAs(*source, 0) && c.AllocateAs(*source, 0) &&
+           MakeGaussianKernel(size1, spread1, &small, &total) &&
+           SmoothScaled(source, factor1, &a, &small, plane) &&
+           MakeGaussianKernel(size2, spread2, &large, &total) &&
+           SmoothScaled(source, factor2, &b, &large, plane) &&
+           SubtractBuffers(tools, &a, &b, &c, 4096) && FillBuffer(tools, destination, 0, 0) &&
+           AverageBuffers(tools, &c, destination, destination);
+  }
+  // One plane of the destination's size: the small-kernel image is made in the destination,
+  // the large-kernel one in scratch memory, and the difference around 4096, saturated, is
+  // averaged with zero in place, (difference + 0) / 2, as the average with a cleared plane gives.
+  ScratchImage b;
+  if (!b.AllocateAs(*source) || !MakeGaussianKernel(size1, spread1, &small, &total) ||
+      !SmoothScaled(source, factor1, destination, &small, plane) ||
+      !MakeGaussianKernel(size2, spread2, &large, &total) ||
+      !SmoothScaled(source, factor2, &b, &large, plane)) {
+    return false;
+  }
+  for (int64_t y = 0; y < destination->GetHeight(); ++y) {
+    if (destination->GetContainerBits() == 8) {
+      HalfDifferenceRow(RowOf<uint8_t>(destination, 0, y), RowOf<const uint8_t>(&b, 0, y),
+                        destination->GetWidth());
+    } else {
+      HalfDifferenceRow(RowOf<uint16_t>(destination, 0, y), RowOf<const uint16_t>(&b, 0, y),
+                        destination->GetWidth());
+    }
+  }
+  return true;
 }
 
 } // namespace velor::processing

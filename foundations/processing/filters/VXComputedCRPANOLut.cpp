@@ -42,6 +42,11 @@ bool VXComputedCRPANOLut::Preprocess(BufferTools* tools, VXBuffer2D* input, VXBu
   return enhance.Prepare(input) && enhance.SetInput(input) && enhance.Process(output);
 }
 
+bool VXComputedCRPANOLut::FlattensByCopy()
+{
+  return true;
+}
+
 bool VXComputedCRPANOLut::PrepareWorkImage(BufferTools* /*tools*/, const VXBuffer2D* output,
                                            VXBuffer2D* work)
 {

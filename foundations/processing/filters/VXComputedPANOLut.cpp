@@ -115,6 +115,11 @@ bool VXComputedPANOLut::Flatten(BufferTools* tools, VXBuffer2D* work, VXBuffer2D
   return StretchToPercentiles(output, lowFraction, highFraction, nullptr, false, margin);
 }
 
+bool VXComputedPANOLut::FlattensByCopy()
+{
+  return false;
+}
+
 bool VXComputedPANOLut::ComputeRegionHistogram(BufferTools* tools, const VXBuffer2D* buffer,
                                                VXHistogram* histogram, uint32_t /*margin*/)
 {
@@ -138,15 +143,21 @@ bool VXComputedPANOLut::ComputeCurveParameters(BufferTools* tools, VXBuffer2D* i
   if (!Preprocess(tools, input, output)) {
     return false;
   }
-  ScratchImage work;
-  if (!work.AllocateAs(*output) || !PrepareWorkImage(tools, output, &work)) {
-    return false;
-  }
   const uint32_t margin = GetMargin();
-  if (!StretchToPercentiles(&work, *lowFraction, *highFraction, nullptr, false, margin) ||
-      !Flatten(tools, &work, output, *channel, margin, 0.01f, 0.99f, 3, 16, 60, 320, 1.0f,
-               0.0625f)) {
-    return false;
+  if (FlattensByCopy()) {
+    if (!StretchToPercentiles(output, *lowFraction, *highFraction, nullptr, false, margin)) {
+      return false;
+    }
+  } else {
+    ScratchImage work;
+    if (!work.AllocateAs(*output) || !PrepareWorkImage(tools, output, &work)) {
+      return false;
+    }
+    if (!StretchToPercentiles(&work, *lowFraction, *highFraction, nullptr, false, margin) ||
+        !Flatten(tools, &work, output, *channel, margin, 0.01f, 0.99f, 3, 16, 60, 320, 1.0f,
+                 0.0625f)) {
+      return false;
+    }
   }
   VXHistogram full;
   if (!full.CreateForBuffer(*output) || !ComputeRegionHistogram(tools, output, &full, 50)) {

@@ -39,6 +39,9 @@ public:
                        float smallFactor, float largeFactor);
   virtual bool ComputeRegionHistogram(BufferTools* tools, const VXBuffer2D* buffer,
                                       VXHistogram* histogram, uint32_t margin);
+  // True when PrepareWorkImage only copies the output and Flatten only copies the work image
+  // back: then the output is stretched in place, without the work image and its two copies.
+  virtual bool FlattensByCopy();
 
   // a, b, c are written only on success; the output holds the prepared image afterwards.
   bool ComputeCurveParameters(BufferTools* tools, VXBuffer2D* input, float* a, float* b, float* c,

@@ -17,6 +17,11 @@ uint32_t VXComputedPANOV2Lut::GetMargin()
   return noMargin_ != 0 ? 0 : 50;
 }
 
+bool VXComputedPANOV2Lut::FlattensByCopy()
+{
+  return true;
+}
+
 bool VXComputedPANOV2Lut::PrepareWorkImage(BufferTools* /*tools*/, const VXBuffer2D* output,
                                            VXBuffer2D* work)
 {

@@ -14,6 +14,7 @@ public:
 
   uint32_t GetMargin() override;
   bool PrepareWorkImage(BufferTools* tools, const VXBuffer2D* output, VXBuffer2D* work) override;
+  bool FlattensByCopy() override;
   bool Flatten(BufferTools* tools, VXBuffer2D* work, VXBuffer2D* output, uint32_t channel,
                uint32_t margin, float lowFraction, float highFraction, int32_t smallSize,
                int32_t largeSize, int32_t smallSpread, int32_t largeSpread, float smallFactor,

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "foundations/processing/filters/InfosBCG.h"
 #include "foundations/processing/filters/Algorithm_EnhanceFilter.h"
 #include "foundations/processing/filters/CArr.h"
 #include "foundations/processing/filters/CPyramid.h"
+#include "foundations/processing/filters/InfosBCG.h"
 #include "foundations/processing/filters/InfosEnhanceFilter.h"
 #include "foundations/processing/filters/MultiResolutionAnalysis.h"
 #include "foundations/processing/tests/TestImages.h"
@@ -164,6 +167,111 @@ TEST(PyramidRows, ShortRowsFollowTheirOwnRules)
   ExpandRow(full, half, 7, 0);
   for (float v : full) {
     EXPECT_FLOAT_EQ(v, 5.0f);
+  }
+}
+
+// One level by the row rule applied along every row and then along every column, one column
+// at a time: the decomposition and the reconstruction must give exactly these floats.
+struct RowByRowLevel
+{
+  std::vector<std::vector<float>> child;
+  std::vector<std::vector<float>> detail;
+  std::vector<std::vector<float>> rebuilt;
+};
+
+RowByRowLevel RowByRow(const std::vector<std::vector<float>>& plane, int32_t filterIndex)
+{
+  const auto h = static_cast<int32_t>(plane.size());
+  const auto w = static_cast<int32_t>(plane[0].size());
+  const int32_t hw = (w + 1) / 2;
+  const int32_t hh = (h + 1) / 2;
+  std::vector<std::vector<float>> half(static_cast<size_t>(h), std::vector<float>(hw));
+  for (int32_t y = 0; y < h; ++y) {
+    ReduceRow(half[y].data(), plane[y].data(), w, filterIndex);
+  }
+  RowByRowLevel level;
+  level.child.assign(static_cast<size_t>(hh), std::vector<float>(hw));
+  std::vector<float> column(static_cast<size_t>(h));
+  std::vector<float> reduced(static_cast<size_t>(h));
+  for (int32_t x = 0; x < hw; ++x) {
+    for (int32_t y = 0; y < h; ++y) {
+      column[y] = half[y][x];
+    }
+    ReduceRow(reduced.data(), column.data(), h, filterIndex);
+    for (int32_t y = 0; y < hh; ++y) {
+      level.child[y][x] = reduced[y];
+    }
+  }
+  // The expanded child, column by column and then row by row.
+  std::vector<std::vector<float>> expanded(static_cast<size_t>(h), std::vector<float>(w));
+  std::vector<float> gathered(static_cast<size_t>(h));
+  std::vector<float> out(static_cast<size_t>(std::max(w, h)));
+  for (int32_t x = 0; x < hw; ++x) {
+    for (int32_t y = 0; y < hh; ++y) {
+      gathered[y] = level.child[y][x];
+    }
+    ExpandRow(out.data(), gathered.data(), h, filterIndex);
+    for (int32_t y = 0; y < h; ++y) {
+      half[y][x] = out[y];
+    }
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    ExpandRow(expanded[y].data(), half[y].data(), w, filterIndex);
+  }
+  level.detail = plane;
+  level.rebuilt.assign(static_cast<size_t>(h), std::vector<float>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      level.detail[y][x] = plane[y][x] - expanded[y][x];
+      level.rebuilt[y][x] = level.detail[y][x] + expanded[y][x];
+    }
+  }
+  return level;
+}
+
+bool SameFloats(const C2DArr<float>& a, const std::vector<std::vector<float>>& b)
+{
+  for (size_t y = 0; y < b.size(); ++y) {
+    for (size_t x = 0; x < b[y].size(); ++x) {
+      if (std::memcmp(&a.Row(static_cast<int32_t>(y))[x], &b[y][x], sizeof(float)) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST(CPyramid, LevelsEqualTheRowRuleAppliedRowByRowAndColumnByColumn)
+{
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> value(-300.0f, 4000.0f);
+  // Odd and even sides, the short rows' own rules (2 and 3) and sides under the kernel's reach.
+  const int32_t shapes[][2] = {{2, 2}, {3, 2}, {2, 3},   {3, 3},   {5, 4},
+                               {4, 7}, {9, 6}, {13, 11}, {64, 33}, {37, 64}};
+  for (int32_t filterIndex : {0, 1, 2}) {
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(std::to_string(shape[0]) + "x" + std::to_string(shape[1]) + " kernel " +
+                   std::to_string(filterIndex));
+      std::vector<std::vector<float>> plane(static_cast<size_t>(shape[1]),
+                                            std::vector<float>(static_cast<size_t>(shape[0])));
+      C2DArr<float> array;
+      ASSERT_TRUE(array.Allocate(shape[0], shape[1], 1, nullptr));
+      for (int32_t y = 0; y < shape[1]; ++y) {
+        for (int32_t x = 0; x < shape[0]; ++x) {
+          plane[y][x] = array.Row(y)[x] = value(random);
+        }
+      }
+      const RowByRowLevel expected = RowByRow(plane, filterIndex);
+      CPyramid node;
+      ASSERT_TRUE(node.LoadFromArray(array));
+      node.SetFilterIndex(filterIndex);
+      ASSERT_TRUE(node.Decompose());
+      ASSERT_NE(node.GetChild(), nullptr);
+      EXPECT_TRUE(SameFloats(*node.GetChild()->GetData(), expected.child));
+      EXPECT_TRUE(SameFloats(*node.GetData(), expected.detail));
+      ASSERT_TRUE(node.Reconstruct());
+      EXPECT_TRUE(SameFloats(*node.GetData(), expected.rebuilt));
+    }
   }
 }
 

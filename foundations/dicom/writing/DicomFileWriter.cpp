@@ -95,7 +95,8 @@ void WriteAttributes(Adapter& adapter, const CtSeriesDataRow& row, Element* pare
   VELOR_CT_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
 }
 
-void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialSeriesDataRow& row, Element* parent = nullptr)
+void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialSeriesDataRow& row,
+                     Element* parent = nullptr)
 {
   VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
 }
@@ -150,12 +151,14 @@ void WriteAttributes(Adapter& adapter, const CrImageDataRow& row, Element* paren
   VELOR_CR_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
 }
 
-void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialImageDataRow& row, Element* parent = nullptr)
+void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialImageDataRow& row,
+                     Element* parent = nullptr)
 {
   VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
 }
 
-void WriteAttributes(Adapter& adapter, const PresentationStateDataRow& row, Element* parent = nullptr)
+void WriteAttributes(Adapter& adapter, const PresentationStateDataRow& row,
+                     Element* parent = nullptr)
 {
   VELOR_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
 }
@@ -831,19 +834,18 @@ bool DicomFileWriter::WriteXRay3DImage(XRay3DCraniofacialImageDataRow& row)
       return false;
   }
 
-  if (!PutList(
-          adapter_, Id::XRay3DAcquisitionSequence, row.XRay3DAcquisitionSequence, nullptr,
-          [this](Adapter& a, Element* item, const XRay3DCraniofacialAcquisitionDataType& acq) {
-            WriteAttributes(a, acq, item);
-            if (!acq.Solvex_ProgramNumber.IsNull()) {
-              WriteCreator(kSolvexCreator, item);
-              a.PutValue(Id::Solvex_ProgramNumber, acq.Solvex_ProgramNumber, item);
+  if (!PutList(adapter_, Id::XRay3DAcquisitionSequence, row.XRay3DAcquisitionSequence, nullptr,
+               [this](Adapter& a, Element* item, const XRay3DCraniofacialAcquisitionDataType& acq) {
+                 WriteAttributes(a, acq, item);
+                 if (!acq.Solvex_ProgramNumber.IsNull()) {
+                   WriteCreator(kSolvexCreator, item);
+                   a.PutValue(Id::Solvex_ProgramNumber, acq.Solvex_ProgramNumber, item);
 #if defined(VELOR_DICOM_FULL_FORM)
-              a.PutValue(Id::Solvex_ProgramUID, acq.Solvex_ProgramUID, item);
+                   a.PutValue(Id::Solvex_ProgramUID, acq.Solvex_ProgramUID, item);
 #endif
-            }
-            return true;
-          }))
+                 }
+                 return true;
+               }))
     return false;
   return WriteEmptySequence(adapter_, Id::AcquisitionContextSequence, nullptr);
 }

@@ -71,7 +71,8 @@ void ReadAttributes(Adapter& adapter, CtSeriesDataRow& row, Element* parent = nu
   VELOR_CT_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
 }
 
-void ReadAttributes(Adapter& adapter, XRay3DCraniofacialSeriesDataRow& row, Element* parent = nullptr)
+void ReadAttributes(Adapter& adapter, XRay3DCraniofacialSeriesDataRow& row,
+                    Element* parent = nullptr)
 {
   VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
 }
@@ -133,7 +134,8 @@ void ReadAttributes(Adapter& adapter, CrImageDataRow& row, Element* parent = nul
   VELOR_CR_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
 }
 
-void ReadAttributes(Adapter& adapter, XRay3DCraniofacialImageDataRow& row, Element* parent = nullptr)
+void ReadAttributes(Adapter& adapter, XRay3DCraniofacialImageDataRow& row,
+                    Element* parent = nullptr)
 {
   VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
 }

@@ -1,5 +1,8 @@
 #include "foundations/datamodule/blocks/XRay3DCraniofacialAcquisitionDataType.h"
 
+#include "foundations/datamodule/blocks/BlockAttributes.inc"
+#include "foundations/datamodule/dataset/RowMembers.h"
+
 namespace VemraDental::DataModule {
 
 XRay3DCraniofacialAcquisitionDataType&
@@ -8,37 +11,13 @@ XRay3DCraniofacialAcquisitionDataType::operator=(const XRay3DCraniofacialAcquisi
   if (this == &other)
     return *this;
   Clear();
-  KVP = other.KVP;
-  ExposureTimeInMs = other.ExposureTimeInMs;
-  XRayTubeCurrentInMA = other.XRayTubeCurrentInMA;
-  ImageAreaDoseProduct = other.ImageAreaDoseProduct;
-  StartAcquisitionDateTime = other.StartAcquisitionDateTime;
-  AcquisitionNumber = other.AcquisitionNumber;
-  Solvex_ProgramNumber = other.Solvex_ProgramNumber;
-  Solvex_ProgramUID.MergeFrom(other.Solvex_ProgramUID);
-  DetectorType = other.DetectorType;
-  DetectorID = other.DetectorID;
-  DetectorManufacturerName = other.DetectorManufacturerName;
-  DetectorManufacturersModelName = other.DetectorManufacturersModelName;
-  DateOfLastDetectorCalibration = other.DateOfLastDetectorCalibration;
+  VELOR_XRAY3D_ACQUISITION_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
   return *this;
 }
 
 void XRay3DCraniofacialAcquisitionDataType::Clear()
 {
-  KVP.Clear();
-  ExposureTimeInMs.Clear();
-  XRayTubeCurrentInMA.Clear();
-  ImageAreaDoseProduct.Clear();
-  StartAcquisitionDateTime.Clear();
-  AcquisitionNumber.Clear();
-  Solvex_ProgramNumber.Clear();
-  Solvex_ProgramUID.Clear();
-  DetectorType.Clear();
-  DetectorID.Clear();
-  DetectorManufacturerName.Clear();
-  DetectorManufacturersModelName.Clear();
-  DateOfLastDetectorCalibration.Clear();
+  VELOR_XRAY3D_ACQUISITION_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 bool XRay3DCraniofacialAcquisitionDataType::IsNull() const

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,10 +16,7 @@ CrImageDataRow::~CrImageDataRow()
 
 void CrImageDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(
-      ImagerPixelSpacing, KVP, ExposureTime, XRayTubeCurrentInuA, AnatomicRegionSequence,
-      PrimaryAnatomicStructureSequence, PixelSpacing, PixelSpacingCalibrationType,
-      PixelSpacingCalibrationDescription, Ilmo_HolderType, Ilmo_HolderPosition);
+  VELOR_CR_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void CrImageDataRow::Clear(bool includeBases)
@@ -30,18 +28,7 @@ void CrImageDataRow::Clear(bool includeBases)
 
 void CrImageDataRow::AssignOwn(const CrImageDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(ImagerPixelSpacing, other.ImagerPixelSpacing);
-  AssignMember(KVP, other.KVP);
-  AssignMember(ExposureTime, other.ExposureTime);
-  AssignMember(XRayTubeCurrentInuA, other.XRayTubeCurrentInuA);
-  AssignMember(AnatomicRegionSequence, other.AnatomicRegionSequence);
-  AssignMember(PrimaryAnatomicStructureSequence, other.PrimaryAnatomicStructureSequence);
-  AssignMember(PixelSpacing, other.PixelSpacing);
-  AssignMember(PixelSpacingCalibrationType, other.PixelSpacingCalibrationType);
-  AssignMember(PixelSpacingCalibrationDescription, other.PixelSpacingCalibrationDescription);
-  AssignMember(Ilmo_HolderType, other.Ilmo_HolderType);
-  AssignMember(Ilmo_HolderPosition, other.Ilmo_HolderPosition);
+  VELOR_CR_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 CrImageDataRow& CrImageDataRow::operator=(const CrImageDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -16,7 +17,7 @@ CrSeriesDataRow::~CrSeriesDataRow()
 
 void CrSeriesDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(ViewPosition, FilterType, PlateType);
+  VELOR_CR_SERIES_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void CrSeriesDataRow::Clear(bool includeBases)
@@ -28,10 +29,7 @@ void CrSeriesDataRow::Clear(bool includeBases)
 
 void CrSeriesDataRow::AssignOwn(const CrSeriesDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(ViewPosition, other.ViewPosition);
-  AssignMember(FilterType, other.FilterType);
-  AssignMember(PlateType, other.PlateType);
+  VELOR_CR_SERIES_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 CrSeriesDataRow& CrSeriesDataRow::operator=(const CrSeriesDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/CtImageDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,12 +16,7 @@ CtImageDataRow::~CtImageDataRow()
 
 void CtImageDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(
-      PixelSpacing, ImageOrientationPatient, ImagePositionPatient, SliceThickness, SliceLocation,
-      KVP, ExposureTime, ImageAreaDoseProduct, XRayTubeCurrentInuA, AnatomicRegionSequence,
-      PrimaryAnatomicStructureSequence, ImageToEquipmentMappingMatrix, Solvex_ProgramNumber,
-      Solvex_ProgramUID, DetectorType, DetectorID, DetectorManufacturerName,
-      DetectorManufacturersModelName, DateOfLastDetectorCalibration);
+  VELOR_CT_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void CtImageDataRow::Clear(bool includeBases)
@@ -32,26 +28,7 @@ void CtImageDataRow::Clear(bool includeBases)
 
 void CtImageDataRow::AssignOwn(const CtImageDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(PixelSpacing, other.PixelSpacing);
-  AssignMember(ImageOrientationPatient, other.ImageOrientationPatient);
-  AssignMember(ImagePositionPatient, other.ImagePositionPatient);
-  AssignMember(SliceThickness, other.SliceThickness);
-  AssignMember(SliceLocation, other.SliceLocation);
-  AssignMember(KVP, other.KVP);
-  AssignMember(ExposureTime, other.ExposureTime);
-  AssignMember(ImageAreaDoseProduct, other.ImageAreaDoseProduct);
-  AssignMember(XRayTubeCurrentInuA, other.XRayTubeCurrentInuA);
-  AssignMember(AnatomicRegionSequence, other.AnatomicRegionSequence);
-  AssignMember(PrimaryAnatomicStructureSequence, other.PrimaryAnatomicStructureSequence);
-  AssignMember(ImageToEquipmentMappingMatrix, other.ImageToEquipmentMappingMatrix);
-  AssignMember(Solvex_ProgramNumber, other.Solvex_ProgramNumber);
-  AssignMember(Solvex_ProgramUID, other.Solvex_ProgramUID);
-  AssignMember(DetectorType, other.DetectorType);
-  AssignMember(DetectorID, other.DetectorID);
-  AssignMember(DetectorManufacturerName, other.DetectorManufacturerName);
-  AssignMember(DetectorManufacturersModelName, other.DetectorManufacturersModelName);
-  AssignMember(DateOfLastDetectorCalibration, other.DateOfLastDetectorCalibration);
+  VELOR_CT_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 CtImageDataRow& CtImageDataRow::operator=(const CtImageDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/CtSeriesDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -16,7 +17,7 @@ CtSeriesDataRow::~CtSeriesDataRow()
 
 void CtSeriesDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(FrameOfReferenceUID, PositionReferenceIndicator);
+  VELOR_CT_SERIES_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void CtSeriesDataRow::Clear(bool includeBases)
@@ -28,9 +29,7 @@ void CtSeriesDataRow::Clear(bool includeBases)
 
 void CtSeriesDataRow::AssignOwn(const CtSeriesDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(FrameOfReferenceUID, other.FrameOfReferenceUID);
-  AssignMember(PositionReferenceIndicator, other.PositionReferenceIndicator);
+  VELOR_CT_SERIES_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 CtSeriesDataRow& CtSeriesDataRow::operator=(const CtSeriesDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/DxEquipmentDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -16,12 +17,7 @@ DxEquipmentDataRow::~DxEquipmentDataRow()
 
 void DxEquipmentDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(
-      ImagerPixelSpacing, FieldOfViewOrigin, FieldOfViewRotation, FieldOfViewHorizontalFlip,
-      DetectorType, DetectorID, DetectorManufacturerName, DetectorManufacturersModelName,
-      DateTimeOfLastDetectorCalibration, DetectorBinning, DetectorActiveShape,
-      DetectorActiveDimensions, DetectorMode, PixelSpacing, PixelSpacingCalibrationType,
-      PixelSpacingCalibrationDescription);
+  VELOR_DX_EQUIPMENT_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void DxEquipmentDataRow::Clear(bool includeBases)
@@ -33,23 +29,7 @@ void DxEquipmentDataRow::Clear(bool includeBases)
 
 void DxEquipmentDataRow::AssignOwn(const DxEquipmentDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(ImagerPixelSpacing, other.ImagerPixelSpacing);
-  AssignMember(FieldOfViewOrigin, other.FieldOfViewOrigin);
-  AssignMember(FieldOfViewRotation, other.FieldOfViewRotation);
-  AssignMember(FieldOfViewHorizontalFlip, other.FieldOfViewHorizontalFlip);
-  AssignMember(DetectorType, other.DetectorType);
-  AssignMember(DetectorID, other.DetectorID);
-  AssignMember(DetectorManufacturerName, other.DetectorManufacturerName);
-  AssignMember(DetectorManufacturersModelName, other.DetectorManufacturersModelName);
-  AssignMember(DateTimeOfLastDetectorCalibration, other.DateTimeOfLastDetectorCalibration);
-  AssignMember(DetectorBinning, other.DetectorBinning);
-  AssignMember(DetectorActiveShape, other.DetectorActiveShape);
-  AssignMember(DetectorActiveDimensions, other.DetectorActiveDimensions);
-  AssignMember(DetectorMode, other.DetectorMode);
-  AssignMember(PixelSpacing, other.PixelSpacing);
-  AssignMember(PixelSpacingCalibrationType, other.PixelSpacingCalibrationType);
-  AssignMember(PixelSpacingCalibrationDescription, other.PixelSpacingCalibrationDescription);
+  VELOR_DX_EQUIPMENT_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 DxEquipmentDataRow& DxEquipmentDataRow::operator=(const DxEquipmentDataRow& other)

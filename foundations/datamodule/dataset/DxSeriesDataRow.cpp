@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/DxSeriesDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -16,8 +17,7 @@ DxSeriesDataRow::~DxSeriesDataRow()
 
 void DxSeriesDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(PresentationIntentType, FrameOfReferenceUID,
-                                  PositionReferenceIndicator);
+  VELOR_DX_SERIES_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void DxSeriesDataRow::Clear(bool includeBases)
@@ -29,10 +29,7 @@ void DxSeriesDataRow::Clear(bool includeBases)
 
 void DxSeriesDataRow::AssignOwn(const DxSeriesDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(PresentationIntentType, other.PresentationIntentType);
-  AssignMember(FrameOfReferenceUID, other.FrameOfReferenceUID);
-  AssignMember(PositionReferenceIndicator, other.PositionReferenceIndicator);
+  VELOR_DX_SERIES_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 DxSeriesDataRow& DxSeriesDataRow::operator=(const DxSeriesDataRow& other)

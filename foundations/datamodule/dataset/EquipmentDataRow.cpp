@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/EquipmentDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,9 +16,7 @@ EquipmentDataRow::~EquipmentDataRow()
 
 void EquipmentDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(Manufacturer, InstitutionName, InstitutionAddress, StationName,
-                                  InstitutionalDepartmentName, ManufacturersModelName,
-                                  DeviceSerialNumber, SoftwareVersions, PixelPaddingValue);
+  VELOR_EQUIPMENT_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void EquipmentDataRow::Clear(bool includeBases)
@@ -29,16 +28,7 @@ void EquipmentDataRow::Clear(bool includeBases)
 
 void EquipmentDataRow::AssignOwn(const EquipmentDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(Manufacturer, other.Manufacturer);
-  AssignMember(InstitutionName, other.InstitutionName);
-  AssignMember(InstitutionAddress, other.InstitutionAddress);
-  AssignMember(StationName, other.StationName);
-  AssignMember(InstitutionalDepartmentName, other.InstitutionalDepartmentName);
-  AssignMember(ManufacturersModelName, other.ManufacturersModelName);
-  AssignMember(DeviceSerialNumber, other.DeviceSerialNumber);
-  AssignMember(SoftwareVersions, other.SoftwareVersions);
-  AssignMember(PixelPaddingValue, other.PixelPaddingValue);
+  VELOR_EQUIPMENT_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 EquipmentDataRow& EquipmentDataRow::operator=(const EquipmentDataRow& other)

@@ -1,6 +1,7 @@
 #include "foundations/datamodule/dataset/GrayscalePresentationStateDataRow.h"
 
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -16,7 +17,7 @@ GrayscalePresentationStateDataRow::~GrayscalePresentationStateDataRow()
 
 void GrayscalePresentationStateDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(ReferencedSeriesSequence, Solvex_CustomDataSequence);
+  VELOR_GRAYSCALE_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void GrayscalePresentationStateDataRow::Clear(bool includeBases)
@@ -28,9 +29,7 @@ void GrayscalePresentationStateDataRow::Clear(bool includeBases)
 
 void GrayscalePresentationStateDataRow::AssignOwn(const GrayscalePresentationStateDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(ReferencedSeriesSequence, other.ReferencedSeriesSequence);
-  AssignMember(Solvex_CustomDataSequence, other.Solvex_CustomDataSequence);
+  VELOR_GRAYSCALE_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 GrayscalePresentationStateDataRow&

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -17,12 +18,7 @@ ImageDataRow::~ImageDataRow()
 
 void ImageDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(PatientOrientation, ContentDateTime, ImageType, AcquisitionNumber,
-                                  AcquisitionDateTime, SourceImageSequence, ImagesInAcquisition,
-                                  ImageComments, QualityControlImage, BurnedInAnnotation,
-                                  LossyImageCompression, LossyImageCompressionRatio,
-                                  LossyImageCompressionMethod, IconImage, PresentationLUTShape,
-                                  NumberOfFrames, ImagePixel, Solvex_PrivateCreatorID);
+  VELOR_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void ImageDataRow::Clear(bool includeBases)
@@ -34,25 +30,7 @@ void ImageDataRow::Clear(bool includeBases)
 
 void ImageDataRow::AssignOwn(const ImageDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(PatientOrientation, other.PatientOrientation);
-  AssignMember(ContentDateTime, other.ContentDateTime);
-  AssignMember(ImageType, other.ImageType);
-  AssignMember(AcquisitionNumber, other.AcquisitionNumber);
-  AssignMember(AcquisitionDateTime, other.AcquisitionDateTime);
-  AssignMember(SourceImageSequence, other.SourceImageSequence);
-  AssignMember(ImagesInAcquisition, other.ImagesInAcquisition);
-  AssignMember(ImageComments, other.ImageComments);
-  AssignMember(QualityControlImage, other.QualityControlImage);
-  AssignMember(BurnedInAnnotation, other.BurnedInAnnotation);
-  AssignMember(LossyImageCompression, other.LossyImageCompression);
-  AssignMember(LossyImageCompressionRatio, other.LossyImageCompressionRatio);
-  AssignMember(LossyImageCompressionMethod, other.LossyImageCompressionMethod);
-  AssignMember(IconImage, other.IconImage);
-  AssignMember(PresentationLUTShape, other.PresentationLUTShape);
-  AssignMember(NumberOfFrames, other.NumberOfFrames);
-  AssignMember(ImagePixel, other.ImagePixel);
-  AssignMember(Solvex_PrivateCreatorID, other.Solvex_PrivateCreatorID);
+  VELOR_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 ImageDataRow& ImageDataRow::operator=(const ImageDataRow& other)

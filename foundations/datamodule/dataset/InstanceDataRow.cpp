@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/InstanceDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 #include "foundations/datamodule/text/UIDGenerator.h"
 
@@ -17,10 +18,7 @@ InstanceDataRow::~InstanceDataRow()
 
 void InstanceDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(SOPClass, SOPInstanceUID, SpecificCharacterSet,
-                                  InstanceCreationDateTime, InstanceNumber, SourceFile,
-                                  FileMetaInformation, AuxiliaryText, TransferStatus,
-                                  AuxiliaryNumber, AuxiliaryWideText);
+  VELOR_INSTANCE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void InstanceDataRow::Clear(bool includeBases)
@@ -32,18 +30,7 @@ void InstanceDataRow::Clear(bool includeBases)
 
 void InstanceDataRow::AssignOwn(const InstanceDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(SOPClass, other.SOPClass);
-  AssignMember(SOPInstanceUID, other.SOPInstanceUID);
-  AssignMember(SpecificCharacterSet, other.SpecificCharacterSet);
-  AssignMember(InstanceCreationDateTime, other.InstanceCreationDateTime);
-  AssignMember(InstanceNumber, other.InstanceNumber);
-  AssignMember(SourceFile, other.SourceFile);
-  AssignMember(FileMetaInformation, other.FileMetaInformation);
-  AssignMember(AuxiliaryText, other.AuxiliaryText);
-  AssignMember(TransferStatus, other.TransferStatus);
-  AssignMember(AuxiliaryNumber, other.AuxiliaryNumber);
-  AssignMember(AuxiliaryWideText, other.AuxiliaryWideText);
+  VELOR_INSTANCE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 InstanceDataRow& InstanceDataRow::operator=(const InstanceDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/IoImageDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,7 +16,7 @@ IoImageDataRow::~IoImageDataRow()
 
 void IoImageDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(PrimaryAnatomicStructureSequence, Solvex_ZepEasyPosInformation);
+  VELOR_IO_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void IoImageDataRow::Clear(bool includeBases)
@@ -27,9 +28,7 @@ void IoImageDataRow::Clear(bool includeBases)
 
 void IoImageDataRow::AssignOwn(const IoImageDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(PrimaryAnatomicStructureSequence, other.PrimaryAnatomicStructureSequence);
-  AssignMember(Solvex_ZepEasyPosInformation, other.Solvex_ZepEasyPosInformation);
+  VELOR_IO_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 IoImageDataRow& IoImageDataRow::operator=(const IoImageDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/PatientDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,11 +16,7 @@ PatientDataRow::~PatientDataRow()
 
 void PatientDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(PatientsName, PatientID, PatientsBirthDate, PatientsSex,
-                                  OtherPatientIDs, OtherPatientNames, EthnicGroup, PatientComments,
-                                  PatientsBirthName, Occupation, PatientsSize, PatientsWeight,
-                                  PatientsAddress, PatientsTelephoneNumbers, MedicalAlerts,
-                                  AdditionalPatientHistory, PregnancyStatus, HasPhoto);
+  VELOR_PATIENT_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void PatientDataRow::Clear(bool includeBases)
@@ -31,25 +28,7 @@ void PatientDataRow::Clear(bool includeBases)
 
 void PatientDataRow::AssignOwn(const PatientDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(PatientsName, other.PatientsName);
-  AssignMember(PatientID, other.PatientID);
-  AssignMember(PatientsBirthDate, other.PatientsBirthDate);
-  AssignMember(PatientsSex, other.PatientsSex);
-  AssignMember(OtherPatientIDs, other.OtherPatientIDs);
-  AssignMember(OtherPatientNames, other.OtherPatientNames);
-  AssignMember(EthnicGroup, other.EthnicGroup);
-  AssignMember(PatientComments, other.PatientComments);
-  AssignMember(PatientsBirthName, other.PatientsBirthName);
-  AssignMember(Occupation, other.Occupation);
-  AssignMember(PatientsSize, other.PatientsSize);
-  AssignMember(PatientsWeight, other.PatientsWeight);
-  AssignMember(PatientsAddress, other.PatientsAddress);
-  AssignMember(PatientsTelephoneNumbers, other.PatientsTelephoneNumbers);
-  AssignMember(MedicalAlerts, other.MedicalAlerts);
-  AssignMember(AdditionalPatientHistory, other.AdditionalPatientHistory);
-  AssignMember(PregnancyStatus, other.PregnancyStatus);
-  AssignMember(HasPhoto, other.HasPhoto);
+  VELOR_PATIENT_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 PatientDataRow& PatientDataRow::CopyFrom(const PatientDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/PresentationStateDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,8 +16,7 @@ PresentationStateDataRow::~PresentationStateDataRow()
 
 void PresentationStateDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(PresentationCreationDateTime, ContentLabel, ContentDescription,
-                                  ContentCreatorsName);
+  VELOR_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void PresentationStateDataRow::Clear(bool includeBases)
@@ -28,11 +28,7 @@ void PresentationStateDataRow::Clear(bool includeBases)
 
 void PresentationStateDataRow::AssignOwn(const PresentationStateDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(PresentationCreationDateTime, other.PresentationCreationDateTime);
-  AssignMember(ContentLabel, other.ContentLabel);
-  AssignMember(ContentDescription, other.ContentDescription);
-  AssignMember(ContentCreatorsName, other.ContentCreatorsName);
+  VELOR_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 PresentationStateDataRow& PresentationStateDataRow::operator=(const PresentationStateDataRow& other)

@@ -26,6 +26,12 @@ inline void AssignMember(VemraDental::DataModule::UIDDataType& target,
 }
 } // namespace velor::datamodule
 
+// The expanders of a row's attribute table (RowAttributes.inc) for the row's own Clear and its
+// own assignment from `other`.
+#define VELOR_ROW_CLEAR_MEMBER(member, form, kind, attribute, timeAttribute) member.Clear();
+#define VELOR_ROW_ASSIGN_MEMBER(member, form, kind, attribute, timeAttribute)                      \
+  velor::datamodule::AssignMember(member, other.member);
+
 namespace velor::datamodule {
 // Copies a row through the first class of the list that both rows are; lists run from the most
 // derived class to the base, so rows of different kinds share only their common part.

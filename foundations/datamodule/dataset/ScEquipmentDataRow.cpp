@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/ScEquipmentDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,9 +16,7 @@ ScEquipmentDataRow::~ScEquipmentDataRow()
 
 void ScEquipmentDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(
-      ConversionType, SecondaryCaptureDeviceID, SecondaryCaptureDeviceManufacturer,
-      SecondaryCaptureDeviceManufacturersModelName, SecondaryCaptureDeviceSoftwareVersions);
+  VELOR_SC_EQUIPMENT_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void ScEquipmentDataRow::Clear(bool includeBases)
@@ -29,14 +28,7 @@ void ScEquipmentDataRow::Clear(bool includeBases)
 
 void ScEquipmentDataRow::AssignOwn(const ScEquipmentDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(ConversionType, other.ConversionType);
-  AssignMember(SecondaryCaptureDeviceID, other.SecondaryCaptureDeviceID);
-  AssignMember(SecondaryCaptureDeviceManufacturer, other.SecondaryCaptureDeviceManufacturer);
-  AssignMember(SecondaryCaptureDeviceManufacturersModelName,
-               other.SecondaryCaptureDeviceManufacturersModelName);
-  AssignMember(SecondaryCaptureDeviceSoftwareVersions,
-               other.SecondaryCaptureDeviceSoftwareVersions);
+  VELOR_SC_EQUIPMENT_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 ScEquipmentDataRow& ScEquipmentDataRow::operator=(const ScEquipmentDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/ScImageDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,7 +16,7 @@ ScImageDataRow::~ScImageDataRow()
 
 void ScImageDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(DateTimeOfSecondaryCapture);
+  VELOR_SC_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void ScImageDataRow::Clear(bool includeBases)
@@ -27,8 +28,7 @@ void ScImageDataRow::Clear(bool includeBases)
 
 void ScImageDataRow::AssignOwn(const ScImageDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(DateTimeOfSecondaryCapture, other.DateTimeOfSecondaryCapture);
+  VELOR_SC_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 ScImageDataRow& ScImageDataRow::operator=(const ScImageDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 #include "foundations/datamodule/text/UIDGenerator.h"
 
@@ -17,10 +18,7 @@ SeriesDataRow::~SeriesDataRow()
 
 void SeriesDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(Modality, SeriesInstanceUID, SeriesNumber, Laterality,
-                                  SeriesDateTime, PerformingPhysiciansName, ProtocolName,
-                                  SeriesDescription, OperatorsName, BodyPartExamined,
-                                  PatientPosition);
+  VELOR_SERIES_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void SeriesDataRow::Clear(bool includeBases)
@@ -32,18 +30,7 @@ void SeriesDataRow::Clear(bool includeBases)
 
 void SeriesDataRow::AssignOwn(const SeriesDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(Modality, other.Modality);
-  AssignMember(SeriesInstanceUID, other.SeriesInstanceUID);
-  AssignMember(SeriesNumber, other.SeriesNumber);
-  AssignMember(Laterality, other.Laterality);
-  AssignMember(SeriesDateTime, other.SeriesDateTime);
-  AssignMember(PerformingPhysiciansName, other.PerformingPhysiciansName);
-  AssignMember(ProtocolName, other.ProtocolName);
-  AssignMember(SeriesDescription, other.SeriesDescription);
-  AssignMember(OperatorsName, other.OperatorsName);
-  AssignMember(BodyPartExamined, other.BodyPartExamined);
-  AssignMember(PatientPosition, other.PatientPosition);
+  VELOR_SERIES_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 SeriesDataRow& SeriesDataRow::operator=(const SeriesDataRow& other)

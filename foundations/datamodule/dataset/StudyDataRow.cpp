@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 #include "foundations/datamodule/text/UIDGenerator.h"
 
@@ -17,9 +18,7 @@ StudyDataRow::~StudyDataRow()
 
 void StudyDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(StudyInstanceUID, StudyDate, ReferringPhysiciansName, StudyID,
-                                  AccessionNumber, StudyDescription, PhysiciansOfRecord,
-                                  NameOfPhysiciansReadingStudy, ProcedureCodeSequence);
+  VELOR_STUDY_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void StudyDataRow::Clear(bool includeBases)
@@ -31,16 +30,7 @@ void StudyDataRow::Clear(bool includeBases)
 
 void StudyDataRow::AssignOwn(const StudyDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(StudyInstanceUID, other.StudyInstanceUID);
-  AssignMember(StudyDate, other.StudyDate);
-  AssignMember(ReferringPhysiciansName, other.ReferringPhysiciansName);
-  AssignMember(StudyID, other.StudyID);
-  AssignMember(AccessionNumber, other.AccessionNumber);
-  AssignMember(StudyDescription, other.StudyDescription);
-  AssignMember(PhysiciansOfRecord, other.PhysiciansOfRecord);
-  AssignMember(NameOfPhysiciansReadingStudy, other.NameOfPhysiciansReadingStudy);
-  AssignMember(ProcedureCodeSequence, other.ProcedureCodeSequence);
+  VELOR_STUDY_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 StudyDataRow& StudyDataRow::CopyFrom(const StudyDataRow& other)

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/VlImageDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -15,7 +16,7 @@ VlImageDataRow::~VlImageDataRow()
 
 void VlImageDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(AnatomicRegionSequence, PrimaryAnatomicStructureSequence);
+  VELOR_VL_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void VlImageDataRow::Clear(bool includeBases)
@@ -27,9 +28,7 @@ void VlImageDataRow::Clear(bool includeBases)
 
 void VlImageDataRow::AssignOwn(const VlImageDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(AnatomicRegionSequence, other.AnatomicRegionSequence);
-  AssignMember(PrimaryAnatomicStructureSequence, other.PrimaryAnatomicStructureSequence);
+  VELOR_VL_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 VlImageDataRow& VlImageDataRow::operator=(const VlImageDataRow& other)

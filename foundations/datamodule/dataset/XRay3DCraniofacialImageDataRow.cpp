@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -16,11 +17,7 @@ XRay3DCraniofacialImageDataRow::~XRay3DCraniofacialImageDataRow()
 
 void XRay3DCraniofacialImageDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(
-      ImageToEquipmentMappingMatrix, EquipmentCoordinateSystemIdentification, PixelPresentation,
-      VolumetricProperties, VolumeBasedCalculationTechnique, ContentQualification,
-      XRay3DReconstructionSequence, SharedFunctionalGroupsSequence,
-      PerFrameFunctionalGroupsSequence, RepresentativeFrameNumber, XRay3DAcquisitionSequence);
+  VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void XRay3DCraniofacialImageDataRow::Clear(bool includeBases)
@@ -32,19 +29,7 @@ void XRay3DCraniofacialImageDataRow::Clear(bool includeBases)
 
 void XRay3DCraniofacialImageDataRow::AssignOwn(const XRay3DCraniofacialImageDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(ImageToEquipmentMappingMatrix, other.ImageToEquipmentMappingMatrix);
-  AssignMember(EquipmentCoordinateSystemIdentification,
-               other.EquipmentCoordinateSystemIdentification);
-  AssignMember(PixelPresentation, other.PixelPresentation);
-  AssignMember(VolumetricProperties, other.VolumetricProperties);
-  AssignMember(VolumeBasedCalculationTechnique, other.VolumeBasedCalculationTechnique);
-  AssignMember(ContentQualification, other.ContentQualification);
-  AssignMember(XRay3DReconstructionSequence, other.XRay3DReconstructionSequence);
-  AssignMember(SharedFunctionalGroupsSequence, other.SharedFunctionalGroupsSequence);
-  AssignMember(PerFrameFunctionalGroupsSequence, other.PerFrameFunctionalGroupsSequence);
-  AssignMember(RepresentativeFrameNumber, other.RepresentativeFrameNumber);
-  AssignMember(XRay3DAcquisitionSequence, other.XRay3DAcquisitionSequence);
+  VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 XRay3DCraniofacialImageDataRow&

@@ -1,5 +1,6 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/RowMembers.h"
 
 namespace VemraDental::DataModule {
@@ -16,7 +17,7 @@ XRay3DCraniofacialSeriesDataRow::~XRay3DCraniofacialSeriesDataRow()
 
 void XRay3DCraniofacialSeriesDataRow::ClearOwn()
 {
-  velor::datamodule::ClearMembers(FrameOfReferenceUID, PositionReferenceIndicator);
+  VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VELOR_ROW_CLEAR_MEMBER)
 }
 
 void XRay3DCraniofacialSeriesDataRow::Clear(bool includeBases)
@@ -28,9 +29,7 @@ void XRay3DCraniofacialSeriesDataRow::Clear(bool includeBases)
 
 void XRay3DCraniofacialSeriesDataRow::AssignOwn(const XRay3DCraniofacialSeriesDataRow& other)
 {
-  using velor::datamodule::AssignMember;
-  AssignMember(FrameOfReferenceUID, other.FrameOfReferenceUID);
-  AssignMember(PositionReferenceIndicator, other.PositionReferenceIndicator);
+  VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VELOR_ROW_ASSIGN_MEMBER)
 }
 
 XRay3DCraniofacialSeriesDataRow&

@@ -2,6 +2,7 @@
 
 #include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/transformers/DataTransformerFactory.h"
+#include "foundations/datamodule/blocks/BlockAttributes.inc"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
 #include "foundations/datamodule/dataset/CtImageDataRow.h"
@@ -13,6 +14,8 @@
 #include "foundations/datamodule/dataset/IoImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/dataset/PresentationStateDataRow.h"
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/ScEquipmentDataRow.h"
 #include "foundations/datamodule/dataset/ScImageDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
@@ -21,6 +24,7 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/datamodule/vocabularies/ImageEnumerations.h"
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicom/reading/RowAttributeExpanders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +38,112 @@ using namespace VemraDental::DataModule;
 using AnatomicRegionItem = AnatomicElementDataType<AnatomicRegion>;
 using ToothItem = AnatomicElementDataType<ToothNumber>;
 using ModifierItem = CodeSequenceEnumeratedDataType<AnatomicModifier>;
+
+void ReadAttributes(Adapter& adapter, ImagePixelDataType& row, Element* parent)
+{
+  VELOR_IMAGE_PIXEL_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+// The attributes of a row class that its table has read plainly, each through the get of its
+// kind.
+void ReadAttributes(Adapter& adapter, PatientDataRow& row, Element* parent = nullptr)
+{
+  VELOR_PATIENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, StudyDataRow& row, Element* parent = nullptr)
+{
+  VELOR_STUDY_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, SeriesDataRow& row, Element* parent = nullptr)
+{
+  VELOR_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, DxSeriesDataRow& row, Element* parent = nullptr)
+{
+  VELOR_DX_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, CtSeriesDataRow& row, Element* parent = nullptr)
+{
+  VELOR_CT_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, XRay3DCraniofacialSeriesDataRow& row,
+                    Element* parent = nullptr)
+{
+  VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, CrSeriesDataRow& row, Element* parent = nullptr)
+{
+  VELOR_CR_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, EquipmentDataRow& row, Element* parent = nullptr)
+{
+  VELOR_EQUIPMENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, DxEquipmentDataRow& row, Element* parent = nullptr)
+{
+  VELOR_DX_EQUIPMENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, ScEquipmentDataRow& row, Element* parent = nullptr)
+{
+  VELOR_SC_EQUIPMENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, InstanceDataRow& row, Element* parent = nullptr)
+{
+  VELOR_INSTANCE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, ImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, DxImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_DX_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+// The plug-in form reads none of these.
+void ReadAttributes([[maybe_unused]] Adapter& adapter, [[maybe_unused]] IoImageDataRow& row,
+                    [[maybe_unused]] Element* parent = nullptr)
+{
+  VELOR_IO_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, CtImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_CT_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, ScImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_SC_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, CrImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_CR_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, XRay3DCraniofacialImageDataRow& row,
+                    Element* parent = nullptr)
+{
+  VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
+void ReadAttributes(Adapter& adapter, PresentationStateDataRow& row, Element* parent = nullptr)
+{
+  VELOR_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
 
 // The four texts of a code sequence item.
 bool ReadCode(Adapter& adapter, Element* item, CodeSequenceDataType& code)
@@ -225,80 +335,33 @@ SOPClass::Enum DicomFileReader::ReadSOPClass()
 
 void DicomFileReader::ReadPatient(PatientDataRow& row)
 {
-  adapter_.GetValue(Id::PatientsName, row.PatientsName);
-  adapter_.GetValue(Id::PatientID, row.PatientID);
-  adapter_.GetDateTime(Id::PatientsBirthDate, Id::PatientsBirthTime, row.PatientsBirthDate);
-  adapter_.GetValue(Id::PatientsSex, row.PatientsSex);
-  adapter_.GetValue(Id::OtherPatientIDs, row.OtherPatientIDs);
-  adapter_.GetValue(Id::OtherPatientNames, row.OtherPatientNames);
-  adapter_.GetValue(Id::EthnicGroup, row.EthnicGroup);
-  adapter_.GetValue(Id::PatientComments, row.PatientComments);
-  adapter_.GetValue(Id::PatientsBirthName, row.PatientsBirthName);
-  adapter_.GetValue(Id::Occupation, row.Occupation);
-  adapter_.GetValue(Id::PatientsSize, row.PatientsSize);
-  adapter_.GetValue(Id::PatientsWeight, row.PatientsWeight);
-  adapter_.GetValue(Id::PatientsAddress, row.PatientsAddress);
-  adapter_.GetValue(Id::PatientsTelephoneNumbers, row.PatientsTelephoneNumbers);
-  adapter_.GetValue(Id::MedicalAlerts, row.MedicalAlerts);
-  adapter_.GetValue(Id::AdditionalPatientHistory, row.AdditionalPatientHistory);
-  adapter_.GetValue(Id::PregnancyStatus, row.PregnancyStatus);
+  ReadAttributes(adapter_, row);
 }
 
 bool DicomFileReader::ReadStudy(StudyDataRow& row)
 {
-  adapter_.GetValue(Id::StudyInstanceUID, row.StudyInstanceUID);
-  adapter_.GetDateTime(Id::StudyDate, Id::StudyTime, row.StudyDate);
-  adapter_.GetValue(Id::ReferringPhysiciansName, row.ReferringPhysiciansName);
-  adapter_.GetValue(Id::StudyID, row.StudyID);
-  adapter_.GetValue(Id::AccessionNumber, row.AccessionNumber);
-  adapter_.GetValue(Id::StudyDescription, row.StudyDescription);
-  adapter_.GetValue(Id::PhysiciansOfRecord, row.PhysiciansOfRecord);
-  adapter_.GetValue(Id::NameOfPhysiciansReadingStudy, row.NameOfPhysiciansReadingStudy);
+  ReadAttributes(adapter_, row);
   return adapter_.GetSequence(Id::ProcedureCodeSequence, row.ProcedureCodeSequence, nullptr,
                               ReadCode);
 }
 
 void DicomFileReader::ReadSeries(SeriesDataRow& row)
 {
-  adapter_.GetValue(Id::Modality, row.Modality);
-  adapter_.GetValue(Id::SeriesInstanceUID, row.SeriesInstanceUID);
-  adapter_.GetValue(Id::SeriesNumber, row.SeriesNumber);
-  adapter_.GetValue(Id::Laterality, row.Laterality);
-  adapter_.GetDateTime(Id::SeriesDate, Id::SeriesTime, row.SeriesDateTime);
-  adapter_.GetValue(Id::PerformingPhysiciansName, row.PerformingPhysiciansName);
-  adapter_.GetValue(Id::ProtocolName, row.ProtocolName);
-  adapter_.GetValue(Id::SeriesDescription, row.SeriesDescription);
-  adapter_.GetValue(Id::OperatorsName, row.OperatorsName);
-  adapter_.GetValue(Id::BodyPartExamined, row.BodyPartExamined);
-  adapter_.GetValue(Id::PatientPosition, row.PatientPosition);
+  ReadAttributes(adapter_, row);
   switch (row.GetRowType()) {
   case DataRowTypeDxSeries:
-  case DataRowTypeIoSeries: {
-    auto& dx = static_cast<DxSeriesDataRow&>(row);
-    adapter_.GetValue(Id::PresentationIntentType, dx.PresentationIntentType);
-    adapter_.GetValue(Id::FrameOfReferenceUID, dx.FrameOfReferenceUID);
-    adapter_.GetValue(Id::PositionReferenceIndicator, dx.PositionReferenceIndicator);
+  case DataRowTypeIoSeries:
+    ReadAttributes(adapter_, static_cast<DxSeriesDataRow&>(row));
     break;
-  }
-  case DataRowTypeCtSeries: {
-    auto& ct = static_cast<CtSeriesDataRow&>(row);
-    adapter_.GetValue(Id::FrameOfReferenceUID, ct.FrameOfReferenceUID);
-    adapter_.GetValue(Id::PositionReferenceIndicator, ct.PositionReferenceIndicator);
+  case DataRowTypeCtSeries:
+    ReadAttributes(adapter_, static_cast<CtSeriesDataRow&>(row));
     break;
-  }
-  case DataRowTypeXRay3DCraniofacialSeries: {
-    auto& xray = static_cast<XRay3DCraniofacialSeriesDataRow&>(row);
-    adapter_.GetValue(Id::FrameOfReferenceUID, xray.FrameOfReferenceUID);
-    adapter_.GetValue(Id::PositionReferenceIndicator, xray.PositionReferenceIndicator);
+  case DataRowTypeXRay3DCraniofacialSeries:
+    ReadAttributes(adapter_, static_cast<XRay3DCraniofacialSeriesDataRow&>(row));
     break;
-  }
-  case DataRowTypeCrSeries: {
-    auto& cr = static_cast<CrSeriesDataRow&>(row);
-    adapter_.GetValue(Id::ViewPosition, cr.ViewPosition);
-    adapter_.GetValue(Id::FilterType, cr.FilterType);
-    adapter_.GetValue(Id::PlateType, cr.PlateType);
+  case DataRowTypeCrSeries:
+    ReadAttributes(adapter_, static_cast<CrSeriesDataRow&>(row));
     break;
-  }
   default:
     break;
   }
@@ -306,59 +369,22 @@ void DicomFileReader::ReadSeries(SeriesDataRow& row)
 
 void DicomFileReader::ReadEquipment(EquipmentDataRow& row)
 {
-  adapter_.GetValue(Id::Manufacturer, row.Manufacturer);
-  adapter_.GetValue(Id::InstitutionName, row.InstitutionName);
-  adapter_.GetValue(Id::InstitutionAddress, row.InstitutionAddress);
-  adapter_.GetValue(Id::StationName, row.StationName);
-  adapter_.GetValue(Id::InstitutionalDepartmentName, row.InstitutionalDepartmentName);
-  adapter_.GetValue(Id::ManufacturersModelName, row.ManufacturersModelName);
-  adapter_.GetValue(Id::DeviceSerialNumber, row.DeviceSerialNumber);
-  adapter_.GetValue(Id::SoftwareVersions, row.SoftwareVersions);
-  adapter_.GetValue(Id::PixelPaddingValue, row.PixelPaddingValue);
+  ReadAttributes(adapter_, row);
   if (row.GetRowType() == DataRowTypeDxEquipment) {
     auto& dx = static_cast<DxEquipmentDataRow&>(row);
-    adapter_.GetValue(Id::ImagerPixelSpacing, dx.ImagerPixelSpacing);
-    adapter_.GetValue(Id::FieldOfViewOrigin, dx.FieldOfViewOrigin);
-    adapter_.GetValue(Id::FieldOfViewRotation, dx.FieldOfViewRotation);
-    adapter_.GetValue(Id::FieldOfViewHorizontalFlip, dx.FieldOfViewHorizontalFlip);
-    adapter_.GetValue(Id::DetectorType, dx.DetectorType);
-    adapter_.GetValue(Id::DetectorID, dx.DetectorID);
-    adapter_.GetValue(Id::DetectorManufacturerName, dx.DetectorManufacturerName);
-    adapter_.GetValue(Id::DetectorManufacturersModelName, dx.DetectorManufacturersModelName);
-    adapter_.GetDateTime(Id::DateOfLastDetectorCalibration, Id::TimeOfLastDetectorCalibration,
-                         dx.DateTimeOfLastDetectorCalibration);
-    adapter_.GetValue(Id::DetectorBinning, dx.DetectorBinning);
-    adapter_.GetValue(Id::DetectorActiveShape, dx.DetectorActiveShape);
-    adapter_.GetValue(Id::DetectorActiveDimensions, dx.DetectorActiveDimensions);
-    adapter_.GetValue(Id::DetectorMode, dx.DetectorMode);
-    adapter_.GetValue(Id::PixelSpacing, dx.PixelSpacing);
-    adapter_.GetValue(Id::PixelSpacingCalibrationType, dx.PixelSpacingCalibrationType);
-    adapter_.GetValue(Id::PixelSpacingCalibrationDescription,
-                      dx.PixelSpacingCalibrationDescription);
+    ReadAttributes(adapter_, dx);
 #if defined(VELOR_DICOM_FULL_FORM)
     if (dx.PixelSpacing.IsNull())
       adapter_.GetValue(Id::Solvex_PixelSpacing, dx.PixelSpacing);
 #endif
   } else if (row.GetRowType() == DataRowTypeScEquipment) {
-    auto& sc = static_cast<ScEquipmentDataRow&>(row);
-    adapter_.GetValue(Id::ConversionType, sc.ConversionType);
-    adapter_.GetValue(Id::SecondaryCaptureDeviceID, sc.SecondaryCaptureDeviceID);
-    adapter_.GetValue(Id::SecondaryCaptureDeviceManufacturer,
-                      sc.SecondaryCaptureDeviceManufacturer);
-    adapter_.GetValue(Id::SecondaryCaptureDeviceManufacturersModelName,
-                      sc.SecondaryCaptureDeviceManufacturersModelName);
-    adapter_.GetValue(Id::SecondaryCaptureDeviceSoftwareVersions,
-                      sc.SecondaryCaptureDeviceSoftwareVersions);
+    ReadAttributes(adapter_, static_cast<ScEquipmentDataRow&>(row));
   }
 }
 
 bool DicomFileReader::ReadInstance(InstanceDataRow& row)
 {
-  adapter_.GetValue(Id::SOPInstanceUID, row.SOPInstanceUID);
-  adapter_.GetValue(Id::SpecificCharacterSet, row.SpecificCharacterSet);
-  adapter_.GetDateTime(Id::InstanceCreationDate, Id::InstanceCreationTime,
-                       row.InstanceCreationDateTime);
-  adapter_.GetValue(Id::InstanceNumber, row.InstanceNumber);
+  ReadAttributes(adapter_, row);
 
   DicomFileMetaInformationDataType& meta = row.FileMetaInformation;
   adapter_.GetValue(Id::FileMetaInformationVersion, meta.FileMetaInformationVersion);
@@ -388,23 +414,9 @@ bool DicomFileReader::ReadInstance(InstanceDataRow& row)
 
 bool DicomFileReader::ReadImage(ImageDataRow& row)
 {
-  adapter_.GetValue(Id::PatientOrientation, row.PatientOrientation);
-  adapter_.GetDateTime(Id::ContentDate, Id::ContentTime, row.ContentDateTime);
-  adapter_.GetValue(Id::ImageType, row.ImageType);
-  adapter_.GetValue(Id::AcquisitionNumber, row.AcquisitionNumber);
-  adapter_.GetDateTime(Id::AcquisitionDate, Id::AcquisitionTime, row.AcquisitionDateTime);
+  ReadAttributes(adapter_, row);
   if (!ReadReferencedImages(adapter_, Id::SourceImageSequence, row.SourceImageSequence, nullptr))
     return false;
-  adapter_.GetValue(Id::ImagesInAcquisition, row.ImagesInAcquisition);
-  adapter_.GetValue(Id::ImageComments, row.ImageComments);
-  adapter_.GetValue(Id::QualityControlImage, row.QualityControlImage);
-  adapter_.GetValue(Id::BurnedInAnnotation, row.BurnedInAnnotation);
-  adapter_.GetValue(Id::LossyImageCompression_0028, row.LossyImageCompression);
-  adapter_.GetValue(Id::LossyImageCompressionRatio, row.LossyImageCompressionRatio);
-  adapter_.GetValue(Id::LossyImageCompressionMethod, row.LossyImageCompressionMethod);
-  adapter_.GetValue(Id::PresentationLUTShape, row.PresentationLUTShape);
-  adapter_.GetValue(Id::NumberOfFrames, row.NumberOfFrames);
-  adapter_.GetValue(Id::Solvex_PrivateCreatorID, row.Solvex_PrivateCreatorID);
 
   // The icon, from the first item of its sequence, only when asked for.
   if ((flags_ & (FillFlag::IconAsBlock | FillFlag::IconAndFrame)) != 0) {
@@ -426,18 +438,7 @@ bool DicomFileReader::ReadImage(ImageDataRow& row)
 bool DicomFileReader::ReadImagePixel(ImagePixelDataType& group, Element* parent, bool icon,
                                      uint32_t firstFrame, uint32_t frameCount)
 {
-  adapter_.GetValue(Id::SamplesPerPixel, group.SamplesPerPixel, parent);
-  adapter_.GetValue(Id::PhotometricInterpretation, group.PhotometricInterpretation, parent);
-  adapter_.GetValue(Id::Rows, group.Rows, parent);
-  adapter_.GetValue(Id::Columns, group.Columns, parent);
-  adapter_.GetValue(Id::BitsAllocated, group.BitsAllocated, parent);
-  adapter_.GetValue(Id::BitsStored, group.BitsStored, parent);
-  adapter_.GetValue(Id::HighBit, group.HighBit, parent);
-  adapter_.GetValue(Id::PixelRepresentation, group.PixelRepresentation, parent);
-  adapter_.GetValue(Id::PlanarConfiguration, group.PlanarConfiguration, parent);
-  adapter_.GetValue(Id::PixelAspectRatio, group.PixelAspectRatio, parent);
-  adapter_.GetValue(Id::SmallestImagePixelValue, group.SmallestImagePixelValue, parent);
-  adapter_.GetValue(Id::LargestImagePixelValue, group.LargestImagePixelValue, parent);
+  ReadAttributes(adapter_, group, parent);
 
   const uint32_t blockFlag = icon ? FillFlag::IconAsBlock : FillFlag::PixelsAsBlock;
   if ((flags_ & blockFlag) != 0 || (icon && (flags_ & FillFlag::PixelsAsBlock) != 0)) {
@@ -647,57 +648,9 @@ bool DicomFileReader::ReadImageKind(ImageDataRow& row)
   case DataRowTypeDxImage:
   case DataRowTypeIoImage: {
     auto& dx = static_cast<DxImageDataRow&>(row);
-    adapter_.GetValue(Id::ImageLaterality, dx.ImageLaterality);
+    ReadAttributes(adapter_, dx);
     if (!ReadAnatomicRegion(adapter_, dx.AnatomicRegionSequence, nullptr))
       return false;
-    adapter_.GetValue(Id::PixelIntensityRelationship, dx.PixelIntensityRelationship);
-    adapter_.GetValue(Id::PixelIntensityRelationshipSign, dx.PixelIntensityRelationshipSign);
-    adapter_.GetValue(Id::CalibrationImage, dx.CalibrationImage);
-    adapter_.GetValue(Id::AcquisitionDeviceProcessingCode, dx.AcquisitionDeviceProcessingCode);
-    adapter_.GetValue(Id::PositionerType, dx.PositionerType);
-    adapter_.GetValue(Id::PositionerPrimaryAngle, dx.PositionerPrimaryAngle);
-    adapter_.GetValue(Id::PositionerSecondaryAngle, dx.PositionerSecondaryAngle);
-    adapter_.GetValue(Id::KVP, dx.KVP);
-    adapter_.GetValue(Id::ExposureTime, dx.ExposureTime);
-    adapter_.GetValue(Id::ImageAreaDoseProduct, dx.ImageAreaDoseProduct);
-    adapter_.GetValue(Id::XRayTubeCurrentInuA, dx.XRayTubeCurrentInuA);
-    adapter_.GetValue(Id::RelativeXRayExposure, dx.RelativeXRayExposure);
-    adapter_.GetValue(Id::CollimatorShape, dx.CollimatorShape);
-    adapter_.GetValue(Id::CollimatorLeftVerticalEdge, dx.CollimatorLeftVerticalEdge);
-    adapter_.GetValue(Id::CollimatorRightVerticalEdge, dx.CollimatorRightVerticalEdge);
-    adapter_.GetValue(Id::CollimatorUpperHorizontalEdge, dx.CollimatorUpperHorizontalEdge);
-    adapter_.GetValue(Id::CollimatorLowerHorizontalEdge, dx.CollimatorLowerHorizontalEdge);
-    adapter_.GetValue(Id::CenterOfCircularCollimator, dx.CenterOfCircularCollimator);
-    adapter_.GetValue(Id::RadiusOfCircularCollimator, dx.RadiusOfCircularCollimator);
-    adapter_.GetValue(Id::VerticesOfThePolygonalCollimator, dx.VerticesOfThePolygonalCollimator);
-    adapter_.GetValue(Id::Solvex_ProgramNumber, dx.Solvex_ProgramNumber);
-#if defined(VELOR_DICOM_FULL_FORM)
-    adapter_.GetValue(Id::Solvex_ProgramUID, dx.Solvex_ProgramUID);
-#endif
-    adapter_.GetValue(Id::Solvex_ImageZones, dx.Solvex_ImageZones);
-    adapter_.GetValue(Id::Solvex_PanoramicImageType, dx.Solvex_PanoramicImageType);
-    adapter_.GetValue(Id::Solvex_PanoramicAcquisitionMode, dx.Solvex_PanoramicAcquisitionMode);
-    adapter_.GetValue(Id::Solvex_DentalArchType, dx.Solvex_DentalArchType);
-    adapter_.GetValue(Id::Solvex_DentalArchSize, dx.Solvex_DentalArchSize);
-    adapter_.GetValue(Id::Solvex_DentalArchShape, dx.Solvex_DentalArchShape);
-    adapter_.GetValue(Id::Solvex_ImageLayerPosition, dx.Solvex_ImageLayerPosition);
-    adapter_.GetValue(Id::Solvex_TrajectoryVersion, dx.Solvex_TrajectoryVersion);
-    adapter_.GetValue(Id::Solvex_DarkValue, dx.Solvex_DarkValue);
-    adapter_.GetValue(Id::Solvex_SaturationValue, dx.Solvex_SaturationValue);
-    adapter_.GetValue(Id::Solvex_PositionOfSourceProjection, dx.Solvex_PositionOfSourceProjection);
-#if defined(VELOR_DICOM_FULL_FORM)
-    adapter_.GetValue(Id::Solvex_SourceDetectorTiltMatrix, dx.Solvex_SourceDetectorTiltMatrix);
-#endif
-    adapter_.GetValue(Id::DistanceSourceToIsocenter, dx.DistanceSourceToIsocenter);
-    adapter_.GetValue(Id::DistanceSourceToDetector, dx.DistanceSourceToDetector);
-    adapter_.GetValue(Id::Solvex_HeadClampRingPosition, dx.Solvex_HeadClampRingPosition);
-    adapter_.GetValue(Id::ImageToEquipmentMappingMatrix, dx.ImageToEquipmentMappingMatrix);
-#if defined(VELOR_DICOM_FULL_FORM)
-    adapter_.GetValue(Id::Solvex_PositionOfIsocenterProjection,
-                      dx.Solvex_PositionOfIsocenterProjection);
-#endif
-    adapter_.GetValue(Id::PositionerIsocenterDetectorRotationAngle,
-                      dx.PositionerIsocenterDetectorRotationAngle);
     ReadTubeCurrentFallback(adapter_, dx.XRayTubeCurrentInuA);
     if (dx.Solvex_PositionOfIsocenterProjection.IsNull()) {
       MultiCodedStringDataType<NumberDataType<int>, unsigned> standard;
@@ -712,45 +665,23 @@ bool DicomFileReader::ReadImageKind(ImageDataRow& row)
     }
     if (row.GetRowType() == DataRowTypeIoImage) {
       auto& io = static_cast<IoImageDataRow&>(row);
+      ReadAttributes(adapter_, io);
       if (!ReadPrimaryAnatomicStructures(adapter_, io.PrimaryAnatomicStructureSequence, nullptr))
         return false;
-#if defined(VELOR_DICOM_FULL_FORM)
-      adapter_.GetValue(Id::Solvex_ZepEasyPosInformation, io.Solvex_ZepEasyPosInformation);
-#endif
     }
     return true;
   }
   case DataRowTypeCtImage: {
     auto& ct = static_cast<CtImageDataRow&>(row);
-    adapter_.GetValue(Id::PixelSpacing, ct.PixelSpacing);
-    adapter_.GetValue(Id::ImageOrientationPatient, ct.ImageOrientationPatient);
-    adapter_.GetValue(Id::ImagePositionPatient, ct.ImagePositionPatient);
-    adapter_.GetValue(Id::SliceThickness, ct.SliceThickness);
-    adapter_.GetValue(Id::SliceLocation, ct.SliceLocation);
-    adapter_.GetValue(Id::KVP, ct.KVP);
-    adapter_.GetValue(Id::ExposureTime, ct.ExposureTime);
-    adapter_.GetValue(Id::ImageAreaDoseProduct, ct.ImageAreaDoseProduct);
-    adapter_.GetValue(Id::XRayTubeCurrentInuA, ct.XRayTubeCurrentInuA);
+    ReadAttributes(adapter_, ct);
     if (!ReadAnatomicRegion(adapter_, ct.AnatomicRegionSequence, nullptr) ||
         !ReadPrimaryAnatomicStructures(adapter_, ct.PrimaryAnatomicStructureSequence, nullptr))
       return false;
-    adapter_.GetValue(Id::ImageToEquipmentMappingMatrix, ct.ImageToEquipmentMappingMatrix);
-    adapter_.GetValue(Id::Solvex_ProgramNumber, ct.Solvex_ProgramNumber);
-#if defined(VELOR_DICOM_FULL_FORM)
-    adapter_.GetValue(Id::Solvex_ProgramUID, ct.Solvex_ProgramUID);
-#endif
-    adapter_.GetValue(Id::DetectorType, ct.DetectorType);
-    adapter_.GetValue(Id::DetectorID, ct.DetectorID);
-    adapter_.GetValue(Id::DetectorManufacturerName, ct.DetectorManufacturerName);
-    adapter_.GetValue(Id::DetectorManufacturersModelName, ct.DetectorManufacturersModelName);
-    adapter_.GetDateTime(Id::DateOfLastDetectorCalibration, 0, ct.DateOfLastDetectorCalibration);
     ReadTubeCurrentFallback(adapter_, ct.XRayTubeCurrentInuA);
     return true;
   }
   case DataRowTypeScImage: {
-    auto& sc = static_cast<ScImageDataRow&>(row);
-    adapter_.GetDateTime(Id::DateOfSecondaryCapture, Id::TimeOfSecondaryCapture,
-                         sc.DateTimeOfSecondaryCapture);
+    ReadAttributes(adapter_, static_cast<ScImageDataRow&>(row));
     return true;
   }
   case DataRowTypeVlImage: {
@@ -760,19 +691,10 @@ bool DicomFileReader::ReadImageKind(ImageDataRow& row)
   }
   case DataRowTypeCrImage: {
     auto& cr = static_cast<CrImageDataRow&>(row);
-    adapter_.GetValue(Id::ImagerPixelSpacing, cr.ImagerPixelSpacing);
-    adapter_.GetValue(Id::KVP, cr.KVP);
-    adapter_.GetValue(Id::ExposureTime, cr.ExposureTime);
-    adapter_.GetValue(Id::XRayTubeCurrentInuA, cr.XRayTubeCurrentInuA);
+    ReadAttributes(adapter_, cr);
     if (!ReadAnatomicRegion(adapter_, cr.AnatomicRegionSequence, nullptr) ||
         !ReadPrimaryAnatomicStructures(adapter_, cr.PrimaryAnatomicStructureSequence, nullptr))
       return false;
-    adapter_.GetValue(Id::PixelSpacing, cr.PixelSpacing);
-    adapter_.GetValue(Id::PixelSpacingCalibrationType, cr.PixelSpacingCalibrationType);
-    adapter_.GetValue(Id::PixelSpacingCalibrationDescription,
-                      cr.PixelSpacingCalibrationDescription);
-    adapter_.GetValue(Id::Ilmo_HolderType, cr.Ilmo_HolderType);
-    adapter_.GetValue(Id::Ilmo_HolderPosition, cr.Ilmo_HolderPosition);
     ReadTubeCurrentFallback(adapter_, cr.XRayTubeCurrentInuA);
 #if defined(VELOR_DICOM_FULL_FORM)
     if (cr.PixelSpacing.IsNull())
@@ -789,11 +711,7 @@ bool DicomFileReader::ReadImageKind(ImageDataRow& row)
 
 bool DicomFileReader::ReadPresentationState(PresentationStateDataRow& row)
 {
-  adapter_.GetDateTime(Id::PresentationCreationDate, Id::PresentationCreationTime,
-                       row.PresentationCreationDateTime);
-  adapter_.GetValue(Id::ContentLabel, row.ContentLabel);
-  adapter_.GetValue(Id::ContentDescription, row.ContentDescription);
-  adapter_.GetValue(Id::ContentCreatorsName, row.ContentCreatorsName);
+  ReadAttributes(adapter_, row);
   if (row.GetRowType() != DataRowTypeGrayscalePresentationState)
     return true;
   auto& grayscale = static_cast<GrayscalePresentationStateDataRow&>(row);
@@ -894,48 +812,23 @@ bool ReadFunctionalGroups(Adapter& a, Element* item,
   return read;
 }
 
-bool ReadAcquisition(Adapter& a, Element* item, XRay3DCraniofacialAcquisitionDataType& acquisition)
+bool ReadAcquisition(Adapter& adapter, Element* parent, XRay3DCraniofacialAcquisitionDataType& row)
 {
-  a.GetValue(Id::KVP, acquisition.KVP, item);
-  a.GetValue(Id::XRayTubeCurrentInMA, acquisition.XRayTubeCurrentInMA, item);
-  a.GetValue(Id::ExposureTimeInMs, acquisition.ExposureTimeInMs, item);
-  a.GetValue(Id::ImageAreaDoseProduct, acquisition.ImageAreaDoseProduct, item);
-  a.GetDateTime(Id::StartAcquisitionDateTime, 0, acquisition.StartAcquisitionDateTime, item);
-  a.GetValue(Id::AcquisitionNumber, acquisition.AcquisitionNumber, item);
-  a.GetValue(Id::Solvex_ProgramNumber, acquisition.Solvex_ProgramNumber, item);
-#if defined(VELOR_DICOM_FULL_FORM)
-  a.GetValue(Id::Solvex_ProgramUID, acquisition.Solvex_ProgramUID, item);
-#endif
-  a.GetValue(Id::DetectorType, acquisition.DetectorType, item);
-  a.GetValue(Id::DetectorID, acquisition.DetectorID, item);
-  a.GetValue(Id::DetectorManufacturerName, acquisition.DetectorManufacturerName, item);
-  a.GetValue(Id::DetectorManufacturersModelName, acquisition.DetectorManufacturersModelName, item);
-  return a.GetDateTime(Id::DateOfLastDetectorCalibration, 0,
-                       acquisition.DateOfLastDetectorCalibration, item);
+  VELOR_XRAY3D_ACQUISITION_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+  return true;
 }
 
-bool ReadReconstruction(Adapter& a, Element* item, XRay3DReconstructionDataType& reconstruction)
+bool ReadReconstruction(Adapter& adapter, Element* parent, XRay3DReconstructionDataType& row)
 {
-  a.GetValue(Id::ReconstructionDescription, reconstruction.ReconstructionDescription, item);
-  a.GetValue(Id::ApplicationName, reconstruction.ApplicationName, item);
-  a.GetValue(Id::ApplicationVersion, reconstruction.ApplicationVersion, item);
-  a.GetValue(Id::ApplicationManufacturer, reconstruction.ApplicationManufacturer, item);
-  a.GetValue(Id::AlgorithmType, reconstruction.AlgorithmType, item);
-  a.GetValue(Id::AlgorithmDescription, reconstruction.AlgorithmDescription, item);
-  return a.GetValue(Id::AcquisitionIndex, reconstruction.AcquisitionIndex, item);
+  VELOR_XRAY3D_RECONSTRUCTION_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+  return true;
 }
 
 } // namespace
 
 bool DicomFileReader::ReadXRay3DImage(XRay3DCraniofacialImageDataRow& row)
 {
-  adapter_.GetValue(Id::ImageToEquipmentMappingMatrix, row.ImageToEquipmentMappingMatrix);
-  adapter_.GetValue(Id::EquipmentCoordinateSystemIdentification,
-                    row.EquipmentCoordinateSystemIdentification);
-  adapter_.GetValue(Id::PixelPresentation, row.PixelPresentation);
-  adapter_.GetValue(Id::VolumetricProperties, row.VolumetricProperties);
-  adapter_.GetValue(Id::VolumeBasedCalculationTechnique, row.VolumeBasedCalculationTechnique);
-  adapter_.GetValue(Id::ContentQualification, row.ContentQualification);
+  ReadAttributes(adapter_, row);
   if (!adapter_.GetSequence(Id::XRay3DReconstructionSequence, row.XRay3DReconstructionSequence,
                             nullptr, ReadReconstruction))
     return false;
@@ -956,7 +849,6 @@ bool DicomFileReader::ReadXRay3DImage(XRay3DCraniofacialImageDataRow& row)
             return ReadFunctionalGroups(a, item, set, false);
           }))
     return false;
-  adapter_.GetValue(Id::RepresentativeFrameNumber, row.RepresentativeFrameNumber);
   if (!adapter_.GetSequence(Id::XRay3DAcquisitionSequence, row.XRay3DAcquisitionSequence, nullptr,
                             ReadAcquisition))
     return false;

@@ -2,6 +2,7 @@
 
 #include "foundations/dataadapters/transformers/DataTransformerEncoderFlat.h"
 #include "foundations/dataadapters/transformers/PixelFrameLayout.h"
+#include "foundations/datamodule/blocks/BlockAttributes.inc"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
 #include "foundations/datamodule/dataset/CtImageDataRow.h"
@@ -12,6 +13,8 @@
 #include "foundations/datamodule/dataset/GrayscalePresentationStateDataRow.h"
 #include "foundations/datamodule/dataset/IoImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
+#include "foundations/datamodule/dataset/PresentationStateDataRow.h"
+#include "foundations/datamodule/dataset/RowAttributes.inc"
 #include "foundations/datamodule/dataset/ScEquipmentDataRow.h"
 #include "foundations/datamodule/dataset/ScImageDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
@@ -19,6 +22,7 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicom/reading/RowAttributeExpanders.h"
 #include "foundations/dicom/writing/SnomedCtCodes.inc"
 
 #include <algorithm>
@@ -63,6 +67,111 @@ bool PutCheckedText(Adapter& adapter, int32_t attributeId, const V& value,
   if (tTextLost != nullptr && !*tTextLost && !value.IsNull())
     *tTextLost = LosesText(value, adapter.GetCharacterSet());
   return adapter.PutText(attributeId, value, parent);
+}
+
+// The attributes of a row class that its table writes plainly, each through the put of its kind.
+void WriteAttributes(Adapter& adapter, const PatientDataRow& row, Element* parent = nullptr)
+{
+  VELOR_PATIENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const StudyDataRow& row, Element* parent = nullptr)
+{
+  VELOR_STUDY_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const SeriesDataRow& row, Element* parent = nullptr)
+{
+  VELOR_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const DxSeriesDataRow& row, Element* parent = nullptr)
+{
+  VELOR_DX_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const CtSeriesDataRow& row, Element* parent = nullptr)
+{
+  VELOR_CT_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialSeriesDataRow& row,
+                     Element* parent = nullptr)
+{
+  VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const CrSeriesDataRow& row, Element* parent = nullptr)
+{
+  VELOR_CR_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const EquipmentDataRow& row, Element* parent = nullptr)
+{
+  VELOR_EQUIPMENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const DxEquipmentDataRow& row, Element* parent = nullptr)
+{
+  VELOR_DX_EQUIPMENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const ScEquipmentDataRow& row, Element* parent = nullptr)
+{
+  VELOR_SC_EQUIPMENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const InstanceDataRow& row, Element* parent = nullptr)
+{
+  VELOR_INSTANCE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const ImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const DxImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_DX_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const CtImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_CT_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const ScImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_SC_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const CrImageDataRow& row, Element* parent = nullptr)
+{
+  VELOR_CR_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialImageDataRow& row,
+                     Element* parent = nullptr)
+{
+  VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const PresentationStateDataRow& row,
+                     Element* parent = nullptr)
+{
+  VELOR_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const ImagePixelDataType& row, Element* parent)
+{
+  VELOR_IMAGE_PIXEL_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
+void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialAcquisitionDataType& row,
+                     Element* parent)
+{
+  VELOR_XRAY3D_ACQUISITION_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
 }
 
 constexpr const char* kSolvexCreator = "SOLVEX";
@@ -243,83 +352,34 @@ bool DicomFileWriter::WriteModules(PatientDataRow& patient, StudyDataRow& study,
 
 bool DicomFileWriter::WritePatient(PatientDataRow& row)
 {
-  PutCheckedText(adapter_, Id::PatientsName, row.PatientsName);
-  PutCheckedText(adapter_, Id::PatientID, row.PatientID);
-  adapter_.PutValue(Id::PatientsBirthDate, row.PatientsBirthDate);
-  adapter_.PutValue(Id::PatientsSex, row.PatientsSex);
-  adapter_.PutValue(Id::OtherPatientIDs, row.OtherPatientIDs);
-  adapter_.PutValue(Id::OtherPatientNames, row.OtherPatientNames);
-  PutCheckedText(adapter_, Id::EthnicGroup, row.EthnicGroup);
-  PutCheckedText(adapter_, Id::PatientComments, row.PatientComments);
-  PutCheckedText(adapter_, Id::PatientsBirthName, row.PatientsBirthName);
-  PutCheckedText(adapter_, Id::Occupation, row.Occupation);
-  adapter_.PutValue(Id::PatientsSize, row.PatientsSize);
-  adapter_.PutValue(Id::PatientsWeight, row.PatientsWeight);
-  adapter_.PutValue(Id::PatientsAddress, row.PatientsAddress);
-  adapter_.PutValue(Id::PatientsTelephoneNumbers, row.PatientsTelephoneNumbers);
-  adapter_.PutValue(Id::MedicalAlerts, row.MedicalAlerts);
-  PutCheckedText(adapter_, Id::AdditionalPatientHistory, row.AdditionalPatientHistory);
-  adapter_.PutValue(Id::PregnancyStatus, row.PregnancyStatus);
+  WriteAttributes(adapter_, row);
   return true;
 }
 
 bool DicomFileWriter::WriteStudy(StudyDataRow& row)
 {
-  adapter_.PutValue(Id::StudyInstanceUID, row.StudyInstanceUID);
-  adapter_.PutValue(Id::StudyDate, row.StudyDate);
-  adapter_.PutValue(Id::StudyTime, row.StudyDate);
-  PutCheckedText(adapter_, Id::ReferringPhysiciansName, row.ReferringPhysiciansName);
-  PutCheckedText(adapter_, Id::StudyID, row.StudyID);
-  PutCheckedText(adapter_, Id::AccessionNumber, row.AccessionNumber);
-  PutCheckedText(adapter_, Id::StudyDescription, row.StudyDescription);
-  adapter_.PutValue(Id::PhysiciansOfRecord, row.PhysiciansOfRecord);
-  adapter_.PutValue(Id::NameOfPhysiciansReadingStudy, row.NameOfPhysiciansReadingStudy);
+  WriteAttributes(adapter_, row);
   return PutList(adapter_, Id::ProcedureCodeSequence, row.ProcedureCodeSequence, nullptr,
                  WriteCode);
 }
 
 bool DicomFileWriter::WriteSeries(SeriesDataRow& row)
 {
-  adapter_.PutValue(Id::Modality, row.Modality);
-  adapter_.PutValue(Id::SeriesInstanceUID, row.SeriesInstanceUID);
-  adapter_.PutValue(Id::SeriesNumber, row.SeriesNumber);
-  adapter_.PutValue(Id::Laterality, row.Laterality);
-  adapter_.PutValue(Id::SeriesDate, row.SeriesDateTime);
-  adapter_.PutValue(Id::SeriesTime, row.SeriesDateTime);
-  adapter_.PutValue(Id::PerformingPhysiciansName, row.PerformingPhysiciansName);
-  PutCheckedText(adapter_, Id::ProtocolName, row.ProtocolName);
-  PutCheckedText(adapter_, Id::SeriesDescription, row.SeriesDescription);
-  adapter_.PutValue(Id::OperatorsName, row.OperatorsName);
-  adapter_.PutValue(Id::BodyPartExamined, row.BodyPartExamined);
-  adapter_.PutValue(Id::PatientPosition, row.PatientPosition);
+  WriteAttributes(adapter_, row);
   switch (row.GetRowType()) {
   case DataRowTypeDxSeries:
-  case DataRowTypeIoSeries: {
-    auto& dx = static_cast<DxSeriesDataRow&>(row);
-    adapter_.PutValue(Id::PresentationIntentType, dx.PresentationIntentType);
-    adapter_.PutValue(Id::FrameOfReferenceUID, dx.FrameOfReferenceUID);
-    PutCheckedText(adapter_, Id::PositionReferenceIndicator, dx.PositionReferenceIndicator);
+  case DataRowTypeIoSeries:
+    WriteAttributes(adapter_, static_cast<DxSeriesDataRow&>(row));
     break;
-  }
-  case DataRowTypeCtSeries: {
-    auto& ct = static_cast<CtSeriesDataRow&>(row);
-    adapter_.PutValue(Id::FrameOfReferenceUID, ct.FrameOfReferenceUID);
-    PutCheckedText(adapter_, Id::PositionReferenceIndicator, ct.PositionReferenceIndicator);
+  case DataRowTypeCtSeries:
+    WriteAttributes(adapter_, static_cast<CtSeriesDataRow&>(row));
     break;
-  }
-  case DataRowTypeXRay3DCraniofacialSeries: {
-    auto& xray = static_cast<XRay3DCraniofacialSeriesDataRow&>(row);
-    adapter_.PutValue(Id::FrameOfReferenceUID, xray.FrameOfReferenceUID);
-    PutCheckedText(adapter_, Id::PositionReferenceIndicator, xray.PositionReferenceIndicator);
+  case DataRowTypeXRay3DCraniofacialSeries:
+    WriteAttributes(adapter_, static_cast<XRay3DCraniofacialSeriesDataRow&>(row));
     break;
-  }
-  case DataRowTypeCrSeries: {
-    auto& cr = static_cast<CrSeriesDataRow&>(row);
-    adapter_.PutValue(Id::ViewPosition, cr.ViewPosition);
-    PutCheckedText(adapter_, Id::FilterType, cr.FilterType);
-    PutCheckedText(adapter_, Id::PlateType, cr.PlateType);
+  case DataRowTypeCrSeries:
+    WriteAttributes(adapter_, static_cast<CrSeriesDataRow&>(row));
     break;
-  }
   default:
     break;
   }
@@ -328,55 +388,17 @@ bool DicomFileWriter::WriteSeries(SeriesDataRow& row)
 
 bool DicomFileWriter::WriteEquipment(EquipmentDataRow& row)
 {
-  PutCheckedText(adapter_, Id::Manufacturer, row.Manufacturer);
-  PutCheckedText(adapter_, Id::InstitutionName, row.InstitutionName);
-  PutCheckedText(adapter_, Id::InstitutionAddress, row.InstitutionAddress);
-  PutCheckedText(adapter_, Id::StationName, row.StationName);
-  PutCheckedText(adapter_, Id::InstitutionalDepartmentName, row.InstitutionalDepartmentName);
-  PutCheckedText(adapter_, Id::ManufacturersModelName, row.ManufacturersModelName);
-  PutCheckedText(adapter_, Id::DeviceSerialNumber, row.DeviceSerialNumber);
-  adapter_.PutValue(Id::SoftwareVersions, row.SoftwareVersions);
-  adapter_.PutValue(Id::PixelPaddingValue, row.PixelPaddingValue);
-  if (row.GetRowType() == DataRowTypeDxEquipment) {
-    auto& dx = static_cast<DxEquipmentDataRow&>(row);
-    adapter_.PutValue(Id::ImagerPixelSpacing, dx.ImagerPixelSpacing);
-    adapter_.PutValue(Id::FieldOfViewOrigin, dx.FieldOfViewOrigin);
-    adapter_.PutValue(Id::FieldOfViewRotation, dx.FieldOfViewRotation);
-    adapter_.PutValue(Id::FieldOfViewHorizontalFlip, dx.FieldOfViewHorizontalFlip);
-    adapter_.PutValue(Id::DetectorType, dx.DetectorType);
-    PutCheckedText(adapter_, Id::DetectorID, dx.DetectorID);
-    PutCheckedText(adapter_, Id::DetectorManufacturerName, dx.DetectorManufacturerName);
-    PutCheckedText(adapter_, Id::DetectorManufacturersModelName, dx.DetectorManufacturersModelName);
-    adapter_.PutValue(Id::DateOfLastDetectorCalibration, dx.DateTimeOfLastDetectorCalibration);
-    adapter_.PutValue(Id::DetectorBinning, dx.DetectorBinning);
-    adapter_.PutValue(Id::DetectorActiveShape, dx.DetectorActiveShape);
-    adapter_.PutValue(Id::DetectorActiveDimensions, dx.DetectorActiveDimensions);
-    PutCheckedText(adapter_, Id::DetectorMode, dx.DetectorMode);
-    adapter_.PutValue(Id::PixelSpacing, dx.PixelSpacing);
-    adapter_.PutValue(Id::PixelSpacingCalibrationType, dx.PixelSpacingCalibrationType);
-    PutCheckedText(adapter_, Id::PixelSpacingCalibrationDescription,
-                   dx.PixelSpacingCalibrationDescription);
-  } else if (row.GetRowType() == DataRowTypeScEquipment) {
-    auto& sc = static_cast<ScEquipmentDataRow&>(row);
-    adapter_.PutValue(Id::ConversionType, sc.ConversionType);
-    PutCheckedText(adapter_, Id::SecondaryCaptureDeviceID, sc.SecondaryCaptureDeviceID);
-    PutCheckedText(adapter_, Id::SecondaryCaptureDeviceManufacturer,
-                   sc.SecondaryCaptureDeviceManufacturer);
-    PutCheckedText(adapter_, Id::SecondaryCaptureDeviceManufacturersModelName,
-                   sc.SecondaryCaptureDeviceManufacturersModelName);
-    adapter_.PutValue(Id::SecondaryCaptureDeviceSoftwareVersions,
-                      sc.SecondaryCaptureDeviceSoftwareVersions);
-  }
+  WriteAttributes(adapter_, row);
+  if (row.GetRowType() == DataRowTypeDxEquipment)
+    WriteAttributes(adapter_, static_cast<DxEquipmentDataRow&>(row));
+  else if (row.GetRowType() == DataRowTypeScEquipment)
+    WriteAttributes(adapter_, static_cast<ScEquipmentDataRow&>(row));
   return true;
 }
 
 bool DicomFileWriter::WriteInstance(InstanceDataRow& row)
 {
-  adapter_.PutValue(Id::SOPClassUID, row.SOPClass);
-  adapter_.PutValue(Id::SOPInstanceUID, row.SOPInstanceUID);
-  adapter_.PutValue(Id::InstanceCreationDate, row.InstanceCreationDateTime);
-  adapter_.PutValue(Id::InstanceCreationTime, row.InstanceCreationDateTime);
-  adapter_.PutValue(Id::InstanceNumber, row.InstanceNumber);
+  WriteAttributes(adapter_, row);
   if (NeedsSpecificCharacterSet(row.SpecificCharacterSet, true))
     adapter_.PutValue(Id::SpecificCharacterSet, row.SpecificCharacterSet);
 
@@ -402,24 +424,10 @@ bool DicomFileWriter::WriteInstance(InstanceDataRow& row)
 
 bool DicomFileWriter::WriteImage(ImageDataRow& row)
 {
-  adapter_.PutValue(Id::PatientOrientation, row.PatientOrientation);
-  adapter_.PutValue(Id::ContentDate, row.ContentDateTime);
-  adapter_.PutValue(Id::ContentTime, row.ContentDateTime);
-  adapter_.PutValue(Id::ImageType, row.ImageType);
-  adapter_.PutValue(Id::AcquisitionNumber, row.AcquisitionNumber);
-  adapter_.PutValue(Id::AcquisitionDate, row.AcquisitionDateTime);
-  adapter_.PutValue(Id::AcquisitionTime, row.AcquisitionDateTime);
+  WriteAttributes(adapter_, row);
   if (!PutList(adapter_, Id::SourceImageSequence, row.SourceImageSequence, nullptr,
                WriteReferencedImage))
     return false;
-  adapter_.PutValue(Id::ImagesInAcquisition, row.ImagesInAcquisition);
-  PutCheckedText(adapter_, Id::ImageComments, row.ImageComments);
-  adapter_.PutValue(Id::QualityControlImage, row.QualityControlImage);
-  adapter_.PutValue(Id::BurnedInAnnotation, row.BurnedInAnnotation);
-  adapter_.PutValue(Id::LossyImageCompression_0028, row.LossyImageCompression);
-  adapter_.PutValue(Id::LossyImageCompressionRatio, row.LossyImageCompressionRatio);
-  adapter_.PutValue(Id::LossyImageCompressionMethod, row.LossyImageCompressionMethod);
-  adapter_.PutValue(Id::PresentationLUTShape, row.PresentationLUTShape);
 
   const FrameContainerDataType& frames = row.ImagePixel.Frames;
   if (!frames.IsNull() && frames.GetFrameCount() > 1)
@@ -436,18 +444,7 @@ bool DicomFileWriter::WriteImage(ImageDataRow& row)
 
 bool DicomFileWriter::WriteImagePixel(ImagePixelDataType& group, Element* parent, bool main)
 {
-  adapter_.PutValue(Id::SamplesPerPixel, group.SamplesPerPixel, parent);
-  adapter_.PutValue(Id::PhotometricInterpretation, group.PhotometricInterpretation, parent);
-  adapter_.PutValue(Id::Rows, group.Rows, parent);
-  adapter_.PutValue(Id::Columns, group.Columns, parent);
-  adapter_.PutValue(Id::BitsAllocated, group.BitsAllocated, parent);
-  adapter_.PutValue(Id::BitsStored, group.BitsStored, parent);
-  adapter_.PutValue(Id::HighBit, group.HighBit, parent);
-  adapter_.PutValue(Id::PixelRepresentation, group.PixelRepresentation, parent);
-  adapter_.PutValue(Id::PlanarConfiguration, group.PlanarConfiguration, parent);
-  adapter_.PutValue(Id::PixelAspectRatio, group.PixelAspectRatio, parent);
-  adapter_.PutValue(Id::SmallestImagePixelValue, group.SmallestImagePixelValue, parent);
-  adapter_.PutValue(Id::LargestImagePixelValue, group.LargestImagePixelValue, parent);
+  WriteAttributes(adapter_, group, parent);
   if (group.Frames.IsNull()) {
     if (!group.PixelData.IsNull()) {
       DicomDataElementPtr pixels = adapter_.GetOrCreateElement(Id::PixelData, parent, false);
@@ -588,30 +585,9 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
   case DataRowTypeDxImage:
   case DataRowTypeIoImage: {
     auto& dx = static_cast<DxImageDataRow&>(row);
-    adapter_.PutValue(Id::ImageLaterality, dx.ImageLaterality);
+    WriteAttributes(adapter_, dx);
     if (!WriteAnatomicRegion(adapter_, dx.AnatomicRegionSequence, nullptr))
       return false;
-    adapter_.PutValue(Id::PixelIntensityRelationship, dx.PixelIntensityRelationship);
-    adapter_.PutValue(Id::PixelIntensityRelationshipSign, dx.PixelIntensityRelationshipSign);
-    adapter_.PutValue(Id::CalibrationImage, dx.CalibrationImage);
-    PutCheckedText(adapter_, Id::AcquisitionDeviceProcessingCode,
-                   dx.AcquisitionDeviceProcessingCode);
-    adapter_.PutValue(Id::PositionerType, dx.PositionerType);
-    adapter_.PutValue(Id::PositionerPrimaryAngle, dx.PositionerPrimaryAngle);
-    adapter_.PutValue(Id::PositionerSecondaryAngle, dx.PositionerSecondaryAngle);
-    adapter_.PutValue(Id::KVP, dx.KVP);
-    adapter_.PutValue(Id::ExposureTime, dx.ExposureTime);
-    adapter_.PutValue(Id::ImageAreaDoseProduct, dx.ImageAreaDoseProduct);
-    adapter_.PutValue(Id::XRayTubeCurrentInuA, dx.XRayTubeCurrentInuA);
-    adapter_.PutValue(Id::RelativeXRayExposure, dx.RelativeXRayExposure);
-    adapter_.PutValue(Id::CollimatorShape, dx.CollimatorShape);
-    adapter_.PutValue(Id::CollimatorLeftVerticalEdge, dx.CollimatorLeftVerticalEdge);
-    adapter_.PutValue(Id::CollimatorRightVerticalEdge, dx.CollimatorRightVerticalEdge);
-    adapter_.PutValue(Id::CollimatorUpperHorizontalEdge, dx.CollimatorUpperHorizontalEdge);
-    adapter_.PutValue(Id::CollimatorLowerHorizontalEdge, dx.CollimatorLowerHorizontalEdge);
-    adapter_.PutValue(Id::CenterOfCircularCollimator, dx.CenterOfCircularCollimator);
-    adapter_.PutValue(Id::RadiusOfCircularCollimator, dx.RadiusOfCircularCollimator);
-    adapter_.PutValue(Id::VerticesOfThePolygonalCollimator, dx.VerticesOfThePolygonalCollimator);
 
     if (!dx.Solvex_ProgramNumber.IsNull()) {
       WriteCreator(kSolvexCreator);
@@ -644,13 +620,10 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
       adapter_.PutValue(Id::Solvex_SourceDetectorTiltMatrix, dx.Solvex_SourceDetectorTiltMatrix);
 #endif
     }
-    adapter_.PutValue(Id::DistanceSourceToIsocenter, dx.DistanceSourceToIsocenter);
-    adapter_.PutValue(Id::DistanceSourceToDetector, dx.DistanceSourceToDetector);
     if (AnySet(dx.Solvex_HeadClampRingPosition)) {
       WriteCreator(kSolvexCreator);
       adapter_.PutValue(Id::Solvex_HeadClampRingPosition, dx.Solvex_HeadClampRingPosition);
     }
-    adapter_.PutValue(Id::ImageToEquipmentMappingMatrix, dx.ImageToEquipmentMappingMatrix);
     if (AnySet(dx.Solvex_PositionOfIsocenterProjection)) {
 #if defined(VELOR_DICOM_FULL_FORM)
       WriteCreator(kSolvexCreator);
@@ -665,8 +638,6 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
       }
       adapter_.PutValue(Id::PositionOfIsocenterProjection, standard);
     }
-    adapter_.PutValue(Id::PositionerIsocenterDetectorRotationAngle,
-                      dx.PositionerIsocenterDetectorRotationAngle);
     if (!WriteEmptySequence(adapter_, Id::AcquisitionContextSequence, nullptr))
       return false;
     if (row.GetRowType() == DataRowTypeIoImage) {
@@ -684,14 +655,7 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
   }
   case DataRowTypeCtImage: {
     auto& ct = static_cast<CtImageDataRow&>(row);
-    adapter_.PutValue(Id::PixelSpacing, ct.PixelSpacing);
-    adapter_.PutValue(Id::ImageOrientationPatient, ct.ImageOrientationPatient);
-    adapter_.PutValue(Id::ImagePositionPatient, ct.ImagePositionPatient);
-    adapter_.PutValue(Id::SliceThickness, ct.SliceThickness);
-    adapter_.PutValue(Id::SliceLocation, ct.SliceLocation);
-    adapter_.PutValue(Id::KVP, ct.KVP);
-    adapter_.PutValue(Id::ExposureTime, ct.ExposureTime);
-    adapter_.PutValue(Id::ImageAreaDoseProduct, ct.ImageAreaDoseProduct);
+    WriteAttributes(adapter_, ct);
     if (!ct.XRayTubeCurrentInuA.IsNull()) {
       WriteTubeCurrent(adapter_, ct.XRayTubeCurrentInuA);
       adapter_.PutValue(Id::XRayTubeCurrentInuA, ct.XRayTubeCurrentInuA);
@@ -699,7 +663,6 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
     if (!WriteAnatomicRegion(adapter_, ct.AnatomicRegionSequence, nullptr) ||
         !WritePrimaryAnatomicStructures(adapter_, ct.PrimaryAnatomicStructureSequence, nullptr))
       return false;
-    adapter_.PutValue(Id::ImageToEquipmentMappingMatrix, ct.ImageToEquipmentMappingMatrix);
     if (!ct.Solvex_ProgramNumber.IsNull()) {
       WriteCreator(kSolvexCreator);
       adapter_.PutValue(Id::Solvex_ProgramNumber, ct.Solvex_ProgramNumber);
@@ -707,17 +670,10 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
       adapter_.PutValue(Id::Solvex_ProgramUID, ct.Solvex_ProgramUID);
 #endif
     }
-    adapter_.PutValue(Id::DetectorType, ct.DetectorType);
-    PutCheckedText(adapter_, Id::DetectorID, ct.DetectorID);
-    PutCheckedText(adapter_, Id::DetectorManufacturerName, ct.DetectorManufacturerName);
-    PutCheckedText(adapter_, Id::DetectorManufacturersModelName, ct.DetectorManufacturersModelName);
-    adapter_.PutValue(Id::DateOfLastDetectorCalibration, ct.DateOfLastDetectorCalibration);
     return true;
   }
   case DataRowTypeScImage: {
-    auto& sc = static_cast<ScImageDataRow&>(row);
-    adapter_.PutValue(Id::DateOfSecondaryCapture, sc.DateTimeOfSecondaryCapture);
-    adapter_.PutValue(Id::TimeOfSecondaryCapture, sc.DateTimeOfSecondaryCapture);
+    WriteAttributes(adapter_, static_cast<ScImageDataRow&>(row));
     return true;
   }
   case DataRowTypeVlImage: {
@@ -728,17 +684,11 @@ bool DicomFileWriter::WriteImageKind(ImageDataRow& row)
   }
   case DataRowTypeCrImage: {
     auto& cr = static_cast<CrImageDataRow&>(row);
-    adapter_.PutValue(Id::ImagerPixelSpacing, cr.ImagerPixelSpacing);
-    adapter_.PutValue(Id::KVP, cr.KVP);
-    adapter_.PutValue(Id::ExposureTime, cr.ExposureTime);
+    WriteAttributes(adapter_, cr);
     WriteTubeCurrent(adapter_, cr.XRayTubeCurrentInuA);
     if (!WriteAnatomicRegion(adapter_, cr.AnatomicRegionSequence, nullptr) ||
         !WritePrimaryAnatomicStructures(adapter_, cr.PrimaryAnatomicStructureSequence, nullptr))
       return false;
-    adapter_.PutValue(Id::PixelSpacing, cr.PixelSpacing);
-    adapter_.PutValue(Id::PixelSpacingCalibrationType, cr.PixelSpacingCalibrationType);
-    PutCheckedText(adapter_, Id::PixelSpacingCalibrationDescription,
-                   cr.PixelSpacingCalibrationDescription);
     WriteCreator(kIlmoCreator);
     PutCheckedText(adapter_, Id::Ilmo_HolderType, cr.Ilmo_HolderType);
     adapter_.PutValue(Id::Ilmo_HolderPosition, cr.Ilmo_HolderPosition);
@@ -835,29 +785,17 @@ bool WriteFunctionalGroups(Adapter& a, Element* item,
                         });
 }
 
-bool WriteReconstruction(Adapter& a, Element* item,
-                         const XRay3DReconstructionDataType& reconstruction)
+bool WriteReconstruction(Adapter& adapter, Element* parent, const XRay3DReconstructionDataType& row)
 {
-  PutCheckedText(a, Id::ReconstructionDescription, reconstruction.ReconstructionDescription, item);
-  PutCheckedText(a, Id::ApplicationName, reconstruction.ApplicationName, item);
-  PutCheckedText(a, Id::ApplicationVersion, reconstruction.ApplicationVersion, item);
-  PutCheckedText(a, Id::ApplicationManufacturer, reconstruction.ApplicationManufacturer, item);
-  a.PutValue(Id::AlgorithmType, reconstruction.AlgorithmType, item);
-  PutCheckedText(a, Id::AlgorithmDescription, reconstruction.AlgorithmDescription, item);
-  return a.PutValue(Id::AcquisitionIndex, reconstruction.AcquisitionIndex, item);
+  VELOR_XRAY3D_RECONSTRUCTION_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+  return true;
 }
 
 } // namespace
 
 bool DicomFileWriter::WriteXRay3DImage(XRay3DCraniofacialImageDataRow& row)
 {
-  adapter_.PutValue(Id::ImageToEquipmentMappingMatrix, row.ImageToEquipmentMappingMatrix);
-  adapter_.PutValue(Id::EquipmentCoordinateSystemIdentification,
-                    row.EquipmentCoordinateSystemIdentification);
-  adapter_.PutValue(Id::PixelPresentation, row.PixelPresentation);
-  adapter_.PutValue(Id::VolumetricProperties, row.VolumetricProperties);
-  adapter_.PutValue(Id::VolumeBasedCalculationTechnique, row.VolumeBasedCalculationTechnique);
-  adapter_.PutValue(Id::ContentQualification, row.ContentQualification);
+  WriteAttributes(adapter_, row);
   if (!PutList(adapter_, Id::XRay3DReconstructionSequence, row.XRay3DReconstructionSequence,
                nullptr, WriteReconstruction))
     return false;
@@ -868,7 +806,6 @@ bool DicomFileWriter::WriteXRay3DImage(XRay3DCraniofacialImageDataRow& row)
     if (!item || !WriteFunctionalGroups(adapter_, item.get(), shared.GetItem(), true))
       return false;
   }
-  adapter_.PutValue(Id::RepresentativeFrameNumber, row.RepresentativeFrameNumber);
 
   // The windows and the rescale of a multi-frame image live in its functional groups, not in
   // the root data set (the width goes with its centre).
@@ -897,41 +834,25 @@ bool DicomFileWriter::WriteXRay3DImage(XRay3DCraniofacialImageDataRow& row)
       return false;
   }
 
-  if (!PutList(
-          adapter_, Id::XRay3DAcquisitionSequence, row.XRay3DAcquisitionSequence, nullptr,
-          [this](Adapter& a, Element* item, const XRay3DCraniofacialAcquisitionDataType& acq) {
-            a.PutValue(Id::KVP, acq.KVP, item);
-            a.PutValue(Id::XRayTubeCurrentInMA, acq.XRayTubeCurrentInMA, item);
-            a.PutValue(Id::ExposureTimeInMs, acq.ExposureTimeInMs, item);
-            a.PutValue(Id::ImageAreaDoseProduct, acq.ImageAreaDoseProduct, item);
-            a.PutValue(Id::StartAcquisitionDateTime, acq.StartAcquisitionDateTime, item);
-            a.PutValue(Id::AcquisitionNumber, acq.AcquisitionNumber, item);
-            if (!acq.Solvex_ProgramNumber.IsNull()) {
-              WriteCreator(kSolvexCreator, item);
-              a.PutValue(Id::Solvex_ProgramNumber, acq.Solvex_ProgramNumber, item);
+  if (!PutList(adapter_, Id::XRay3DAcquisitionSequence, row.XRay3DAcquisitionSequence, nullptr,
+               [this](Adapter& a, Element* item, const XRay3DCraniofacialAcquisitionDataType& acq) {
+                 WriteAttributes(a, acq, item);
+                 if (!acq.Solvex_ProgramNumber.IsNull()) {
+                   WriteCreator(kSolvexCreator, item);
+                   a.PutValue(Id::Solvex_ProgramNumber, acq.Solvex_ProgramNumber, item);
 #if defined(VELOR_DICOM_FULL_FORM)
-              a.PutValue(Id::Solvex_ProgramUID, acq.Solvex_ProgramUID, item);
+                   a.PutValue(Id::Solvex_ProgramUID, acq.Solvex_ProgramUID, item);
 #endif
-            }
-            a.PutValue(Id::DetectorType, acq.DetectorType, item);
-            PutCheckedText(a, Id::DetectorID, acq.DetectorID, item);
-            PutCheckedText(a, Id::DetectorManufacturerName, acq.DetectorManufacturerName, item);
-            PutCheckedText(a, Id::DetectorManufacturersModelName,
-                           acq.DetectorManufacturersModelName, item);
-            a.PutValue(Id::DateOfLastDetectorCalibration, acq.DateOfLastDetectorCalibration, item);
-            return true;
-          }))
+                 }
+                 return true;
+               }))
     return false;
   return WriteEmptySequence(adapter_, Id::AcquisitionContextSequence, nullptr);
 }
 
 bool DicomFileWriter::WritePresentationState(PresentationStateDataRow& row)
 {
-  adapter_.PutValue(Id::PresentationCreationDate, row.PresentationCreationDateTime);
-  adapter_.PutValue(Id::PresentationCreationTime, row.PresentationCreationDateTime);
-  adapter_.PutValue(Id::ContentLabel, row.ContentLabel);
-  PutCheckedText(adapter_, Id::ContentDescription, row.ContentDescription);
-  PutCheckedText(adapter_, Id::ContentCreatorsName, row.ContentCreatorsName);
+  WriteAttributes(adapter_, row);
   if (row.GetRowType() != DataRowTypeGrayscalePresentationState)
     return true;
   auto& grayscale = static_cast<GrayscalePresentationStateDataRow&>(row);

@@ -110,8 +110,10 @@ void GainPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& dis
     ratioRow(y);
     T* samples = row(y);
     for (int32_t x = 0; x < w; ++x) {
-      // The ratio lies in [lo, hi], so the shift is within [0, span + 0.5] and fits 32 bits.
-      const double shift = scale * (ratios[static_cast<size_t>(x)] - lo) + 0.5;
+      // A zero sample stays zero; its ratio, outside [lo, hi], is replaced by lo so that every
+      // lane's shift lies within [0, span + 0.5] and converts without overflow.
+      const double r = samples[x] != 0 ? ratios[static_cast<size_t>(x)] : lo;
+      const double shift = scale * (r - lo) + 0.5;
       const auto stretched = static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
       samples[x] = samples[x] != 0 ? stretched : samples[x];
     }

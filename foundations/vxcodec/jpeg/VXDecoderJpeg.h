@@ -13,8 +13,13 @@ struct JpegFrame
 {
   int marker = 0;
   int precision = 0;
+  // The first scan's start of spectral selection, which a lossless process uses as the
+  // predictor's selection value; -1 when it was not looked for or no scan header follows.
+  int selection = -1;
 };
 JpegFrame FindJpegFrame(const uint8_t* data, size_t size);
+// The frame as above, and the first scan header after it; marker 0 when the frame is missing.
+JpegFrame FindJpegFrameAndScan(const uint8_t* data, size_t size);
 JpegFrame FindJpegFrameInFile(const std::string& path);
 // 8-bit samples of a Huffman-coded DCT process: the streams libjpeg-turbo decodes.
 bool JpegFrameSuitsTurbo(const JpegFrame& frame);

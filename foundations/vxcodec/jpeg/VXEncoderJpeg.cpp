@@ -1,5 +1,6 @@
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg.h"
 
+#include "foundations/core/Guarded.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg12.h"
 #include "foundations/vxcodec/jpeg/VXEncoderJpeg16.h"
@@ -32,18 +33,22 @@ std::unique_ptr<VXEncoder> VXEncoderJpeg::CreateSubEncoder()
 
 bool VXEncoderJpeg::EncodeFile(const std::string& path)
 {
-  if (!CanEncode())
-    return false;
-  std::unique_ptr<VXEncoder> sub = CreateSubEncoder();
-  return sub && sub->EncodeFile(path);
+  return velor::core::Guarded(false, [&] {
+    if (!CanEncode())
+      return false;
+    std::unique_ptr<VXEncoder> sub = CreateSubEncoder();
+    return sub && sub->EncodeFile(path);
+  });
 }
 
 bool VXEncoderJpeg::EncodeMemory(uint8_t*& outData, size_t& outSize)
 {
   outData = nullptr;
   outSize = 0;
-  if (!CanEncode())
-    return false;
-  std::unique_ptr<VXEncoder> sub = CreateSubEncoder();
-  return sub && sub->EncodeMemory(outData, outSize);
+  return velor::core::Guarded(false, [&] {
+    if (!CanEncode())
+      return false;
+    std::unique_ptr<VXEncoder> sub = CreateSubEncoder();
+    return sub && sub->EncodeMemory(outData, outSize);
+  });
 }

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "foundations/core/ByteOrder.h"
 #include "foundations/imaging/VXImage.h"
+#include "foundations/vxcodec/VXCodecProgress.h"
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg12.h"
@@ -468,5 +470,88 @@ TEST(JpegCodec, MalformedStreamsFail)
     WriteBytes(folder / "bad.jpg", inputs[i].bytes);
     VXImage loaded;
     EXPECT_FALSE(LoadImageFile(&loaded, folder / "bad.jpg", nullptr, nullptr, 0));
+  }
+}
+
+namespace {
+
+// A progress sink that throws at its n-th report (1 is the report before the first row, when the
+// library state is made; later ones fall between rows, with the library's buffers in use).
+class ThrowingProgress : public VXCodecProgress
+{
+public:
+  explicit ThrowingProgress(int throwAt) : throwAt_(throwAt) {}
+  bool OnProgress(int /*percent*/) override
+  {
+    if (++calls_ == throwAt_)
+      throw std::bad_alloc();
+    return true;
+  }
+
+private:
+  int throwAt_;
+  int calls_ = 0;
+};
+
+// One build's encoder and decoder, each called to memory and to a file with a progress sink that
+// throws: every call answers false, and the same object then runs cleanly, so no state of the
+// failed call was left behind. The library's memory of the failed calls is checked by the leak
+// sanitizer at the end of the run.
+template <class Encoder, class Decoder>
+void ExpectThrownProgressFailsTheCall(const TempFolder& folder, uint32_t bits, int mode)
+{
+  ModeScope scope(mode);
+  constexpr int kWidth = 24;
+  constexpr int kHeight = 16;
+  const int container = bits <= 8 ? 8 : 16;
+  Encoder plain(kWidth, kHeight, 1, static_cast<int>(bits), container, nullptr);
+  const std::vector<uint8_t> jpeg = EncodedBytes(plain);
+  ASSERT_FALSE(jpeg.empty());
+  const std::string stream = folder / "stream.jpg";
+  WriteBytes(stream, jpeg);
+  for (int throwAt : {1, 5}) {
+    SCOPED_TRACE(throwAt);
+    ThrowingProgress encodeProgress(throwAt);
+    Encoder encoder(kWidth, kHeight, 1, static_cast<int>(bits), container, &encodeProgress);
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    EXPECT_FALSE(encoder.EncodeMemory(data, size));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0u);
+    ThrowingProgress fileProgress(throwAt);
+    Encoder fileEncoder(kWidth, kHeight, 1, static_cast<int>(bits), container, &fileProgress);
+    EXPECT_FALSE(fileEncoder.EncodeFile(folder / "thrown.jpg"));
+    EXPECT_FALSE(EncodedBytes(encoder).empty()); // its sink has thrown once only
+
+    ThrowingProgress decodeProgress(throwAt);
+    Decoder decoder(&decodeProgress);
+    EXPECT_FALSE(decoder.DecodeMemory(jpeg.data(), jpeg.size(), false));
+    EXPECT_TRUE(decoder.DecodeMemory(jpeg.data(), jpeg.size(), false));
+    ThrowingProgress fileDecodeProgress(throwAt);
+    Decoder fileDecoder(&fileDecodeProgress);
+    EXPECT_FALSE(fileDecoder.DecodeFile(stream, false));
+    EXPECT_TRUE(fileDecoder.DecodeFile(stream, false));
+    EXPECT_EQ(fileDecoder.GetBits(), static_cast<int>(bits));
+  }
+}
+
+} // namespace
+
+// An exception out of a callback of ours (here the progress sink; in the field a refused
+// allocation) ends that encode or decode with false and releases the library state of the call,
+// in every build and in the dispatchers.
+TEST(JpegCodec, AnExceptionIsTheCallsFailure)
+{
+  TempFolder folder;
+  {
+    SCOPED_TRACE("turbo");
+    ExpectThrownProgressFailsTheCall<VXEncoderJpegTurbo, VXDecoderJpegTurbo>(folder, 8, 0);
+  }
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    ExpectThrownProgressFailsTheCall<VXEncoderJpeg8, VXDecoderJpeg8>(folder, 8, mode);
+    ExpectThrownProgressFailsTheCall<VXEncoderJpeg12, VXDecoderJpeg12>(folder, 12, mode);
+    ExpectThrownProgressFailsTheCall<VXEncoderJpeg16, VXDecoderJpeg16>(folder, 16, mode);
+    ExpectThrownProgressFailsTheCall<VXEncoderJpeg, VXDecoderJpeg>(folder, 12, mode);
   }
 }

@@ -319,7 +319,7 @@ TEST(CodecDispatch, AnExceptionIsTheCallsFailure)
   VXImage source;
   FillPattern(source, 6, 4, 1, 8);
   auto throwing = [](VXBuffer2D*, int32_t, void*) -> bool { throw std::bad_alloc(); };
-  std::vector<std::string> files = {"t.tif", "t.png", "t.bmp", "t.dcm"};
+  std::vector<std::string> files = {"t.tif", "t.jpg", "t.png", "t.bmp", "t.dcm"};
   if (kHasJpeg2000)
     files.push_back("t.j2k");
   for (const std::string& file : files) {

@@ -92,4 +92,13 @@ CreateDataTransformerDecoder(ImageDataRow* row, int32_t rowAlignment, int32_t in
   }
   return nullptr;
 }
+
+int32_t WrittenTransferSyntax(const DataTransformerEncoder* encoder, ImageDataRow* row,
+                              int32_t transferSyntax)
+{
+  const auto* jpeg = dynamic_cast<const DataTransformerEncoderJpeg*>(encoder);
+  if (jpeg == nullptr || row == nullptr || row->ImagePixel.Frames.IsNull())
+    return transferSyntax;
+  return jpeg->StreamTransferSyntax(row->ImagePixel.Frames.BitsStored.GetValue());
+}
 } // namespace VemraDental::DataModule::DataTransformerModule

@@ -19,4 +19,9 @@ std::unique_ptr<DataTransformerEncoder> CreateDataTransformerEncoder(ImageDataRo
 // that value is null.
 std::unique_ptr<DataTransformerDecoder>
 CreateDataTransformerDecoder(ImageDataRow* row, int32_t rowAlignment, int32_t interleave);
+// The transfer syntax that a file whose pixel data the encoder (made for `transferSyntax`) writes
+// from the row's frames must name: for JPEG the syntax of the process its streams follow at the
+// frames' depth; the code itself for the other encoders, and for a row without frames.
+int32_t WrittenTransferSyntax(const DataTransformerEncoder* encoder, ImageDataRow* row,
+                              int32_t transferSyntax);
 } // namespace VemraDental::DataModule::DataTransformerModule

@@ -62,6 +62,18 @@ InstanceDataRow* CopyInstance(PatientDataSet& work, InstanceDataRow* instance,
         DicomFileMetaInformationDataType(copy->SOPClass, copy->SOPInstanceUID, syntax);
   return copy;
 }
+
+// The syntax the file names: the one of the process the encoder's streams follow, which the
+// image's depth may choose over the code asked for (a 12-bit image asked for as baseline is
+// written with the extended process, a 16-bit one losslessly).
+TransferSyntax::Enum SyntaxOfWrite(const DataTransformerModule::DataTransformerEncoder* encoder,
+                                   InstanceDataRow* instance, TransferSyntax::Enum asked)
+{
+  if (encoder == nullptr || !instance->IsKind(DataRowKindImage))
+    return asked;
+  return static_cast<TransferSyntax::Enum>(DataTransformerModule::WrittenTransferSyntax(
+      encoder, static_cast<ImageDataRow*>(instance), asked));
+}
 } // namespace
 
 bool DicomFileDataAdapter::PrepareWrite(InstanceDataRow* instance,
@@ -98,6 +110,7 @@ bool DicomFileDataAdapter::WriteInstance(InstanceDataRow* instance,
   PatientDataSet work;
   if (!PrepareWrite(instance, &syntax) || GetDataController() == nullptr)
     return false;
+  syntax = SyntaxOfWrite(GetEncoder(), instance, syntax);
   DicomFileDataController* controller = GetDataController();
   CorePatientDataSet* owner = PatientDataSetOfRow(instance);
   if (owner == nullptr)
@@ -160,6 +173,7 @@ bool DicomFileDataAdapter::WriteInstanceWithParents(InstanceDataRow* instance,
     return false;
   if (!PrepareWrite(instance, &syntax))
     return false;
+  syntax = SyntaxOfWrite(GetEncoder(), instance, syntax);
   CorePatientDataSet* owner = PatientDataSetOfRow(instance);
   if (owner == nullptr)
     return false;

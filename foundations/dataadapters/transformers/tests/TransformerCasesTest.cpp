@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataTransformerModule;
@@ -239,6 +241,101 @@ TEST(JpegEncoderTest, StoredBitsBelowTheCodecPrecisionRoundTrip)
       }
     EXPECT_LE(worst, d.tolerance);
   }
+}
+
+// The syntax a file must name follows the process of the stream written, which the depth
+// chooses: every code at 8, 12 and 16 stored bits (and 10 and 14, which take the 12- and 16-bit
+// codecs), the label the encoder promises, the label of the stream it wrote, and the writer's
+// answer for a row of that depth.
+TEST(JpegEncoderTest, StreamsAreNamedByTheProcessTheDepthTakes)
+{
+  constexpr int32_t kBaseline = TransferSyntax::JPEGBaseline_Process1;
+  constexpr int32_t kExtended = TransferSyntax::JPEGExtended_Process2_4;
+  constexpr int32_t kLossless = TransferSyntax::JPEGLosslessNonHierarchical_Process14;
+  constexpr int32_t kFirstOrder =
+      TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14;
+  struct Case
+  {
+    const char* kind;
+    uint32_t bitsStored;
+    int32_t code;
+    int32_t label;  // what a file holding the stream names
+    int32_t stream; // the stream's own process
+  } cases[] = {
+      {"grey8", 8, kBaseline, kBaseline, kBaseline},
+      {"rgb8interleaved", 8, kBaseline, kBaseline, kBaseline},
+      {"grey8", 8, kExtended, kExtended, kBaseline},
+      {"grey8", 8, kLossless, kLossless, kFirstOrder},
+      {"grey8", 8, kFirstOrder, kFirstOrder, kFirstOrder},
+      {"grey12in16", 12, kBaseline, kExtended, kExtended},
+      {"grey12in16", 10, kBaseline, kExtended, kExtended},
+      {"grey12in16", 12, kExtended, kExtended, kExtended},
+      {"grey12in16", 12, kLossless, kLossless, kFirstOrder},
+      {"grey12in16", 12, kFirstOrder, kFirstOrder, kFirstOrder},
+      {"grey16", 16, kBaseline, kFirstOrder, kFirstOrder},
+      {"grey16", 14, kBaseline, kFirstOrder, kFirstOrder},
+      {"grey16", 16, kExtended, kFirstOrder, kFirstOrder},
+      {"grey16", 16, kLossless, kLossless, kFirstOrder},
+      {"grey16", 16, kFirstOrder, kFirstOrder, kFirstOrder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.bitsStored) + " bits, code " +
+                 std::to_string(c.code));
+    ImageKind kind = Kind(c.kind);
+    kind.bitsStored = c.bitsStored;
+    SourceImage image(kind, 19, 11);
+    std::unique_ptr<DataTransformerEncoder> encoder =
+        CreateDataTransformerEncoder(&image.row, c.code);
+    ASSERT_NE(encoder, nullptr);
+    const auto& jpeg = dynamic_cast<const DataTransformerEncoderJpeg&>(*encoder);
+    EXPECT_EQ(jpeg.StreamTransferSyntax(c.bitsStored), c.label);
+    EXPECT_EQ(WrittenTransferSyntax(encoder.get(), &image.row, c.code), c.label);
+    PointerDataType stored;
+    ASSERT_TRUE(encoder->EncodeFrame(image.Frame(), stored));
+    EXPECT_EQ(JpegStreamTransferSyntax(stored.GetData(), stored.GetSize()), c.stream);
+    EXPECT_TRUE(TransferSyntaxHoldsJpegStream(c.label, c.stream));
+  }
+  // Other encoders, and rows without frames, keep the code asked for.
+  SourceImage grey(Kind("grey12in16"), 4, 4);
+  DataTransformerEncoderFlat flat(true);
+  EXPECT_EQ(WrittenTransferSyntax(&flat, &grey.row, TransferSyntax::ExplicitVRLittleEndian),
+            TransferSyntax::ExplicitVRLittleEndian);
+  DataTransformerEncoderJpeg baseline(kBaseline);
+  ImageDataRow empty;
+  EXPECT_EQ(WrittenTransferSyntax(&baseline, &empty, kBaseline), kBaseline);
+  // A label never holds a stream of a process it does not name.
+  EXPECT_FALSE(TransferSyntaxHoldsJpegStream(kBaseline, kExtended));
+  EXPECT_FALSE(TransferSyntaxHoldsJpegStream(kBaseline, kFirstOrder));
+  EXPECT_FALSE(TransferSyntaxHoldsJpegStream(kExtended, kFirstOrder));
+  EXPECT_FALSE(TransferSyntaxHoldsJpegStream(kFirstOrder, kLossless));
+  EXPECT_FALSE(TransferSyntaxHoldsJpegStream(kLossless, kBaseline));
+  EXPECT_FALSE(TransferSyntaxHoldsJpegStream(kBaseline, TransferSyntax::Unknown));
+}
+
+// A lossless stream whose scan uses another predictor is named by the general lossless syntax;
+// streams without a frame or scan header by none.
+TEST(JpegEncoderTest, StreamSyntaxReadsTheFrameAndTheScan)
+{
+  SourceImage image(Kind("grey16"), 8, 8);
+  DataTransformerEncoderJpeg encoder(TransferSyntax::JPEGLosslessNonHierarchical_Process14);
+  PointerDataType stored;
+  ASSERT_TRUE(encoder.EncodeFrame(image.Frame(), stored));
+  std::vector<uint8_t> bytes(stored.GetData(), stored.GetData() + stored.GetSize());
+  size_t scan = 0;
+  for (size_t i = 2; i + 1 < bytes.size() && scan == 0; ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+      scan = i;
+  ASSERT_NE(scan, 0u);
+  const size_t selection = scan + 5 + 2 * bytes[scan + 4];
+  ASSERT_EQ(bytes[selection], 1);
+  EXPECT_EQ(JpegStreamTransferSyntax(bytes.data(), bytes.size()),
+            TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14);
+  bytes[selection] = 6;
+  EXPECT_EQ(JpegStreamTransferSyntax(bytes.data(), bytes.size()),
+            TransferSyntax::JPEGLosslessNonHierarchical_Process14);
+  EXPECT_EQ(JpegStreamTransferSyntax(bytes.data(), scan), TransferSyntax::Unknown);
+  EXPECT_EQ(JpegStreamTransferSyntax(bytes.data(), 2), TransferSyntax::Unknown);
+  EXPECT_EQ(JpegStreamTransferSyntax(nullptr, 0), TransferSyntax::Unknown);
 }
 
 // Encodes a 16 x 12 image of the kind with the encoder.

@@ -42,9 +42,10 @@ public:
     set_.AddStudyRow(patient_, study_, false);
   }
 
-  // An image of 16-bit samples (12 stored) with `frames` frames; its pixels are kept here.
+  // An image of `bitsStored` stored bits (in bytes up to 8, else in 16-bit samples) with
+  // `frames` frames; its pixels are kept here.
   ImageDataRow* AddImage(SOPClass::Enum sopClass, const char* modality, uint32_t frames = 1,
-                         uint32_t rowPadding = 0)
+                         uint32_t rowPadding = 0, uint32_t bitsStored = 12)
   {
     SeriesDataRow* series = set_.NewSeriesRow(sopClass);
     series->Modality.FromString(modality);
@@ -86,44 +87,50 @@ public:
       dx->PresentationLUTShape.FromString("IDENTITY");
       dx->ImageLaterality.FromString("R");
     }
-    SetPixels(*image, 48, 64, frames, rowPadding);
+    SetPixels(*image, 48, 64, frames, rowPadding, bitsStored);
     set_.AddSeriesRow(study_, series, false);
     set_.AddEquipmentRow(series, equipment, false);
     set_.AddInstanceRow(series, image, false);
     return image;
   }
 
-  // The samples written: a ramp, different in every frame. With rowPadding, every row of the
-  // frame's buffer is followed by that many unused bytes (the samples kept here have none).
+  // The samples written: a ramp of 12 bits, different in every frame, scaled to the stored bits.
+  // With rowPadding, every row of the frame's buffer is followed by that many unused bytes (the
+  // samples kept here have none).
   void SetPixels(ImageDataRow& image, uint32_t rows, uint32_t columns, uint32_t frames,
-                 uint32_t rowPadding = 0)
+                 uint32_t rowPadding = 0, uint32_t bitsStored = 12)
   {
+    const uint32_t bitsAllocated = bitsStored <= 8 ? 8 : 16;
+    const uint32_t sampleBytes = bitsAllocated / 8;
     ImagePixelDataType& pixel = image.ImagePixel;
     pixel.SamplesPerPixel.SetValue(1);
     pixel.PhotometricInterpretation.FromString("MONOCHROME2");
     pixel.Rows.SetValue(static_cast<int>(rows));
     pixel.Columns.SetValue(static_cast<int>(columns));
-    pixel.BitsAllocated.SetValue(16);
-    pixel.BitsStored.SetValue(12);
-    pixel.HighBit.SetValue(11);
+    pixel.BitsAllocated.SetValue(static_cast<int>(bitsAllocated));
+    pixel.BitsStored.SetValue(static_cast<int>(bitsStored));
+    pixel.HighBit.SetValue(static_cast<int>(bitsStored) - 1);
     pixel.PixelRepresentation.SetValue(PixelRepresentation::UnsignedInteger);
     FrameContainerDataType& container = pixel.Frames;
-    const uint32_t rowBytes = columns * 2;
+    const uint32_t rowBytes = columns * sampleBytes;
     container.Height.SetValue(rows);
     container.Width.SetValue(columns);
     container.LineStep.SetValue(static_cast<int>(rowBytes + rowPadding));
-    container.BitsAllocated.SetValue(16);
-    container.BitsStored.SetValue(12);
+    container.BitsAllocated.SetValue(bitsAllocated);
+    container.BitsStored.SetValue(bitsStored);
     container.SamplesPerPixel.SetValue(1);
     container.Interlacing = CoreDataType<Interlacing::Enum>(Interlacing::Planar);
     container.Compressed = CoreDataType<bool>(false);
     container.Signed = CoreDataType<bool>(false);
     for (uint32_t frame = 0; frame < frames; ++frame) {
       std::vector<uint8_t>& bytes = pixels_.emplace_back(rows * rowBytes);
-      for (size_t i = 0; i < bytes.size() / 2; ++i) {
-        const uint16_t sample = static_cast<uint16_t>((i * 7 + frame * 100) % 4096);
-        bytes[2 * i] = static_cast<uint8_t>(sample);
-        bytes[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
+      for (size_t i = 0; i < bytes.size() / sampleBytes; ++i) {
+        const uint32_t ramp = static_cast<uint32_t>((i * 7 + frame * 100) % 4096);
+        const uint32_t sample =
+            bitsStored >= 12 ? ramp << (bitsStored - 12) : ramp >> (12 - bitsStored);
+        bytes[sampleBytes * i] = static_cast<uint8_t>(sample);
+        if (sampleBytes == 2)
+          bytes[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
       }
       std::vector<uint8_t>* buffer = &bytes;
       if (rowPadding != 0) {

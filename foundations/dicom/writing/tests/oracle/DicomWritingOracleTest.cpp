@@ -21,6 +21,7 @@ using namespace velor::dicomwriting::testing;
 
 const std::string kFacts = std::string(VELOR_TEST_DIR) + "/oracle/written_file_facts.py";
 const std::string kVolumeFacts = std::string(VELOR_TEST_DIR) + "/oracle/enhanced_3d_facts.py";
+const std::string kJpegFacts = std::string(VELOR_TEST_DIR) + "/oracle/jpeg_file_facts.py";
 
 // dciodvfy's messages that are not faults of the files, each with its reason.
 const char* const kAllowed[] = {
@@ -127,6 +128,109 @@ TEST(DicomWritingOracle, BigEndianSamplesAreSwappedOnce)
     EXPECT_EQ(dump.output.substr(0, expected.size()), expected);
   }
 }
+// The samples of frame 0 of a file read back through an adapter type, packed rows.
+std::vector<uint32_t> ReadBackSamples(int32_t type, const std::string& path)
+{
+  PatientDataSet target;
+  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
+  if (!adapter)
+    return {};
+  DataCollection<InstanceDataRow*> instances;
+  DataFillOptions flags = 0x200;
+  int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
+  if (!adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass))
+    return {};
+  auto* image = dynamic_cast<ImageDataRow*>(instances.GetFirst());
+  if (image == nullptr)
+    return {};
+  const FrameContainerDataType& frames = image->ImagePixel.Frames;
+  const FrameContainerDataType::Frame* frame = frames.GetFrame(0);
+  if (frame == nullptr || frame->GetPlane(0) == nullptr)
+    return {};
+  const uint32_t bytes = frames.BitsAllocated.GetValue() / 8;
+  const uint8_t* data = frame->GetPlane(0)->GetData();
+  const uint32_t count = frame->GetPlane(0)->GetSize() / bytes;
+  std::vector<uint32_t> samples;
+  for (uint32_t i = 0; i < count; ++i)
+    samples.push_back(bytes == 1 ? data[i] : data[2 * i] | uint32_t{data[2 * i + 1]} << 8);
+  return samples;
+}
+
+// A JPEG file names the process of its stream, whatever the code asked for: asked for as
+// baseline, 8 bits stay baseline, 12 bits are written with the extended process and 16 bits
+// losslessly with first-order prediction. DCMTK's dcmdjpeg and GDCM (through pydicom) trust the
+// UID and decode the file to the source within the process's loss, dciodvfy finds nothing wrong,
+// and both our readers give DCMTK's samples. The same holds when a baseline file is updated with
+// deeper frames: the file then names the new stream's process.
+TEST(DicomWritingOracle, JpegFilesNameTheProcessOfTheirStreams)
+{
+  velor::testing::TempSystemRoot folder;
+  Acquisition acquisition;
+  struct Case
+  {
+    uint32_t bits;
+    TransferSyntax::Enum asked;
+    const char* uid;
+    uint32_t tolerance; // the largest sample error, at the ramp's sharp edges (33 and 28 seen)
+    bool update;        // written over an 8-bit baseline file, keeping its syntax code
+  } cases[] = {
+      {8, TransferSyntax::JPEGBaseline_Process1, "1.2.840.10008.1.2.4.50", 40, false},
+      {12, TransferSyntax::JPEGBaseline_Process1, "1.2.840.10008.1.2.4.51", 64, false},
+      {16, TransferSyntax::JPEGBaseline_Process1, "1.2.840.10008.1.2.4.70", 0, false},
+      {12, TransferSyntax::JPEGBaseline_Process1, "1.2.840.10008.1.2.4.51", 64, true},
+  };
+  size_t pixelIndex = 0;
+  for (const Case& c : cases) {
+    const std::string name =
+        std::to_string(c.bits) + "-" + std::to_string(c.asked) + (c.update ? "-update" : "");
+    SCOPED_TRACE(name);
+    const std::string path = folder / (name + ".dcm");
+    if (c.update) {
+      ImageDataRow* source =
+          acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation, "DX", 1, 0, 8);
+      ++pixelIndex;
+      ASSERT_TRUE(WriteThroughType0(source, path + ".source", c.asked));
+    }
+    ImageDataRow* image =
+        acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation, "DX", 1, 0, c.bits);
+    if (c.update) {
+      std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::EtiamFile, path));
+      ASSERT_NE(adapter, nullptr);
+      const TransferSyntax::Enum fileSyntax = TransferSyntax::Unknown;
+      ASSERT_TRUE(adapter->WriteInstanceWithParents(image, path + ".source", &fileSyntax, nullptr));
+    } else {
+      ASSERT_TRUE(WriteThroughType0(image, path, c.asked));
+    }
+    const std::string raw = folder / (name + ".raw");
+    velor::testing::WriteFileBytes(raw, acquisition.PixelBytes(pixelIndex++, 1));
+
+    const auto dump = velor::testing::RunProgram({"dcmdump", "-q", "-Un", "+P", "0002,0010", path});
+    ASSERT_TRUE(dump.Succeeded()) << dump.output;
+    EXPECT_NE(dump.output.find(std::string("[") + c.uid + "]"), std::string::npos) << dump.output;
+    const std::string native = folder / (name + "-native.dcm");
+    const auto decompressed = velor::testing::RunProgram({"dcmdjpeg", path, native});
+    ASSERT_TRUE(decompressed.Succeeded()) << decompressed.output;
+    const std::string tool = folder / (name + "-dcmtk.raw");
+    const auto facts = velor::testing::RunPython(
+        kJpegFacts, {path, native, raw, c.uid, std::to_string(c.tolerance), tool});
+    EXPECT_TRUE(facts.Succeeded()) << facts.output;
+    const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
+    ASSERT_TRUE(iod.started);
+    EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
+
+    const std::string toolBytes = velor::testing::ReadFileBytes(tool);
+    std::vector<uint32_t> dcmtk;
+    for (size_t i = 0; i + 1 < toolBytes.size(); i += 2)
+      dcmtk.push_back(static_cast<uint8_t>(toolBytes[i]) |
+                      uint32_t{static_cast<uint8_t>(toolBytes[i + 1])} << 8);
+    ASSERT_EQ(dcmtk.size(), 48u * 64u);
+    for (int32_t type : {DataAdapterType::EtiamFile, DataAdapterType::SolvexFile}) {
+      SCOPED_TRACE(type);
+      EXPECT_EQ(ReadBackSamples(type, path), dcmtk);
+    }
+  }
+}
+
 // An enhanced X-ray 3-D image of three slices with every group the writer knows set: the
 // volume attributes, one reconstruction and one acquisition, the shared functional groups and
 // each slice's content and position.

@@ -215,7 +215,9 @@ TEST(TransformerOracleTest, GdcmDecodesOurDeepAndLosslessJpegStreams)
     SCOPED_TRACE(s.code);
     DataTransformerEncoderJpeg encoder(s.code);
     DataTransformerDecoderJpeg decoder(4, 1);
-    Check(encoder, decoder, gdcm, Kind(s.kind), s.lossless, s.code);
+    // GDCM is given the syntax a file of these streams names (16 bits are lossless).
+    Check(encoder, decoder, gdcm, Kind(s.kind), s.lossless,
+          encoder.StreamTransferSyntax(Kind(s.kind).bitsStored));
   }
   for (int32_t code : {TransferSyntax::JPEGLosslessNonHierarchical_Process14,
                        TransferSyntax::JPEGLosslessNonHierarchicalFirstOrderPrediction_Process14}) {

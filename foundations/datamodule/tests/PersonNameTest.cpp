@@ -44,6 +44,9 @@ TEST(PersonName, GroupFormsAreReadAndWrittenBack)
       {"=I", "", "I", "", "=I"},
       {"^^Middle", "^^Middle", "", "", "^^Middle"},
       {"Family^^^^", "Family", "", "", "Family"},
+      // A group has five components; the ninth and later would name no component at all.
+      {"A^B^C^D^E^F^G^H^I", "A^B^C^D^E", "", "", "A^B^C^D^E"},
+      {"A==P^Q^R^S^T^^^^U", "A", "", "P^Q^R^S^T", "A==P^Q^R^S^T"},
       {"", "", "", "", ""},
   };
   for (const Case& c : cases) {

@@ -2,13 +2,20 @@
 // under a Specific Character Set list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "foundations/datamodule/text/WStringDataType.h"
 #include "foundations/datamodule/values/MultiCodedStringDataType.h"
 
 namespace VemraDental::DataModule {
+// How many positions the index type names; pieces past them are not kept (an enumeration cannot
+// hold an index beyond its values).
+template <typename I>
+inline constexpr size_t kPositionCount = std::numeric_limits<size_t>::max();
+
 template <typename I>
 class MultiCodedWStringDataType : public MultiCodedStringDataType<WStringDataType, I>
 {
@@ -38,14 +45,15 @@ public:
   }
 
   // Piece i (split where the separator stands outside multi-byte characters) goes under index
-  // i; empty pieces stay gaps. Answers the number of pieces.
+  // i; empty pieces stay gaps, pieces past the index type's positions are dropped. Answers the
+  // number of pieces.
   virtual int32_t FromEncodedString(const MultiCharSetDataType& characterSets,
                                     const std::string& bytes, const std::string& separator)
   {
     this->Clear();
     const std::vector<std::string> pieces =
         velor::datamodule::SplitEncoded(characterSets.ToList(), bytes, separator);
-    for (size_t i = 0; i < pieces.size(); ++i)
+    for (size_t i = 0; i < pieces.size() && i < kPositionCount<I>; ++i)
       if (!pieces[i].empty())
         (*this)[static_cast<I>(i)].SetEncodedValue(characterSets, pieces[i]);
     return static_cast<int32_t>(pieces.size());

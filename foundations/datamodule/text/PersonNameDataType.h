@@ -8,6 +8,11 @@
 #include "foundations/datamodule/text/PersonNameComponent.h"
 
 namespace VemraDental::DataModule {
+// A group has five components; more in a value are not kept.
+template <>
+inline constexpr size_t kPositionCount<PersonNameComponent::Enum> =
+    PersonNameComponent::NameSuffix + 1;
+
 class PersonNameDataType
 {
 public:

@@ -173,17 +173,18 @@ private:
     if (!seen)
       return true;
     const uint32_t count = Load<uint32_t>(chosen + 4);
+    // Values of four bytes or fewer live inside the entry; a longer one must lie inside the file,
+    // checked before anything is allocated for it, as the count is the file's to choose.
+    const uint32_t valueOffset = Load<uint32_t>(chosen + 8);
+    if (count > kInlineBytes && (valueOffset > fileSize_ || count > fileSize_ - valueOffset))
+      return true;
     auto* data = static_cast<uint8_t*>(_TIFFmalloc(static_cast<tmsize_t>(count)));
     auto* size = static_cast<uint64_t*>(_TIFFmalloc(sizeof(uint64_t)));
     bool read = data != nullptr && size != nullptr;
-    if (read && count <= kInlineBytes) {
-      // Values of four bytes or fewer live inside the entry.
+    if (read && count <= kInlineBytes)
       std::memcpy(data, chosen + 8, count);
-    } else if (read) {
-      const uint32_t valueOffset = Load<uint32_t>(chosen + 8);
-      read = valueOffset <= fileSize_ && count <= fileSize_ - valueOffset &&
-             ReadAt(valueOffset, data, count);
-    }
+    else if (read)
+      read = ReadAt(valueOffset, data, count);
     if (!read) {
       _TIFFfree(data);
       _TIFFfree(size);

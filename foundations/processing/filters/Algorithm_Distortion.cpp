@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <immintrin.h>
 #include <new>
 #include <vector>
 
@@ -276,20 +278,157 @@ void ResampleRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_
   }
 }
 
-// The row compiled for AVX2 (no fused multiply-add: every lane keeps the scalar rounding).
+// Four lanes of the AVX2 row: the cubic weights of one axis, the same operations in the same
+// order as Outer and Inner (no fused multiply-add).
+struct Taps4
+{
+  __m256d w[4];
+};
+
+__attribute__((target("avx2"))) inline Taps4 CubicTaps4(__m256d p, __m256d q)
+{
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d two = _mm256_set1_pd(2.0);
+  Taps4 t;
+  t.w[0] = p - (q - one);
+  t.w[1] = p - q;
+  t.w[2] = (q + one) - p;
+  t.w[3] = (q + two) - p;
+  Outer(t.w[0]);
+  Inner(t.w[1]);
+  Inner(t.w[2]);
+  Outer(t.w[3]);
+  return t;
+}
+
+// The four taps of one source row at four lanes: byte offsets of the first tap, two 32-bit
+// gathers of 16-bit samples (or one of 8-bit samples), widened to doubles, one per tap.
 template <class T>
-__attribute__((target("avx2"), flatten)) void
+__attribute__((target("avx2"))) inline void GatherRow4(const uint8_t* base, __m128i offsets,
+                                                       __m256d (&sample)[4])
+{
+  const auto* from = reinterpret_cast<const int*>(base);
+  const __m128i none = _mm_setzero_si128();
+  const __m128i all = _mm_set1_epi32(-1);
+  if constexpr (sizeof(T) == 2) {
+    const __m128i first = _mm_mask_i32gather_epi32(none, from, offsets, all, 1);
+    const __m128i second =
+        _mm_mask_i32gather_epi32(none, from, _mm_add_epi32(offsets, _mm_set1_epi32(4)), all, 1);
+    const __m128i low = _mm_set1_epi32(0xffff);
+    sample[0] = _mm256_cvtepi32_pd(_mm_and_si128(first, low));
+    sample[1] = _mm256_cvtepi32_pd(_mm_srli_epi32(first, 16));
+    sample[2] = _mm256_cvtepi32_pd(_mm_and_si128(second, low));
+    sample[3] = _mm256_cvtepi32_pd(_mm_srli_epi32(second, 16));
+  } else {
+    const __m128i four = _mm_mask_i32gather_epi32(none, from, offsets, all, 1);
+    const __m128i low = _mm_set1_epi32(0xff);
+    sample[0] = _mm256_cvtepi32_pd(_mm_and_si128(four, low));
+    sample[1] = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(four, 8), low));
+    sample[2] = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(four, 16), low));
+    sample[3] = _mm256_cvtepi32_pd(_mm_srli_epi32(four, 24));
+  }
+}
+
+// The row with AVX2, four samples at a time: positions, weights and the 16 products are the
+// scalar rule's doubles lane by lane (no fused multiply-add), the taps gathered from the source
+// rows. Blocks with a lane near the edges or at the centre take the scalar rule. Byte offsets
+// into the plane must fit 32 bits.
+template <class T>
+__attribute__((target("avx2"))) void
 ResampleRowWide(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
                 int32_t cy, const double* scales, double lowest, double highest)
 {
-  ResampleRow<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+  const int32_t w = input->GetWidth();
+  const int32_t h = input->GetHeight();
+  const int32_t dy = i - cy;
+  T* out = reinterpret_cast<T*>(output->GetPlanePtr(p) +
+                                static_cast<ptrdiff_t>(i) * output->GetStride());
+  const uint8_t* base = input->GetPlanePtr(p);
+  const auto stride = static_cast<int32_t>(input->GetStride());
+  const __m256d cxd = _mm256_set1_pd(cx);
+  const __m256d cyd = _mm256_set1_pd(cy);
+  const __m256d dyd = _mm256_set1_pd(dy);
+  const __m256d top = _mm256_set1_pd(highest);
+  const __m256d bottom = _mm256_set1_pd(lowest);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i xLimit = _mm_set1_epi32(w - 3);
+  const __m128i yLimit = _mm_set1_epi32(h - 3);
+  const __m128i ones = _mm_set1_epi32(1);
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const bool centreRow = dy == 0;
+  int32_t j = 0;
+  for (; j + 4 <= w; j += 4) {
+    const __m128i dx = _mm_add_epi32(_mm_set1_epi32(j - cx), steps);
+    const __m256d s = _mm256_mask_i32gather_pd(zero, scales, _mm_abs_epi32(dx), all, 8);
+    const __m256d x = s * _mm256_cvtepi32_pd(dx) + cxd;
+    const __m256d y = s * dyd + cyd;
+    const __m128i xi = _mm256_cvttpd_epi32(x);
+    const __m128i yi = _mm256_cvttpd_epi32(y);
+    // Inside: 1 <= xi < w - 3 and 1 <= yi < h - 3 in every lane, and no lane at the centre.
+    __m128i outside = _mm_or_si128(_mm_cmplt_epi32(xi, ones), _mm_cmplt_epi32(yi, ones));
+    outside = _mm_or_si128(outside, _mm_cmpgt_epi32(xi, _mm_sub_epi32(xLimit, ones)));
+    outside = _mm_or_si128(outside, _mm_cmpgt_epi32(yi, _mm_sub_epi32(yLimit, ones)));
+    if (centreRow) {
+      outside = _mm_or_si128(outside, _mm_cmpeq_epi32(dx, _mm_setzero_si128()));
+    }
+    if (_mm_movemask_epi8(outside) != 0) {
+      alignas(32) double xs[4];
+      alignas(32) double ys[4];
+      _mm256_store_pd(xs, x);
+      _mm256_store_pd(ys, y);
+      for (int32_t l = 0; l < 4; ++l) {
+        const bool centre = j + l == cx && dy == 0;
+        out[j + l] =
+            ScalarSample<T>(input, p, i, j + l, centre ? static_cast<double>(j + l) : xs[l],
+                            centre ? static_cast<double>(i) : ys[l], w, h, lowest, highest);
+      }
+      continue;
+    }
+    const Taps4 wx = CubicTaps4(x, _mm256_cvtepi32_pd(xi));
+    const Taps4 wy = CubicTaps4(y, _mm256_cvtepi32_pd(yi));
+    // Byte offset of tap (yi - 1, xi - 1), then one row further per source row.
+    __m128i offsets =
+        _mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(yi, ones), _mm_set1_epi32(stride)),
+                      _mm_mullo_epi32(_mm_sub_epi32(xi, ones), _mm_set1_epi32(sizeof(T))));
+    __m256d v = zero;
+    for (int32_t r = 0; r < 4; ++r) {
+      __m256d sample[4];
+      GatherRow4<T>(base, offsets, sample);
+      for (int32_t c = 0; c < 4; ++c) {
+        v = v + sample[c] * wx.w[c] * wy.w[r];
+      }
+      offsets = _mm_add_epi32(offsets, _mm_set1_epi32(stride));
+    }
+    // Above the top: the top; below zero: the lowest; else truncated.
+    __m256d clamped = _mm256_blendv_pd(v, top, _mm256_cmp_pd(v, top, _CMP_GT_OQ));
+    clamped = _mm256_blendv_pd(clamped, bottom, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
+    const __m128i values = _mm256_cvttpd_epi32(clamped);
+    if constexpr (sizeof(T) == 2) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi32(values, values));
+    } else {
+      const __m128i words = _mm_packus_epi32(values, values);
+      const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(out + j, &bytes, sizeof(bytes));
+    }
+  }
+  for (; j < w; ++j) {
+    const int32_t dx = j - cx;
+    const double s = scales[dx < 0 ? -dx : dx];
+    double x = s * dx + cx;
+    double y = s * dy + cy;
+    if (dx == 0 && dy == 0) {
+      x = j;
+      y = i;
+    }
+    out[j] = ScalarSample<T>(input, p, i, j, x, y, w, h, lowest, highest);
+  }
 }
 
 template <class T>
 void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
-                    int32_t cy, const double* scales, double lowest, double highest)
+                    int32_t cy, const double* scales, double lowest, double highest, bool wide)
 {
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
   if (wide) {
     ResampleRowWide<T>(input, output, p, i, cx, cy, scales, lowest, highest);
   } else {
@@ -299,7 +438,7 @@ void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int
 
 template <class T>
 bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<double>& c, int32_t cx,
-              int32_t cy)
+              int32_t cy, bool wide)
 {
   const int32_t w = input->GetWidth();
   const int32_t h = input->GetHeight();
@@ -324,10 +463,10 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
     table.Row(d, scales.data());
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
       if (above) {
-        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest);
+        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest, wide);
       }
       if (below) {
-        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest);
+        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest, wide);
       }
     }
   }
@@ -373,12 +512,31 @@ bool Algorithm_Distortion::Process(VXBuffer2D* output)
   if (IsIdentity()) {
     return CopyBuffer(tools_, input_, output, false);
   }
-  switch (input_->GetContainerBits()) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  return velor::processing::DistortionResample(input_, output, coefficients_, centreX_, centreY_,
+                                               avx2);
+}
+
+namespace velor::processing {
+
+bool DistortionResample(const VXBuffer2D* input, VXBuffer2D* output,
+                        const std::vector<double>& coefficients, int32_t centreX, int32_t centreY,
+                        bool wide)
+{
+  if (input == nullptr || output == nullptr || coefficients.empty()) {
+    return false;
+  }
+  // The wide rows address the plane by 32-bit byte offsets.
+  const int64_t span = static_cast<int64_t>(input->GetHeight()) * input->GetStride() + 8;
+  const bool fits = span < (int64_t{1} << 31);
+  switch (input->GetContainerBits()) {
   case 8:
-    return Resample<uint8_t>(input_, output, coefficients_, centreX_, centreY_);
+    return Resample<uint8_t>(input, output, coefficients, centreX, centreY, wide && fits);
   case 16:
-    return Resample<uint16_t>(input_, output, coefficients_, centreX_, centreY_);
+    return Resample<uint16_t>(input, output, coefficients, centreX, centreY, wide && fits);
   default:
     return false;
   }
 }
+
+} // namespace velor::processing

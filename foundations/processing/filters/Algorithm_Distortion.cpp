@@ -329,99 +329,199 @@ __attribute__((target("avx2"))) inline void GatherRow4(const uint8_t* base, __m1
   }
 }
 
-// The row with AVX2, four samples at a time: positions, weights and the 16 products are the
-// scalar rule's doubles lane by lane (no fused multiply-add), the taps gathered from the source
-// rows. Blocks with a lane near the edges or at the centre take the scalar rule. Byte offsets
-// into the plane must fit 32 bits.
+// Four output samples of one row: their source positions, truncated, and whether every lane
+// lies inside (off the edges and off the centre), the positions by the scalar rule.
+struct Group4
+{
+  __m256d x;
+  __m256d y;
+  __m128i xi;
+  __m128i yi;
+  bool inside;
+};
+
+// The AVX2 row's constants and its steps.
+template <class T>
+class WideRow
+{
+public:
+  __attribute__((target("avx2"))) WideRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p,
+                                          int32_t i, int32_t cx, int32_t cy, const double* scales,
+                                          double lowest, double highest)
+      : input_(input), p_(p), i_(i), cx_(cx), cy_(cy), w_(input->GetWidth()),
+        h_(input->GetHeight()), dy_(i - cy), scales_(scales), lowest_(lowest), highest_(highest),
+        out_(reinterpret_cast<T*>(output->GetPlanePtr(p) +
+                                  static_cast<ptrdiff_t>(i) * output->GetStride())),
+        base_(input->GetPlanePtr(p)), stride_(static_cast<int32_t>(input->GetStride()))
+  {
+  }
+
+  __attribute__((target("avx2"))) Group4 Prepare(int32_t j) const
+  {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m128i ones = _mm_set1_epi32(1);
+    const __m128i dx = _mm_add_epi32(_mm_set1_epi32(j - cx_), _mm_setr_epi32(0, 1, 2, 3));
+    const __m256d s =
+        _mm256_mask_i32gather_pd(_mm256_setzero_pd(), scales_, _mm_abs_epi32(dx), all, 8);
+    Group4 g;
+    g.x = s * _mm256_cvtepi32_pd(dx) + _mm256_set1_pd(cx_);
+    g.y = s * _mm256_set1_pd(dy_) + _mm256_set1_pd(cy_);
+    g.xi = _mm256_cvttpd_epi32(g.x);
+    g.yi = _mm256_cvttpd_epi32(g.y);
+    // Inside: 1 <= xi < w - 3 and 1 <= yi < h - 3 in every lane, and no lane at the centre.
+    __m128i outside = _mm_or_si128(_mm_cmplt_epi32(g.xi, ones), _mm_cmplt_epi32(g.yi, ones));
+    outside = _mm_or_si128(outside, _mm_cmpgt_epi32(g.xi, _mm_set1_epi32(w_ - 4)));
+    outside = _mm_or_si128(outside, _mm_cmpgt_epi32(g.yi, _mm_set1_epi32(h_ - 4)));
+    if (dy_ == 0) {
+      outside = _mm_or_si128(outside, _mm_cmpeq_epi32(dx, _mm_setzero_si128()));
+    }
+    g.inside = _mm_movemask_epi8(outside) == 0;
+    return g;
+  }
+
+  // Byte offsets of tap (yi - 1, xi - 1).
+  __attribute__((target("avx2"))) __m128i Offsets(const Group4& g) const
+  {
+    const __m128i ones = _mm_set1_epi32(1);
+    return _mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(g.yi, ones), _mm_set1_epi32(stride_)),
+                         _mm_mullo_epi32(_mm_sub_epi32(g.xi, ones), _mm_set1_epi32(sizeof(T))));
+  }
+
+  // Above the top: the top; below zero: the lowest; else truncated.
+  __attribute__((target("avx2"))) void Store(int32_t j, __m256d v) const
+  {
+    const __m256d top = _mm256_set1_pd(highest_);
+    __m256d clamped = _mm256_blendv_pd(v, top, _mm256_cmp_pd(v, top, _CMP_GT_OQ));
+    clamped = _mm256_blendv_pd(clamped, _mm256_set1_pd(lowest_),
+                               _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ));
+    const __m128i values = _mm256_cvttpd_epi32(clamped);
+    if constexpr (sizeof(T) == 2) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_ + j), _mm_packus_epi32(values, values));
+    } else {
+      const __m128i words = _mm_packus_epi32(values, values);
+      const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(out_ + j, &bytes, sizeof(bytes));
+    }
+  }
+
+  // One group alone: the scalar rule lane by lane unless every lane is inside.
+  __attribute__((target("avx2"))) void One(int32_t j, const Group4& g) const
+  {
+    if (!g.inside) {
+      alignas(32) double xs[4];
+      alignas(32) double ys[4];
+      _mm256_store_pd(xs, g.x);
+      _mm256_store_pd(ys, g.y);
+      for (int32_t l = 0; l < 4; ++l) {
+        const bool centre = j + l == cx_ && dy_ == 0;
+        out_[j + l] = ScalarSample<T>(input_, p_, i_, j + l,
+                                      centre ? static_cast<double>(j + l) : xs[l],
+                                      centre ? static_cast<double>(i_) : ys[l], w_, h_, lowest_,
+                                      highest_);
+      }
+      return;
+    }
+    const Taps4 wx = CubicTaps4(g.x, _mm256_cvtepi32_pd(g.xi));
+    const Taps4 wy = CubicTaps4(g.y, _mm256_cvtepi32_pd(g.yi));
+    __m128i offsets = Offsets(g);
+    __m256d v = _mm256_setzero_pd();
+    for (int32_t r = 0; r < 4; ++r) {
+      __m256d sample[4];
+      GatherRow4<T>(base_, offsets, sample);
+      for (int32_t c = 0; c < 4; ++c) {
+        v = v + sample[c] * wx.w[c] * wy.w[r];
+      }
+      offsets = _mm_add_epi32(offsets, _mm_set1_epi32(stride_));
+    }
+    Store(j, v);
+  }
+
+  // Two groups whose lanes are all inside: their sums, each in the scalar order, interleaved so
+  // that one chain of additions runs while the other waits.
+  __attribute__((target("avx2"))) void Two(int32_t j, const Group4& a, const Group4& b) const
+  {
+    const Taps4 ax = CubicTaps4(a.x, _mm256_cvtepi32_pd(a.xi));
+    const Taps4 ay = CubicTaps4(a.y, _mm256_cvtepi32_pd(a.yi));
+    const Taps4 bx = CubicTaps4(b.x, _mm256_cvtepi32_pd(b.xi));
+    const Taps4 by = CubicTaps4(b.y, _mm256_cvtepi32_pd(b.yi));
+    __m128i aOffsets = Offsets(a);
+    __m128i bOffsets = Offsets(b);
+    __m256d av = _mm256_setzero_pd();
+    __m256d bv = _mm256_setzero_pd();
+    for (int32_t r = 0; r < 4; ++r) {
+      __m256d as[4];
+      __m256d bs[4];
+      GatherRow4<T>(base_, aOffsets, as);
+      GatherRow4<T>(base_, bOffsets, bs);
+      for (int32_t c = 0; c < 4; ++c) {
+        av = av + as[c] * ax.w[c] * ay.w[r];
+        bv = bv + bs[c] * bx.w[c] * by.w[r];
+      }
+      aOffsets = _mm_add_epi32(aOffsets, _mm_set1_epi32(stride_));
+      bOffsets = _mm_add_epi32(bOffsets, _mm_set1_epi32(stride_));
+    }
+    Store(j, av);
+    Store(j + 4, bv);
+  }
+
+  void Tail(int32_t j) const
+  {
+    const int32_t dx = j - cx_;
+    const double s = scales_[dx < 0 ? -dx : dx];
+    double x = s * dx + cx_;
+    double y = s * dy_ + cy_;
+    if (dx == 0 && dy_ == 0) {
+      x = j;
+      y = i_;
+    }
+    out_[j] = ScalarSample<T>(input_, p_, i_, j, x, y, w_, h_, lowest_, highest_);
+  }
+
+  int32_t Width() const { return w_; }
+
+private:
+  const VXBuffer2D* input_;
+  uint32_t p_;
+  int32_t i_;
+  int32_t cx_;
+  int32_t cy_;
+  int32_t w_;
+  int32_t h_;
+  int32_t dy_;
+  const double* scales_;
+  double lowest_;
+  double highest_;
+  T* out_;
+  const uint8_t* base_;
+  int32_t stride_;
+};
+
+// The row with AVX2, eight then four samples at a time, the rest by the scalar rule: positions,
+// weights and the 16 products are the scalar rule's doubles lane by lane (no fused multiply-add),
+// the taps gathered from the source rows. Byte offsets into the plane must fit 32 bits.
 template <class T>
 __attribute__((target("avx2"))) void
 ResampleRowWide(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
                 int32_t cy, const double* scales, double lowest, double highest)
 {
-  const int32_t w = input->GetWidth();
-  const int32_t h = input->GetHeight();
-  const int32_t dy = i - cy;
-  T* out = reinterpret_cast<T*>(output->GetPlanePtr(p) +
-                                static_cast<ptrdiff_t>(i) * output->GetStride());
-  const uint8_t* base = input->GetPlanePtr(p);
-  const auto stride = static_cast<int32_t>(input->GetStride());
-  const __m256d cxd = _mm256_set1_pd(cx);
-  const __m256d cyd = _mm256_set1_pd(cy);
-  const __m256d dyd = _mm256_set1_pd(dy);
-  const __m256d top = _mm256_set1_pd(highest);
-  const __m256d bottom = _mm256_set1_pd(lowest);
-  const __m256d zero = _mm256_setzero_pd();
-  const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
-  const __m128i xLimit = _mm_set1_epi32(w - 3);
-  const __m128i yLimit = _mm_set1_epi32(h - 3);
-  const __m128i ones = _mm_set1_epi32(1);
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  const bool centreRow = dy == 0;
+  const WideRow<T> row(input, output, p, i, cx, cy, scales, lowest, highest);
+  const int32_t w = row.Width();
   int32_t j = 0;
-  for (; j + 4 <= w; j += 4) {
-    const __m128i dx = _mm_add_epi32(_mm_set1_epi32(j - cx), steps);
-    const __m256d s = _mm256_mask_i32gather_pd(zero, scales, _mm_abs_epi32(dx), all, 8);
-    const __m256d x = s * _mm256_cvtepi32_pd(dx) + cxd;
-    const __m256d y = s * dyd + cyd;
-    const __m128i xi = _mm256_cvttpd_epi32(x);
-    const __m128i yi = _mm256_cvttpd_epi32(y);
-    // Inside: 1 <= xi < w - 3 and 1 <= yi < h - 3 in every lane, and no lane at the centre.
-    __m128i outside = _mm_or_si128(_mm_cmplt_epi32(xi, ones), _mm_cmplt_epi32(yi, ones));
-    outside = _mm_or_si128(outside, _mm_cmpgt_epi32(xi, _mm_sub_epi32(xLimit, ones)));
-    outside = _mm_or_si128(outside, _mm_cmpgt_epi32(yi, _mm_sub_epi32(yLimit, ones)));
-    if (centreRow) {
-      outside = _mm_or_si128(outside, _mm_cmpeq_epi32(dx, _mm_setzero_si128()));
-    }
-    if (_mm_movemask_epi8(outside) != 0) {
-      alignas(32) double xs[4];
-      alignas(32) double ys[4];
-      _mm256_store_pd(xs, x);
-      _mm256_store_pd(ys, y);
-      for (int32_t l = 0; l < 4; ++l) {
-        const bool centre = j + l == cx && dy == 0;
-        out[j + l] =
-            ScalarSample<T>(input, p, i, j + l, centre ? static_cast<double>(j + l) : xs[l],
-                            centre ? static_cast<double>(i) : ys[l], w, h, lowest, highest);
-      }
-      continue;
-    }
-    const Taps4 wx = CubicTaps4(x, _mm256_cvtepi32_pd(xi));
-    const Taps4 wy = CubicTaps4(y, _mm256_cvtepi32_pd(yi));
-    // Byte offset of tap (yi - 1, xi - 1), then one row further per source row.
-    __m128i offsets =
-        _mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(yi, ones), _mm_set1_epi32(stride)),
-                      _mm_mullo_epi32(_mm_sub_epi32(xi, ones), _mm_set1_epi32(sizeof(T))));
-    __m256d v = zero;
-    for (int32_t r = 0; r < 4; ++r) {
-      __m256d sample[4];
-      GatherRow4<T>(base, offsets, sample);
-      for (int32_t c = 0; c < 4; ++c) {
-        v = v + sample[c] * wx.w[c] * wy.w[r];
-      }
-      offsets = _mm_add_epi32(offsets, _mm_set1_epi32(stride));
-    }
-    // Above the top: the top; below zero: the lowest; else truncated.
-    __m256d clamped = _mm256_blendv_pd(v, top, _mm256_cmp_pd(v, top, _CMP_GT_OQ));
-    clamped = _mm256_blendv_pd(clamped, bottom, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
-    const __m128i values = _mm256_cvttpd_epi32(clamped);
-    if constexpr (sizeof(T) == 2) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi32(values, values));
+  for (; j + 8 <= w; j += 8) {
+    const Group4 a = row.Prepare(j);
+    const Group4 b = row.Prepare(j + 4);
+    if (a.inside && b.inside) {
+      row.Two(j, a, b);
     } else {
-      const __m128i words = _mm_packus_epi32(values, values);
-      const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-      std::memcpy(out + j, &bytes, sizeof(bytes));
+      row.One(j, a);
+      row.One(j + 4, b);
     }
   }
+  for (; j + 4 <= w; j += 4) {
+    row.One(j, row.Prepare(j));
+  }
   for (; j < w; ++j) {
-    const int32_t dx = j - cx;
-    const double s = scales[dx < 0 ? -dx : dx];
-    double x = s * dx + cx;
-    double y = s * dy + cy;
-    if (dx == 0 && dy == 0) {
-      x = j;
-      y = i;
-    }
-    out[j] = ScalarSample<T>(input, p, i, j, x, y, w, h, lowest, highest);
+    row.Tail(j);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "foundations/processing/filters/Algorithm_Distortion.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/LocalContrastPipeline.h"
+#include "foundations/processing/filters/SpikeRemoval.h"
 #include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
@@ -215,7 +216,7 @@ bool CephGeometryCorrection(BufferTools* tools, uint32_t channel, const VXBuffer
   }
   // The spike removal reports whether it changed anything; a smooth or blank exposure has
   // nothing to remove, which is not a failure.
-  RingClampStep(tools, channel, &clamped, input);
+  RemoveSpikes(channel, input, &clamped);
   // The distances from the centre are computed row by row as the gain needs them, not held as
   // a table of width x height doubles.
   return GainCorrection(nullptr, input->GetWidth(), input->GetHeight(), channel, &clamped) &&

@@ -24,6 +24,54 @@ const T* RowOf(const T* plane, int32_t row, int32_t stride)
                                     static_cast<ptrdiff_t>(row) * stride);
 }
 
+// 16 bytes of samples, with the minimum and maximum lane by lane.
+template <class T>
+struct BlockOf;
+
+template <>
+struct BlockOf<uint8_t>
+{
+  using Type = uint8_t __attribute__((vector_size(16)));
+};
+
+template <>
+struct BlockOf<uint16_t>
+{
+  using Type = uint16_t __attribute__((vector_size(16)));
+};
+
+template <class T>
+using Block = typename BlockOf<T>::Type;
+
+template <class T>
+constexpr int32_t kBlock = static_cast<int32_t>(16 / sizeof(T));
+
+template <class T>
+Block<T> Load(const T* p)
+{
+  Block<T> v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+template <class T, class V>
+void Store(T* p, V v)
+{
+  std::memcpy(p, &v, sizeof(v));
+}
+
+template <class V>
+V Min(V a, V b)
+{
+  return a < b ? a : b;
+}
+
+template <class V>
+V Max(V a, V b)
+{
+  return a > b ? a : b;
+}
+
 // The eight-neighbour clamp of one row off the border; true when a sample changed.
 template <class T>
 bool ClampToNeighbours(const T* above, const T* row, const T* below, T* out, int32_t width)
@@ -31,7 +79,26 @@ bool ClampToNeighbours(const T* above, const T* row, const T* below, T* out, int
   out[0] = row[0];
   out[width - 1] = row[width - 1];
   uint32_t changed = 0;
-  for (int32_t x = 1; x + 1 < width; ++x) {
+  int32_t x = 1;
+  Block<T> moved = {};
+  for (; x + kBlock<T> + 1 <= width; x += kBlock<T>) {
+    const Block<T> lo = Min(
+        Min(Min(Load(above + x - 1), Load(above + x)), Min(Load(above + x + 1), Load(row + x - 1))),
+        Min(Min(Load(row + x + 1), Load(below + x - 1)),
+            Min(Load(below + x), Load(below + x + 1))));
+    const Block<T> hi = Max(
+        Max(Max(Load(above + x - 1), Load(above + x)), Max(Load(above + x + 1), Load(row + x - 1))),
+        Max(Max(Load(row + x + 1), Load(below + x - 1)),
+            Max(Load(below + x), Load(below + x + 1))));
+    const Block<T> v = Load(row + x);
+    const Block<T> clamped = Min(Max(v, lo), hi);
+    moved |= clamped ^ v;
+    Store(out + x, clamped);
+  }
+  for (int32_t l = 0; l < kBlock<T>; ++l) {
+    changed |= static_cast<uint32_t>(moved[l] != 0);
+  }
+  for (; x + 1 < width; ++x) {
     const T lo = std::min({above[x - 1], above[x], above[x + 1], row[x - 1], row[x + 1],
                            below[x - 1], below[x], below[x + 1]});
     const T hi = std::max({above[x - 1], above[x], above[x + 1], row[x - 1], row[x + 1],
@@ -49,21 +116,45 @@ bool ClampToNeighbours(const T* above, const T* row, const T* below, T* out, int
 template <class T>
 void RingRanges(const T* const (&rows)[5], int32_t width, T* lo, T* hi, T* columnLo, T* columnHi)
 {
-  for (int32_t x = 0; x < width; ++x) {
+  int32_t x = 0;
+  for (; x + kBlock<T> <= width; x += kBlock<T>) {
+    Store(columnLo + x, Min(Load(rows[0] + x), Load(rows[4] + x)));
+    Store(columnHi + x, Max(Load(rows[0] + x), Load(rows[4] + x)));
+  }
+  for (; x < width; ++x) {
     columnLo[x] = std::min(rows[0][x], rows[4][x]);
     columnHi[x] = std::max(rows[0][x], rows[4][x]);
   }
-  for (int32_t x = 2; x < width - 2; ++x) {
+  x = 2;
+  for (; x + kBlock<T> + 2 <= width; x += kBlock<T>) {
+    Store(lo + x, Min(Min(Min(Load(columnLo + x - 2), Load(columnLo + x - 1)),
+                          Min(Load(columnLo + x), Load(columnLo + x + 1))),
+                      Load(columnLo + x + 2)));
+    Store(hi + x, Max(Max(Max(Load(columnHi + x - 2), Load(columnHi + x - 1)),
+                          Max(Load(columnHi + x), Load(columnHi + x + 1))),
+                      Load(columnHi + x + 2)));
+  }
+  for (; x < width - 2; ++x) {
     lo[x] =
         std::min({columnLo[x - 2], columnLo[x - 1], columnLo[x], columnLo[x + 1], columnLo[x + 2]});
     hi[x] =
         std::max({columnHi[x - 2], columnHi[x - 1], columnHi[x], columnHi[x + 1], columnHi[x + 2]});
   }
-  for (int32_t x = 0; x < width; ++x) {
+  x = 0;
+  for (; x + kBlock<T> <= width; x += kBlock<T>) {
+    Store(columnLo + x, Min(Min(Load(rows[1] + x), Load(rows[2] + x)), Load(rows[3] + x)));
+    Store(columnHi + x, Max(Max(Load(rows[1] + x), Load(rows[2] + x)), Load(rows[3] + x)));
+  }
+  for (; x < width; ++x) {
     columnLo[x] = std::min({rows[1][x], rows[2][x], rows[3][x]});
     columnHi[x] = std::max({rows[1][x], rows[2][x], rows[3][x]});
   }
-  for (int32_t x = 2; x < width - 2; ++x) {
+  x = 2;
+  for (; x + kBlock<T> + 2 <= width; x += kBlock<T>) {
+    Store(lo + x, Min(Min(Load(lo + x), Load(columnLo + x - 2)), Load(columnLo + x + 2)));
+    Store(hi + x, Max(Max(Load(hi + x), Load(columnHi + x - 2)), Load(columnHi + x + 2)));
+  }
+  for (; x < width - 2; ++x) {
     lo[x] = std::min({lo[x], columnLo[x - 2], columnLo[x + 2]});
     hi[x] = std::max({hi[x], columnHi[x - 2], columnHi[x + 2]});
   }
@@ -114,7 +205,11 @@ bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
         // Centres cx = x + offset within 2 .. width - 3.
         const int32_t from = std::max(0, 2 - offset);
         const int32_t to = std::min(width, width - 2 - offset);
-        for (int32_t x = from; x < to; ++x) {
+        int32_t x = from;
+        for (; x + kBlock<T> <= to; x += kBlock<T>) {
+          Store(out + x, Min(Max(Load(out + x), Load(lo + x + offset)), Load(hi + x + offset)));
+        }
+        for (; x < to; ++x) {
           out[x] = std::min(std::max(out[x], lo[x + offset]), hi[x + offset]);
         }
       }
@@ -145,6 +240,24 @@ bool Spikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStri
   return changed;
 }
 
+// The same passes compiled for AVX2: minima and maxima of whole registers, the same samples.
+template <class T>
+__attribute__((target("avx2"), flatten)) bool SpikesWide(const T* src, T* dst, int32_t width,
+                                                         int32_t height, int32_t srcStride,
+                                                         int32_t dstStride)
+{
+  return Spikes(src, dst, width, height, srcStride, dstStride);
+}
+
+template <class T>
+bool AnySpikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+               int32_t dstStride)
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide ? SpikesWide(src, dst, width, height, srcStride, dstStride)
+              : Spikes(src, dst, width, height, srcStride, dstStride);
+}
+
 } // namespace
 
 namespace velor::processing {
@@ -163,11 +276,11 @@ bool RemoveSpikes(uint32_t channel, const VXBuffer2D* src, VXBuffer2D* dst)
   const auto dstStride = static_cast<int32_t>(dst->GetStride());
   switch (src->GetContainerBits()) {
   case 8:
-    return Spikes(src->GetPlaneAs<uint8_t>(channel), dst->GetPlaneAs<uint8_t>(channel), w, h,
-                  srcStride, dstStride);
+    return AnySpikes(src->GetPlaneAs<uint8_t>(channel), dst->GetPlaneAs<uint8_t>(channel), w, h,
+                     srcStride, dstStride);
   case 16:
-    return Spikes(src->GetPlaneAs<uint16_t>(channel), dst->GetPlaneAs<uint16_t>(channel), w, h,
-                  srcStride, dstStride);
+    return AnySpikes(src->GetPlaneAs<uint16_t>(channel), dst->GetPlaneAs<uint16_t>(channel), w, h,
+                     srcStride, dstStride);
   default:
     return false;
   }

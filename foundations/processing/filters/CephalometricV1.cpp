@@ -269,32 +269,41 @@ __attribute__((target("avx2"))) void GainPlaneWide(T* plane, int32_t stride, int
   }
 }
 
-template <class T>
-void GainAnyPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances,
-                  double top)
-{
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  if (wide) {
-    GainPlaneWide(plane, stride, w, h, distances, top);
-  } else {
-    GainPlane(plane, stride, w, h, distances, top);
-  }
-}
-
 bool GainCorrection(const double* distances, int32_t width, int32_t height, uint32_t channel,
                     VXBuffer2D* image)
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return velor::processing::RadialGainPlane(distances, width, height, channel, image, wide);
+}
+
+} // namespace
+
+namespace velor::processing {
+
+bool RadialGainPlane(const double* distances, int32_t width, int32_t height, uint32_t channel,
+                     VXBuffer2D* image, bool wide)
 {
   const double top = image->GetMaxValue(true);
   try {
     DistanceRows rows(distances, width, height);
     switch (image->GetContainerBits()) {
     case 8:
-      GainAnyPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
-                   top);
+      if (wide) {
+        GainPlaneWide(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
+                      top);
+      } else {
+        GainPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
+                  top);
+      }
       return true;
     case 16:
-      GainAnyPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
-                   top);
+      if (wide) {
+        GainPlaneWide(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
+                      top);
+      } else {
+        GainPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
+                  top);
+      }
       return true;
     default:
       return false;
@@ -303,10 +312,6 @@ bool GainCorrection(const double* distances, int32_t width, int32_t height, uint
     return false;
   }
 }
-
-} // namespace
-
-namespace velor::processing {
 
 bool RadialGainCorrection(BufferTools* tools, const double* distances, int32_t width,
                           int32_t height, uint32_t channel, VXBuffer2D* image)

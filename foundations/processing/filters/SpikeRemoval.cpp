@@ -185,6 +185,8 @@ bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
                                    : RowOf(static_cast<const T*>(plane), y, stride);
   };
   int32_t ready = 1; // the last centre row whose ranges are computed
+  uint32_t changed = 0;
+  Block<T> moved = {};
   for (int32_t y = 1; y < height - 1; ++y) {
     T* out = RowOf(plane, y, stride);
     std::memcpy(kept + w * static_cast<size_t>(y % kKept), out, w * sizeof(T));
@@ -207,15 +209,24 @@ bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
         const int32_t to = std::min(width, width - 2 - offset);
         int32_t x = from;
         for (; x + kBlock<T> <= to; x += kBlock<T>) {
-          Store(out + x, Min(Max(Load(out + x), Load(lo + x + offset)), Load(hi + x + offset)));
+          const Block<T> v = Load(out + x);
+          const Block<T> clamped = Min(Max(v, Load(lo + x + offset)), Load(hi + x + offset));
+          moved |= clamped ^ v;
+          Store(out + x, clamped);
         }
         for (; x < to; ++x) {
-          out[x] = std::min(std::max(out[x], lo[x + offset]), hi[x + offset]);
+          const T v = out[x];
+          const T clamped = std::min(std::max(v, lo[x + offset]), hi[x + offset]);
+          changed |= static_cast<uint32_t>(clamped != v);
+          out[x] = clamped;
         }
       }
     }
   }
-  return true;
+  for (int32_t l = 0; l < kBlock<T>; ++l) {
+    changed |= static_cast<uint32_t>(moved[l] != 0);
+  }
+  return changed != 0;
 }
 
 template <class T>
@@ -234,10 +245,10 @@ bool Spikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStri
                                 RowOf(src, y + 1, srcStride), RowOf(dst, y, dstStride), width) ||
               changed;
   }
-  if (changed && 2 < width / 2 && 2 < height - 2) {
-    ClampToRings(dst, width, height, dstStride);
+  if (!changed || !(2 < width / 2 && 2 < height - 2)) {
+    return false;
   }
-  return changed;
+  return ClampToRings(dst, width, height, dstStride);
 }
 
 // The same passes compiled for AVX2: minima and maxima of whole registers, the same samples.

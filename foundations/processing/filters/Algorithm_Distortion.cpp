@@ -301,25 +301,36 @@ __attribute__((target("avx2"))) inline Taps4 CubicTaps4(__m256d p, __m256d q)
   return t;
 }
 
+// Four 16-bit samples from a byte offset.
+__attribute__((target("avx2"))) inline __m128i FourTaps(const uint8_t* base, int32_t offset)
+{
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offset));
+}
+
 // The four taps of one source row at four lanes: byte offsets of the first tap, two 32-bit
 // gathers of 16-bit samples (or one of 8-bit samples), widened to doubles, one per tap.
 template <class T>
 __attribute__((target("avx2"))) inline void GatherRow4(const uint8_t* base, __m128i offsets,
                                                        __m256d (&sample)[4])
 {
-  const auto* from = reinterpret_cast<const int*>(base);
-  const __m128i none = _mm_setzero_si128();
-  const __m128i all = _mm_set1_epi32(-1);
   if constexpr (sizeof(T) == 2) {
-    const __m128i first = _mm_mask_i32gather_epi32(none, from, offsets, all, 1);
-    const __m128i second =
-        _mm_mask_i32gather_epi32(none, from, _mm_add_epi32(offsets, _mm_set1_epi32(4)), all, 1);
-    const __m128i low = _mm_set1_epi32(0xffff);
-    sample[0] = _mm256_cvtepi32_pd(_mm_and_si128(first, low));
-    sample[1] = _mm256_cvtepi32_pd(_mm_srli_epi32(first, 16));
-    sample[2] = _mm256_cvtepi32_pd(_mm_and_si128(second, low));
-    sample[3] = _mm256_cvtepi32_pd(_mm_srli_epi32(second, 16));
+    // Four 64-bit loads, one per lane, transposed into one vector per tap: gathers cost more.
+    const __m128i ab = _mm_unpacklo_epi64(FourTaps(base, _mm_cvtsi128_si32(offsets)),
+                                          FourTaps(base, _mm_extract_epi32(offsets, 1)));
+    const __m128i cd = _mm_unpacklo_epi64(FourTaps(base, _mm_extract_epi32(offsets, 2)),
+                                          FourTaps(base, _mm_extract_epi32(offsets, 3)));
+    const __m128i acac = _mm_unpacklo_epi16(ab, cd);
+    const __m128i bdbd = _mm_unpackhi_epi16(ab, cd);
+    const __m128i first = _mm_unpacklo_epi16(acac, bdbd);  // taps 0 and 1 of lanes 0..3
+    const __m128i second = _mm_unpackhi_epi16(acac, bdbd); // taps 2 and 3
+    sample[0] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(first));
+    sample[1] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(first, 8)));
+    sample[2] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(second));
+    sample[3] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(second, 8)));
   } else {
+    const auto* from = reinterpret_cast<const int*>(base);
+    const __m128i none = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi32(-1);
     const __m128i four = _mm_mask_i32gather_epi32(none, from, offsets, all, 1);
     const __m128i low = _mm_set1_epi32(0xff);
     sample[0] = _mm256_cvtepi32_pd(_mm_and_si128(four, low));
@@ -345,9 +356,9 @@ template <class T>
 class WideRow
 {
 public:
-  __attribute__((target("avx2"))) WideRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p,
-                                          int32_t i, int32_t cx, int32_t cy, const double* scales,
-                                          double lowest, double highest)
+  __attribute__((target("avx2")))
+  WideRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
+          int32_t cy, const double* scales, double lowest, double highest)
       : input_(input), p_(p), i_(i), cx_(cx), cy_(cy), w_(input->GetWidth()),
         h_(input->GetHeight()), dy_(i - cy), scales_(scales), lowest_(lowest), highest_(highest),
         out_(reinterpret_cast<T*>(output->GetPlanePtr(p) +
@@ -414,10 +425,9 @@ public:
       _mm256_store_pd(ys, g.y);
       for (int32_t l = 0; l < 4; ++l) {
         const bool centre = j + l == cx_ && dy_ == 0;
-        out_[j + l] = ScalarSample<T>(input_, p_, i_, j + l,
-                                      centre ? static_cast<double>(j + l) : xs[l],
-                                      centre ? static_cast<double>(i_) : ys[l], w_, h_, lowest_,
-                                      highest_);
+        out_[j + l] =
+            ScalarSample<T>(input_, p_, i_, j + l, centre ? static_cast<double>(j + l) : xs[l],
+                            centre ? static_cast<double>(i_) : ys[l], w_, h_, lowest_, highest_);
       }
       return;
     }

@@ -469,16 +469,18 @@ bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut lut;
   ScratchImage temporary;
-  if (!lut.CreateForBuffer(*input, false) || !temporary.AllocateAs(*input)) {
+  if (!lut.CreateForBuffer(*input, false)) {
     return false;
   }
   bool ok = true;
   if (!bright) {
     ok = CephGeometryCorrection(tools, channel, input, work);
   } else {
+    // Only the bright path needs a second whole image.
     uint32_t lo = 0;
     uint32_t hi = 0;
-    ok = CephGeometryCorrection(tools, channel, input, &temporary) &&
+    ok = temporary.AllocateAs(*input) &&
+         CephGeometryCorrection(tools, channel, input, &temporary) &&
          HistogramWindow(tools, &temporary, lo, hi, true, channel, 100, 0.01f, 0.0001f) &&
          WindowCurveStep(channel, &lut, 0, lo, hi, true);
     if (ok && type == velor::processing::kCephV1Linear) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <immintrin.h>
 #include <new>
 #include <vector>
 
@@ -276,20 +278,267 @@ void ResampleRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_
   }
 }
 
-// The row compiled for AVX2 (no fused multiply-add: every lane keeps the scalar rounding).
+// Four lanes of the AVX2 row: the cubic weights of one axis, the same operations in the same
+// order as Outer and Inner (no fused multiply-add).
+struct Taps4
+{
+  __m256d w[4];
+};
+
+__attribute__((target("avx2"))) inline Taps4 CubicTaps4(__m256d p, __m256d q)
+{
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d two = _mm256_set1_pd(2.0);
+  Taps4 t;
+  t.w[0] = p - (q - one);
+  t.w[1] = p - q;
+  t.w[2] = (q + one) - p;
+  t.w[3] = (q + two) - p;
+  Outer(t.w[0]);
+  Inner(t.w[1]);
+  Inner(t.w[2]);
+  Outer(t.w[3]);
+  return t;
+}
+
+// Four 16-bit samples from a byte offset.
+__attribute__((target("avx2"))) inline __m128i FourTaps(const uint8_t* base, int32_t offset)
+{
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offset));
+}
+
+// The four taps of one source row at four lanes: byte offsets of the first tap, two 32-bit
+// gathers of 16-bit samples (or one of 8-bit samples), widened to doubles, one per tap.
 template <class T>
-__attribute__((target("avx2"), flatten)) void
+__attribute__((target("avx2"))) inline void GatherRow4(const uint8_t* base, __m128i offsets,
+                                                       __m256d (&sample)[4])
+{
+  if constexpr (sizeof(T) == 2) {
+    // Four 64-bit loads, one per lane, transposed into one vector per tap: gathers cost more.
+    const __m128i ab = _mm_unpacklo_epi64(FourTaps(base, _mm_cvtsi128_si32(offsets)),
+                                          FourTaps(base, _mm_extract_epi32(offsets, 1)));
+    const __m128i cd = _mm_unpacklo_epi64(FourTaps(base, _mm_extract_epi32(offsets, 2)),
+                                          FourTaps(base, _mm_extract_epi32(offsets, 3)));
+    const __m128i acac = _mm_unpacklo_epi16(ab, cd);
+    const __m128i bdbd = _mm_unpackhi_epi16(ab, cd);
+    const __m128i first = _mm_unpacklo_epi16(acac, bdbd);  // taps 0 and 1 of lanes 0..3
+    const __m128i second = _mm_unpackhi_epi16(acac, bdbd); // taps 2 and 3
+    sample[0] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(first));
+    sample[1] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(first, 8)));
+    sample[2] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(second));
+    sample[3] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(second, 8)));
+  } else {
+    const auto* from = reinterpret_cast<const int*>(base);
+    const __m128i none = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi32(-1);
+    const __m128i four = _mm_mask_i32gather_epi32(none, from, offsets, all, 1);
+    const __m128i low = _mm_set1_epi32(0xff);
+    sample[0] = _mm256_cvtepi32_pd(_mm_and_si128(four, low));
+    sample[1] = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(four, 8), low));
+    sample[2] = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(four, 16), low));
+    sample[3] = _mm256_cvtepi32_pd(_mm_srli_epi32(four, 24));
+  }
+}
+
+// Four output samples of one row: their source positions, truncated, and whether every lane
+// lies inside (off the edges and off the centre), the positions by the scalar rule.
+struct Group4
+{
+  __m256d x;
+  __m256d y;
+  __m128i xi;
+  __m128i yi;
+  bool inside;
+};
+
+// The AVX2 row's constants and its steps.
+template <class T>
+class WideRow
+{
+public:
+  __attribute__((target("avx2")))
+  WideRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
+          int32_t cy, const double* scales, double lowest, double highest)
+      : input_(input), p_(p), i_(i), cx_(cx), cy_(cy), w_(input->GetWidth()),
+        h_(input->GetHeight()), dy_(i - cy), scales_(scales), lowest_(lowest), highest_(highest),
+        out_(reinterpret_cast<T*>(output->GetPlanePtr(p) +
+                                  static_cast<ptrdiff_t>(i) * output->GetStride())),
+        base_(input->GetPlanePtr(p)), stride_(static_cast<int32_t>(input->GetStride()))
+  {
+  }
+
+  __attribute__((target("avx2"))) Group4 Prepare(int32_t j) const
+  {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m128i ones = _mm_set1_epi32(1);
+    const __m128i dx = _mm_add_epi32(_mm_set1_epi32(j - cx_), _mm_setr_epi32(0, 1, 2, 3));
+    const __m256d s =
+        _mm256_mask_i32gather_pd(_mm256_setzero_pd(), scales_, _mm_abs_epi32(dx), all, 8);
+    Group4 g;
+    g.x = s * _mm256_cvtepi32_pd(dx) + _mm256_set1_pd(cx_);
+    g.y = s * _mm256_set1_pd(dy_) + _mm256_set1_pd(cy_);
+    g.xi = _mm256_cvttpd_epi32(g.x);
+    g.yi = _mm256_cvttpd_epi32(g.y);
+    // Inside: 1 <= xi < w - 3 and 1 <= yi < h - 3 in every lane, and no lane at the centre.
+    __m128i outside = _mm_or_si128(_mm_cmplt_epi32(g.xi, ones), _mm_cmplt_epi32(g.yi, ones));
+    outside = _mm_or_si128(outside, _mm_cmpgt_epi32(g.xi, _mm_set1_epi32(w_ - 4)));
+    outside = _mm_or_si128(outside, _mm_cmpgt_epi32(g.yi, _mm_set1_epi32(h_ - 4)));
+    if (dy_ == 0) {
+      outside = _mm_or_si128(outside, _mm_cmpeq_epi32(dx, _mm_setzero_si128()));
+    }
+    g.inside = _mm_movemask_epi8(outside) == 0;
+    return g;
+  }
+
+  // Byte offsets of tap (yi - 1, xi - 1).
+  __attribute__((target("avx2"))) __m128i Offsets(const Group4& g) const
+  {
+    const __m128i ones = _mm_set1_epi32(1);
+    return _mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(g.yi, ones), _mm_set1_epi32(stride_)),
+                         _mm_mullo_epi32(_mm_sub_epi32(g.xi, ones), _mm_set1_epi32(sizeof(T))));
+  }
+
+  // Above the top: the top; below zero: the lowest; else truncated.
+  __attribute__((target("avx2"))) void Store(int32_t j, __m256d v) const
+  {
+    const __m256d top = _mm256_set1_pd(highest_);
+    __m256d clamped = _mm256_blendv_pd(v, top, _mm256_cmp_pd(v, top, _CMP_GT_OQ));
+    clamped = _mm256_blendv_pd(clamped, _mm256_set1_pd(lowest_),
+                               _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ));
+    const __m128i values = _mm256_cvttpd_epi32(clamped);
+    if constexpr (sizeof(T) == 2) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_ + j), _mm_packus_epi32(values, values));
+    } else {
+      const __m128i words = _mm_packus_epi32(values, values);
+      const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(out_ + j, &bytes, sizeof(bytes));
+    }
+  }
+
+  // One group alone: the scalar rule lane by lane unless every lane is inside.
+  __attribute__((target("avx2"))) void One(int32_t j, const Group4& g) const
+  {
+    if (!g.inside) {
+      alignas(32) double xs[4];
+      alignas(32) double ys[4];
+      _mm256_store_pd(xs, g.x);
+      _mm256_store_pd(ys, g.y);
+      for (int32_t l = 0; l < 4; ++l) {
+        const bool centre = j + l == cx_ && dy_ == 0;
+        out_[j + l] =
+            ScalarSample<T>(input_, p_, i_, j + l, centre ? static_cast<double>(j + l) : xs[l],
+                            centre ? static_cast<double>(i_) : ys[l], w_, h_, lowest_, highest_);
+      }
+      return;
+    }
+    const Taps4 wx = CubicTaps4(g.x, _mm256_cvtepi32_pd(g.xi));
+    const Taps4 wy = CubicTaps4(g.y, _mm256_cvtepi32_pd(g.yi));
+    __m128i offsets = Offsets(g);
+    __m256d v = _mm256_setzero_pd();
+    for (int32_t r = 0; r < 4; ++r) {
+      __m256d sample[4];
+      GatherRow4<T>(base_, offsets, sample);
+      for (int32_t c = 0; c < 4; ++c) {
+        v = v + sample[c] * wx.w[c] * wy.w[r];
+      }
+      offsets = _mm_add_epi32(offsets, _mm_set1_epi32(stride_));
+    }
+    Store(j, v);
+  }
+
+  // Two groups whose lanes are all inside: their sums, each in the scalar order, interleaved so
+  // that one chain of additions runs while the other waits.
+  __attribute__((target("avx2"))) void Two(int32_t j, const Group4& a, const Group4& b) const
+  {
+    const Taps4 ax = CubicTaps4(a.x, _mm256_cvtepi32_pd(a.xi));
+    const Taps4 ay = CubicTaps4(a.y, _mm256_cvtepi32_pd(a.yi));
+    const Taps4 bx = CubicTaps4(b.x, _mm256_cvtepi32_pd(b.xi));
+    const Taps4 by = CubicTaps4(b.y, _mm256_cvtepi32_pd(b.yi));
+    __m128i aOffsets = Offsets(a);
+    __m128i bOffsets = Offsets(b);
+    __m256d av = _mm256_setzero_pd();
+    __m256d bv = _mm256_setzero_pd();
+    for (int32_t r = 0; r < 4; ++r) {
+      __m256d as[4];
+      __m256d bs[4];
+      GatherRow4<T>(base_, aOffsets, as);
+      GatherRow4<T>(base_, bOffsets, bs);
+      for (int32_t c = 0; c < 4; ++c) {
+        av = av + as[c] * ax.w[c] * ay.w[r];
+        bv = bv + bs[c] * bx.w[c] * by.w[r];
+      }
+      aOffsets = _mm_add_epi32(aOffsets, _mm_set1_epi32(stride_));
+      bOffsets = _mm_add_epi32(bOffsets, _mm_set1_epi32(stride_));
+    }
+    Store(j, av);
+    Store(j + 4, bv);
+  }
+
+  void Tail(int32_t j) const
+  {
+    const int32_t dx = j - cx_;
+    const double s = scales_[dx < 0 ? -dx : dx];
+    double x = s * dx + cx_;
+    double y = s * dy_ + cy_;
+    if (dx == 0 && dy_ == 0) {
+      x = j;
+      y = i_;
+    }
+    out_[j] = ScalarSample<T>(input_, p_, i_, j, x, y, w_, h_, lowest_, highest_);
+  }
+
+  int32_t Width() const { return w_; }
+
+private:
+  const VXBuffer2D* input_;
+  uint32_t p_;
+  int32_t i_;
+  int32_t cx_;
+  int32_t cy_;
+  int32_t w_;
+  int32_t h_;
+  int32_t dy_;
+  const double* scales_;
+  double lowest_;
+  double highest_;
+  T* out_;
+  const uint8_t* base_;
+  int32_t stride_;
+};
+
+// The row with AVX2, eight then four samples at a time, the rest by the scalar rule: positions,
+// weights and the 16 products are the scalar rule's doubles lane by lane (no fused multiply-add),
+// the taps gathered from the source rows. Byte offsets into the plane must fit 32 bits.
+template <class T>
+__attribute__((target("avx2"))) void
 ResampleRowWide(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
                 int32_t cy, const double* scales, double lowest, double highest)
 {
-  ResampleRow<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+  const WideRow<T> row(input, output, p, i, cx, cy, scales, lowest, highest);
+  const int32_t w = row.Width();
+  int32_t j = 0;
+  for (; j + 8 <= w; j += 8) {
+    const Group4 a = row.Prepare(j);
+    const Group4 b = row.Prepare(j + 4);
+    if (a.inside && b.inside) {
+      row.Two(j, a, b);
+    } else {
+      row.One(j, a);
+      row.One(j + 4, b);
+    }
+  }
+  for (; j + 4 <= w; j += 4) {
+    row.One(j, row.Prepare(j));
+  }
+  for (; j < w; ++j) {
+    row.Tail(j);
+  }
 }
 
 template <class T>
 void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
-                    int32_t cy, const double* scales, double lowest, double highest)
+                    int32_t cy, const double* scales, double lowest, double highest, bool wide)
 {
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
   if (wide) {
     ResampleRowWide<T>(input, output, p, i, cx, cy, scales, lowest, highest);
   } else {
@@ -299,7 +548,7 @@ void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int
 
 template <class T>
 bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<double>& c, int32_t cx,
-              int32_t cy)
+              int32_t cy, bool wide)
 {
   const int32_t w = input->GetWidth();
   const int32_t h = input->GetHeight();
@@ -324,10 +573,10 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
     table.Row(d, scales.data());
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
       if (above) {
-        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest);
+        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest, wide);
       }
       if (below) {
-        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest);
+        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest, wide);
       }
     }
   }
@@ -373,12 +622,31 @@ bool Algorithm_Distortion::Process(VXBuffer2D* output)
   if (IsIdentity()) {
     return CopyBuffer(tools_, input_, output, false);
   }
-  switch (input_->GetContainerBits()) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  return velor::processing::DistortionResample(input_, output, coefficients_, centreX_, centreY_,
+                                               avx2);
+}
+
+namespace velor::processing {
+
+bool DistortionResample(const VXBuffer2D* input, VXBuffer2D* output,
+                        const std::vector<double>& coefficients, int32_t centreX, int32_t centreY,
+                        bool wide)
+{
+  if (input == nullptr || output == nullptr || coefficients.empty()) {
+    return false;
+  }
+  // The wide rows address the plane by 32-bit byte offsets.
+  const int64_t span = static_cast<int64_t>(input->GetHeight()) * input->GetStride() + 8;
+  const bool fits = span < (int64_t{1} << 31);
+  switch (input->GetContainerBits()) {
   case 8:
-    return Resample<uint8_t>(input_, output, coefficients_, centreX_, centreY_);
+    return Resample<uint8_t>(input, output, coefficients, centreX, centreY, wide && fits);
   case 16:
-    return Resample<uint16_t>(input_, output, coefficients_, centreX_, centreY_);
+    return Resample<uint16_t>(input, output, coefficients, centreX, centreY, wide && fits);
   default:
     return false;
   }
 }
+
+} // namespace velor::processing

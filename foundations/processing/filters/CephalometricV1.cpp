@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "foundations/processing/filters/Algorithm_Distortion.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/LocalContrastPipeline.h"
+#include "foundations/processing/filters/SpikeRemoval.h"
 #include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
@@ -44,6 +47,13 @@ public:
     if (table_ == nullptr) {
       row_.resize(static_cast<size_t>(w));
     }
+  }
+
+  // True when the rows are computed from the rule rather than read from a table.
+  bool Computed() const { return table_ == nullptr; }
+  const double* Table(int32_t y) const
+  {
+    return table_ + static_cast<size_t>(y) * static_cast<size_t>(w_);
   }
 
   const double* Row(int32_t y)
@@ -120,41 +130,180 @@ void GainPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& dis
   }
 }
 
-// The same passes compiled for AVX2: square roots, quotients and products are correctly rounded
-// lane by lane (no fused multiply-add), so every sample is the same.
+// Four samples of a row as doubles.
 template <class T>
-__attribute__((target("avx2"), flatten)) void
-GainPlaneWide(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances, double top)
+__attribute__((target("avx2"))) inline __m256d Samples4(const T* p)
 {
-  GainPlane(plane, stride, w, h, distances, top);
+  if constexpr (sizeof(T) == 2) {
+    return _mm256_cvtepi32_pd(
+        _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  } else {
+    int32_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof(bytes));
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+  }
 }
 
-template <class T>
-void GainAnyPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances,
-                  double top)
+// The gains of row y four at a time: the distances by the table or by the rule, then the
+// polynomial, each in the scalar order (no fused multiply-add).
+__attribute__((target("avx2"))) void GainRowWide(DistanceRows& distances, int32_t y, int32_t w,
+                                                 int32_t h, double* gains)
 {
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  if (wide) {
-    GainPlaneWide(plane, stride, w, h, distances, top);
-  } else {
-    GainPlane(plane, stride, w, h, distances, top);
+  const __m256d k0 = _mm256_set1_pd(kGain[0]);
+  const __m256d k1 = _mm256_set1_pd(kGain[1]);
+  const __m256d k2 = _mm256_set1_pd(kGain[2]);
+  const __m256d k3 = _mm256_set1_pd(kGain[3]);
+  const bool computed = distances.Computed();
+  const double* table = computed ? nullptr : distances.Table(y);
+  const double dy = y - h * 0.5;
+  const double dy2 = dy * dy;
+  const double cx = w * 0.5;
+  int32_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    __m256d d;
+    if (computed) {
+      const __m256d dx =
+          _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))) -
+          _mm256_set1_pd(cx);
+      d = _mm256_sqrt_pd(_mm256_set1_pd(dy2) + dx * dx);
+    } else {
+      d = _mm256_loadu_pd(table + x);
+    }
+    _mm256_storeu_pd(gains + x, k0 + k1 * d + k2 * d * d + k3 * d * d * d);
+  }
+  for (; x < w; ++x) {
+    double d = 0.0;
+    if (computed) {
+      const double dx = x - cx;
+      d = std::sqrt(dy2 + dx * dx);
+    } else {
+      d = table[x];
+    }
+    gains[x] = kGain[0] + kGain[1] * d + kGain[2] * d * d + kGain[3] * d * d * d;
+  }
+}
+
+// The two passes with AVX2, four samples at a time: every quotient, product and square root is
+// the scalar rule's, lane by lane. The range keeps one low and one high per lane, merged at the
+// end by the same rule; minima and maxima do not depend on the order they are taken in.
+template <class T>
+__attribute__((target("avx2"))) void GainPlaneWide(T* plane, int32_t stride, int32_t w, int32_t h,
+                                                   DistanceRows& distances, double top)
+{
+  auto row = [&](int32_t y) {
+    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(plane) +
+                                static_cast<ptrdiff_t>(y) * stride);
+  };
+  std::vector<double> gains(static_cast<size_t>(w));
+  const __m256d topd = _mm256_set1_pd(top);
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d lo4 = _mm256_set1_pd(65535.0);
+  __m256d hi4 = _mm256_setzero_pd();
+  __m256d zeros4 = _mm256_setzero_pd();
+  double lo = 65535.0;
+  double hi = 0.0;
+  uint32_t zeros = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    GainRowWide(distances, y, w, h, gains.data());
+    const T* samples = row(y);
+    int32_t x = 0;
+    for (; x + 4 <= w; x += 4) {
+      const __m256d s = Samples4(samples + x);
+      const __m256d r = (topd - s) / _mm256_loadu_pd(gains.data() + x);
+      const __m256d isZero = _mm256_cmp_pd(s, zero, _CMP_EQ_OQ);
+      zeros4 = _mm256_or_pd(zeros4, isZero);
+      lo4 = _mm256_blendv_pd(lo4, r, _mm256_andnot_pd(isZero, _mm256_cmp_pd(r, lo4, _CMP_LT_OQ)));
+      hi4 = _mm256_blendv_pd(hi4, r, _mm256_andnot_pd(isZero, _mm256_cmp_pd(r, hi4, _CMP_GT_OQ)));
+    }
+    for (; x < w; ++x) {
+      const bool isZero = samples[x] == 0;
+      zeros |= isZero ? 1u : 0u;
+      const double r = (top - static_cast<double>(samples[x])) / gains[static_cast<size_t>(x)];
+      lo = isZero || !(r < lo) ? lo : r;
+      hi = isZero || !(r > hi) ? hi : r;
+    }
+  }
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, lo4);
+  for (double r : lanes) {
+    lo = !(r < lo) ? lo : r;
+  }
+  _mm256_store_pd(lanes, hi4);
+  for (double r : lanes) {
+    hi = !(r > hi) ? hi : r;
+  }
+  zeros |= _mm256_movemask_pd(zeros4) != 0 ? 1u : 0u;
+  const double span = zeros != 0 ? top : top - 1.0;
+  const double scale = hi > lo ? span / (hi - lo) : 0.0;
+  const __m256d lod = _mm256_set1_pd(lo);
+  const __m256d scaled = _mm256_set1_pd(scale);
+  const __m256d half = _mm256_set1_pd(0.5);
+  for (int32_t y = 0; y < h; ++y) {
+    GainRowWide(distances, y, w, h, gains.data());
+    T* samples = row(y);
+    int32_t x = 0;
+    for (; x + 4 <= w; x += 4) {
+      const __m256d s = Samples4(samples + x);
+      const __m256d isZero = _mm256_cmp_pd(s, zero, _CMP_EQ_OQ);
+      const __m256d r =
+          _mm256_blendv_pd((topd - s) / _mm256_loadu_pd(gains.data() + x), lod, isZero);
+      const __m128i shift = _mm256_cvttpd_epi32(scaled * (r - lod) + half);
+      const __m256d stretched = _mm256_andnot_pd(isZero, topd - _mm256_cvtepi32_pd(shift));
+      const __m128i values = _mm256_cvttpd_epi32(stretched);
+      if constexpr (sizeof(T) == 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + x), _mm_packus_epi32(values, values));
+      } else {
+        const __m128i words = _mm_packus_epi32(values, values);
+        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(samples + x, &bytes, sizeof(bytes));
+      }
+    }
+    for (; x < w; ++x) {
+      const double r = samples[x] != 0
+                           ? (top - static_cast<double>(samples[x])) / gains[static_cast<size_t>(x)]
+                           : lo;
+      const double shift = scale * (r - lo) + 0.5;
+      const auto stretched = static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
+      samples[x] = samples[x] != 0 ? stretched : samples[x];
+    }
   }
 }
 
 bool GainCorrection(const double* distances, int32_t width, int32_t height, uint32_t channel,
                     VXBuffer2D* image)
 {
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return velor::processing::RadialGainPlane(distances, width, height, channel, image, wide);
+}
+
+} // namespace
+
+namespace velor::processing {
+
+bool RadialGainPlane(const double* distances, int32_t width, int32_t height, uint32_t channel,
+                     VXBuffer2D* image, bool wide)
+{
   const double top = image->GetMaxValue(true);
   try {
     DistanceRows rows(distances, width, height);
     switch (image->GetContainerBits()) {
     case 8:
-      GainAnyPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
-                   top);
+      if (wide) {
+        GainPlaneWide(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
+                      top);
+      } else {
+        GainPlane(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
+                  top);
+      }
       return true;
     case 16:
-      GainAnyPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
-                   top);
+      if (wide) {
+        GainPlaneWide(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
+                      top);
+      } else {
+        GainPlane(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
+                  top);
+      }
       return true;
     default:
       return false;
@@ -163,10 +312,6 @@ bool GainCorrection(const double* distances, int32_t width, int32_t height, uint
     return false;
   }
 }
-
-} // namespace
-
-namespace velor::processing {
 
 bool RadialGainCorrection(BufferTools* tools, const double* distances, int32_t width,
                           int32_t height, uint32_t channel, VXBuffer2D* image)
@@ -215,7 +360,7 @@ bool CephGeometryCorrection(BufferTools* tools, uint32_t channel, const VXBuffer
   }
   // The spike removal reports whether it changed anything; a smooth or blank exposure has
   // nothing to remove, which is not a failure.
-  RingClampStep(tools, channel, &clamped, input);
+  RemoveSpikes(channel, input, &clamped);
   // The distances from the centre are computed row by row as the gain needs them, not held as
   // a table of width x height doubles.
   return GainCorrection(nullptr, input->GetWidth(), input->GetHeight(), channel, &clamped) &&
@@ -324,16 +469,18 @@ bool CephV1Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut lut;
   ScratchImage temporary;
-  if (!lut.CreateForBuffer(*input, false) || !temporary.AllocateAs(*input)) {
+  if (!lut.CreateForBuffer(*input, false)) {
     return false;
   }
   bool ok = true;
   if (!bright) {
     ok = CephGeometryCorrection(tools, channel, input, work);
   } else {
+    // Only the bright path needs a second whole image.
     uint32_t lo = 0;
     uint32_t hi = 0;
-    ok = CephGeometryCorrection(tools, channel, input, &temporary) &&
+    ok = temporary.AllocateAs(*input) &&
+         CephGeometryCorrection(tools, channel, input, &temporary) &&
          HistogramWindow(tools, &temporary, lo, hi, true, channel, 100, 0.01f, 0.0001f) &&
          WindowCurveStep(channel, &lut, 0, lo, hi, true);
     if (ok && type == velor::processing::kCephV1Linear) {

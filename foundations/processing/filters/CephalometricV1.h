@@ -27,6 +27,12 @@ bool CephGeometryCorrection(BufferTools* tools, uint32_t channel, const VXBuffer
 bool RadialGainCorrection(BufferTools* tools, const double* distances, int32_t width,
                           int32_t height, uint32_t channel, VXBuffer2D* image);
 
+// The gain of one channel of width x height samples, distances from the table or, without one,
+// computed row by row; wide takes the AVX2 passes (the caller has checked that the processor runs
+// them), which give the same samples.
+bool RadialGainPlane(const double* distances, int32_t width, int32_t height, uint32_t channel,
+                     VXBuffer2D* image, bool wide);
+
 bool CephDistortionStep(BufferTools* tools, uint32_t channel, const VXBuffer2D* source,
                         VXBuffer2D* destination);
 

@@ -10,6 +10,8 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/Algorithm_CEPHV1Filter.h"
 #include "foundations/processing/filters/CephalometricV1.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/SpikeRemoval.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/CephalometricExposure.h"
 #include "foundations/processing/tests/TestImages.h"
@@ -113,6 +115,82 @@ TEST(RadialGainCorrection, DarkestSampleKeepsZeroOrOne)
   ASSERT_TRUE(RadialGainCorrection(Tools(), distances.data(), 8, 8, 0, flat.get()));
   EXPECT_EQ(Get(*flat, 0, 3, 3), 4095u);
   EXPECT_EQ(Get(*flat, 0, 0, 7), 4095u);
+}
+
+// The gain passes with AVX2 against the scalar rule, distances computed and from a table, over
+// widths 1..33, odd heights, both depths, with zero samples and samples above the top.
+TEST(RadialGainCorrection, WidePassesMatchTheScalarRule)
+{
+  if (__builtin_cpu_supports("avx2") == 0) {
+    GTEST_SKIP() << "no AVX2";
+  }
+  for (uint32_t bits : {8u, 12u, 16u}) {
+    for (int32_t h : {1, 3, 7, 19}) {
+      for (int32_t w = 1; w <= 33; ++w) {
+        std::vector<double> table(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (size_t i = 0; i < table.size(); ++i) {
+          table[i] = static_cast<double>((i * 37) % 1900) + 0.25;
+        }
+        const double* const sources[] = {nullptr, table.data()};
+        for (const double* distances : sources) {
+          SCOPED_TRACE(testing::Message() << bits << " bits " << w << " x " << h << " table "
+                                          << (distances != nullptr));
+          auto scalar = Make(w, h, 1, bits);
+          testimages::FillWith(*scalar, [&](uint32_t, int32_t x, int32_t y) {
+            const uint32_t v = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) >> 7;
+            const uint32_t container = bits <= 8 ? 255u : 65535u;
+            return (x + y) % 5 == 0 ? 0u : v % (container + 1);
+          });
+          auto wide = Make(w, h, 1, bits);
+          ASSERT_TRUE(scalar->CopyTo(*wide));
+          ASSERT_TRUE(RadialGainPlane(distances, w, h, 0, scalar.get(), false));
+          ASSERT_TRUE(RadialGainPlane(distances, w, h, 0, wide.get(), true));
+          for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+              ASSERT_EQ(Get(*wide, 0, x, y), Get(*scalar, 0, x, y)) << x << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The spike removal against the general ring clamp it stands for (a ring of one, then, when
+// that changed anything, a ring of two): every width 1..33, small and odd heights, both depths,
+// spikes up and down, and a flat plane that has nothing to remove.
+TEST(RemoveSpikes, MatchesTheRingClampAtEverySize)
+{
+  for (uint32_t bits : {8u, 16u}) {
+    for (int32_t h : {1, 2, 3, 4, 5, 6, 7, 9, 17}) {
+      for (int32_t w = 1; w <= 33; ++w) {
+        for (bool flat : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << bits << " bits " << w << " x " << h << " flat " << flat);
+          const uint32_t top = (1u << bits) - 1;
+          auto src = Make(w, h, 1, bits);
+          testimages::FillWith(*src, [&](uint32_t, int32_t x, int32_t y) {
+            if (flat) {
+              return top / 3;
+            }
+            const uint32_t v = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) >> 9;
+            return v % 13 == 0 ? top : (v % 11 == 0 ? 0u : top / 4 + v % (top / 2));
+          });
+          auto expected = Make(w, h, 1, bits);
+          auto actual = Make(w, h, 1, bits);
+          testimages::FillWith(*expected, [](uint32_t, int32_t, int32_t) { return 7u; });
+          testimages::FillWith(*actual, [](uint32_t, int32_t, int32_t) { return 7u; });
+          const bool reference = RingClampStep(Tools(), 0, expected.get(), src.get());
+          EXPECT_EQ(RemoveSpikes(0, src.get(), actual.get()), reference);
+          for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+              ASSERT_EQ(Get(*actual, 0, x, y), Get(*expected, 0, x, y)) << x << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(WindowCurveStep, BothStretchesFollowTheCurve)

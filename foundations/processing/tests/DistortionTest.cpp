@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/Algorithm_Distortion.h"
 #include "foundations/processing/tests/TestImages.h"
+
+using namespace velor::processing;
 
 namespace {
 
@@ -64,6 +67,43 @@ TEST(Distortion, Failures)
   auto out = testimages::Make(40, 30, 1, 8);
   EXPECT_FALSE(empty.Apply(src.get(), out.get()));
   EXPECT_FALSE(filter.Process(nullptr));
+}
+
+// Every width 1..33 and some odd heights, both depths, a mild and a strong distortion about
+// centres inside and outside the image: the AVX2 rows against the scalar rule, sample for sample.
+TEST(Distortion, WideRowsMatchTheScalarRule)
+{
+  if (__builtin_cpu_supports("avx2") == 0) {
+    GTEST_SKIP() << "no AVX2";
+  }
+  const std::vector<std::vector<double>> sets = {
+      {0.0032879, 0.99253, 0.00127847, -9.58284e-05}, {0.004, 0.85, 0.9, -0.3}, {0.0, 1.13}};
+  for (uint32_t bits : {8u, 16u}) {
+    for (int32_t h : {1, 3, 5, 7, 9, 17, 31}) {
+      for (int32_t w = 1; w <= 33; ++w) {
+        auto src = testimages::Make(w, h, 1, bits);
+        const uint32_t top = (1u << bits) - 1;
+        testimages::FillWith(*src, [&](uint32_t, int32_t x, int32_t y) {
+          return static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) % (top + 1);
+        });
+        for (const auto& c : sets) {
+          for (const auto& [cx, cy] : {std::pair{w / 2, h / 2}, std::pair{w, -2}}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits " << w << " x " << h << " centre "
+                                            << cx << "," << cy << " a " << c[1]);
+            auto scalar = testimages::Make(w, h, 1, bits);
+            auto wide = testimages::Make(w, h, 1, bits);
+            ASSERT_TRUE(DistortionResample(src.get(), scalar.get(), c, cx, cy, false));
+            ASSERT_TRUE(DistortionResample(src.get(), wide.get(), c, cx, cy, true));
+            for (int32_t y = 0; y < h; ++y) {
+              for (int32_t x = 0; x < w; ++x) {
+                ASSERT_EQ(Get(*wide, 0, x, y), Get(*scalar, 0, x, y)) << x << "," << y;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 } // namespace

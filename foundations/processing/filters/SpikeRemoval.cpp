@@ -1,0 +1,300 @@
+#include "foundations/processing/filters/SpikeRemoval.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundations/imaging/VXBuffer2D.h"
+
+namespace {
+
+template <class T>
+T* RowOf(T* plane, int32_t row, int32_t stride)
+{
+  return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(plane) +
+                              static_cast<ptrdiff_t>(row) * stride);
+}
+
+template <class T>
+const T* RowOf(const T* plane, int32_t row, int32_t stride)
+{
+  return reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(plane) +
+                                    static_cast<ptrdiff_t>(row) * stride);
+}
+
+// 16 bytes of samples, with the minimum and maximum lane by lane.
+template <class T>
+struct BlockOf;
+
+template <>
+struct BlockOf<uint8_t>
+{
+  using Type = uint8_t __attribute__((vector_size(16)));
+};
+
+template <>
+struct BlockOf<uint16_t>
+{
+  using Type = uint16_t __attribute__((vector_size(16)));
+};
+
+template <class T>
+using Block = typename BlockOf<T>::Type;
+
+template <class T>
+constexpr int32_t kBlock = static_cast<int32_t>(16 / sizeof(T));
+
+template <class T>
+Block<T> Load(const T* p)
+{
+  Block<T> v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+template <class T, class V>
+void Store(T* p, V v)
+{
+  std::memcpy(p, &v, sizeof(v));
+}
+
+template <class V>
+V Min(V a, V b)
+{
+  return a < b ? a : b;
+}
+
+template <class V>
+V Max(V a, V b)
+{
+  return a > b ? a : b;
+}
+
+// The eight-neighbour clamp of one row off the border; true when a sample changed.
+template <class T>
+bool ClampToNeighbours(const T* above, const T* row, const T* below, T* out, int32_t width)
+{
+  out[0] = row[0];
+  out[width - 1] = row[width - 1];
+  uint32_t changed = 0;
+  int32_t x = 1;
+  Block<T> moved = {};
+  for (; x + kBlock<T> + 1 <= width; x += kBlock<T>) {
+    const Block<T> lo = Min(
+        Min(Min(Load(above + x - 1), Load(above + x)), Min(Load(above + x + 1), Load(row + x - 1))),
+        Min(Min(Load(row + x + 1), Load(below + x - 1)),
+            Min(Load(below + x), Load(below + x + 1))));
+    const Block<T> hi = Max(
+        Max(Max(Load(above + x - 1), Load(above + x)), Max(Load(above + x + 1), Load(row + x - 1))),
+        Max(Max(Load(row + x + 1), Load(below + x - 1)),
+            Max(Load(below + x), Load(below + x + 1))));
+    const Block<T> v = Load(row + x);
+    const Block<T> clamped = Min(Max(v, lo), hi);
+    moved |= clamped ^ v;
+    Store(out + x, clamped);
+  }
+  for (int32_t l = 0; l < kBlock<T>; ++l) {
+    changed |= static_cast<uint32_t>(moved[l] != 0);
+  }
+  for (; x + 1 < width; ++x) {
+    const T lo = std::min({above[x - 1], above[x], above[x + 1], row[x - 1], row[x + 1],
+                           below[x - 1], below[x], below[x + 1]});
+    const T hi = std::max({above[x - 1], above[x], above[x + 1], row[x - 1], row[x + 1],
+                           below[x - 1], below[x], below[x + 1]});
+    const T v = row[x];
+    const T clamped = std::min(std::max(v, lo), hi);
+    changed |= static_cast<uint32_t>(clamped != v);
+    out[x] = clamped;
+  }
+  return changed != 0;
+}
+
+// The range of the ring of 16 around each centre (cy, x), x = 2 .. width - 3, from the five rows
+// cy - 2 .. cy + 2; columnLo and columnHi are work rows of width samples.
+template <class T>
+void RingRanges(const T* const (&rows)[5], int32_t width, T* lo, T* hi, T* columnLo, T* columnHi)
+{
+  int32_t x = 0;
+  for (; x + kBlock<T> <= width; x += kBlock<T>) {
+    Store(columnLo + x, Min(Load(rows[0] + x), Load(rows[4] + x)));
+    Store(columnHi + x, Max(Load(rows[0] + x), Load(rows[4] + x)));
+  }
+  for (; x < width; ++x) {
+    columnLo[x] = std::min(rows[0][x], rows[4][x]);
+    columnHi[x] = std::max(rows[0][x], rows[4][x]);
+  }
+  x = 2;
+  for (; x + kBlock<T> + 2 <= width; x += kBlock<T>) {
+    Store(lo + x, Min(Min(Min(Load(columnLo + x - 2), Load(columnLo + x - 1)),
+                          Min(Load(columnLo + x), Load(columnLo + x + 1))),
+                      Load(columnLo + x + 2)));
+    Store(hi + x, Max(Max(Max(Load(columnHi + x - 2), Load(columnHi + x - 1)),
+                          Max(Load(columnHi + x), Load(columnHi + x + 1))),
+                      Load(columnHi + x + 2)));
+  }
+  for (; x < width - 2; ++x) {
+    lo[x] =
+        std::min({columnLo[x - 2], columnLo[x - 1], columnLo[x], columnLo[x + 1], columnLo[x + 2]});
+    hi[x] =
+        std::max({columnHi[x - 2], columnHi[x - 1], columnHi[x], columnHi[x + 1], columnHi[x + 2]});
+  }
+  x = 0;
+  for (; x + kBlock<T> <= width; x += kBlock<T>) {
+    Store(columnLo + x, Min(Min(Load(rows[1] + x), Load(rows[2] + x)), Load(rows[3] + x)));
+    Store(columnHi + x, Max(Max(Load(rows[1] + x), Load(rows[2] + x)), Load(rows[3] + x)));
+  }
+  for (; x < width; ++x) {
+    columnLo[x] = std::min({rows[1][x], rows[2][x], rows[3][x]});
+    columnHi[x] = std::max({rows[1][x], rows[2][x], rows[3][x]});
+  }
+  x = 2;
+  for (; x + kBlock<T> + 2 <= width; x += kBlock<T>) {
+    Store(lo + x, Min(Min(Load(lo + x), Load(columnLo + x - 2)), Load(columnLo + x + 2)));
+    Store(hi + x, Max(Max(Load(hi + x), Load(columnHi + x - 2)), Load(columnHi + x + 2)));
+  }
+  for (; x < width - 2; ++x) {
+    lo[x] = std::min({lo[x], columnLo[x - 2], columnLo[x + 2]});
+    hi[x] = std::max({hi[x], columnHi[x - 2], columnHi[x + 2]});
+  }
+}
+
+// The ring-of-16 clamp in place. A sample is clamped by the centres within one row and column
+// of it, in raster order of the centres; the ranges come from the plane as it stood before this
+// pass, so each row is kept aside before it is changed, for the ranges of the rows below.
+template <class T>
+bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
+{
+  constexpr int32_t kSpan = 3; // centre rows whose ranges an output row uses
+  constexpr int32_t kKept = 4; // rows kept aside
+  const auto w = static_cast<size_t>(width);
+  std::vector<T> work;
+  try {
+    work.resize(w * (2 * kSpan + 2 + kKept));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  T* columnLo = work.data() + w * 2 * kSpan;
+  T* columnHi = columnLo + w;
+  T* kept = columnHi + w;
+  auto slotLo = [&](int32_t cy) { return work.data() + w * 2 * static_cast<size_t>(cy % kSpan); };
+  int32_t keptUpTo = 0; // rows 1 .. keptUpTo are in kept, by row % kKept
+  auto source = [&](int32_t y) -> const T* {
+    return y >= 1 && y <= keptUpTo ? kept + w * static_cast<size_t>(y % kKept)
+                                   : RowOf(static_cast<const T*>(plane), y, stride);
+  };
+  int32_t ready = 1; // the last centre row whose ranges are computed
+  uint32_t changed = 0;
+  Block<T> moved = {};
+  for (int32_t y = 1; y < height - 1; ++y) {
+    T* out = RowOf(plane, y, stride);
+    std::memcpy(kept + w * static_cast<size_t>(y % kKept), out, w * sizeof(T));
+    keptUpTo = y;
+    const int32_t firstCentre = std::max(2, y - 1);
+    const int32_t lastCentre = std::min(height - 3, y + 1);
+    for (; ready < lastCentre; ++ready) {
+      const int32_t cy = ready + 1;
+      const T* const rows[5] = {source(cy - 2), source(cy - 1), source(cy), source(cy + 1),
+                                source(cy + 2)};
+      T* lo = slotLo(cy);
+      RingRanges(rows, width, lo, lo + w, columnLo, columnHi);
+    }
+    for (int32_t cy = firstCentre; cy <= lastCentre; ++cy) {
+      const T* lo = slotLo(cy);
+      const T* hi = lo + w;
+      for (int32_t offset = -1; offset <= 1; ++offset) {
+        // Centres cx = x + offset within 2 .. width - 3.
+        const int32_t from = std::max(0, 2 - offset);
+        const int32_t to = std::min(width, width - 2 - offset);
+        int32_t x = from;
+        for (; x + kBlock<T> <= to; x += kBlock<T>) {
+          const Block<T> v = Load(out + x);
+          const Block<T> clamped = Min(Max(v, Load(lo + x + offset)), Load(hi + x + offset));
+          moved |= clamped ^ v;
+          Store(out + x, clamped);
+        }
+        for (; x < to; ++x) {
+          const T v = out[x];
+          const T clamped = std::min(std::max(v, lo[x + offset]), hi[x + offset]);
+          changed |= static_cast<uint32_t>(clamped != v);
+          out[x] = clamped;
+        }
+      }
+    }
+  }
+  for (int32_t l = 0; l < kBlock<T>; ++l) {
+    changed |= static_cast<uint32_t>(moved[l] != 0);
+  }
+  return changed != 0;
+}
+
+template <class T>
+bool Spikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+            int32_t dstStride)
+{
+  if (!(1 < width / 2 && 1 < height - 1)) {
+    return false;
+  }
+  const auto rowBytes = static_cast<size_t>(width) * sizeof(T);
+  std::memcpy(RowOf(dst, 0, dstStride), RowOf(src, 0, srcStride), rowBytes);
+  std::memcpy(RowOf(dst, height - 1, dstStride), RowOf(src, height - 1, srcStride), rowBytes);
+  bool changed = false;
+  for (int32_t y = 1; y + 1 < height; ++y) {
+    changed = ClampToNeighbours(RowOf(src, y - 1, srcStride), RowOf(src, y, srcStride),
+                                RowOf(src, y + 1, srcStride), RowOf(dst, y, dstStride), width) ||
+              changed;
+  }
+  if (!changed || !(2 < width / 2 && 2 < height - 2)) {
+    return false;
+  }
+  return ClampToRings(dst, width, height, dstStride);
+}
+
+// The same passes compiled for AVX2: minima and maxima of whole registers, the same samples.
+template <class T>
+__attribute__((target("avx2"), flatten)) bool SpikesWide(const T* src, T* dst, int32_t width,
+                                                         int32_t height, int32_t srcStride,
+                                                         int32_t dstStride)
+{
+  return Spikes(src, dst, width, height, srcStride, dstStride);
+}
+
+template <class T>
+bool AnySpikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+               int32_t dstStride)
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide ? SpikesWide(src, dst, width, height, srcStride, dstStride)
+              : Spikes(src, dst, width, height, srcStride, dstStride);
+}
+
+} // namespace
+
+namespace velor::processing {
+
+bool RemoveSpikes(uint32_t channel, const VXBuffer2D* src, VXBuffer2D* dst)
+{
+  if (src == nullptr || dst == nullptr || channel >= src->GetChannels() ||
+      channel >= dst->GetChannels() || src->GetWidth() != dst->GetWidth() ||
+      src->GetHeight() != dst->GetHeight() || src->GetContainerBits() != dst->GetContainerBits() ||
+      src->GetPlanePtr(channel) == nullptr || dst->GetPlanePtr(channel) == nullptr) {
+    return false;
+  }
+  const int32_t w = src->GetWidth();
+  const int32_t h = src->GetHeight();
+  const auto srcStride = static_cast<int32_t>(src->GetStride());
+  const auto dstStride = static_cast<int32_t>(dst->GetStride());
+  switch (src->GetContainerBits()) {
+  case 8:
+    return AnySpikes(src->GetPlaneAs<uint8_t>(channel), dst->GetPlaneAs<uint8_t>(channel), w, h,
+                     srcStride, dstStride);
+  case 16:
+    return AnySpikes(src->GetPlaneAs<uint16_t>(channel), dst->GetPlaneAs<uint16_t>(channel), w, h,
+                     srcStride, dstStride);
+  default:
+    return false;
+  }
+}
+
+} // namespace velor::processing

@@ -109,30 +109,33 @@ bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXI
   if (monochrome1 && bits >= 1 && bits <= 16 &&
       !XorBuffer(tools, &input, &input, static_cast<int32_t>((1u << bits) - 1)))
     return false;
-  // The finished image is made at its own depth first and the filter works in scratch memory,
-  // which a data source processing image after image finds already mapped; the ramp to the
-  // output depth then reads the filtered samples where they are, and no whole image is copied.
+  // The filter works in scratch memory, which a data source processing image after image finds
+  // already mapped; the ramp to the output depth then reads the filtered samples where they are,
+  // and no whole image is copied. The output is made after the filter has run, in the memory
+  // the filter's own images gave back.
   const int32_t target = SelectedBitsPerPixel();
   output.Release();
-  if (target <= 0 || !output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
-                                      static_cast<uint32_t>(target), 0))
-    return false;
+  const auto makeOutput = [&]() {
+    return target > 0 && output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
+                                         static_cast<uint32_t>(target), 0);
+  };
   bool result = true;
+  std::unique_ptr<Algorithm> filter;
   if (const ModalityFilterRow* row = FindModalityRow(code)) {
     int32_t value = 0;
     const int32_t filterId = SelectedFilterId(*row, value);
     VX_TRACE(TraceLog::INFORMATION)("apply %d %s filter", value, row->traceName);
-    std::unique_ptr<Algorithm> filter = CreateFilterById(filterId, tools);
-    if (filter) {
-      ScratchImage filtered;
-      result = filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),
-                                                  input.GetChannels(), input.GetBits(), true)) &&
-               filter->Apply(&input, &filtered) && ApplyRamp(tools, filtered, output);
-    } else {
-      result = ApplyRamp(tools, input, output);
-    }
+    filter = CreateFilterById(filterId, tools);
+  }
+  if (filter) {
+    ScratchImage filtered;
+    result = filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),
+                                                input.GetChannels(), input.GetBits(), true)) &&
+             filter->Apply(&input, &filtered);
+    filter.reset();
+    result = result && makeOutput() && ApplyRamp(tools, filtered, output);
   } else {
-    result = ApplyRamp(tools, input, output);
+    result = makeOutput() && ApplyRamp(tools, input, output);
   }
   // The ramp maps each sample alone, so the mirror may follow it.
   if (result && IsMirroredCode(code))

@@ -43,16 +43,21 @@ uint32_t HighestOf(const T* x, size_t n)
 }
 
 // band = x + offset - b with its range; every term is at most offset (65535 at most), so 32 bits
-// hold the sums exactly.
+// hold the sums exactly. The range is kept in locals: through the references every store to the
+// band could change it, and the loop would not vectorise.
 #define VELOR_BAND_LOOP                                                                            \
+  int32_t low = lowest;                                                                            \
+  int32_t high = highest;                                                                          \
   for (size_t i = 0; i < n; ++i) {                                                                 \
     const auto value =                                                                             \
         static_cast<T>(static_cast<uint32_t>(x[i]) + offset - static_cast<uint32_t>(blurred[i]));  \
     band[i] = value;                                                                               \
     const auto v = static_cast<int32_t>(value);                                                    \
-    highest = std::max(highest, v);                                                                \
-    lowest = std::min(lowest, v);                                                                  \
-  }
+    high = std::max(high, v);                                                                      \
+    low = std::min(low, v);                                                                        \
+  }                                                                                                \
+  lowest = low;                                                                                    \
+  highest = high;
 
 template <class T>
 void BandBody(const T* x, const T* blurred, T* band, size_t n, uint32_t offset, int32_t& lowest,

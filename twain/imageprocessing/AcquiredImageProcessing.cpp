@@ -25,21 +25,6 @@ constexpr const char* kSettingsKey = "Solvex";
 constexpr const char* kBitsPerPixelValue = "TwainBitsPerPixel";
 constexpr int32_t kDefaultBitsPerPixel = 8;
 
-// Filters the input into the output with the filter the registry selects for the modality, or
-// copies it when the code is not enhanced or no filter can be made.
-bool FilterOrCopy(BufferTools* tools, VXBuffer2D& input, int32_t code, VXImage& output)
-{
-  if (const velor::twain::ModalityFilterRow* row = velor::twain::FindModalityRow(code)) {
-    int32_t value = 0;
-    const int32_t filterId = velor::twain::SelectedFilterId(*row, value);
-    VX_TRACE(TraceLog::INFORMATION)("apply %d %s filter", value, row->traceName);
-    std::unique_ptr<Algorithm> filter = CreateFilterById(filterId, tools);
-    if (filter)
-      return filter->Apply(&input, &output);
-  }
-  return input.CopyTo(output);
-}
-
 } // namespace
 
 int32_t velor::twain::SelectedFilterId(const ModalityFilterRow& row, int32_t& value)
@@ -52,14 +37,34 @@ int32_t velor::twain::SelectedFilterId(const ModalityFilterRow& row, int32_t& va
   return SelectFilterId(row, present, value);
 }
 
+namespace {
+
+// The "TwainBitsPerPixel" depth, 8 when absent.
+int32_t SelectedBitsPerPixel()
+{
+  int32_t target = kDefaultBitsPerPixel;
+  ReadRegistryDword(kSettingsKey, kBitsPerPixelValue, target, kDefaultBitsPerPixel,
+                    kRegistryNoBound, kRegistryNoBound);
+  return target;
+}
+
+// The source through the linear ramp from its depth to the output's; false when either depth
+// lies outside 8 to 16.
+bool ApplyRamp(BufferTools* tools, VXBuffer2D& source, VXImage& output)
+{
+  VXLut lut;
+  return lut.Create(source.GetBits(), output.GetBits(), 1, false) && lut.FillRamp(0) &&
+         ApplyLut(tools, &source, &output, &lut);
+}
+
+} // namespace
+
 namespace velor::twain {
 
 bool ConvertToBitsPerPixelSelected(VXImage& image)
 {
   VX_TRACE(TraceLog::INFORMATION)("ConvertToBitsPerPixelSelected");
-  int32_t target = kDefaultBitsPerPixel;
-  ReadRegistryDword(kSettingsKey, kBitsPerPixelValue, target, kDefaultBitsPerPixel,
-                    kRegistryNoBound, kRegistryNoBound);
+  const int32_t target = SelectedBitsPerPixel();
   const int32_t width = image.GetWidth();
   const int32_t height = image.GetHeight();
   const uint32_t planes = image.GetChannels();
@@ -85,9 +90,7 @@ bool ConvertToBitsPerPixelSelected(VXImage& image)
   bool result =
       target > 0 && image.Allocate(width, height, planes, static_cast<uint32_t>(target), 0);
   if (result) {
-    VXLut lut;
-    result = lut.Create(bits, static_cast<uint32_t>(target), 1, false) && lut.FillRamp(0) &&
-             ApplyLut(GetBufferToolsInstance(BUFFERTOOLS_ANY, false), &source, &image, &lut);
+    result = ApplyRamp(GetBufferToolsInstance(BUFFERTOOLS_ANY, false), source, image);
   }
   VX_TRACE(TraceLog::INFORMATION)("ended ConvertToBitsPerPixelSelected %d", result);
   return result;
@@ -106,13 +109,37 @@ bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXI
   if (monochrome1 && bits >= 1 && bits <= 16 &&
       !XorBuffer(tools, &input, &input, static_cast<int32_t>((1u << bits) - 1)))
     return false;
-  if (!output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(), bits, 0))
-    return false;
-  bool result = FilterOrCopy(tools, input, code, output);
+  // The filter works in scratch memory, which a data source processing image after image finds
+  // already mapped; the ramp to the output depth then reads the filtered samples where they are,
+  // and no whole image is copied. The output is made after the filter has run, in the memory
+  // the filter's own images gave back.
+  const int32_t target = SelectedBitsPerPixel();
+  output.Release();
+  const auto makeOutput = [&]() {
+    return target > 0 && output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
+                                         static_cast<uint32_t>(target), 0);
+  };
+  bool result = true;
+  std::unique_ptr<Algorithm> filter;
+  if (const ModalityFilterRow* row = FindModalityRow(code)) {
+    int32_t value = 0;
+    const int32_t filterId = SelectedFilterId(*row, value);
+    VX_TRACE(TraceLog::INFORMATION)("apply %d %s filter", value, row->traceName);
+    filter = CreateFilterById(filterId, tools);
+  }
+  if (filter) {
+    ScratchImage filtered;
+    result = filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),
+                                                input.GetChannels(), input.GetBits(), true)) &&
+             filter->Apply(&input, &filtered);
+    filter.reset();
+    result = result && makeOutput() && ApplyRamp(tools, filtered, output);
+  } else {
+    result = makeOutput() && ApplyRamp(tools, input, output);
+  }
+  // The ramp maps each sample alone, so the mirror may follow it.
   if (result && IsMirroredCode(code))
     result = MirrorBufferLeftRight(tools, &output, &output);
-  if (result)
-    result = ConvertToBitsPerPixelSelected(output);
   const CaptionGroup group = CaptionGroupOf(code);
   if (result && group != CaptionGroup::None) {
     VXImage caption;

@@ -10,6 +10,7 @@
 
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/PanoramicBand.h"
 #include "foundations/processing/filters/QuotientBy.h"
 #include "foundations/processing/framework/ScratchBuffer.h"
 #include "foundations/processing/histogram/VXHistogram.h"
@@ -200,9 +201,12 @@ bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const 
   T* band = y;
   int32_t mn = 0;
   int32_t mx = 0;
-  if (!DifferenceOfGaussians(x, band, wide, scratch.work, w, h, rowBytes, rowBytes, rowBytes,
-                             c.tapsA, c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB,
-                             c.maxValue, mn, mx, false)) {
+  bool handled = false;
+  if (!SingleTapDifference(x, band, wide, scratch.work, w, h, c.tapsA, c.countA, c.divisorA,
+                           c.tapsB, c.countB, c.divisorB, c.maxValue, mn, mx, handled) ||
+      (!handled && !DifferenceOfGaussians(x, band, wide, scratch.work, w, h, rowBytes, rowBytes,
+                                          rowBytes, c.tapsA, c.countA, c.divisorA, c.tapsB,
+                                          c.countB, c.divisorB, c.maxValue, mn, mx, false))) {
     return false;
   }
   const T* coarse = deeper ? scratch.coarse : nullptr;

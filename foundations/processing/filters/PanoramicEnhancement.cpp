@@ -10,7 +10,6 @@
 #include "foundations/processing/filters/VXComputedPANOLut.h"
 #include "foundations/processing/filters/VXComputedPANOV2Lut.h"
 #include "foundations/processing/framework/AlgorithmLut.h"
-#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/lut/VXLutGammaFiller.h"
@@ -145,9 +144,10 @@ bool PanoKernel(BufferTools* tools, int32_t type, VXBuffer2D* input, VXBuffer2D*
     return false;
   }
   if (type == kPanoV2Best || type == kPanoV2High) {
-    ScratchImage equalised;
-    if (parameters == nullptr || !equalised.AllocateAs(*work) ||
-        !EqualisePanoStep(tools, work, &equalised, parameters->levelCount, parameters->factor,
+    // The equalisation reads its source whole before it writes a sample, so it works in place,
+    // and the second measurement then finds its input already in the work image.
+    if (parameters == nullptr ||
+        !EqualisePanoStep(tools, work, work, parameters->levelCount, parameters->factor,
                           parameters->narrowTaps, parameters->wideTaps,
                           static_cast<uint32_t>(parameters->narrowSpread),
                           static_cast<uint32_t>(parameters->wideSpread), parameters->border,
@@ -156,7 +156,7 @@ bool PanoKernel(BufferTools* tools, int32_t type, VXBuffer2D* input, VXBuffer2D*
     }
     const uint8_t noMargin = 1;
     secondVersion->SetNoMargin(&noMargin);
-    if (!Measure(generator.get(), tools, &equalised, work, channel, 0.01f, 0.99f, &measured)) {
+    if (!Measure(generator.get(), tools, work, work, channel, 0.01f, 0.99f, &measured)) {
       return false;
     }
   }

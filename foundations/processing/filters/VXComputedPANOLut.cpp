@@ -105,6 +105,19 @@ bool VXComputedPANOLut::Flatten(BufferTools* tools, VXBuffer2D* work, VXBuffer2D
   if (work == nullptr || output == nullptr) {
     return false;
   }
+  // A single plane of the work image's geometry takes the background in place of its old
+  // samples, which nothing reads again, and averages it with the work image sample by sample
+  // there: no image is held for it. Other outputs keep their other planes as they were.
+  if (output != work && output->GetChannels() == 1 && work->GetChannels() == 1 &&
+      output->GetWidth() == work->GetWidth() && output->GetHeight() == work->GetHeight() &&
+      output->GetContainerBits() == work->GetContainerBits()) {
+    if (!FlattenBackground(work, tools, output, &smallSize, &largeSize, &smallSpread, &largeSpread,
+                           &smallFactor, &largeFactor, channel) ||
+        !AveragePlanes(output, output, work, channel)) {
+      return false;
+    }
+    return StretchToPercentiles(output, lowFraction, highFraction, nullptr, false, margin);
+  }
   ScratchImage background;
   if (!background.AllocateAs(*work) ||
       !FlattenBackground(work, tools, &background, &smallSize, &largeSize, &smallSpread,

@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/PanoramicBand.h"
 #include "foundations/processing/filters/PanoramicEnhancement.h"
 #include "foundations/processing/filters/VXComputedCRPANOLut.h"
 #include "foundations/processing/filters/VXComputedPANOLut.h"
@@ -302,4 +304,78 @@ TEST(PanoramicEnhancement, NoMarginStretchReadsTheFrame)
       EXPECT_EQ(insideMax, 4095u);
     }
   }
+}
+
+namespace {
+
+// The single-tap band against the general difference of Gaussians: the same band, blurred plane
+// and range on every edge width (the vector loops' tails) and odd heights, at both working
+// widths; a sample above the offset, or a narrow kernel of more taps, leaves it to the general
+// form without writing.
+template <class T>
+void SingleTapMatchesTheGeneralDifference(int32_t maxValue)
+{
+  int32_t taps[4] = {};
+  const uint32_t narrow = MakeGaussianTaps(100, taps, 1);
+  const uint32_t wide = MakeGaussianTaps(200, taps + 1, 3);
+  std::mt19937 random(11);
+  for (int32_t width = 1; width <= 33; ++width) {
+    for (const int32_t height : {1, 3, 7}) {
+      const auto n = static_cast<size_t>(width) * static_cast<size_t>(height);
+      std::vector<T> x(n);
+      for (T& v : x) {
+        v = static_cast<T>(random() % static_cast<uint32_t>(maxValue + 1));
+      }
+      x[n / 2] = static_cast<T>(maxValue);
+      std::vector<T> band(n), blurred(n), work(n * 3), wantBand(n), wantBlurred(n), wantWork(n * 3);
+      const auto stride = static_cast<int32_t>(static_cast<size_t>(width) * sizeof(T));
+      int32_t wantMin = 0;
+      int32_t wantMax = 0;
+      ASSERT_TRUE(DifferenceOfGaussians(
+          x.data(), wantBand.data(), wantBlurred.data(), wantWork.data(), width, height, stride,
+          stride, stride, taps, 1, narrow, taps + 1, 3, wide, maxValue, wantMin, wantMax, false));
+      int32_t mn = 0;
+      int32_t mx = 0;
+      bool handled = false;
+      ASSERT_TRUE(SingleTapDifference(x.data(), band.data(), blurred.data(), work.data(), width,
+                                      height, taps, 1, narrow, taps + 1, 3, wide, maxValue, mn, mx,
+                                      handled));
+      ASSERT_TRUE(handled);
+      EXPECT_EQ(band, wantBand) << width << "x" << height;
+      EXPECT_EQ(blurred, wantBlurred) << width << "x" << height;
+      EXPECT_EQ(mn, wantMin) << width << "x" << height;
+      EXPECT_EQ(mx, wantMax) << width << "x" << height;
+      // In place, as the deeper levels run it.
+      std::vector<T> inPlace = x;
+      ASSERT_TRUE(SingleTapDifference(inPlace.data(), inPlace.data(), blurred.data(), work.data(),
+                                      width, height, taps, 1, narrow, taps + 1, 3, wide, maxValue,
+                                      mn, mx, handled));
+      EXPECT_EQ(inPlace, wantBand) << width << "x" << height;
+    }
+  }
+  std::vector<T> x(40, static_cast<T>(maxValue / 2));
+  std::vector<T> band(40, 7), blurred(40, 7), work(120);
+  int32_t mn = 0;
+  int32_t mx = 0;
+  bool handled = true;
+  x[5] = static_cast<T>(maxValue + 1);
+  ASSERT_TRUE(SingleTapDifference(x.data(), band.data(), blurred.data(), work.data(), 8, 5, taps, 1,
+                                  narrow, taps + 1, 3, wide, maxValue, mn, mx, handled));
+  EXPECT_FALSE(handled);
+  x[5] = 0;
+  ASSERT_TRUE(SingleTapDifference(x.data(), band.data(), blurred.data(), work.data(), 8, 5,
+                                  taps + 1, 3, wide, taps + 1, 3, wide, maxValue, mn, mx, handled));
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(band, std::vector<T>(40, 7));
+  EXPECT_EQ(blurred, std::vector<T>(40, 7));
+}
+
+} // namespace
+
+TEST(PanoramicEnhancement, SingleTapBandMatchesTheGeneralDifference)
+{
+  SingleTapMatchesTheGeneralDifference<uint16_t>(4095);
+  SingleTapMatchesTheGeneralDifference<uint16_t>(255);
+  SingleTapMatchesTheGeneralDifference<uint32_t>(65535);
+  SingleTapMatchesTheGeneralDifference<uint32_t>(16383);
 }

@@ -46,6 +46,12 @@ void ReadAttributes(Adapter& adapter, ImagePixelDataType& row, Element* parent)
 
 // The attributes of a row class that its table has read plainly, each through the get of its
 // kind.
+void ReadAttributes(Adapter& adapter, DicomFileMetaInformationDataType& row,
+                    Element* parent = nullptr)
+{
+  VELOR_FILE_META_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+}
+
 void ReadAttributes(Adapter& adapter, PatientDataRow& row, Element* parent = nullptr)
 {
   VELOR_PATIENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
@@ -387,15 +393,7 @@ bool DicomFileReader::ReadInstance(InstanceDataRow& row)
   ReadAttributes(adapter_, row);
 
   DicomFileMetaInformationDataType& meta = row.FileMetaInformation;
-  adapter_.GetValue(Id::FileMetaInformationVersion, meta.FileMetaInformationVersion);
-  adapter_.GetValue(Id::MediaStorageSOPClassUID, meta.MediaStorageSOPClassUID);
-  adapter_.GetValue(Id::MediaStorageSOPInstanceUID, meta.MediaStorageSOPInstanceUID);
-  adapter_.GetValue(Id::TransferSyntaxUID, meta.TransferSyntaxUID);
-  adapter_.GetValue(Id::ImplementationClassUID, meta.ImplementationClassUID);
-  adapter_.GetValue(Id::ImplementationVersionName, meta.ImplementationVersionName);
-  adapter_.GetValue(Id::SourceApplicationEntityTitle, meta.SourceApplicationEntityTitle);
-  adapter_.GetValue(Id::PrivateInformationCreatorUID, meta.PrivateInformationCreatorUID);
-  adapter_.GetValue(Id::PrivateInformation, meta.PrivateInformation);
+  ReadAttributes(adapter_, meta);
   // A bare data set: the meta values follow the instance, in implicit VR little endian.
   if (meta.MediaStorageSOPClassUID.IsNull() && meta.MediaStorageSOPInstanceUID.IsNull() &&
       meta.TransferSyntaxUID.IsNull()) {

@@ -70,6 +70,12 @@ bool PutCheckedText(Adapter& adapter, int32_t attributeId, const V& value,
 }
 
 // The attributes of a row class that its table writes plainly, each through the put of its kind.
+void WriteAttributes(Adapter& adapter, const DicomFileMetaInformationDataType& row,
+                     Element* parent = nullptr)
+{
+  VELOR_FILE_META_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+}
+
 void WriteAttributes(Adapter& adapter, const PatientDataRow& row, Element* parent = nullptr)
 {
   VELOR_PATIENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
@@ -403,13 +409,7 @@ bool DicomFileWriter::WriteInstance(InstanceDataRow& row)
     adapter_.PutValue(Id::SpecificCharacterSet, row.SpecificCharacterSet);
 
   const DicomFileMetaInformationDataType& meta = row.FileMetaInformation;
-  adapter_.PutValue(Id::FileMetaInformationVersion, meta.FileMetaInformationVersion);
-  adapter_.PutValue(Id::MediaStorageSOPClassUID, meta.MediaStorageSOPClassUID);
-  adapter_.PutValue(Id::MediaStorageSOPInstanceUID, meta.MediaStorageSOPInstanceUID);
-  adapter_.PutValue(Id::TransferSyntaxUID, meta.TransferSyntaxUID);
-  adapter_.PutValue(Id::ImplementationClassUID, meta.ImplementationClassUID);
-  PutCheckedText(adapter_, Id::ImplementationVersionName, meta.ImplementationVersionName);
-  adapter_.PutValue(Id::SourceApplicationEntityTitle, meta.SourceApplicationEntityTitle);
+  WriteAttributes(adapter_, meta);
   if (!meta.PrivateInformationCreatorUID.IsNull() && !meta.PrivateInformation.IsNull()) {
     adapter_.PutValue(Id::PrivateInformationCreatorUID, meta.PrivateInformationCreatorUID);
     adapter_.PutValue(Id::PrivateInformation, meta.PrivateInformation);

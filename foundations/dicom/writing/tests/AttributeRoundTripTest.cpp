@@ -20,6 +20,7 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
+#include "foundations/dicom/reading/RowAttributeTables.h"
 #include "foundations/dicom/writing/tests/AcquisitionRows.h"
 #include "testing/ByteFiles.h"
 #include "testing/TempSystemRoot.h"
@@ -272,145 +273,15 @@ public:
 #define VISIT_MEMBER(member, form, kind, attribute, timeAttribute)                                 \
   visit(a.member, b.member, #member, #kind, kinds::kind{});
 
-template <typename Visit>
-void VisitTable(PatientDataRow& a, PatientDataRow& b, Visit visit)
-{
-  VELOR_PATIENT_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(StudyDataRow& a, StudyDataRow& b, Visit visit)
-{
-  VELOR_STUDY_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(SeriesDataRow& a, SeriesDataRow& b, Visit visit)
-{
-  VELOR_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(DxSeriesDataRow& a, DxSeriesDataRow& b, Visit visit)
-{
-  VELOR_DX_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(CtSeriesDataRow& a, CtSeriesDataRow& b, Visit visit)
-{
-  VELOR_CT_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(CrSeriesDataRow& a, CrSeriesDataRow& b, Visit visit)
-{
-  VELOR_CR_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(EquipmentDataRow& a, EquipmentDataRow& b, Visit visit)
-{
-  VELOR_EQUIPMENT_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(DxEquipmentDataRow& a, DxEquipmentDataRow& b, Visit visit)
-{
-  VELOR_DX_EQUIPMENT_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(ScEquipmentDataRow& a, ScEquipmentDataRow& b, Visit visit)
-{
-  VELOR_SC_EQUIPMENT_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(InstanceDataRow& a, InstanceDataRow& b, Visit visit)
-{
-  VELOR_INSTANCE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(ImageDataRow& a, ImageDataRow& b, Visit visit)
-{
-  VELOR_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(ImagePixelDataType& a, ImagePixelDataType& b, Visit visit)
-{
-  VELOR_IMAGE_PIXEL_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(DxImageDataRow& a, DxImageDataRow& b, Visit visit)
-{
-  VELOR_DX_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(IoImageDataRow& a, IoImageDataRow& b, Visit visit)
-{
-  VELOR_IO_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(CtImageDataRow& a, CtImageDataRow& b, Visit visit)
-{
-  VELOR_CT_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(ScImageDataRow& a, ScImageDataRow& b, Visit visit)
-{
-  VELOR_SC_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(CrImageDataRow& a, CrImageDataRow& b, Visit visit)
-{
-  VELOR_CR_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(XRay3DCraniofacialSeriesDataRow& a, XRay3DCraniofacialSeriesDataRow& b, Visit visit)
-{
-  VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(XRay3DCraniofacialImageDataRow& a, XRay3DCraniofacialImageDataRow& b, Visit visit)
-{
-  VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(XRay3DCraniofacialAcquisitionDataType& a, XRay3DCraniofacialAcquisitionDataType& b,
-                Visit visit)
-{
-  VELOR_XRAY3D_ACQUISITION_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(XRay3DReconstructionDataType& a, XRay3DReconstructionDataType& b, Visit visit)
-{
-  VELOR_XRAY3D_RECONSTRUCTION_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(PresentationStateDataRow& a, PresentationStateDataRow& b, Visit visit)
-{
-  VELOR_PRESENTATION_STATE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(DicomFileMetaInformationDataType& a, DicomFileMetaInformationDataType& b,
-                Visit visit)
-{
-  VELOR_FILE_META_ATTRIBUTES(VISIT_MEMBER)
-}
+// Each row class's table, run over two rows of that class.
+#define VISIT_TABLE(Row, table)                                                                    \
+  template <typename Visit>                                                                        \
+  void VisitTable(Row& a, Row& b, Visit visit)                                                     \
+  {                                                                                                \
+    table(VISIT_MEMBER)                                                                            \
+  }
+VELOR_ROW_TABLES(VISIT_TABLE)
+#undef VISIT_TABLE
 
 template <typename Row>
 void FillRow(Row& row, Filler& fill)

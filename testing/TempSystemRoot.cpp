@@ -16,12 +16,18 @@ TempSystemRoot::TempSystemRoot()
     return;
   }
   path_ = pattern;
+  if (const char* previous = getenv("VELOR_SYSTEM_ROOT"))
+    previousRoot_ = previous;
   setenv("VELOR_SYSTEM_ROOT", path_.c_str(), 1);
 }
 
 TempSystemRoot::~TempSystemRoot()
 {
-  unsetenv("VELOR_SYSTEM_ROOT");
+  // A folder made inside another test's root gives that root back.
+  if (previousRoot_)
+    setenv("VELOR_SYSTEM_ROOT", previousRoot_->c_str(), 1);
+  else
+    unsetenv("VELOR_SYSTEM_ROOT");
   if (path_.empty())
     return;
   std::error_code error;

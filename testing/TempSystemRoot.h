@@ -1,13 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace velor::testing {
 
 // A fresh temporary folder for one test, also made the system root (VELOR_SYSTEM_ROOT) so that
 // nothing touches the user's files and tests running in parallel never share a registry. The
-// folder and everything in it is removed at the end, even where a test took its permissions.
+// folder and everything in it is removed at the end, even where a test took its permissions, and
+// the root the process had before is set again.
 class TempSystemRoot
 {
 public:
@@ -25,6 +27,7 @@ public:
 
 private:
   std::filesystem::path path_;
+  std::optional<std::string> previousRoot_;
 };
 
 } // namespace velor::testing

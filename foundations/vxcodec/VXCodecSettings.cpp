@@ -1,15 +1,21 @@
 #include "foundations/vxcodec/VXCodecSettings.h"
 
+#include <algorithm>
+#include <atomic>
+
 using namespace velor::vxcodec;
 
 namespace {
 
+const int kDefaultJpegQuality = 75;
 const int kJpegFileQuality = 90;
 const int kTiffFileCompression = 2;
 
-int jpegQuality = GetDefaultJpegQuality();
-int jpegEncodingMode = 0;
-int tiffCompression = 1;
+// Set by a host's thread while a writer thread encodes: each setting is one atomic value (the
+// settings are independent, so no lock holds them together).
+std::atomic<int> jpegQuality{kDefaultJpegQuality};
+std::atomic<int> jpegEncodingMode{0};
+std::atomic<int> tiffCompression{1};
 
 } // namespace
 
@@ -17,7 +23,7 @@ namespace velor::vxcodec {
 
 int GetDefaultJpegQuality()
 {
-  return 75;
+  return kDefaultJpegQuality;
 }
 
 int GetJpegFileQuality()
@@ -37,11 +43,7 @@ int GetJpegQuality()
 
 void SetJpegQuality(int quality)
 {
-  if (quality < 0)
-    quality = 0;
-  if (quality > 100)
-    quality = 100;
-  jpegQuality = quality;
+  jpegQuality = std::clamp(quality, 0, 100);
 }
 
 int GetJpegEncodingMode()

@@ -1,7 +1,7 @@
 #pragma once
 
 // Process-wide encoder settings (one instance per module), read by the JPEG and TIFF encoders
-// and by the data transformers. Plain values, not synchronised.
+// and by the data transformers. Each is atomic: a host may set one while another thread encodes.
 
 namespace velor::vxcodec {
 

@@ -1,5 +1,7 @@
 // The test plug-in module loaded as the hosts load a plug-in: first its exports called directly,
 // then through the data source's device host.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -27,6 +29,7 @@ namespace fs = std::filesystem;
 using SetStoreFunction = void (*)(int);
 using SetImagesFunction = void (*)(uint32_t, int32_t, int32_t, uint32_t);
 using CountsFunction = void (*)(uint32_t*, uint32_t*, uint32_t*);
+using AnswerEverythingFunction = void (*)();
 
 std::vector<std::pair<int32_t, int32_t>>& Notified()
 {
@@ -60,6 +63,7 @@ public:
     Bind(setStore, "VelorTestPluginSetStore");
     Bind(setImages, "VelorTestPluginSetImages");
     Bind(counts, "VelorTestPluginCounts");
+    Bind(answerEverything, "VelorTestPluginAnswerEverything");
   }
   ~LoadedPlugin()
   {
@@ -81,6 +85,7 @@ public:
   SetStoreFunction setStore = nullptr;
   SetImagesFunction setImages = nullptr;
   CountsFunction counts = nullptr;
+  AnswerEverythingFunction answerEverything = nullptr;
 
 private:
   template <typename F>
@@ -198,6 +203,219 @@ TEST_F(PluginModuleTest, UnusableDataFolderMeansNoDevice)
   EXPECT_EQ(plugin.getDeviceId(), kInvalidObjectId);
   EXPECT_EQ(plugin.open(Notify), 0);
   EXPECT_TRUE(Notified().empty());
+}
+
+// The value of one call of each value type: a cell, a text, the counted arrays and the string
+// array's own buffers, as a host lays them out.
+class CapabilityCell
+{
+public:
+  static constexpr int32_t kTextSize = 256;
+  static constexpr int32_t kComponentSize = 32;
+
+  CapabilityCell()
+  {
+    for (size_t i = 0; i < components_.size(); ++i) {
+      pointers_[i] = components_[i].data();
+    }
+  }
+  // Fills the cell with the value a host would set.
+  void SetValue(int32_t valueType, const std::string& text)
+  {
+    cell_ = 2;
+    std::fill(std::begin(text_), std::end(text_), '\0');
+    text.copy(text_, kTextSize - 1);
+    numbers_ = {1970, 6, 15, 0, 0, 0, 0, 0};
+    for (auto& component : components_) {
+      component.fill('\0');
+      text.copy(component.data(), kComponentSize - 1);
+    }
+    valueType_ = valueType;
+  }
+  void* Buffer()
+  {
+    switch (valueType_) {
+    case ValueType::String:
+      return text_;
+    case ValueType::UI4Array:
+    case ValueType::PointerArray:
+      return numbers_.data();
+    case ValueType::StringArray:
+      return pointers_.data();
+    default:
+      return &cell_;
+    }
+  }
+  // A pointer is set as the value itself.
+  void* SetArgument() { return valueType_ == ValueType::Pointer ? &cell_ : Buffer(); }
+  int32_t ElementSize() const
+  {
+    return valueType_ == ValueType::String        ? kTextSize
+           : valueType_ == ValueType::StringArray ? kComponentSize
+                                                  : 4;
+  }
+  int32_t Count() const
+  {
+    switch (valueType_) {
+    case ValueType::UI4Array:
+      return static_cast<int32_t>(kBirthDateValueCount);
+    case ValueType::PointerArray:
+      return static_cast<int32_t>(kMaxChannelIds);
+    case ValueType::StringArray:
+      return static_cast<int32_t>(kNameComponentCount);
+    default:
+      return 1;
+    }
+  }
+  // What a get left in the cell, for comparing with what was set.
+  std::string Contents() const
+  {
+    switch (valueType_) {
+    case ValueType::String:
+      return text_;
+    case ValueType::StringArray: {
+      std::string joined;
+      for (const auto& component : components_) {
+        joined += std::string(component.data()) + "^";
+      }
+      return joined;
+    }
+    default:
+      return std::to_string(cell_);
+    }
+  }
+
+private:
+  int32_t valueType_ = ValueType::UI4;
+  uint32_t cell_ = 0;
+  char text_[kTextSize] = {};
+  std::array<uint32_t, kMaxChannelIds> numbers_ = {};
+  std::array<std::array<char, kComponentSize>, kNameComponentCount> components_ = {};
+  std::array<char*, kNameComponentCount> pointers_ = {};
+};
+
+constexpr int32_t kEveryValueType[] = {ValueType::UI4,          ValueType::Pointer,
+                                       ValueType::String,       ValueType::UI4Array,
+                                       ValueType::PointerArray, ValueType::StringArray};
+
+// Every (object kind, capability, value type) of the table through the built module, loaded
+// as the data source loads a plug-in, with every optional answer of the module on: each row
+// reads and writes as the table says, a readable setting reads back what was set, a value type
+// the table does not list for a capability is refused both ways, and so is every capability the
+// table does not list for a kind.
+TEST_F(PluginModuleTest, EveryCapabilityOfTheTable)
+{
+  LoadedPlugin plugin(PluginPath());
+  ASSERT_TRUE(plugin.IsBound());
+  ASSERT_NE(plugin.answerEverything, nullptr);
+  plugin.setStore(1);
+  ASSERT_EQ(plugin.open(Notify), 1);
+  plugin.answerEverything();
+
+  const auto idOf = [](ObjectKind kind) {
+    switch (kind) {
+    case ObjectKind::Device:
+      return kDevice;
+    case ObjectKind::Channel:
+      return kChannel;
+    case ObjectKind::Image:
+      return MakeImageId(kChannel, 1);
+    case ObjectKind::Patient:
+      return kSyntheticModule.PatientId();
+    default:
+      return kSyntheticModule.StudyId();
+    }
+  };
+  // The one text that is a setting with a meaning of its own is the image folder.
+  const std::string folder = root_.Path().string();
+  const auto textFor = [&](int32_t capability, ObjectKind kind) {
+    return kind == ObjectKind::Device && capability == Capability::ImageFolder ? folder : "western";
+  };
+  const auto get = [&](ObjectKind kind, int32_t capability, int32_t valueType,
+                       CapabilityCell& cell) {
+    cell.SetValue(valueType, "");
+    return plugin.getCapability(idOf(kind), capability, valueType, cell.Buffer(),
+                                cell.ElementSize(), cell.Count());
+  };
+  const auto set = [&](ObjectKind kind, int32_t capability, int32_t valueType) {
+    CapabilityCell cell;
+    cell.SetValue(valueType, textFor(capability, kind));
+    return plugin.setCapability(idOf(kind), capability, valueType, cell.SetArgument(),
+                                cell.ElementSize(), cell.Count());
+  };
+  const auto listed = [](ObjectKind kind, int32_t capability, int32_t valueType) {
+    return std::any_of(kCapabilityTable.begin(), kCapabilityTable.end(), [&](const auto& row) {
+      return row.kind == kind && row.capability == capability &&
+             (row.valueType == kAnyValueType || valueType == kAnyValueType ||
+              row.valueType == valueType);
+    });
+  };
+  // The channel reports its own value 0x1000A whatever a channel's hook does with a setting.
+  const auto readsBack = [](const CapabilityEntry& row) {
+    return row.readable && row.writable && row.valueType != kAnyValueType &&
+           !(row.kind == ObjectKind::Channel && row.capability == Capability::ChannelValue1000A);
+  };
+
+  for (const CapabilityEntry& row : kCapabilityTable) {
+    SCOPED_TRACE(::testing::Message()
+                 << "kind " << static_cast<uint32_t>(row.kind) << std::hex << " capability 0x"
+                 << row.capability << " value type 0x" << row.valueType);
+    const int32_t valueType = row.valueType == kAnyValueType ? ValueType::UI4 : row.valueType;
+    CapabilityCell cell;
+    if (row.writable) {
+      EXPECT_GE(set(row.kind, row.capability, valueType), 1);
+      if (readsBack(row)) {
+        CapabilityCell expected;
+        expected.SetValue(valueType, textFor(row.capability, row.kind));
+        EXPECT_GE(get(row.kind, row.capability, valueType, cell), 1);
+        EXPECT_EQ(cell.Contents(), expected.Contents());
+      }
+    } else {
+      EXPECT_EQ(set(row.kind, row.capability, valueType), 0) << "read only";
+    }
+    EXPECT_EQ(get(row.kind, row.capability, valueType, cell) >= 1, row.readable);
+    for (int32_t other : kEveryValueType) {
+      if (!listed(row.kind, row.capability, other)) {
+        EXPECT_EQ(get(row.kind, row.capability, other, cell), 0) << std::hex << other;
+        EXPECT_EQ(set(row.kind, row.capability, other), 0) << std::hex << other;
+      }
+    }
+  }
+
+  // Capabilities the table does not list for a kind, among them those only other device families
+  // answer; the derived ids (2, 4, 5) are answered for any kind.
+  std::set<int32_t> known = {0x7777,
+                             0x1FFFF,
+                             Capability::HostValue1000F,
+                             Capability::HostPointer10011,
+                             Capability::HostPointer10012,
+                             Capability::HostValue10013,
+                             Capability::HostPointer10014,
+                             Capability::HostPointer10016,
+                             Capability::HostText10017,
+                             Capability::HostValue10018};
+  for (const CapabilityEntry& row : kCapabilityTable) {
+    known.insert(row.capability);
+  }
+  const std::set<int32_t> anyKind = {Capability::DeviceIdOf, Capability::PatientIdOf,
+                                     Capability::StudyIdOf};
+  for (ObjectKind kind : {ObjectKind::Device, ObjectKind::Channel, ObjectKind::Image,
+                          ObjectKind::Patient, ObjectKind::Study}) {
+    for (int32_t capability : known) {
+      if (anyKind.count(capability) != 0 || listed(kind, capability, kAnyValueType)) {
+        continue;
+      }
+      for (int32_t valueType : kEveryValueType) {
+        SCOPED_TRACE(::testing::Message()
+                     << "kind " << static_cast<uint32_t>(kind) << std::hex << " capability 0x"
+                     << capability << " value type 0x" << valueType);
+        CapabilityCell cell;
+        EXPECT_EQ(get(kind, capability, valueType, cell), 0);
+        EXPECT_EQ(set(kind, capability, valueType), 0);
+      }
+    }
+  }
+  EXPECT_EQ(plugin.close(), 1);
 }
 
 // Records the host-side events of an acquisition object with the thread they arrive on.

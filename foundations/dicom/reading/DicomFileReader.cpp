@@ -24,11 +24,12 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/datamodule/vocabularies/ImageEnumerations.h"
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/reading/RowAttributeExpanders.h"
+#include "foundations/dicom/reading/RowAttributeTables.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace velor::dicomreading {
 namespace {
@@ -39,110 +40,19 @@ using AnatomicRegionItem = AnatomicElementDataType<AnatomicRegion>;
 using ToothItem = AnatomicElementDataType<ToothNumber>;
 using ModifierItem = CodeSequenceEnumeratedDataType<AnatomicModifier>;
 
-void ReadAttributes(Adapter& adapter, ImagePixelDataType& row, Element* parent)
+// The attributes of a row class that its table reads plainly, each through the get of its kind.
+template <typename Row>
+void ReadAttributes(Adapter& adapter, Row& row, Element* parent = nullptr)
 {
-  VELOR_IMAGE_PIXEL_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-// The attributes of a row class that its table has read plainly, each through the get of its
-// kind.
-void ReadAttributes(Adapter& adapter, PatientDataRow& row, Element* parent = nullptr)
-{
-  VELOR_PATIENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, StudyDataRow& row, Element* parent = nullptr)
-{
-  VELOR_STUDY_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, SeriesDataRow& row, Element* parent = nullptr)
-{
-  VELOR_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, DxSeriesDataRow& row, Element* parent = nullptr)
-{
-  VELOR_DX_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, CtSeriesDataRow& row, Element* parent = nullptr)
-{
-  VELOR_CT_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, XRay3DCraniofacialSeriesDataRow& row,
-                    Element* parent = nullptr)
-{
-  VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, CrSeriesDataRow& row, Element* parent = nullptr)
-{
-  VELOR_CR_SERIES_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, EquipmentDataRow& row, Element* parent = nullptr)
-{
-  VELOR_EQUIPMENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, DxEquipmentDataRow& row, Element* parent = nullptr)
-{
-  VELOR_DX_EQUIPMENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, ScEquipmentDataRow& row, Element* parent = nullptr)
-{
-  VELOR_SC_EQUIPMENT_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, InstanceDataRow& row, Element* parent = nullptr)
-{
-  VELOR_INSTANCE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, ImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, DxImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_DX_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-// The plug-in form reads none of these.
-void ReadAttributes([[maybe_unused]] Adapter& adapter, [[maybe_unused]] IoImageDataRow& row,
-                    [[maybe_unused]] Element* parent = nullptr)
-{
-  VELOR_IO_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, CtImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_CT_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, ScImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_SC_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, CrImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_CR_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, XRay3DCraniofacialImageDataRow& row,
-                    Element* parent = nullptr)
-{
-  VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
-}
-
-void ReadAttributes(Adapter& adapter, PresentationStateDataRow& row, Element* parent = nullptr)
-{
-  VELOR_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+  using namespace velor::dicomtables::attributekind;
+  velor::dicomtables::RowTable<Row>::ForEach(
+      row, [&]<typename Kind, typename V>(Kind, V& value, int32_t attribute, int32_t time) {
+        if constexpr (std::is_same_v<Kind, DateTime> || std::is_same_v<Kind, DateTimeWriteDate> ||
+                      std::is_same_v<Kind, Date>)
+          adapter.GetDateTime(attribute, time, value, parent);
+        else if constexpr (!std::is_same_v<Kind, WriteOnly>)
+          adapter.GetValue(attribute, value, parent);
+      });
 }
 
 // The four texts of a code sequence item.
@@ -387,15 +297,7 @@ bool DicomFileReader::ReadInstance(InstanceDataRow& row)
   ReadAttributes(adapter_, row);
 
   DicomFileMetaInformationDataType& meta = row.FileMetaInformation;
-  adapter_.GetValue(Id::FileMetaInformationVersion, meta.FileMetaInformationVersion);
-  adapter_.GetValue(Id::MediaStorageSOPClassUID, meta.MediaStorageSOPClassUID);
-  adapter_.GetValue(Id::MediaStorageSOPInstanceUID, meta.MediaStorageSOPInstanceUID);
-  adapter_.GetValue(Id::TransferSyntaxUID, meta.TransferSyntaxUID);
-  adapter_.GetValue(Id::ImplementationClassUID, meta.ImplementationClassUID);
-  adapter_.GetValue(Id::ImplementationVersionName, meta.ImplementationVersionName);
-  adapter_.GetValue(Id::SourceApplicationEntityTitle, meta.SourceApplicationEntityTitle);
-  adapter_.GetValue(Id::PrivateInformationCreatorUID, meta.PrivateInformationCreatorUID);
-  adapter_.GetValue(Id::PrivateInformation, meta.PrivateInformation);
+  ReadAttributes(adapter_, meta);
   // A bare data set: the meta values follow the instance, in implicit VR little endian.
   if (meta.MediaStorageSOPClassUID.IsNull() && meta.MediaStorageSOPInstanceUID.IsNull() &&
       meta.TransferSyntaxUID.IsNull()) {
@@ -814,13 +716,13 @@ bool ReadFunctionalGroups(Adapter& a, Element* item,
 
 bool ReadAcquisition(Adapter& adapter, Element* parent, XRay3DCraniofacialAcquisitionDataType& row)
 {
-  VELOR_XRAY3D_ACQUISITION_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+  ReadAttributes(adapter, row, parent);
   return true;
 }
 
 bool ReadReconstruction(Adapter& adapter, Element* parent, XRay3DReconstructionDataType& row)
 {
-  VELOR_XRAY3D_RECONSTRUCTION_ATTRIBUTES(VELOR_READ_ATTRIBUTE)
+  ReadAttributes(adapter, row, parent);
   return true;
 }
 

@@ -22,7 +22,7 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/reading/RowAttributeExpanders.h"
+#include "foundations/dicom/reading/RowAttributeTables.h"
 #include "foundations/dicom/writing/SnomedCtCodes.inc"
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace velor::dicomwriting {
 namespace {
@@ -70,108 +71,20 @@ bool PutCheckedText(Adapter& adapter, int32_t attributeId, const V& value,
 }
 
 // The attributes of a row class that its table writes plainly, each through the put of its kind.
-void WriteAttributes(Adapter& adapter, const PatientDataRow& row, Element* parent = nullptr)
+template <typename Row>
+void WriteAttributes(Adapter& adapter, const Row& row, Element* parent = nullptr)
 {
-  VELOR_PATIENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const StudyDataRow& row, Element* parent = nullptr)
-{
-  VELOR_STUDY_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const SeriesDataRow& row, Element* parent = nullptr)
-{
-  VELOR_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const DxSeriesDataRow& row, Element* parent = nullptr)
-{
-  VELOR_DX_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const CtSeriesDataRow& row, Element* parent = nullptr)
-{
-  VELOR_CT_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialSeriesDataRow& row,
-                     Element* parent = nullptr)
-{
-  VELOR_XRAY3D_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const CrSeriesDataRow& row, Element* parent = nullptr)
-{
-  VELOR_CR_SERIES_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const EquipmentDataRow& row, Element* parent = nullptr)
-{
-  VELOR_EQUIPMENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const DxEquipmentDataRow& row, Element* parent = nullptr)
-{
-  VELOR_DX_EQUIPMENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const ScEquipmentDataRow& row, Element* parent = nullptr)
-{
-  VELOR_SC_EQUIPMENT_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const InstanceDataRow& row, Element* parent = nullptr)
-{
-  VELOR_INSTANCE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const ImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const DxImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_DX_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const CtImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_CT_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const ScImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_SC_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const CrImageDataRow& row, Element* parent = nullptr)
-{
-  VELOR_CR_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialImageDataRow& row,
-                     Element* parent = nullptr)
-{
-  VELOR_XRAY3D_IMAGE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const PresentationStateDataRow& row,
-                     Element* parent = nullptr)
-{
-  VELOR_PRESENTATION_STATE_ROW_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const ImagePixelDataType& row, Element* parent)
-{
-  VELOR_IMAGE_PIXEL_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
-}
-
-void WriteAttributes(Adapter& adapter, const XRay3DCraniofacialAcquisitionDataType& row,
-                     Element* parent)
-{
-  VELOR_XRAY3D_ACQUISITION_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+  using namespace velor::dicomtables::attributekind;
+  velor::dicomtables::RowTable<Row>::ForEach(
+      row, [&]<typename Kind, typename V>(Kind, const V& value, int32_t attribute, int32_t time) {
+        if constexpr (std::is_same_v<Kind, Text>) {
+          PutCheckedText(adapter, attribute, value, parent);
+        } else if constexpr (!std::is_same_v<Kind, ReadOnly>) {
+          adapter.PutValue(attribute, value, parent);
+          if constexpr (std::is_same_v<Kind, DateTime>)
+            adapter.PutValue(time, value, parent);
+        }
+      });
 }
 
 constexpr const char* kSolvexCreator = "SOLVEX";
@@ -403,13 +316,7 @@ bool DicomFileWriter::WriteInstance(InstanceDataRow& row)
     adapter_.PutValue(Id::SpecificCharacterSet, row.SpecificCharacterSet);
 
   const DicomFileMetaInformationDataType& meta = row.FileMetaInformation;
-  adapter_.PutValue(Id::FileMetaInformationVersion, meta.FileMetaInformationVersion);
-  adapter_.PutValue(Id::MediaStorageSOPClassUID, meta.MediaStorageSOPClassUID);
-  adapter_.PutValue(Id::MediaStorageSOPInstanceUID, meta.MediaStorageSOPInstanceUID);
-  adapter_.PutValue(Id::TransferSyntaxUID, meta.TransferSyntaxUID);
-  adapter_.PutValue(Id::ImplementationClassUID, meta.ImplementationClassUID);
-  PutCheckedText(adapter_, Id::ImplementationVersionName, meta.ImplementationVersionName);
-  adapter_.PutValue(Id::SourceApplicationEntityTitle, meta.SourceApplicationEntityTitle);
+  WriteAttributes(adapter_, meta);
   if (!meta.PrivateInformationCreatorUID.IsNull() && !meta.PrivateInformation.IsNull()) {
     adapter_.PutValue(Id::PrivateInformationCreatorUID, meta.PrivateInformationCreatorUID);
     adapter_.PutValue(Id::PrivateInformation, meta.PrivateInformation);
@@ -787,7 +694,7 @@ bool WriteFunctionalGroups(Adapter& a, Element* item,
 
 bool WriteReconstruction(Adapter& adapter, Element* parent, const XRay3DReconstructionDataType& row)
 {
-  VELOR_XRAY3D_RECONSTRUCTION_ATTRIBUTES(VELOR_WRITE_ATTRIBUTE)
+  WriteAttributes(adapter, row, parent);
   return true;
 }
 

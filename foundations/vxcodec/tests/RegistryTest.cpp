@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
@@ -216,6 +217,23 @@ TEST(CodecSettings, ClampsQualityOnlyAndKeepsTheFixedFileValues)
   SetTiffCompression(&seven);
   EXPECT_EQ(GetTiffCompression(), 7);
   SetTiffCompression(&savedTiff);
+}
+
+// A host sets the quality while a writer thread encodes (the thread sanitizer build checks the
+// race); every value read is one that was set.
+TEST(CodecSettings, SetWhileAnotherThreadReads)
+{
+  const int savedQuality = GetJpegQuality();
+  std::thread setter([] {
+    for (int i = 0; i < 2000; ++i)
+      SetJpegQuality(i % 2 == 0 ? 10 : 20);
+  });
+  for (int i = 0; i < 2000; ++i) {
+    const int quality = GetJpegQuality();
+    EXPECT_TRUE(quality == savedQuality || quality == 10 || quality == 20) << quality;
+  }
+  setter.join();
+  SetJpegQuality(savedQuality);
 }
 
 TEST(CodecProgress, AdapterTurnsPercentIntoRows)

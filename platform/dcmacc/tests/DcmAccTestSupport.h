@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,37 +9,46 @@
 #include <vector>
 
 #include "platform/dcmacc/DcmAcc.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace velor::dcmacc::test {
 
-// Output of a command line (tests only; the arguments are our own paths).
-inline std::string RunCommand(const std::string& command)
+// Which of a program's streams RunCommand gives.
+enum class Stream
 {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[4096];
-  size_t count = 0;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, count);
-  pclose(pipe);
-  return output;
+  Output,
+  Errors,
+  Both,
+};
+
+// A program run without a shell (tests only; the arguments are our own paths).
+inline std::string RunCommand(const std::vector<std::string>& argv, Stream stream = Stream::Output)
+{
+  velor::testing::ProgramOptions options;
+  options.mergeErrors = stream == Stream::Both;
+  const velor::testing::ProgramResult result = velor::testing::RunProgram(argv, options);
+  return stream == Stream::Errors ? result.errors : result.output;
 }
 
-inline std::string Oracle(const std::string& arguments)
+// The oracle script's standard output for its arguments (its errors are left out).
+inline std::string Oracle(const std::vector<std::string>& arguments)
 {
-  return RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracle/pydicom_facts.py " +
-                    arguments + " 2>/dev/null");
+  return velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/pydicom_facts.py",
+                                   arguments, velor::testing::ProgramOptions().SeparateErrors())
+      .output;
 }
 
 // pydicom's bundled test files.
 inline std::string TestFile(const std::string& name)
 {
   static const std::string folder = [] {
-    std::string out = RunCommand(std::string(VELOR_PYTHON) +
-                                 " -c 'import pydicom.data, os; print(os.path.dirname("
-                                 "pydicom.data.get_testdata_file(\"CT_small.dcm\")))'");
+    std::string out =
+        velor::testing::RunProgram({VELOR_PYTHON, "-c",
+                                    "import pydicom.data, os; print(os.path.dirname("
+                                    "pydicom.data.get_testdata_file(\"CT_small.dcm\")))"},
+                                   velor::testing::ProgramOptions().SeparateErrors())
+            .output;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
       out.pop_back();
     return out;
@@ -63,25 +71,7 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
 }
 
 // A folder of its own, removed at the end of the test.
-class TempFolder
-{
-public:
-  TempFolder()
-  {
-    char pattern[] = "/tmp/dcmacc_test_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempFolder()
-  {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
-private:
-  std::string path_;
-};
+using TempFolder = velor::testing::TempSystemRoot;
 
 // A root closed at the end of the scope.
 struct RootCloser

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "platform/xbase/FieldDescriptor.h"
 #include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace xbase::test {
 
@@ -62,23 +61,6 @@ inline std::vector<TagDescriptor> PatientTags()
 }
 
 // A fresh folder per test, removed afterwards.
-class TempFolder
-{
-public:
-  TempFolder()
-  {
-    char pattern[] = "/tmp/velor-xbase-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempFolder()
-  {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+using TempFolder = velor::testing::TempSystemRoot;
 
 } // namespace xbase::test

@@ -19,7 +19,7 @@ std::string Pad(std::string text, size_t width)
   return text;
 }
 
-class TableTest : public testing::Test
+class TableTest : public ::testing::Test
 {
 protected:
   std::string TablePath() const { return (folder_.Path() / "PATIENTS").string(); }

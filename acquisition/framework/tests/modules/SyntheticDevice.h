@@ -68,6 +68,30 @@ public:
   }
   std::string GetName() override { return "Synthetic channel"; }
 
+  // The hooks that only other plug-ins' channels answer: refused unless `hooks` is on, so a
+  // sweep through the module can reach every capability of the table.
+  bool GetText10008(std::string& text) override { return HookText(text); }
+  bool GetText10010(std::string& text) override { return HookText(text); }
+  bool GetValue10009(uint32_t& value) override
+  {
+    value = value10009;
+    return hooks;
+  }
+  bool SetValue10009(uint32_t value) override
+  {
+    value10009 = hooks ? value : value10009;
+    return hooks;
+  }
+  bool SetValue1000A(uint32_t) override { return hooks; }
+  bool GetValue1000B(uint32_t& value) override
+  {
+    value = 0x1000B;
+    return hooks;
+  }
+  bool SetPointer1000D(void*) override { return hooks; }
+  bool SetPointer1000E(void*) override { return hooks; }
+  bool Execute1000F() override { return hooks; }
+
   bool StartAcquisition() override
   {
     for (uint32_t i = 0; i < settings.images; ++i) {
@@ -100,6 +124,15 @@ public:
   SyntheticSettings settings;
   std::set<std::vector<uint8_t>*> owners;
   int imports = 0;
+  bool hooks = false;
+  uint32_t value10009 = 0;
+
+private:
+  bool HookText(std::string& text) const
+  {
+    text = hooks ? "hook" : "";
+    return hooks;
+  }
 };
 
 class SyntheticDevice : public AcquisitionDevice
@@ -121,10 +154,10 @@ public:
     list.push_back(FormatSubModuleVersion("SyntheticScan.exe", "2.0.1", "01/12/26"));
     return true;
   }
-  std::string GetDeviceInfoText() override { return ""; }
+  std::string GetDeviceInfoText() override { return infoText; }
   std::string GetModelName() override { return "Synthetic Scanner"; }
   std::string GetManufacturerName() override { return "Velor"; }
-  bool SetConfigurationText(const std::string&) override { return false; }
+  bool SetConfigurationText(const std::string&) override { return acceptsConfiguration; }
   int32_t RegisterChannels() override
   {
     const bool added = AddChannel(&channel, MakeChannelId(GetDeviceId(), 4));
@@ -139,6 +172,8 @@ public:
   }
 
   SyntheticChannel channel;
+  std::string infoText;
+  bool acceptsConfiguration = false;
   std::vector<uint32_t> storedSources;
   std::vector<uint32_t> keptSources;
 };

@@ -60,3 +60,13 @@ TEST_PLUGIN_EXPORT void VelorTestPluginCounts(uint32_t* stored, uint32_t* kept, 
   *kept = static_cast<uint32_t>(Device().keptSources.size());
   *held = static_cast<uint32_t>(Device().channel.owners.size());
 }
+
+// Every optional answer on: the device's information text, its configuration text, the
+// channel's hooks and its post corrections (call after Open).
+TEST_PLUGIN_EXPORT void VelorTestPluginAnswerEverything()
+{
+  Device().infoText = "Synthetic scanner, serial 7";
+  Device().acceptsConfiguration = true;
+  Device().channel.hooks = true;
+  Device().channel.EnablePostCorrections(true);
+}

@@ -59,9 +59,8 @@ TEST(AnatomicCodesOracle, EveryToothAndRegionRowAgreesWithPydicom)
     input += row.code + "\t" + row.meaning + "\n";
   const std::string file = folder.Write("rows.txt", input);
   int status = 0;
-  const std::string output = RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                                            "/oracle/anatomic_codes.py " + file,
-                                        &status);
+  const std::string output = RunCommand(
+      {VELOR_PYTHON, std::string(VELOR_TEST_DIR) + "/oracle/anatomic_codes.py", file}, &status);
   ASSERT_EQ(status, 0) << output;
   const auto lines = Lines(output);
   ASSERT_EQ(lines.size(), rows.size());

@@ -30,7 +30,7 @@ const std::vector<Element>& SampleElements()
   static const std::vector<Element> elements = [] {
     std::vector<Element> result;
     int status = -1;
-    for (const auto& fields : Lines(RunOracle("files", &status))) {
+    for (const auto& fields : Lines(RunOracle({"files"}, &status))) {
       if (fields.size() < 5)
         continue;
       Element element{fields[0], Unhex(fields[1]), fields[2], Unhex(fields[3]), {}};
@@ -169,7 +169,7 @@ TEST(CharsetFilesOracle, WritingATextEqualsTheReferenceEncoder)
   for (const auto& [charsets, text] : cases)
     input += Hex(charsets) + "\t" + Hex(text) + "\n";
   int status = -1;
-  const auto expected = Lines(RunOracle("encode " + folder.Write("cases.txt", input), &status));
+  const auto expected = Lines(RunOracle({"encode", folder.Write("cases.txt", input)}, &status));
   ASSERT_EQ(status, 0);
   ASSERT_EQ(expected.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {

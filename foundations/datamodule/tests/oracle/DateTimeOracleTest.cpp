@@ -49,7 +49,7 @@ TEST(DateTimeOracle, ParsedFieldsEqualTheReference)
   for (const auto& [kind, text] : cases)
     input += std::to_string(kind) + "\t" + text + "\n";
   int status = -1;
-  const auto expected = Lines(RunOracle("datetime " + folder.Write("dates.txt", input), &status));
+  const auto expected = Lines(RunOracle({"datetime", folder.Write("dates.txt", input)}, &status));
   ASSERT_EQ(status, 0);
   ASSERT_EQ(expected.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {

@@ -1,11 +1,11 @@
 // Doubles written in scientific form, checked against Python's printf-style formatting.
 #include "foundations/datamodule/values/NumberDataType.h"
+#include "testing/RunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ios>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,25 +16,21 @@ namespace {
 
 std::vector<std::string> PythonScientific(const std::vector<double>& values)
 {
-  std::string command =
-      std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracle/format_doubles.py";
+  std::vector<std::string> arguments;
   for (double value : values) {
     char hex[64];
-    std::snprintf(hex, sizeof(hex), " %a", value);
-    command += hex;
+    std::snprintf(hex, sizeof(hex), "%a", value);
+    arguments.emplace_back(hex);
   }
   std::vector<std::string> lines;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
+  const velor::testing::ProgramResult run =
+      velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/format_doubles.py",
+                                arguments, velor::testing::ProgramOptions().SeparateErrors());
+  if (!run.Succeeded()) {
+    ADD_FAILURE() << "format_doubles.py failed: " << run.errors;
     return lines;
   }
-  std::string text;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe.get())) > 0)
-    text.append(buffer, n);
-  std::istringstream input(text);
+  std::istringstream input(run.output);
   std::string line;
   while (std::getline(input, line))
     lines.push_back(line);

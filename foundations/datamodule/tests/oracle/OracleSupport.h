@@ -1,38 +1,33 @@
 // Running the pydicom reference script and moving bytes through its hex text lines.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundations/core/StringUtils.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 namespace velor::datamodule::oracle {
-inline std::string RunCommand(const std::string& command, int* status)
+// Runs a program without a shell; gives its standard output (with its errors when `merged`), and
+// in `status` 0 when it ran to a zero exit, else its exit code or -1.
+inline std::string RunCommand(const std::vector<std::string>& argv, int* status,
+                              bool merged = false)
 {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    *status = -1;
-    return output;
-  }
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-    output.append(buffer, n);
-  *status = pclose(pipe);
-  return output;
+  velor::testing::ProgramOptions options;
+  options.mergeErrors = merged;
+  const velor::testing::ProgramResult result = velor::testing::RunProgram(argv, options);
+  *status = result.Succeeded() ? 0 : (result.exitCode > 0 ? result.exitCode : -1);
+  return result.output;
 }
 
-inline std::string RunOracle(const std::string& arguments, int* status)
+inline std::string RunOracle(const std::vector<std::string>& arguments, int* status)
 {
-  return RunCommand(std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracle/text_oracle.py " +
-                        arguments,
-                    status);
+  std::vector<std::string> argv = {VELOR_PYTHON,
+                                   std::string(VELOR_TEST_DIR) + "/oracle/text_oracle.py"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunCommand(argv, status);
 }
 
 inline std::vector<std::vector<std::string>> Lines(const std::string& text)
@@ -71,29 +66,6 @@ inline std::string Hex(const std::string& bytes)
   return hex;
 }
 
-// A folder under the system's temporary folder, removed with the object.
-class TemporaryFolder
-{
-public:
-  TemporaryFolder()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velor-dm-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TemporaryFolder()
-  {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string Write(const std::string& name, const std::string& content) const
-  {
-    const std::string file = (path_ / name).string();
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-  std::filesystem::path Path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+// A temporary folder removed with the object.
+using TemporaryFolder = velor::testing::TempSystemRoot;
 } // namespace velor::datamodule::oracle

@@ -19,9 +19,9 @@ std::string UIProblems(const TemporaryFolder& folder, const std::string& name,
 {
   const std::string file = (folder.Path() / (name + ".dcm")).string();
   int status = -1;
-  RunOracle("uidfile " + folder.Write(name + ".txt", uids) + " " + file, &status);
+  RunOracle({"uidfile", folder.Write(name + ".txt", uids), file}, &status);
   EXPECT_EQ(status, 0);
-  const std::string report = RunCommand("dciodvfy -new " + file + " 2>&1", &status);
+  const std::string report = RunCommand({"dciodvfy", "-new", file}, &status, true);
   std::string problems;
   std::istringstream lines(report);
   std::string line;
@@ -62,7 +62,7 @@ TEST(UIDOracle, GeneratedUIDsAreUniqueShortAndValid)
 
   TemporaryFolder folder;
   int status = -1;
-  EXPECT_EQ(RunOracle("uids " + folder.Write("uids.txt", all), &status), "");
+  EXPECT_EQ(RunOracle({"uids", folder.Write("uids.txt", all)}, &status), "");
   EXPECT_EQ(status, 0);
 
   // A file holding the sample in one multi-valued UI element, and one with a faulty UID to show

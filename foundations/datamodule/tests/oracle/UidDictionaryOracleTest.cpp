@@ -2,12 +2,11 @@
 // UID dictionary.
 #include "foundations/datamodule/vocabularies/SOPClass.h"
 #include "foundations/datamodule/vocabularies/TransferSyntax.h"
+#include "testing/RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,21 +19,15 @@ namespace {
 // UID -> the kind pydicom records ("SOP Class", "Transfer Syntax", ...; empty when absent).
 std::map<std::string, std::string> PydicomKinds(const std::vector<std::string>& uids)
 {
-  std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR + "/oracle/uid_kinds.py";
-  for (const std::string& uid : uids)
-    command += " " + uid;
   std::map<std::string, std::string> kinds;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
+  const velor::testing::ProgramResult run =
+      velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/uid_kinds.py", uids,
+                                velor::testing::ProgramOptions().SeparateErrors());
+  if (!run.Succeeded()) {
+    ADD_FAILURE() << "uid_kinds.py failed: " << run.errors;
     return kinds;
   }
-  std::string text;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe.get())) > 0)
-    text.append(buffer, n);
-  std::istringstream lines(text);
+  std::istringstream lines(run.output);
   std::string line;
   while (std::getline(lines, line)) {
     const size_t tab = line.find('\t');

@@ -9,6 +9,7 @@
 #include "foundations/datamodule/dataset/DxEquipmentDataRow.h"
 #include "foundations/datamodule/dataset/DxImageDataRow.h"
 #include "foundations/datamodule/dataset/DxSeriesDataRow.h"
+#include "foundations/datamodule/dataset/GrayscalePresentationStateDataRow.h"
 #include "foundations/datamodule/dataset/IoImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
@@ -16,12 +17,17 @@
 #include "foundations/datamodule/dataset/ScEquipmentDataRow.h"
 #include "foundations/datamodule/dataset/ScImageDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
+#include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
+#include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
+#include "foundations/dicom/reading/RowAttributeTables.h"
 #include "foundations/dicom/writing/tests/AcquisitionRows.h"
+#include "testing/ByteFiles.h"
 #include "testing/TempSystemRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -55,7 +61,11 @@ const std::map<std::string, std::string> kNotCompared = {
     {"Solvex_PrivateCreatorID", "holds the creator the writer puts before a private group"},
     {"SpecificCharacterSet", "compared by the written texts it encodes"},
     {"ImageType", "each image kind keeps only the defined terms and count of its own"},
-    {"PatientsAddress", "texts are read only from a multi-valued attribute; this one has VM 1"}};
+    {"PatientsAddress", "texts are read only from a multi-valued attribute; this one has VM 1"},
+    {"SourceApplicationEntityTitle", "a new file's meta information has none"},
+    {"PrivateInformationCreatorUID", "written only beside private information, which a new "
+                                     "file's meta information has none of"},
+    {"PrivateInformation", "a new file's meta information has none"}};
 
 std::string Join(const std::string& a, const std::string& b)
 {
@@ -263,107 +273,15 @@ public:
 #define VISIT_MEMBER(member, form, kind, attribute, timeAttribute)                                 \
   visit(a.member, b.member, #member, #kind, kinds::kind{});
 
-template <typename Visit>
-void VisitTable(PatientDataRow& a, PatientDataRow& b, Visit visit)
-{
-  VELOR_PATIENT_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(StudyDataRow& a, StudyDataRow& b, Visit visit)
-{
-  VELOR_STUDY_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(SeriesDataRow& a, SeriesDataRow& b, Visit visit)
-{
-  VELOR_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(DxSeriesDataRow& a, DxSeriesDataRow& b, Visit visit)
-{
-  VELOR_DX_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(CtSeriesDataRow& a, CtSeriesDataRow& b, Visit visit)
-{
-  VELOR_CT_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(CrSeriesDataRow& a, CrSeriesDataRow& b, Visit visit)
-{
-  VELOR_CR_SERIES_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(EquipmentDataRow& a, EquipmentDataRow& b, Visit visit)
-{
-  VELOR_EQUIPMENT_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(DxEquipmentDataRow& a, DxEquipmentDataRow& b, Visit visit)
-{
-  VELOR_DX_EQUIPMENT_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(ScEquipmentDataRow& a, ScEquipmentDataRow& b, Visit visit)
-{
-  VELOR_SC_EQUIPMENT_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(InstanceDataRow& a, InstanceDataRow& b, Visit visit)
-{
-  VELOR_INSTANCE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(ImageDataRow& a, ImageDataRow& b, Visit visit)
-{
-  VELOR_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(ImagePixelDataType& a, ImagePixelDataType& b, Visit visit)
-{
-  VELOR_IMAGE_PIXEL_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(DxImageDataRow& a, DxImageDataRow& b, Visit visit)
-{
-  VELOR_DX_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(IoImageDataRow& a, IoImageDataRow& b, Visit visit)
-{
-  VELOR_IO_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(CtImageDataRow& a, CtImageDataRow& b, Visit visit)
-{
-  VELOR_CT_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(ScImageDataRow& a, ScImageDataRow& b, Visit visit)
-{
-  VELOR_SC_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
-
-template <typename Visit>
-void VisitTable(CrImageDataRow& a, CrImageDataRow& b, Visit visit)
-{
-  VELOR_CR_IMAGE_ROW_ATTRIBUTES(VISIT_MEMBER)
-}
+// Each row class's table, run over two rows of that class.
+#define VISIT_TABLE(Row, table)                                                                    \
+  template <typename Visit>                                                                        \
+  void VisitTable(Row& a, Row& b, Visit visit)                                                     \
+  {                                                                                                \
+    table(VISIT_MEMBER)                                                                            \
+  }
+VELOR_ROW_TABLES(VISIT_TABLE)
+#undef VISIT_TABLE
 
 template <typename Row>
 void FillRow(Row& row, Filler& fill)
@@ -390,6 +308,8 @@ void AsEveryClass(Row& row, Apply apply)
       apply(*ct);
     if (auto* cr = dynamic_cast<CrSeriesDataRow*>(&row))
       apply(*cr);
+    if (auto* volume = dynamic_cast<XRay3DCraniofacialSeriesDataRow*>(&row))
+      apply(*volume);
   } else if constexpr (std::is_base_of_v<EquipmentDataRow, Row>) {
     if (auto* dx = dynamic_cast<DxEquipmentDataRow*>(&row))
       apply(*dx);
@@ -413,6 +333,17 @@ void ApplyToImage(ImageDataRow& image, auto apply)
     apply(*sc);
   if (auto* cr = dynamic_cast<CrImageDataRow*>(&image))
     apply(*cr);
+  if (auto* volume = dynamic_cast<XRay3DCraniofacialImageDataRow*>(&image))
+    apply(*volume);
+}
+
+// The items of a volume's reconstruction and acquisition sequences, one each.
+void ApplyToVolumeItems(ImageDataRow& image, auto apply)
+{
+  if (auto* volume = dynamic_cast<XRay3DCraniofacialImageDataRow*>(&image)) {
+    apply(volume->XRay3DReconstructionSequence[0]);
+    apply(volume->XRay3DAcquisitionSequence[0]);
+  }
 }
 
 InstanceDataRow* ReadThrough(int32_t type, const std::string& path, PatientDataSet& target)
@@ -426,6 +357,25 @@ InstanceDataRow* ReadThrough(int32_t type, const std::string& path, PatientDataS
   if (!adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass))
     return nullptr;
   return instances.GetFirst();
+}
+
+// The written file against the bytes kept for it under tests/golden: a change of a table or of
+// the writer that changes a written byte is seen here. VELOR_UPDATE_GOLDEN=1 writes them anew.
+void ExpectGoldenBytes(const std::string& written, const std::string& name)
+{
+  const std::string golden = std::string(VELOR_TEST_DIR) + "/golden/" + name;
+  const std::string bytes = velor::testing::ReadFileBytes(written);
+  if (std::getenv("VELOR_UPDATE_GOLDEN") != nullptr) {
+    velor::testing::WriteFileBytes(golden, bytes);
+    return;
+  }
+  const std::string expected = velor::testing::ReadFileBytes(golden);
+  ASSERT_FALSE(expected.empty()) << golden << " is missing";
+  const auto differ = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(differ.first == bytes.end() && differ.second == expected.end())
+      << name << ": " << bytes.size() << " bytes written, " << expected.size()
+      << " kept; the first difference at offset " << (differ.first - bytes.begin())
+      << " (compare the two with dcmdump)";
 }
 
 class AttributeRoundTrip : public ::testing::Test
@@ -446,10 +396,12 @@ TEST_F(AttributeRoundTrip, EveryTableAttributeOfEveryImageKind)
        {Case{SOPClass::DigitalXRayImageStorage_ForPresentation, "DX"},
         Case{SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, "IO"},
         Case{SOPClass::CTImageStorage, "CT"}, Case{SOPClass::ComputedRadiographyImageStorage, "CR"},
-        Case{SOPClass::SecondaryCaptureImageStorage, "OT"}}) {
-    SCOPED_TRACE(c.modality);
+        Case{SOPClass::SecondaryCaptureImageStorage, "OT"},
+        Case{SOPClass::XRay3DCraniofacialImageStorage, "CT"}}) {
+    SCOPED_TRACE(static_cast<int>(c.sopClass));
     Acquisition acquisition;
     ImageDataRow* image = acquisition.AddImage(c.sopClass, c.modality);
+    ASSERT_NE(image, nullptr);
     SeriesDataRow* series = SeriesOfInstance(image);
     EquipmentDataRow* equipment = EquipmentOfInstance(image);
     ASSERT_NE(series, nullptr);
@@ -461,9 +413,12 @@ TEST_F(AttributeRoundTrip, EveryTableAttributeOfEveryImageKind)
     AsEveryClass(*series, fillRow);
     AsEveryClass(*equipment, fillRow);
     ApplyToImage(*image, fillRow);
+    ApplyToVolumeItems(*image, fillRow);
 
-    const std::string path = folder_ / (std::string(c.modality) + ".dcm");
+    const std::string path = folder_ / (std::to_string(static_cast<int>(c.sopClass)) + ".dcm");
     ASSERT_TRUE(WriteThroughType0(image, path));
+    ExpectGoldenBytes(path,
+                      "every-attribute-" + std::to_string(static_cast<int>(c.sopClass)) + ".dcm");
     for (int32_t type : {DataAdapterType::SolvexFile, DataAdapterType::EtiamFile}) {
       SCOPED_TRACE(type);
       PatientDataSet target;
@@ -496,7 +451,66 @@ TEST_F(AttributeRoundTrip, EveryTableAttributeOfEveryImageKind)
         else
           CompareRow(writtenAs, dynamic_cast<Row&>(*readImage));
       });
+      if (auto* volume = dynamic_cast<XRay3DCraniofacialImageDataRow*>(image)) {
+        auto& readVolume = dynamic_cast<XRay3DCraniofacialImageDataRow&>(*readImage);
+        ASSERT_EQ(readVolume.XRay3DReconstructionSequence.GetElements().size(), 1u);
+        ASSERT_EQ(readVolume.XRay3DAcquisitionSequence.GetElements().size(), 1u);
+        CompareRow(volume->XRay3DReconstructionSequence[0],
+                   readVolume.XRay3DReconstructionSequence[0]);
+        CompareRow(volume->XRay3DAcquisitionSequence[0], readVolume.XRay3DAcquisitionSequence[0]);
+      }
+      // The meta information a new file is given.
+      DicomFileMetaInformationDataType meta(image->SOPClass, image->SOPInstanceUID,
+                                            TransferSyntax::ExplicitVRLittleEndian);
+      CompareRow(meta, read->FileMetaInformation);
     }
+  }
+}
+
+// A grayscale presentation state: the instance's and the state's table, and its meta information.
+TEST_F(AttributeRoundTrip, EveryTableAttributeOfAPresentationState)
+{
+  constexpr SOPClass::Enum kSopClass = SOPClass::GrayscaleSoftcopyPresentationStateStorageSOPClass;
+  Acquisition acquisition;
+  PatientDataSet& set = acquisition.set_;
+  SeriesDataRow* series = set.NewSeriesRow(kSopClass);
+  EquipmentDataRow* equipment = set.NewEquipmentRow(kSopClass);
+  auto* state = dynamic_cast<GrayscalePresentationStateDataRow*>(set.NewInstanceRow(kSopClass));
+  ASSERT_NE(series, nullptr);
+  ASSERT_NE(equipment, nullptr);
+  ASSERT_NE(state, nullptr);
+  series->Modality.FromString("PR");
+  series->SeriesInstanceUID.SetValue("2.25.4719306.3.9");
+  equipment->Manufacturer.SetText("Solvex");
+  state->SOPClass = CodedStringDataType<SOPClass::Enum>(kSopClass);
+  state->SOPInstanceUID.SetValue("2.25.4719306.2.9");
+  set.AddSeriesRow(acquisition.study_, series, false);
+  set.AddEquipmentRow(series, equipment, false);
+  set.AddInstanceRow(series, state, false);
+  Filler fill;
+  FillRow(*acquisition.patient_, fill);
+  FillRow(*acquisition.study_, fill);
+  FillRow(static_cast<InstanceDataRow&>(*state), fill);
+  FillRow(static_cast<PresentationStateDataRow&>(*state), fill);
+
+  const std::string path = folder_ / "state.dcm";
+  ASSERT_TRUE(WriteThroughType0(state, path));
+  ExpectGoldenBytes(path, "every-attribute-state.dcm");
+  for (int32_t type : {DataAdapterType::SolvexFile, DataAdapterType::EtiamFile}) {
+    SCOPED_TRACE(type);
+    PatientDataSet target;
+    auto* read = dynamic_cast<GrayscalePresentationStateDataRow*>(ReadThrough(type, path, target));
+    ASSERT_NE(read, nullptr);
+    CompareRow(static_cast<InstanceDataRow&>(*state), static_cast<InstanceDataRow&>(*read));
+    CompareRow(static_cast<PresentationStateDataRow&>(*state),
+               static_cast<PresentationStateDataRow&>(*read));
+    StudyDataRow* readStudy = StudyOfSeries(SeriesOfInstance(read));
+    ASSERT_NE(readStudy, nullptr);
+    CompareRow(*acquisition.study_, *readStudy);
+    CompareRow(*acquisition.patient_, *PatientOfStudy(readStudy));
+    DicomFileMetaInformationDataType meta(state->SOPClass, state->SOPInstanceUID,
+                                          TransferSyntax::ExplicitVRLittleEndian);
+    CompareRow(meta, read->FileMetaInformation);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/Algorithm_Distortion.h"
 #include "foundations/processing/tests/TestImages.h"
+#include "testing/RunProgram.h"
 
 namespace {
 
@@ -57,15 +58,22 @@ TEST(DistortionOracle, PolynomialAndCubicKernelMatchFloat64)
                    static_cast<std::streamsize>(width * sampleBytes));
       }
     }
-    std::ostringstream command;
-    command.precision(17);
-    command << VELOR_PYTHON << ' ' << VELOR_TEST_DIR << "/oracle/distortion_oracle.py " << in << ' '
-            << ref << ' ' << width << ' ' << height << ' ' << c.bits << ' ' << (width >> 1) << ' '
-            << (height >> 1);
+    std::vector<std::string> arguments = {in.string(),
+                                          ref.string(),
+                                          std::to_string(width),
+                                          std::to_string(height),
+                                          std::to_string(c.bits),
+                                          std::to_string(width >> 1),
+                                          std::to_string(height >> 1)};
     for (double k : c.coefficients) {
-      command << ' ' << k;
+      std::ostringstream text;
+      text.precision(17);
+      text << k;
+      arguments.push_back(text.str());
     }
-    ASSERT_EQ(std::system(command.str().c_str()), 0) << command.str();
+    const auto run = velor::testing::RunPython(
+        std::string(VELOR_TEST_DIR) + "/oracle/distortion_oracle.py", arguments);
+    ASSERT_TRUE(run.Succeeded()) << run.output;
     std::ifstream file(ref, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());

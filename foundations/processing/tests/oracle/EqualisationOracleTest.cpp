@@ -11,6 +11,7 @@
 
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/tests/TestImages.h"
+#include "testing/RunProgram.h"
 
 using namespace velor::processing;
 
@@ -66,11 +67,11 @@ TEST(EqualisationOracle, BrightDeepPlateauMatchesFloat64)
     }
     list << '\n';
   }
-  const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                              "/oracle/equalisation_oracle.py " + in.string() + " " + out.string() +
-                              " " + std::to_string(width) + " " + std::to_string(height) + " " +
-                              std::to_string(maxValue) + " " + taps.string();
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto run =
+      velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/equalisation_oracle.py",
+                                {in.string(), out.string(), std::to_string(width),
+                                 std::to_string(height), std::to_string(maxValue), taps.string()});
+  ASSERT_TRUE(run.Succeeded()) << run.output;
   std::ifstream file(out, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), band.size() * 4);

@@ -19,6 +19,7 @@
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/VXConvolutionKernel.h"
 #include "foundations/processing/tests/TestImages.h"
+#include "testing/RunProgram.h"
 
 using namespace velor::processing;
 
@@ -49,9 +50,9 @@ public:
   {
     const auto list = dir_.Path() / "jobs.txt";
     std::ofstream(list) << jobs_;
-    const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                                "/oracle/filters_oracle.py " + list.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto run = velor::testing::RunPython(
+        std::string(VELOR_TEST_DIR) + "/oracle/filters_oracle.py", {list.string()});
+    ASSERT_TRUE(run.Succeeded()) << run.output;
   }
 
   template <class T>

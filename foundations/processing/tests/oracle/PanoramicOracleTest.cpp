@@ -15,6 +15,7 @@
 #include "foundations/processing/filters/PanoramicSharpness.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/tests/TestImages.h"
+#include "testing/RunProgram.h"
 
 using namespace velor::processing;
 
@@ -30,11 +31,11 @@ std::vector<T> RunOracle(const std::string& op, const std::vector<T>& input, uin
   std::ofstream(in, std::ios::binary)
       .write(reinterpret_cast<const char*>(input.data()),
              static_cast<std::streamsize>(input.size() * sizeof(T)));
-  const std::string command = std::string(VELOR_PYTHON) + " " + VELOR_TEST_DIR +
-                              "/oracle/panoramic_oracle.py " + op + " " + in.string() + " " +
-                              out.string() + " " + std::to_string(width) + " " +
-                              std::to_string(height) + " " + std::to_string(bits);
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const auto run =
+      velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/panoramic_oracle.py",
+                                {op, in.string(), out.string(), std::to_string(width),
+                                 std::to_string(height), std::to_string(bits)});
+  EXPECT_TRUE(run.Succeeded()) << run.output;
   std::ifstream file(out, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<T> result(bytes.size() / sizeof(T));

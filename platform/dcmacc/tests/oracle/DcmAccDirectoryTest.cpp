@@ -55,7 +55,7 @@ TEST(DirectoryTest, RecordsMatchPydicom)
     EXPECT_EQ(dcAccIsDicomDir(directory.get()), 1);
     EXPECT_EQ(dcAccDirGetPatientList(directory.get()), nullptr); // not browsed yet
     ASSERT_NE(dcAccDirBrowse(directory.get(), 0, nullptr), 0);
-    EXPECT_EQ(Hierarchy(directory.get()), Oracle("dicomdir " + path));
+    EXPECT_EQ(Hierarchy(directory.get()), Oracle({"dicomdir", path}));
   }
 }
 
@@ -115,14 +115,14 @@ TEST(DirectoryTest, CreateOverAFolder)
   WriteBytes(folder.File("NOTES"), std::vector<uint8_t>(64, 'x'));
   const std::string path = folder.File("DICOMDIR");
   ASSERT_GT(dcCreateDicomdir(path.c_str(), nullptr, 0), 0);
-  const std::string dump = RunCommand("dcmdump -q '" + path + "'");
+  const std::string dump = RunCommand({"dcmdump", "-q", path});
   EXPECT_NE(dump.find("[IMAGES\\IM000001]"), std::string::npos) << dump;
   EXPECT_NE(dump.find("[IMAGES\\IM000002]"), std::string::npos) << dump;
 
   Dir directory(dcAccOpenDicomDir(path.c_str(), 1024));
   ASSERT_NE(directory, nullptr);
   ASSERT_NE(dcAccDirBrowse(directory.get(), 0, nullptr), 0);
-  EXPECT_EQ(Hierarchy(directory.get()), Oracle("dicomdir " + path));
+  EXPECT_EQ(Hierarchy(directory.get()), Oracle({"dicomdir", path}));
   EXPECT_EQ(dcAccListGetCount(dcAccDirGetPatientList(directory.get())), 2);
 
   EXPECT_GT(dcCreateDicomdir(path.c_str(), "STD-GEN-CD", 0), 0);

@@ -20,7 +20,7 @@ std::vector<std::string> Lines(const std::string& text)
   return lines;
 }
 
-class NavigationTest : public testing::TestWithParam<const char*>
+class NavigationTest : public ::testing::TestWithParam<const char*>
 {
 };
 
@@ -36,13 +36,13 @@ TEST_P(NavigationTest, TopLevelWalkMatchesPydicom)
     EXPECT_EQ(dcAccFindNodeWithGroupElement(root.get(), dcAccGetGroup(node), dcAccGetElement(node)),
               node);
   }
-  EXPECT_EQ(walked, Lines(Oracle("tags " + path)));
+  EXPECT_EQ(walked, Lines(Oracle({"tags", path})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NavigationTest,
-                         testing::Values("CT_small.dcm", "MR_small_bigendian.dcm",
-                                         "MR_small_implicit.dcm", "JPEG2000.dcm", "rtplan.dcm",
-                                         "ExplVR_LitEndNoMeta.dcm", "image_dfl.dcm"));
+                         ::testing::Values("CT_small.dcm", "MR_small_bigendian.dcm",
+                                           "MR_small_implicit.dcm", "JPEG2000.dcm", "rtplan.dcm",
+                                           "ExplVR_LitEndNoMeta.dcm", "image_dfl.dcm"));
 
 TEST(NavigationTest, SequencesAndItems)
 {
@@ -116,7 +116,7 @@ TEST(PixelDataTest, NativeFramesMatchPydicom)
   for (const char* name : {"CT_small.dcm", "MR_small_bigendian.dcm", "rtdose.dcm"}) {
     SCOPED_TRACE(name);
     const std::string path = TestFile(name);
-    Oracle("pixels " + path + " " + folder.File("pixels"));
+    Oracle({"pixels", path, folder.File("pixels")});
     const std::vector<uint8_t> expected = ReadBytes(folder.File("pixels"));
     ASSERT_FALSE(expected.empty());
     Root root = Open(path);
@@ -146,7 +146,7 @@ TEST(PixelDataTest, EncapsulatedFramesAtTheirFileOffsets)
                            "SC_rgb_small_odd_jpeg.dcm", "rtdose_rle.dcm"}) {
     SCOPED_TRACE(name);
     const std::string path = TestFile(name);
-    const int frames = std::stoi(Oracle("frames " + path + " " + folder.File("frame")));
+    const int frames = std::stoi(Oracle({"frames", path, folder.File("frame")}));
     const std::vector<uint8_t> file = ReadBytes(path);
     Root root = Open(path);
     ASSERT_NE(root, nullptr);

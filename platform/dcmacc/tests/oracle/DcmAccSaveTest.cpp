@@ -18,7 +18,7 @@ constexpr int32_t kVrOW = 22;
 std::multiset<std::string> DumpLines(const std::string& path)
 {
   std::multiset<std::string> lines;
-  std::istringstream in(RunCommand("dcmdump -q +L +U8 '" + path + "' 2>&1"));
+  std::istringstream in(RunCommand({"dcmdump", "-q", "+L", "+U8", path}, Stream::Both));
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line[0] != '#')
       lines.insert(line);
@@ -67,10 +67,10 @@ TEST(SaveTest, DumpShowsExactlyTheChange)
   const auto after = DumpLines(saved);
   const auto removed = Minus(before, after);
   const auto added = Minus(after, before);
-  ASSERT_EQ(removed.size(), 2u) << testing::PrintToString(removed);
+  ASSERT_EQ(removed.size(), 2u) << ::testing::PrintToString(removed);
   EXPECT_TRUE(Contains(removed, "(0010,0010) PN [CompressedSamples^CT1]"));
   EXPECT_TRUE(Contains(removed, "(0008,0012) DA"));
-  ASSERT_EQ(added.size(), 2u) << testing::PrintToString(added);
+  ASSERT_EQ(added.size(), 2u) << ::testing::PrintToString(added);
   EXPECT_TRUE(Contains(added, "(0010,0010) PN [CHANGED^NAME]"));
   EXPECT_TRUE(Contains(added, "(0018,1000) LO [SN0001]"));
 }
@@ -81,7 +81,7 @@ TEST(SaveTest, GroupLengthsRecomputedMetaKept)
 {
   TempFolder folder;
   const std::string original = TestFile("693_J2KI.dcm");
-  ASSERT_NE(RunCommand("dcdump '" + original + "' 2>&1 >/dev/null").find("Bad group length"),
+  ASSERT_NE(RunCommand({"dcdump", original}, Stream::Errors).find("Bad group length"),
             std::string::npos);
   Root root = Open(original);
   ASSERT_NE(root, nullptr);
@@ -92,7 +92,8 @@ TEST(SaveTest, GroupLengthsRecomputedMetaKept)
   const std::string saved = folder.File("saved.dcm");
   ASSERT_EQ(dcAccSaveDataSetAs(root.get(), saved.c_str(), 4), 1);
 
-  EXPECT_EQ(RunCommand("dcdump '" + saved + "' 2>&1").find("Bad group length"), std::string::npos);
+  EXPECT_EQ(RunCommand({"dcdump", saved}, Stream::Both).find("Bad group length"),
+            std::string::npos);
   auto keep = [](const std::multiset<std::string>& lines) {
     std::vector<std::string> out;
     for (const std::string& line : lines) {
@@ -109,8 +110,8 @@ TEST(SaveTest, GroupLengthsRecomputedMetaKept)
   EXPECT_TRUE(Contains(std::vector<std::string>(after.begin(), after.end()),
                        "(0002,0013) SH [GDCM 2.8.4]"));
 
-  Oracle("frames " + original + " " + folder.File("a"));
-  Oracle("frames " + saved + " " + folder.File("b"));
+  Oracle({"frames", original, folder.File("a")});
+  Oracle({"frames", saved, folder.File("b")});
   EXPECT_EQ(ReadBytes(folder.File("a0")), ReadBytes(folder.File("b0")));
   EXPECT_FALSE(ReadBytes(folder.File("a0")).empty());
 }
@@ -146,8 +147,8 @@ TEST(SaveTest, NewEncapsulatedDataSetPadsOddFragments)
 
   const std::string saved = folder.File("saved.dcm");
   ASSERT_EQ(dcAccSaveDataSetAs(root.get(), saved.c_str(), 4), 1);
-  EXPECT_EQ(Oracle("fragments " + saved), "6 0\n6 107\n");
-  const std::string dump = RunCommand("dcmdump -q +L '" + saved + "'");
+  EXPECT_EQ(Oracle({"fragments", saved}), "6 0\n6 107\n");
+  const std::string dump = RunCommand({"dcmdump", "-q", "+L", saved});
   EXPECT_NE(dump.find("(fffe,e000) pi 00\\00\\00\\00\\0e\\00\\00\\00"), std::string::npos) << dump;
   EXPECT_NE(dump.find("(0009,1121) US 7"), std::string::npos) << dump;
   EXPECT_NE(dump.find("(0002,0010) UI =RLELossless"), std::string::npos) << dump;
@@ -208,7 +209,7 @@ TEST_P(LongValueTest, DataSetAsTheToolkitWritesIt)
   const std::string saved = folder.File("saved.dcm");
   ASSERT_EQ(dcAccSaveDataSetAs(root.get(), saved.c_str(), 4), 1);
   const std::string again = folder.File("again.dcm");
-  RunCommand("dcmconv '" + saved + "' '" + again + "' 2>&1");
+  RunCommand({"dcmconv", saved, again}, Stream::Both);
   const std::vector<uint8_t> ours = DataSetBytes(ReadBytes(saved));
   ASSERT_FALSE(ours.empty());
   EXPECT_TRUE(ours == DataSetBytes(ReadBytes(again)));
@@ -250,9 +251,9 @@ TEST(SaveTest, SaveOverTheFileRead)
   EXPECT_EQ(Value(dcAccFindNodeWithGroupElement(again.get(), 0x7FE0, 0x0010)),
             Value(dcAccFindNodeWithGroupElement(root.get(), 0x7FE0, 0x0010)));
   // Big endian still: the meta group names the file's own transfer syntax.
-  EXPECT_NE(RunCommand("dcmdump -q '" + path + "'").find("=BigEndianExplicit"), std::string::npos);
+  EXPECT_NE(RunCommand({"dcmdump", "-q", path}).find("=BigEndianExplicit"), std::string::npos);
 
-  EXPECT_EQ(dcAccSaveDataSetAs(root.get(), (folder.Path() + "/missing/x.dcm").c_str(), 4), 0);
+  EXPECT_EQ(dcAccSaveDataSetAs(root.get(), folder.File("missing/x.dcm").c_str(), 4), 0);
   EXPECT_EQ(dcAccSaveDataSetAs(nullptr, path.c_str(), 4), 0);
   EXPECT_EQ(dcAccSaveDataSetAs(dcAccGetFirst(root.get()), path.c_str(), 4), 0);
 }

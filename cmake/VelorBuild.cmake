@@ -103,6 +103,27 @@ add_executable(velor_test_pch ${CMAKE_CURRENT_LIST_DIR}/TestPrecompiledMain.cpp)
 target_link_libraries(velor_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_precompile_headers(velor_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 
+# Test programs compile their files in batches of this many per translation unit: the headers
+# of the code under test are parsed once per batch rather than once per file. 1 turns it off.
+set(VELOR_TEST_UNITY_BATCH 6 CACHE STRING "Test files compiled together in one translation unit")
+# Test files that define the same file-local name as another file of their program are compiled
+# alone (paths below the repository root). A test file that stops compiling in its batch with
+# "redefinition of" or "is ambiguous" for a helper of another file belongs here.
+set(VELOR_TEST_UNITY_ALONE
+    bridge/tests/oracle/OtherKindsConversionTest.cpp
+    foundations/core/tests/OutputterFileTextTest.cpp
+    foundations/core/tests/ZipMapTest.cpp
+    foundations/datamodule/tests/RelationalModelTest.cpp
+    foundations/datamodule/tests/TextValueTest.cpp
+    foundations/dicom/writing/tests/AttributeRoundTripTest.cpp
+    foundations/processing/tests/CephalometricV1Test.cpp
+    foundations/processing/tests/LutTest.cpp
+    foundations/processing/tests/MultiLevelEqualisationTest.cpp
+    foundations/processing/tests/PanoramicFilterTest.cpp
+    platform/dcmacc/tests/oracle/DcmAccSaveTest.cpp
+    tests/e2e/ArchiveFilesTest.cpp
+    tests/e2e/BridgeRoadTest.cpp)
+
 # velor_add_tests(<target> [DEPS <libs...>] [LABEL <label>] [SOURCES <files...>]
 #                 [RESOURCE_LOCK <name>]):
 # one GoogleTest program per folder, from tests/*.cpp unless SOURCES are given, linked with the
@@ -141,6 +162,15 @@ function(velor_add_tests target)
             VELOR_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests" VELOR_PYTHON="${VELOR_PYTHON}")
   # gtest and gmock are parsed once for the whole tree (see velor_test_pch below), not per file.
   target_precompile_headers(${target} REUSE_FROM velor_test_pch)
+  # Test files are compiled a few at a time in one translation unit (see VELOR_TEST_UNITY_BATCH).
+  if(VELOR_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${VELOR_TEST_UNITY_BATCH})
+    # Also covers files a folder adds to its test program later (target_sources).
+    foreach(path IN LISTS VELOR_TEST_UNITY_ALONE)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${path} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600 ${lock})
 endfunction()

@@ -434,6 +434,66 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
                         nearest);
 }
 
+// The difference of 16-bit samples kept in 32 bits, from 32-bit sums. While divisor x largest
+// sample + rounding start stays below 2^32 so does every weighted sum, and both Gaussians are
+// those of 64-bit sums. The 64-bit form divides
+// sumA + divisorA x (offset - blurB), whose quotient is blurA + offset - blurB exactly while
+// that is not negative: blurB never exceeds the largest sample, so an offset at least the
+// largest sample keeps it so, and the quotient is that of sumA alone plus offset - blurB.
+template <class Unused = void>
+bool DeepDifferenceBody(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
+                        int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                        int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                        uint32_t divisorA, const int32_t* tapsB, int32_t countB, uint32_t divisorB,
+                        int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
+                     blurredStride, nearest)) {
+    return false;
+  }
+  maxOut = 0;
+  minOut = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
+  if (tapsA == nullptr || countA <= 0 || divisorA == 0) {
+    return true; // nothing is written
+  }
+  const QuotientBy<uint32_t> quotient(divisorA);
+  const auto lift = static_cast<uint32_t>(offset);
+  int32_t lowest = minOut;
+  int32_t highest = maxOut;
+  const bool ok = ColumnPass(src, srcStride, work, width, height, tapsA, countA, divisorA, nearest,
+                             [&](int32_t y, const uint32_t* sums) {
+                               uint32_t* out = RowOf(dst, y, dstStride);
+                               const uint16_t* sub =
+                                   RowOf<const uint16_t>(blurred, y, blurredStride);
+                               int32_t lo = lowest;
+                               int32_t hi = highest;
+                               for (int32_t x = 0; x < width; ++x) {
+                                 const uint32_t value = quotient(sums[x]) + lift - sub[x];
+                                 out[x] = value;
+                                 const auto v = static_cast<int32_t>(value);
+                                 hi = std::max(hi, v);
+                                 lo = std::min(lo, v);
+                               }
+                               lowest = lo;
+                               highest = hi;
+                             });
+  minOut = lowest;
+  maxOut = highest;
+  return ok;
+}
+
+__attribute__((target("avx2"), flatten)) bool
+DeepDifferenceWide(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
+                   int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                   int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
+                   const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
+                   int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  return DeepDifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                            minOut, maxOut, nearest);
+}
+
 template <class T>
 bool GaussianBlur(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
                   int32_t dstStride, int32_t maxValue, uint32_t spread)
@@ -1113,6 +1173,32 @@ bool RunningMean(const int32_t* src, int32_t* dst, uint32_t count, uint32_t* mea
                  uint32_t window, int32_t offset)
 {
   return Mean(src, dst, count, meanPercent, window, offset);
+}
+
+bool DifferenceOfGaussians(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
+                           int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                           int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                           uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                           uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                           bool nearest)
+{
+  // The largest weighted sum of samples no larger than offset, rounding start included.
+  auto fits = [offset, nearest](uint32_t divisor) {
+    return static_cast<uint64_t>(divisor) * static_cast<uint64_t>(offset) +
+               RoundingStart(divisor, nearest) <=
+           std::numeric_limits<uint32_t>::max();
+  };
+  if (offset < 0 || offset > 65535 || !fits(divisorA) || !fits(divisorB)) {
+    return false;
+  }
+  if (WideVectors()) {
+    return DeepDifferenceWide(src, dst, blurred, work, width, height, srcStride, dstStride,
+                              blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
+                              offset, minOut, maxOut, nearest);
+  }
+  return DeepDifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                            minOut, maxOut, nearest);
 }
 
 uint32_t MakeGaussianTaps(uint32_t spread, int32_t* taps, int32_t count)

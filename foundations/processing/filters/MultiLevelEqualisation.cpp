@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "foundations/imaging/VXBuffer2D.h"
@@ -145,69 +146,87 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
 // have finished and is used before the level ends, as are its wide Gaussian plane and the rows
 // the Gaussians filter along the row (workRows of them at most), so one of each serves every
 // level; only the reduced planes (a quarter, a sixteenth, ... of the top level) are held across
-// the deeper levels and each level has its own.
-template <class T>
+// the deeper levels and each level has its own. The inputs and their Gaussians are of type X,
+// the sums of the levels of type T; where the two differ, each level's reduced input and its
+// result are apart, else the result replaces the input.
+template <class X, class T>
 struct LevelScratch
 {
+  static constexpr bool kApart = !std::is_same_v<X, T>;
   ScratchBuffer coarseBlock;
   ScratchBuffer wideBlock;
   ScratchBuffer workBlock;
   ScratchBuffer reducedBlock;
+  ScratchBuffer reducedSumsBlock;
   T* coarse = nullptr;
-  T* wide = nullptr;
-  T* work = nullptr;
-  T* reduced = nullptr;
+  X* wide = nullptr;
+  X* work = nullptr;
+  X* reduced = nullptr;
+  T* reducedSums = nullptr;
 
   bool Reserve(size_t n, size_t workSamples)
   {
     // Every reduced plane is at most a quarter of the one above: a third of the top level.
-    if (!coarseBlock.Reserve(n * sizeof(T)) || !wideBlock.Reserve(n * sizeof(T)) ||
-        !workBlock.Reserve(workSamples * sizeof(T)) ||
-        !reducedBlock.Reserve((n / 3 + 1) * sizeof(T))) {
+    const size_t reducedCount = n / 3 + 1;
+    if (!coarseBlock.Reserve(n * sizeof(T)) || !wideBlock.Reserve(n * sizeof(X)) ||
+        !workBlock.Reserve(workSamples * sizeof(X)) ||
+        !reducedBlock.Reserve(reducedCount * sizeof(X)) ||
+        (kApart && !reducedSumsBlock.Reserve(reducedCount * sizeof(T)))) {
       return false;
     }
     coarse = coarseBlock.As<T>();
-    wide = wideBlock.As<T>();
-    work = workBlock.As<T>();
-    reduced = reducedBlock.As<T>();
+    wide = wideBlock.As<X>();
+    work = workBlock.As<X>();
+    reduced = reducedBlock.As<X>();
+    if constexpr (kApart) {
+      reducedSums = reducedSumsBlock.As<T>();
+    } else {
+      reducedSums = reduced;
+    }
     return true;
   }
 };
 
 // One level: input x and output y are packed planes of w x h samples; y may be x. The band is
 // built in y: x is read for the last time before the band's first sample is written.
-// `reduced` is the part of the scratch's reduced planes free for this level and the deeper ones.
-template <class T>
-bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c,
-                   LevelScratch<T>& scratch, T* reduced)
+// `reduced` and `reducedSums` are the parts of the scratch's reduced planes free for this level
+// and the deeper ones.
+template <class X, class T>
+bool EqualiseLevel(const X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c,
+                   LevelScratch<X, T>& scratch, X* reduced, T* reducedSums)
 {
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   const auto rowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
+  const auto inputRowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(X));
   const bool deeper = level < c.levelCount;
   if (deeper) {
     const int32_t sw = w / c.factor;
     const int32_t sh = h / c.factor;
-    T* small = reduced;
+    X* small = reduced;
+    T* smallSums = reducedSums;
     const size_t smallCount = static_cast<size_t>(sw) * static_cast<size_t>(sh);
-    const auto smallBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
-    if (!BlockMeanReduce(w, h, x, small, rowBytes, smallBytes, c.factor) ||
-        !EqualiseLevel<T>(small, small, sw, sh, level + 1, c, scratch, small + smallCount) ||
-        !BilinearExpand(c.factor, small, scratch.coarse, nullptr, w, h, smallBytes, rowBytes, 0)) {
+    const auto smallBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(X));
+    const auto smallSumBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
+    if (!BlockMeanReduce(w, h, x, small, inputRowBytes, smallBytes, c.factor) ||
+        !EqualiseLevel<X, T>(small, smallSums, sw, sh, level + 1, c, scratch, small + smallCount,
+                             smallSums + smallCount) ||
+        !BilinearExpand(c.factor, smallSums, scratch.coarse, nullptr, w, h, smallSumBytes, rowBytes,
+                        0)) {
       return false;
     }
   }
-  T* wide = scratch.wide;
+  X* wide = scratch.wide;
   T* band = y;
   int32_t mn = 0;
   int32_t mx = 0;
-  if (!DifferenceOfGaussians(x, band, wide, scratch.work, w, h, rowBytes, rowBytes, rowBytes,
-                             c.tapsA, c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB,
-                             c.maxValue, mn, mx, false)) {
+  if (!DifferenceOfGaussians(x, band, wide, scratch.work, w, h, inputRowBytes, rowBytes,
+                             inputRowBytes, c.tapsA, c.countA, c.divisorA, c.tapsB, c.countB,
+                             c.divisorB, c.maxValue, mn, mx, false)) {
     return false;
   }
   const T* coarse = deeper ? scratch.coarse : nullptr;
   const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
-  const T* widePlane = wide;
+  const X* widePlane = wide;
   if (mx != mn) {
     uint32_t low = 0;
     uint32_t high = 0;
@@ -246,17 +265,18 @@ bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const 
     // A flat band carries no detail: the level keeps its wide Gaussian. Its values are not
     // normalised and must not index the curve.
     for (size_t i = 0; i < n; ++i) {
-      band[i] = coarse != nullptr ? static_cast<T>(wide[i] + coarse[i]) : wide[i];
+      band[i] = coarse != nullptr ? static_cast<T>(wide[i] + coarse[i]) : static_cast<T>(wide[i]);
     }
   }
   return true;
 }
 
 // The equalisation of a plane of Narrow samples worked in T, which holds the sums of the levels
-// (16 bits for 8-bit and 12-bit samples, 32 bits for deeper ones). The source is widened as it
-// is padded and the result narrowed as it is rescaled into the destination: after the rescale
+// (16 bits for 8-bit and 12-bit samples, 32 bits for deeper ones), the inputs of the levels and
+// their Gaussians in X (T, or 16 bits for 16-bit samples worked in 32). The source is widened as
+// it is padded and the result narrowed as it is rescaled into the destination: after the rescale
 // every sample is at most maxValue, which Narrow holds.
-template <class Narrow, class T>
+template <class Narrow, class T, class X = T>
 bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStride,
            int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
            const EqualisationParameters& p)
@@ -278,10 +298,10 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   // The padded input and the result; every sample is written before it is read.
   ScratchBuffer xBlock;
   ScratchBuffer yBlock;
-  if (!xBlock.Reserve(n * sizeof(T)) || !yBlock.Reserve(n * sizeof(T))) {
+  if (!xBlock.Reserve(n * sizeof(X)) || !yBlock.Reserve(n * sizeof(T))) {
     return false;
   }
-  T* x = xBlock.As<T>();
+  X* x = xBlock.As<X>();
   T* y = yBlock.As<T>();
   std::vector<int32_t> taps;
   if (!Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
@@ -300,11 +320,12 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   c.countB = p.wideTaps;
   c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
   c.parameters = &p;
-  LevelScratch<T> scratch;
+  LevelScratch<X, T> scratch;
   const auto workRows = static_cast<size_t>(std::min(std::max(p.narrowTaps, p.wideTaps), paddedH));
   if (c.divisorA == 0 || c.divisorB == 0 ||
       !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW)) ||
-      !EqualiseLevel<T>(x, y, paddedW, paddedH, 1, c, scratch, scratch.reduced)) {
+      !EqualiseLevel<X, T>(x, y, paddedW, paddedH, 1, c, scratch, scratch.reduced,
+                           scratch.reducedSums)) {
     return false;
   }
   // The range of the source's place in the result, then that place rescaled into the
@@ -358,6 +379,37 @@ bool DriverArguments(const VXBuffer2D* source, BufferTools* tools, const VXBuffe
          source->GetContainerBits() == destination->GetContainerBits();
 }
 
+// Whether the levels of a 16-bit plane may keep their inputs in 16 bits: every input (the source
+// and its block means) and every Gaussian of them is then at most the source's largest sample,
+// and the difference of Gaussians worked in 32-bit sums gives the 64-bit ones' values when that
+// sample is at most maxValue (the offset) and neither Gaussian's sums can pass 32 bits.
+bool NarrowInputs(const VXBuffer2D& source, uint32_t channel, int32_t maxValue,
+                  const EqualisationParameters& p)
+{
+  if (maxValue <= 0 || maxValue > 65535) {
+    return false;
+  }
+  std::vector<int32_t> taps;
+  if (!Resize(taps, static_cast<size_t>(std::max(p.narrowTaps, p.wideTaps)))) {
+    return false;
+  }
+  for (const auto& [spread, count] :
+       {std::pair{p.narrowSpread, p.narrowTaps}, std::pair{p.wideSpread, p.wideTaps}}) {
+    const uint32_t divisor = MakeGaussianTaps(spread, taps.data(), count);
+    if (static_cast<uint64_t>(divisor) * static_cast<uint64_t>(maxValue) >
+        std::numeric_limits<uint32_t>::max()) {
+      return false;
+    }
+  }
+  uint16_t largest = 0;
+  for (int32_t row = 0; row < source.GetHeight(); ++row) {
+    const uint16_t* samples =
+        RowOf(source.GetPlaneAs<const uint16_t>(channel), row, source.GetStride());
+    largest = std::max(largest, *std::max_element(samples, samples + source.GetWidth()));
+  }
+  return largest <= maxValue;
+}
+
 bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* histogram,
               uint32_t channel, const EqualisationParameters& p)
 {
@@ -376,7 +428,14 @@ bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* hi
                            source->GetHeight(), source->GetStride(), destination->GetStride(),
                            maxValue, histogram, p);
     }
-    // Deeper samples are worked in 32 bits.
+    // Deeper samples are worked in 32 bits, their inputs kept in 16 where the 32-bit sums of
+    // the Gaussians cannot wrap.
+    if (NarrowInputs(*source, channel, maxValue, p)) {
+      return Plane<uint16_t, uint32_t, uint16_t>(
+          source->GetPlaneAs<const uint16_t>(channel), destination->GetPlaneAs<uint16_t>(channel),
+          source->GetWidth(), source->GetHeight(), source->GetStride(), destination->GetStride(),
+          maxValue, histogram, p);
+    }
     return Plane<uint16_t, uint32_t>(source->GetPlaneAs<const uint16_t>(channel),
                                      destination->GetPlaneAs<uint16_t>(channel), source->GetWidth(),
                                      source->GetHeight(), source->GetStride(),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -107,17 +108,43 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
 {
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   const QuotientBy<uint64_t> byRange(static_cast<uint64_t>(mx - mn));
-  for (size_t i = 0; i < n; ++i) {
-    band[i] = static_cast<T>(byRange((static_cast<uint64_t>(band[i]) - static_cast<uint64_t>(mn)) *
-                                     static_cast<uint64_t>(c.maxValue)));
+  const auto range = static_cast<size_t>(mx - mn) + 1;
+  auto normalised = [&](uint64_t above) {
+    return static_cast<T>(byRange(above * static_cast<uint64_t>(c.maxValue)));
+  };
+  // Every band value lies in mn .. mx: where the band has more samples than that range has
+  // values, each value is normalised once into a table.
+  std::vector<T> table;
+  if (range <= n) {
+    try {
+      table.resize(range);
+    } catch (const std::bad_alloc&) {
+      table.clear();
+    }
+    for (size_t k = 0; k < table.size(); ++k) {
+      table[k] = normalised(k);
+    }
   }
+  const auto low64 = static_cast<uint64_t>(mn);
   // The sum of the row means can pass 32 bits on deep images; 64 bits keeps it exact.
   uint64_t meanSum = 0;
   for (int32_t y = 0; y < h; ++y) {
     uint64_t rowSum = 0;
-    const T* row = band + static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (int32_t x = 0; x < w; ++x) {
-      rowSum += row[x];
+    T* row = band + static_cast<size_t>(y) * static_cast<size_t>(w);
+    if (!table.empty()) {
+      const T* byValue = table.data();
+      const auto lowest = static_cast<T>(mn);
+      for (int32_t x = 0; x < w; ++x) {
+        const T v = byValue[static_cast<T>(row[x] - lowest)];
+        row[x] = v;
+        rowSum += v;
+      }
+    } else {
+      for (int32_t x = 0; x < w; ++x) {
+        const T v = normalised(static_cast<uint64_t>(row[x]) - low64);
+        row[x] = v;
+        rowSum += v;
+      }
     }
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
   }
@@ -141,9 +168,137 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
   }
 }
 
+// The detail of every band value as an integer added to the wide Gaussian, when that gives the
+// double sum's truncation. A detail d = s x gain / 100 (s the smoothed curve, 0 .. maxValue) is
+// the rounded quotient of an exact integer product P = s x gain below 2^40: it is exact when 100
+// divides P, else its fraction lies within 2^-13 of P's, in [0.01, 0.99]. Added to a wide sample
+// w below 2^32, the double sum below 2^35 is then either the exact integer w + d or again off an
+// integer by at least 0.0099, so truncating it gives w plus d truncated, as long as d is not
+// negative (the sum then not either). Otherwise (negative gains, very deep samples) false.
+bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t gain,
+                 std::vector<uint32_t>& whole)
+{
+  if (gain < 0 || gain > (1 << 20) || maxValue > (1 << 20)) {
+    return false;
+  }
+  if (!Resize(whole, detail.size())) {
+    return false;
+  }
+  for (size_t v = 0; v < detail.size(); ++v) {
+    if (!(detail[v] >= 0.0)) {
+      return false;
+    }
+    whole[v] = static_cast<uint32_t>(static_cast<int64_t>(detail[v]));
+  }
+  return true;
+}
+
+// log2 of a power-of-two factor up to 1024, else -1: the factors whose expansion is the integer
+// form below.
+int32_t FactorShift(int32_t factor)
+{
+  for (int32_t s = 0; s <= 10; ++s) {
+    if (factor == (1 << s)) {
+      return s;
+    }
+  }
+  return -1;
+}
+
+// The bilinear expansion of the coarser result by a power-of-two factor e made one row at a time
+// as the level's sums need it, instead of a whole plane: row `row` of BilinearExpand's output for
+// an output of whole cells. With the weights written as integers over e^2, a sample is
+// ((e - c) V[n] + c V[n + 1] + e^2 / 2) >> 2 log2(e), V[n] = (e - r) s(m, n) + r s(m + 1, n)
+// blending the two source rows (r = 0 above the first and below the last), and the margin
+// columns (V + e / 2) >> log2(e).
+template <class T>
+class ExpandedRows
+{
+public:
+  ExpandedRows(int32_t e, int32_t shift, const T* src, int32_t g, int32_t k)
+      : e_(e), shift_(shift), src_(src), g_(g), k_(k)
+  {
+  }
+
+  bool Reserve()
+  {
+    return Resize(blend_, static_cast<size_t>(g_)) &&
+           Resize(row_, static_cast<size_t>(g_) * static_cast<size_t>(e_));
+  }
+
+  const T* Row(int32_t row)
+  {
+    const int32_t e = e_;
+    const int32_t f = e / 2;
+    int32_t m = 0;
+    int32_t r = 0;
+    if (row >= f + (k_ - 1) * e) {
+      m = k_ - 1;
+    } else if (row >= f) {
+      m = (row - f) / e;
+      r = (row - f) % e;
+    }
+    const size_t g = static_cast<size_t>(g_);
+    const T* upper = src_ + static_cast<size_t>(m) * g;
+    const auto ue = static_cast<uint64_t>(e);
+    uint64_t* blend = blend_.data();
+    if (r == 0) {
+      for (size_t n = 0; n < g; ++n) {
+        blend[n] = ue * static_cast<uint64_t>(upper[n]);
+      }
+    } else {
+      const T* lower = upper + g;
+      const auto ur = static_cast<uint64_t>(r);
+      for (size_t n = 0; n < g; ++n) {
+        blend[n] =
+            (ue - ur) * static_cast<uint64_t>(upper[n]) + ur * static_cast<uint64_t>(lower[n]);
+      }
+    }
+    T* out = row_.data();
+    const uint64_t halfE = ue >> 1;
+    const uint64_t halfArea = (ue * ue) >> 1;
+    const int32_t areaShift = 2 * shift_;
+    const T left = static_cast<T>((blend[0] + halfE) >> shift_);
+    for (int32_t col = 0; col < f; ++col) {
+      out[col] = left;
+    }
+    if (e == 2) {
+      for (size_t n = 0; n + 1 < g; ++n) {
+        out[1 + 2 * n] = static_cast<T>((2 * blend[n] + halfArea) >> 2);
+        out[2 + 2 * n] = static_cast<T>((blend[n] + blend[n + 1] + halfArea) >> 2);
+      }
+    } else {
+      for (int32_t c = 0; c < e; ++c) {
+        const auto uc = static_cast<uint64_t>(c);
+        T* column = out + f + c;
+        for (size_t n = 0; n + 1 < g; ++n) {
+          column[n * static_cast<size_t>(e)] =
+              static_cast<T>(((ue - uc) * blend[n] + uc * blend[n + 1] + halfArea) >> areaShift);
+        }
+      }
+    }
+    const T right = static_cast<T>((blend[g - 1] + halfE) >> shift_);
+    for (size_t col = static_cast<size_t>(f) + (g - 1) * static_cast<size_t>(e);
+         col < g * static_cast<size_t>(e); ++col) {
+      out[col] = right;
+    }
+    return out;
+  }
+
+private:
+  int32_t e_;
+  int32_t shift_;
+  const T* src_;
+  int32_t g_;
+  int32_t k_;
+  std::vector<uint64_t> blend_;
+  std::vector<T> row_;
+};
+
 // Scratch planes of every level, taken once for the top level's size and not cleared (every
-// sample is written before it is read). A level's coarse plane is made after the deeper levels
-// have finished and is used before the level ends, as are its wide Gaussian plane and the rows
+// sample is written before it is read). A level's coarse plane (taken only for factors that are
+// not powers of two; the others expand row by row) is made after the deeper levels have finished
+// and is used before the level ends, as are its wide Gaussian plane and the rows
 // the Gaussians filter along the row (workRows of them at most), so one of each serves every
 // level; only the reduced planes (a quarter, a sixteenth, ... of the top level) are held across
 // the deeper levels and each level has its own. The inputs and their Gaussians are of type X,
@@ -164,17 +319,18 @@ struct LevelScratch
   X* reduced = nullptr;
   T* reducedSums = nullptr;
 
-  bool Reserve(size_t n, size_t workSamples)
+  bool Reserve(size_t n, size_t workSamples, int32_t factor)
   {
     // Every reduced plane is at most a quarter of the one above: a third of the top level.
     const size_t reducedCount = n / 3 + 1;
-    if (!coarseBlock.Reserve(n * sizeof(T)) || !wideBlock.Reserve(n * sizeof(X)) ||
+    const bool coarsePlane = FactorShift(factor) < 0;
+    if ((coarsePlane && !coarseBlock.Reserve(n * sizeof(T))) || !wideBlock.Reserve(n * sizeof(X)) ||
         !workBlock.Reserve(workSamples * sizeof(X)) ||
         !reducedBlock.Reserve(reducedCount * sizeof(X)) ||
         (kApart && !reducedSumsBlock.Reserve(reducedCount * sizeof(T)))) {
       return false;
     }
-    coarse = coarseBlock.As<T>();
+    coarse = coarsePlane ? coarseBlock.As<T>() : nullptr;
     wide = wideBlock.As<X>();
     work = workBlock.As<X>();
     reduced = reducedBlock.As<X>();
@@ -195,10 +351,12 @@ template <class X, class T>
 bool EqualiseLevel(const X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c,
                    LevelScratch<X, T>& scratch, X* reduced, T* reducedSums)
 {
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   const auto rowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
   const auto inputRowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(X));
   const bool deeper = level < c.levelCount;
+  // The coarser levels' result expanded to this level: row by row as the sums are made for a
+  // power-of-two factor, else into the scratch's coarse plane.
+  std::unique_ptr<ExpandedRows<T>> expanded;
   if (deeper) {
     const int32_t sw = w / c.factor;
     const int32_t sh = h / c.factor;
@@ -209,12 +367,36 @@ bool EqualiseLevel(const X* x, T* y, int32_t w, int32_t h, int32_t level, const 
     const auto smallSumBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
     if (!BlockMeanReduce(w, h, x, small, inputRowBytes, smallBytes, c.factor) ||
         !EqualiseLevel<X, T>(small, smallSums, sw, sh, level + 1, c, scratch, small + smallCount,
-                             smallSums + smallCount) ||
-        !BilinearExpand(c.factor, smallSums, scratch.coarse, nullptr, w, h, smallSumBytes, rowBytes,
-                        0)) {
+                             smallSums + smallCount)) {
+      return false;
+    }
+    if (scratch.coarse == nullptr) {
+      try {
+        expanded =
+            std::make_unique<ExpandedRows<T>>(c.factor, FactorShift(c.factor), smallSums, sw, sh);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (!expanded->Reserve()) {
+        return false;
+      }
+    } else if (!BilinearExpand(c.factor, smallSums, scratch.coarse, nullptr, w, h, smallSumBytes,
+                               rowBytes, 0)) {
       return false;
     }
   }
+  auto coarseRow = [&](int32_t row) -> const T* {
+    if (!deeper) {
+      return nullptr;
+    }
+    if (expanded != nullptr) {
+      return expanded->Row(row);
+    }
+    return scratch.coarse + static_cast<size_t>(row) * static_cast<size_t>(w);
+  };
+  auto rowOf = [w](auto* plane, int32_t row) {
+    return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
+  };
   X* wide = scratch.wide;
   T* band = y;
   int32_t mn = 0;
@@ -224,9 +406,7 @@ bool EqualiseLevel(const X* x, T* y, int32_t w, int32_t h, int32_t level, const 
                              c.divisorB, c.maxValue, mn, mx, false)) {
     return false;
   }
-  const T* coarse = deeper ? scratch.coarse : nullptr;
   const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
-  const X* widePlane = wide;
   if (mx != mn) {
     uint32_t low = 0;
     uint32_t high = 0;
@@ -250,22 +430,47 @@ bool EqualiseLevel(const X* x, T* y, int32_t w, int32_t h, int32_t level, const 
       detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;
     }
     const double* add = detail.data();
-    if (coarse != nullptr) {
-      for (size_t i = 0; i < n; ++i) {
-        const double v = static_cast<double>(widePlane[i]) + add[band[i]];
-        band[i] = static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + coarse[i]);
-      }
-    } else {
-      for (size_t i = 0; i < n; ++i) {
-        const double v = static_cast<double>(widePlane[i]) + add[band[i]];
-        band[i] = static_cast<T>(static_cast<int64_t>(v));
+    std::vector<uint32_t> whole;
+    const bool integral = WholeDetail(detail, c.maxValue, c.parameters->bandGain[level - 1], whole);
+    const uint32_t* addWhole = whole.data();
+    for (int32_t row = 0; row < h; ++row) {
+      T* b = rowOf(band, row);
+      const X* wr = rowOf(static_cast<const X*>(wide), row);
+      const T* cr = coarseRow(row);
+      if (integral) {
+        // Integer sums, wrapping in 32 bits as T's do (T is at most 32 bits).
+        if (cr != nullptr) {
+          for (int32_t i = 0; i < w; ++i) {
+            b[i] = static_cast<T>(static_cast<uint32_t>(wr[i]) + addWhole[b[i]] +
+                                  static_cast<uint32_t>(cr[i]));
+          }
+        } else {
+          for (int32_t i = 0; i < w; ++i) {
+            b[i] = static_cast<T>(static_cast<uint32_t>(wr[i]) + addWhole[b[i]]);
+          }
+        }
+      } else if (cr != nullptr) {
+        for (int32_t i = 0; i < w; ++i) {
+          const double v = static_cast<double>(wr[i]) + add[b[i]];
+          b[i] = static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + cr[i]);
+        }
+      } else {
+        for (int32_t i = 0; i < w; ++i) {
+          const double v = static_cast<double>(wr[i]) + add[b[i]];
+          b[i] = static_cast<T>(static_cast<int64_t>(v));
+        }
       }
     }
   } else {
     // A flat band carries no detail: the level keeps its wide Gaussian. Its values are not
     // normalised and must not index the curve.
-    for (size_t i = 0; i < n; ++i) {
-      band[i] = coarse != nullptr ? static_cast<T>(wide[i] + coarse[i]) : static_cast<T>(wide[i]);
+    for (int32_t row = 0; row < h; ++row) {
+      T* b = rowOf(band, row);
+      const X* wr = rowOf(static_cast<const X*>(wide), row);
+      const T* cr = coarseRow(row);
+      for (int32_t i = 0; i < w; ++i) {
+        b[i] = cr != nullptr ? static_cast<T>(wr[i] + cr[i]) : static_cast<T>(wr[i]);
+      }
     }
   }
   return true;
@@ -323,7 +528,7 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   LevelScratch<X, T> scratch;
   const auto workRows = static_cast<size_t>(std::min(std::max(p.narrowTaps, p.wideTaps), paddedH));
   if (c.divisorA == 0 || c.divisorB == 0 ||
-      !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW)) ||
+      !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW), p.factor) ||
       !EqualiseLevel<X, T>(x, y, paddedW, paddedH, 1, c, scratch, scratch.reduced,
                            scratch.reducedSums)) {
     return false;

@@ -482,6 +482,74 @@ bool DeepDifferenceBody(const uint16_t* src, uint32_t* dst, uint16_t* blurred, u
   return ok;
 }
 
+// Whether the weighted sums of 16-bit samples no larger than offset (a 16-bit sample), rounding
+// start included, stay in 32 bits for both divisors.
+bool ThirtyTwoBitSums(uint32_t divisorA, uint32_t divisorB, int32_t offset, bool nearest)
+{
+  auto fits = [offset, nearest](uint32_t divisor) {
+    return static_cast<uint64_t>(divisor) * static_cast<uint64_t>(offset) +
+               RoundingStart(divisor, nearest) <=
+           std::numeric_limits<uint32_t>::max();
+  };
+  return offset >= 0 && offset <= 65535 && fits(divisorA) && fits(divisorB);
+}
+
+// Both Gaussians kept apart: A into dst (src may be dst) and B into blurred, with the range of
+// A + offset - B; the sums as in DeepDifferenceBody.
+template <class Unused = void>
+bool GaussianPairBody(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                      int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                      int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                      uint32_t divisorA, const int32_t* tapsB, int32_t countB, uint32_t divisorB,
+                      int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
+                     blurredStride, nearest)) {
+    return false;
+  }
+  maxOut = 0;
+  minOut = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
+  if (tapsA == nullptr || countA <= 0 || divisorA == 0) {
+    return true; // nothing is written
+  }
+  const QuotientBy<uint32_t> quotient(divisorA);
+  const auto lift = static_cast<uint32_t>(offset);
+  int32_t lowest = minOut;
+  int32_t highest = maxOut;
+  const bool ok = ColumnPass(src, srcStride, work, width, height, tapsA, countA, divisorA, nearest,
+                             [&](int32_t y, const uint32_t* sums) {
+                               uint16_t* out = RowOf(dst, y, dstStride);
+                               const uint16_t* sub =
+                                   RowOf<const uint16_t>(blurred, y, blurredStride);
+                               int32_t lo = lowest;
+                               int32_t hi = highest;
+                               for (int32_t x = 0; x < width; ++x) {
+                                 const uint32_t a = quotient(sums[x]);
+                                 out[x] = static_cast<uint16_t>(a);
+                                 const auto v = static_cast<int32_t>(a + lift - sub[x]);
+                                 hi = std::max(hi, v);
+                                 lo = std::min(lo, v);
+                               }
+                               lowest = lo;
+                               highest = hi;
+                             });
+  minOut = lowest;
+  maxOut = highest;
+  return ok;
+}
+
+__attribute__((target("avx2"), flatten)) bool
+GaussianPairWide(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                 int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                 int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
+                 const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
+                 int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  return GaussianPairBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                          blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                          minOut, maxOut, nearest);
+}
+
 __attribute__((target("avx2"), flatten)) bool
 DeepDifferenceWide(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
                    int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
@@ -1182,13 +1250,7 @@ bool DifferenceOfGaussians(const uint16_t* src, uint32_t* dst, uint16_t* blurred
                            uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
                            bool nearest)
 {
-  // The largest weighted sum of samples no larger than offset, rounding start included.
-  auto fits = [offset, nearest](uint32_t divisor) {
-    return static_cast<uint64_t>(divisor) * static_cast<uint64_t>(offset) +
-               RoundingStart(divisor, nearest) <=
-           std::numeric_limits<uint32_t>::max();
-  };
-  if (offset < 0 || offset > 65535 || !fits(divisorA) || !fits(divisorB)) {
+  if (!ThirtyTwoBitSums(divisorA, divisorB, offset, nearest)) {
     return false;
   }
   if (WideVectors()) {
@@ -1199,6 +1261,25 @@ bool DifferenceOfGaussians(const uint16_t* src, uint32_t* dst, uint16_t* blurred
   return DeepDifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride,
                             blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
                             minOut, maxOut, nearest);
+}
+
+bool GaussianPair(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                  int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                  int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
+                  const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
+                  int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  if (!ThirtyTwoBitSums(divisorA, divisorB, offset, nearest)) {
+    return false;
+  }
+  if (WideVectors()) {
+    return GaussianPairWide(src, dst, blurred, work, width, height, srcStride, dstStride,
+                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                            minOut, maxOut, nearest);
+  }
+  return GaussianPairBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                          blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                          minOut, maxOut, nearest);
 }
 
 uint32_t MakeGaussianTaps(uint32_t spread, int32_t* taps, int32_t count)

@@ -101,6 +101,9 @@ struct LevelContext
   const EqualisationParameters* parameters = nullptr;
 };
 
+void WindowAbout(uint32_t mean128, uint64_t squares, int32_t w, int32_t h, int32_t level,
+                 const LevelContext& c, uint32_t& low, uint32_t& high);
+
 // Normalises a band that is not flat to 0 .. M and returns its window [low, high].
 template <class T>
 void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t level,
@@ -154,6 +157,14 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
     const int64_t d = 128 * static_cast<int64_t>(band[i]) - static_cast<int64_t>(mean128);
     squares += static_cast<uint64_t>(d * d);
   }
+  WindowAbout(mean128, squares, w, h, level, c, low, high);
+}
+
+// The window [low, high] about the mean (x 128) of a normalised band from its squared deviations
+// (x 128^2).
+void WindowAbout(uint32_t mean128, uint64_t squares, int32_t w, int32_t h, int32_t level,
+                 const LevelContext& c, uint32_t& low, uint32_t& high)
+{
   const auto std128 = static_cast<uint32_t>(
       std::sqrt(static_cast<double>(squares) / (static_cast<double>(w) * static_cast<double>(h))));
   const uint32_t half = (std128 * static_cast<uint32_t>(c.parameters->windowScale[level - 1])) >> 7;
@@ -189,6 +200,151 @@ bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t ga
       return false;
     }
     whole[v] = static_cast<uint32_t>(static_cast<int64_t>(detail[v]));
+  }
+  return true;
+}
+
+// The gained detail of every normalised band value for a level's window, in the same double
+// arithmetic as per sample, and when exact (integral) as integers.
+bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t high,
+                 std::vector<double>& detail, std::vector<uint32_t>& whole, bool& integral)
+{
+  std::vector<int32_t> curve;
+  if (!Resize(curve, static_cast<size_t>(c.maxValue) + 1)) {
+    return false;
+  }
+  FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
+  auto* smoothed = reinterpret_cast<int32_t*>(c.histogram->GetCountPointer(0, 0));
+  const auto entries = static_cast<uint32_t>(c.maxValue) + 1;
+  if (smoothed == nullptr || !RunningMean(curve.data(), smoothed, entries, nullptr, 100, 0)) {
+    return false;
+  }
+  if (!Resize(detail, entries)) {
+    return false;
+  }
+  const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
+  for (uint32_t v = 0; v < entries; ++v) {
+    detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;
+  }
+  integral = WholeDetail(detail, c.maxValue, c.parameters->bandGain[level - 1], whole);
+  return true;
+}
+
+// One level whose inputs are 16-bit and sums 32-bit, from its two Gaussians kept apart: the
+// narrow one replaces the input x, and the band, the narrow one + maxValue - the wide one, is
+// never stored. It is normalised through a table of its values (or one by one where the level
+// has fewer samples than the band has values), the mean taken row by row as over a stored band
+// and the squared deviations summed over a histogram of the normalised values (integer sums, in
+// any order the same), and the level's sums made from the same normalisation.
+template <class X, class T, class CoarseRow>
+bool LevelFromPair(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c, X* wide,
+                   X* work, CoarseRow&& coarseRow)
+{
+  const auto inputRowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(X));
+  int32_t mn = 0;
+  int32_t mx = 0;
+  if (!GaussianPair(x, x, wide, work, w, h, inputRowBytes, inputRowBytes, inputRowBytes, c.tapsA,
+                    c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB, c.maxValue, mn, mx,
+                    false)) {
+    return false;
+  }
+  auto rowOf = [w](auto* plane, int32_t row) {
+    return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
+  };
+  if (mx == mn) {
+    // A flat band carries no detail: the level keeps its wide Gaussian.
+    for (int32_t row = 0; row < h; ++row) {
+      T* out = rowOf(y, row);
+      const X* wr = rowOf(static_cast<const X*>(wide), row);
+      const T* cr = coarseRow(row);
+      for (int32_t i = 0; i < w; ++i) {
+        out[i] = cr != nullptr ? static_cast<T>(wr[i] + cr[i]) : static_cast<T>(wr[i]);
+      }
+    }
+    return true;
+  }
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const auto range = static_cast<size_t>(mx - mn) + 1;
+  const QuotientBy<uint64_t> byRange(static_cast<uint64_t>(mx - mn));
+  auto normalised = [&](uint32_t above) {
+    return static_cast<uint32_t>(
+        byRange(static_cast<uint64_t>(above) * static_cast<uint64_t>(c.maxValue)));
+  };
+  std::vector<uint32_t> table;
+  if (range <= n && !Resize(table, range)) {
+    return false;
+  }
+  for (size_t k = 0; k < table.size(); ++k) {
+    table[k] = normalised(static_cast<uint32_t>(k));
+  }
+  // The band value less mn: narrow + maxValue - wide - mn, never negative.
+  const auto lift = static_cast<uint32_t>(c.maxValue) - static_cast<uint32_t>(mn);
+  std::vector<uint32_t> counts;
+  if (!Resize(counts, static_cast<size_t>(c.maxValue) + 1)) {
+    return false;
+  }
+  uint64_t meanSum = 0;
+  for (int32_t row = 0; row < h; ++row) {
+    const X* a = rowOf(static_cast<const X*>(x), row);
+    const X* b = rowOf(static_cast<const X*>(wide), row);
+    uint64_t rowSum = 0;
+    for (int32_t i = 0; i < w; ++i) {
+      const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
+      const uint32_t v = table.empty() ? normalised(k) : table[k];
+      rowSum += v;
+      ++counts[v];
+    }
+    meanSum += rowSum * 128u / static_cast<uint64_t>(w);
+  }
+  const auto mean128 = static_cast<uint32_t>(meanSum / static_cast<uint64_t>(h));
+  uint64_t squares = 0;
+  for (size_t v = 0; v < counts.size(); ++v) {
+    const int64_t d = 128 * static_cast<int64_t>(v) - static_cast<int64_t>(mean128);
+    squares += static_cast<uint64_t>(counts[v]) * static_cast<uint64_t>(d * d);
+  }
+  uint32_t low = 0;
+  uint32_t high = 0;
+  WindowAbout(mean128, squares, w, h, level, c, low, high);
+  std::vector<double> detail;
+  std::vector<uint32_t> whole;
+  bool integral = false;
+  if (!LevelDetail(c, level, low, high, detail, whole, integral)) {
+    return false;
+  }
+  // The detail of each band value less mn, where the table holds its normalisation.
+  std::vector<uint32_t> wholeOf;
+  std::vector<double> detailOf;
+  if (!table.empty()) {
+    if (integral ? !Resize(wholeOf, range) : !Resize(detailOf, range)) {
+      return false;
+    }
+    for (size_t k = 0; k < range; ++k) {
+      if (integral) {
+        wholeOf[k] = whole[table[k]];
+      } else {
+        detailOf[k] = detail[table[k]];
+      }
+    }
+  }
+  for (int32_t row = 0; row < h; ++row) {
+    const X* a = rowOf(static_cast<const X*>(x), row);
+    const X* b = rowOf(static_cast<const X*>(wide), row);
+    const T* cr = coarseRow(row);
+    T* out = rowOf(y, row);
+    for (int32_t i = 0; i < w; ++i) {
+      const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
+      if (integral) {
+        // Integer sums, wrapping in 32 bits as T's do.
+        const uint32_t add = table.empty() ? whole[normalised(k)] : wholeOf[k];
+        out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + add +
+                                (cr != nullptr ? static_cast<uint32_t>(cr[i]) : 0u));
+      } else {
+        const double add = table.empty() ? detail[normalised(k)] : detailOf[k];
+        const double v = static_cast<double>(b[i]) + add;
+        out[i] = cr != nullptr ? static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + cr[i])
+                               : static_cast<T>(static_cast<int64_t>(v));
+      }
+    }
   }
   return true;
 }
@@ -348,7 +504,7 @@ struct LevelScratch
 // `reduced` and `reducedSums` are the parts of the scratch's reduced planes free for this level
 // and the deeper ones.
 template <class X, class T>
-bool EqualiseLevel(const X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c,
+bool EqualiseLevel(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c,
                    LevelScratch<X, T>& scratch, X* reduced, T* reducedSums)
 {
   const auto rowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
@@ -397,6 +553,9 @@ bool EqualiseLevel(const X* x, T* y, int32_t w, int32_t h, int32_t level, const 
   auto rowOf = [w](auto* plane, int32_t row) {
     return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
   };
+  if constexpr (LevelScratch<X, T>::kApart) {
+    return LevelFromPair(x, y, w, h, level, c, scratch.wide, scratch.work, coarseRow);
+  }
   X* wide = scratch.wide;
   T* band = y;
   int32_t mn = 0;
@@ -406,32 +565,17 @@ bool EqualiseLevel(const X* x, T* y, int32_t w, int32_t h, int32_t level, const 
                              c.divisorB, c.maxValue, mn, mx, false)) {
     return false;
   }
-  const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
   if (mx != mn) {
     uint32_t low = 0;
     uint32_t high = 0;
     BandWindow(band, w, h, mn, mx, level, c, low, high);
-    std::vector<int32_t> curve;
-    if (!Resize(curve, static_cast<size_t>(c.maxValue) + 1)) {
-      return false;
-    }
-    FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
-    auto* smoothed = reinterpret_cast<int32_t*>(c.histogram->GetCountPointer(0, 0));
-    const auto entries = static_cast<uint32_t>(c.maxValue) + 1;
-    if (smoothed == nullptr || !RunningMean(curve.data(), smoothed, entries, nullptr, 100, 0)) {
-      return false;
-    }
-    // The gained detail of every band value, in the same double arithmetic as per sample.
     std::vector<double> detail;
-    if (!Resize(detail, entries)) {
+    std::vector<uint32_t> whole;
+    bool integral = false;
+    if (!LevelDetail(c, level, low, high, detail, whole, integral)) {
       return false;
-    }
-    for (uint32_t v = 0; v < entries; ++v) {
-      detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;
     }
     const double* add = detail.data();
-    std::vector<uint32_t> whole;
-    const bool integral = WholeDetail(detail, c.maxValue, c.parameters->bandGain[level - 1], whole);
     const uint32_t* addWhole = whole.data();
     for (int32_t row = 0; row < h; ++row) {
       T* b = rowOf(band, row);

@@ -399,7 +399,7 @@ TEST(BilinearExpand, FiveFoldOfTwoByTwoKeepsTheFallbackMargin)
 }
 
 // The block mean and the bilinear expansion as first written, in double precision sample by
-// sample: the references of the integer row-by-row forms taken for power-of-two factors.
+// sample: the references of the integer row-by-row forms taken for power-of-two and odd factors.
 template <class T>
 void DoubleBlockMean(int32_t width, int32_t height, const std::vector<T>& src, std::vector<T>& dst,
                      int32_t f)
@@ -481,7 +481,7 @@ template <class T>
 void CheckReduceAndExpand(std::mt19937& rng)
 {
   const T top = std::numeric_limits<T>::max();
-  for (const int32_t f : {1, 2, 3, 4, 5, 8, 16}) {
+  for (const int32_t f : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17}) {
     for (const int32_t width : {f, 2 * f + 1, 7 * f + 3}) {
       for (const int32_t height : {f, 3 * f + 2, 5 * f}) {
         const std::string where = "factor " + std::to_string(f) + " " + std::to_string(width) +

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -204,6 +205,20 @@ bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t ga
   return true;
 }
 
+// Where the top level's sums go when they are not kept as a plane: each row is made twice, the
+// first time for the range of the source's place in the result, the second to be rescaled into
+// the destination and counted.
+template <class T>
+class TopRows
+{
+public:
+  virtual ~TopRows() = default;
+  // Row `row` of the padded result, made in the pass given (0 or 1).
+  virtual void Take(int32_t pass, int32_t row, const T* values) = 0;
+  // Between the two passes; false stops the level.
+  virtual bool Between() = 0;
+};
+
 // The gained detail of every normalised band value for a level's window, in the same double
 // arithmetic as per sample, and when exact (integral) as integers.
 bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t high,
@@ -237,8 +252,8 @@ bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t hi
 // and the squared deviations summed over a histogram of the normalised values (integer sums, in
 // any order the same), and the level's sums made from the same normalisation.
 template <class X, class T, class CoarseRow>
-bool LevelFromPair(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c, X* wide,
-                   X* work, CoarseRow&& coarseRow)
+bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t level,
+                   const LevelContext& c, X* wide, X* work, CoarseRow&& coarseRow)
 {
   const auto inputRowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(X));
   int32_t mn = 0;
@@ -251,17 +266,38 @@ bool LevelFromPair(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelC
   auto rowOf = [w](auto* plane, int32_t row) {
     return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
   };
+  // The level's sums row by row into y, or twice over into the top level's rows.
+  std::vector<T> topRow;
+  if (top != nullptr && !Resize(topRow, static_cast<size_t>(w))) {
+    return false;
+  }
+  auto makeRows = [&](auto&& make) {
+    if (top == nullptr) {
+      for (int32_t row = 0; row < h; ++row) {
+        make(row, rowOf(y, row));
+      }
+      return true;
+    }
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      if (pass == 1 && !top->Between()) {
+        return false;
+      }
+      for (int32_t row = 0; row < h; ++row) {
+        make(row, topRow.data());
+        top->Take(pass, row, topRow.data());
+      }
+    }
+    return true;
+  };
   if (mx == mn) {
     // A flat band carries no detail: the level keeps its wide Gaussian.
-    for (int32_t row = 0; row < h; ++row) {
-      T* out = rowOf(y, row);
+    return makeRows([&](int32_t row, T* out) {
       const X* wr = rowOf(static_cast<const X*>(wide), row);
       const T* cr = coarseRow(row);
       for (int32_t i = 0; i < w; ++i) {
         out[i] = cr != nullptr ? static_cast<T>(wr[i] + cr[i]) : static_cast<T>(wr[i]);
       }
-    }
-    return true;
+    });
   }
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   const auto range = static_cast<size_t>(mx - mn) + 1;
@@ -326,11 +362,10 @@ bool LevelFromPair(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelC
       }
     }
   }
-  for (int32_t row = 0; row < h; ++row) {
+  return makeRows([&](int32_t row, T* out) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
     const T* cr = coarseRow(row);
-    T* out = rowOf(y, row);
     for (int32_t i = 0; i < w; ++i) {
       const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
       if (integral) {
@@ -345,8 +380,7 @@ bool LevelFromPair(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelC
                                : static_cast<T>(static_cast<int64_t>(v));
       }
     }
-  }
-  return true;
+  });
 }
 
 // log2 of a power-of-two factor up to 1024, else -1: the factors whose expansion is the integer
@@ -502,10 +536,10 @@ struct LevelScratch
 // One level: input x and output y are packed planes of w x h samples; y may be x. The band is
 // built in y: x is read for the last time before the band's first sample is written.
 // `reduced` and `reducedSums` are the parts of the scratch's reduced planes free for this level
-// and the deeper ones.
+// and the deeper ones. With `top` (inputs and sums apart only) the sums go there, not to y.
 template <class X, class T>
-bool EqualiseLevel(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c,
-                   LevelScratch<X, T>& scratch, X* reduced, T* reducedSums)
+bool EqualiseLevel(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t level,
+                   const LevelContext& c, LevelScratch<X, T>& scratch, X* reduced, T* reducedSums)
 {
   const auto rowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
   const auto inputRowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(X));
@@ -522,8 +556,8 @@ bool EqualiseLevel(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelC
     const auto smallBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(X));
     const auto smallSumBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
     if (!BlockMeanReduce(w, h, x, small, inputRowBytes, smallBytes, c.factor) ||
-        !EqualiseLevel<X, T>(small, smallSums, sw, sh, level + 1, c, scratch, small + smallCount,
-                             smallSums + smallCount)) {
+        !EqualiseLevel<X, T>(small, smallSums, nullptr, sw, sh, level + 1, c, scratch,
+                             small + smallCount, smallSums + smallCount)) {
       return false;
     }
     if (scratch.coarse == nullptr) {
@@ -554,7 +588,7 @@ bool EqualiseLevel(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelC
     return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
   };
   if constexpr (LevelScratch<X, T>::kApart) {
-    return LevelFromPair(x, y, w, h, level, c, scratch.wide, scratch.work, coarseRow);
+    return LevelFromPair(x, y, top, w, h, level, c, scratch.wide, scratch.work, coarseRow);
   }
   X* wide = scratch.wide;
   T* band = y;
@@ -620,6 +654,73 @@ bool EqualiseLevel(X* x, T* y, int32_t w, int32_t h, int32_t level, const LevelC
   return true;
 }
 
+// The source's place in the top level's result, rescaled from its range into the destination
+// and counted inside the border.
+template <class Narrow, class T>
+class RescaledRows final : public TopRows<T>
+{
+public:
+  RescaledRows(Narrow* dst, int32_t dstStride, int32_t w, int32_t h, Margins m, int32_t maxValue,
+               int32_t border, VXHistogram* histogram)
+      : dst_(dst), dstStride_(dstStride), w_(w), h_(h), m_(m), maxValue_(maxValue), border_(border),
+        histogram_(histogram)
+  {
+  }
+
+  void Take(int32_t pass, int32_t row, const T* values) override
+  {
+    const int32_t at = row - m_.top;
+    if (at < 0 || at >= h_) {
+      return;
+    }
+    const T* from = values + m_.left;
+    if (pass == 0) {
+      for (int32_t col = 0; col < w_; ++col) {
+        lo_ = std::min(lo_, from[col]);
+        hi_ = std::max(hi_, from[col]);
+      }
+      return;
+    }
+    const auto low = static_cast<uint64_t>(lo_);
+    Narrow* line = RowOf(dst_, at, dstStride_);
+    for (int32_t col = 0; col < w_; ++col) {
+      line[col] = static_cast<Narrow>(static_cast<T>((*byRange_)(
+          (static_cast<uint64_t>(from[col]) - low) * static_cast<uint64_t>(maxValue_))));
+    }
+    if (at >= border_ && at < h_ - border_) {
+      const int32_t end = std::min(w_, w_ - border_);
+      for (int32_t col = std::max(border_, 0); col < end; ++col) {
+        ++counts_[line[col]];
+      }
+    }
+  }
+
+  bool Between() override
+  {
+    const uint64_t low = lo_;
+    byRange_.emplace((hi_ == lo_) ? 1u : static_cast<uint64_t>(hi_) - low);
+    if (!histogram_->ClearChannel(0)) {
+      return false;
+    }
+    counts_ = histogram_->GetCountPointer(0, 0);
+    return counts_ != nullptr;
+  }
+
+private:
+  Narrow* dst_;
+  int32_t dstStride_;
+  int32_t w_;
+  int32_t h_;
+  Margins m_;
+  int32_t maxValue_;
+  int32_t border_;
+  VXHistogram* histogram_;
+  T lo_ = std::numeric_limits<T>::max();
+  T hi_ = 0;
+  std::optional<QuotientBy<uint64_t>> byRange_;
+  uint32_t* counts_ = nullptr;
+};
+
 // The equalisation of a plane of Narrow samples worked in T, which holds the sums of the levels
 // (16 bits for 8-bit and 12-bit samples, 32 bits for deeper ones), the inputs of the levels and
 // their Gaussians in X (T, or 16 bits for 16-bit samples worked in 32). The source is widened as
@@ -645,13 +746,16 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   const int32_t paddedH = (h + blocks - 1) / blocks * blocks;
   const size_t n = static_cast<size_t>(paddedW) * static_cast<size_t>(paddedH);
   // The padded input and the result; every sample is written before it is read.
+  // Where inputs and sums are apart the top level's sums are rescaled row by row as they are
+  // made, and no plane of them is kept.
+  constexpr bool kRowByRow = LevelScratch<X, T>::kApart;
   ScratchBuffer xBlock;
   ScratchBuffer yBlock;
-  if (!xBlock.Reserve(n * sizeof(X)) || !yBlock.Reserve(n * sizeof(T))) {
+  if (!xBlock.Reserve(n * sizeof(X)) || (!kRowByRow && !yBlock.Reserve(n * sizeof(T)))) {
     return false;
   }
   X* x = xBlock.As<X>();
-  T* y = yBlock.As<T>();
+  T* y = kRowByRow ? nullptr : yBlock.As<T>();
   std::vector<int32_t> taps;
   if (!Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
     return false;
@@ -670,16 +774,20 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
   c.parameters = &p;
   LevelScratch<X, T> scratch;
+  const Margins m = MarginsOf(w, h, paddedW, paddedH);
+  RescaledRows<Narrow, T> top(dst, dstStride, w, h, m, maxValue, p.border, histogram);
   const auto workRows = static_cast<size_t>(std::min(std::max(p.narrowTaps, p.wideTaps), paddedH));
   if (c.divisorA == 0 || c.divisorB == 0 ||
       !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW), p.factor) ||
-      !EqualiseLevel<X, T>(x, y, paddedW, paddedH, 1, c, scratch, scratch.reduced,
-                           scratch.reducedSums)) {
+      !EqualiseLevel<X, T>(x, y, kRowByRow ? &top : nullptr, paddedW, paddedH, 1, c, scratch,
+                           scratch.reduced, scratch.reducedSums)) {
     return false;
+  }
+  if constexpr (kRowByRow) {
+    return true;
   }
   // The range of the source's place in the result, then that place rescaled into the
   // destination and counted.
-  const Margins m = MarginsOf(w, h, paddedW, paddedH);
   auto resultRow = [&](int32_t row) {
     return y + static_cast<size_t>(m.top + row) * static_cast<size_t>(paddedW) +
            static_cast<size_t>(m.left);

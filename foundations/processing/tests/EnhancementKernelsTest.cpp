@@ -222,10 +222,10 @@ void CheckRowMajorPasses(std::mt19937& rng)
   }
 }
 
-// The difference of 16-bit samples kept in 32 bits against the 32-bit instance on the same
-// samples (64-bit sums): every width from 1 to 33 with odd heights, the equalisation's Gaussians
-// and uneven taps whose divisor x offset comes to the edge of 32 bits, full-scale and bounded
-// samples, truncating and rounding.
+// The difference of 16-bit samples kept in 32 bits, and its two Gaussians kept apart, against the
+// 32-bit instance on the same samples (64-bit sums): every width from 1 to 33 with odd heights, the
+// equalisation's Gaussians and uneven taps whose divisor x offset comes to the edge of 32 bits,
+// full-scale and bounded samples, truncating and rounding.
 TEST(DifferenceOfGaussians, SixteenBitSamplesGiveTheThirtyTwoBitInstanceValues)
 {
   std::mt19937 rng(51);
@@ -303,6 +303,24 @@ TEST(DifferenceOfGaussians, SixteenBitSamplesGiveTheThirtyTwoBitInstanceValues)
             EXPECT_TRUE(std::equal(blurred.begin(), blurred.end(), expectedBlur.begin())) << where;
             EXPECT_EQ(mn, expectedMin) << where;
             EXPECT_EQ(mx, expectedMax) << where;
+            // The two Gaussians kept apart, the narrow one made in place of the samples.
+            std::vector<uint16_t> pair(src);
+            std::vector<uint16_t> pairBlurred(n);
+            int32_t pairMin = 0;
+            int32_t pairMax = 0;
+            ASSERT_TRUE(GaussianPair(pair.data(), pair.data(), pairBlurred.data(), work.data(), w,
+                                     h, w * 2, w * 2, w * 2, k.tapsA, k.countA, k.divisorA, k.tapsB,
+                                     k.countB, k.divisorB, offset, pairMin, pairMax, nearest))
+                << where;
+            EXPECT_EQ(pairBlurred, blurred) << where;
+            for (size_t i = 0; i < n; ++i) {
+              ASSERT_EQ(static_cast<uint32_t>(pair[i]) + static_cast<uint32_t>(offset) -
+                            pairBlurred[i],
+                        expected[i])
+                  << where << " sample " << i;
+            }
+            EXPECT_EQ(pairMin, expectedMin) << where;
+            EXPECT_EQ(pairMax, expectedMax) << where;
           }
         }
       }

@@ -326,15 +326,16 @@ bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* ou
     return false;
   }
   const int32_t maxValue = input->GetMaxValue(true);
-  ScratchImage normalised;
   VXHistogram histogram;
-  if (!normalised.AllocateAs(*input) || !histogram.CreateForBuffer(*input)) {
+  if (!histogram.CreateForBuffer(*input)) {
     return false;
   }
-  return LogNormalise(tools, channel, &normalised, input) &&
-         EqualiseCeph(&normalised, tools, output, &histogram, p.levelCount, p.windowScale,
-                      p.bandGain, p.factor, p.narrowTaps, static_cast<uint32_t>(p.narrowSpread),
-                      p.border, channel) &&
+  // The normalised plane is made in the output and equalised there: the equalisation reads its
+  // source whole before it writes.
+  return LogNormalise(tools, channel, output, input) &&
+         EqualiseCeph(output, tools, output, &histogram, p.levelCount, p.windowScale, p.bandGain,
+                      p.factor, p.narrowTaps, static_cast<uint32_t>(p.narrowSpread), p.border,
+                      channel) &&
          CephV2Knees(&histogram, tools, maxValue, p.upperKneePercent, p.lowerKneePercent, mode,
                      p.blendLowThresholds, channel, tone);
 }
@@ -353,9 +354,7 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut l1;
   VXLut l2;
-  ScratchImage temporary;
-  if (!l1.CreateForBuffer(*input, false) || !l2.CreateForBuffer(*input, false) ||
-      !temporary.AllocateAs(*input) || !InFamily(type)) {
+  if (!l1.CreateForBuffer(*input, false) || !l2.CreateForBuffer(*input, false) || !InFamily(type)) {
     return false;
   }
   const float lowCut = 0.01f;
@@ -363,19 +362,30 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   const Flavour flavour = FlavourOf(type);
   bool ok = true;
   if (flavour == Flavour::Linear || flavour == Flavour::Optim) {
-    VXBuffer2D* target = flavour == Flavour::Linear ? static_cast<VXBuffer2D*>(work) : &temporary;
+    // The local contrast reads its source to the end while it writes the work image, so a
+    // windowed source needs a plane of its own; an unwindowed one is the input itself.
+    ScratchImage temporary;
+    const VXBuffer2D* contrastSource = input;
+    VXBuffer2D* target = work;
+    if (flavour == Flavour::Optim && bright) {
+      if (!temporary.AllocateAs(*input)) {
+        return false;
+      }
+      target = &temporary;
+      contrastSource = &temporary;
+    }
     if (bright) {
       uint32_t lo = 0;
       uint32_t hi = 0;
       ok = HistogramWindow(tools, input, lo, hi, true, channel, 100, 0.01f, 0.0001f) &&
            WindowCurveStep(channel, &l1, 1, lo, hi, true) &&
            ApplyLutChannelStep(channel, &l1, tools, input, target);
-    } else {
+    } else if (flavour == Flavour::Linear) {
       ok = CopyBuffer(tools, input, target, false);
     }
     if (ok && flavour == Flavour::Optim) {
       ok = LocalContrastPipeline(tools, channel, 200, 700, 300, 32768, 15, 65535, 40, 60, 5, work,
-                                 &temporary);
+                                 contrastSource);
     }
     ok = ok && BufferPercentileCut(work, tools, &low, &high, &channel, &lowCut, &highCut);
   } else {
@@ -391,9 +401,10 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
     p.border = static_cast<int16_t>(border);
     p.blendLowThresholds = blendLowThresholds;
     CephV2ToneValues tone;
-    ok = CephV2BoneEdges(input, tools, &temporary, channel, p, mode, tone) &&
+    // Equalised into the work image and toned there in place.
+    ok = CephV2BoneEdges(input, tools, work, channel, p, mode, tone) &&
          ToneTableStep(&l1, channel, tone) && SmoothTableStep(&l2, &l1, channel, 500, 0) &&
-         ApplyLutChannelStep(channel, &l2, tools, &temporary, work) &&
+         ApplyLutChannelStep(channel, &l2, tools, work, work) &&
          BufferOccupiedRange(channel, work, tools, &low, &high);
   }
   if (!ok) {

@@ -434,6 +434,134 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
                         nearest);
 }
 
+// The difference of 16-bit samples kept in 32 bits, from 32-bit sums. While divisor x largest
+// sample + rounding start stays below 2^32 so does every weighted sum, and both Gaussians are
+// those of 64-bit sums. The 64-bit form divides
+// sumA + divisorA x (offset - blurB), whose quotient is blurA + offset - blurB exactly while
+// that is not negative: blurB never exceeds the largest sample, so an offset at least the
+// largest sample keeps it so, and the quotient is that of sumA alone plus offset - blurB.
+template <class Unused = void>
+bool DeepDifferenceBody(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
+                        int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                        int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                        uint32_t divisorA, const int32_t* tapsB, int32_t countB, uint32_t divisorB,
+                        int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
+                     blurredStride, nearest)) {
+    return false;
+  }
+  maxOut = 0;
+  minOut = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
+  if (tapsA == nullptr || countA <= 0 || divisorA == 0) {
+    return true; // nothing is written
+  }
+  const QuotientBy<uint32_t> quotient(divisorA);
+  const auto lift = static_cast<uint32_t>(offset);
+  int32_t lowest = minOut;
+  int32_t highest = maxOut;
+  const bool ok = ColumnPass(src, srcStride, work, width, height, tapsA, countA, divisorA, nearest,
+                             [&](int32_t y, const uint32_t* sums) {
+                               uint32_t* out = RowOf(dst, y, dstStride);
+                               const uint16_t* sub =
+                                   RowOf<const uint16_t>(blurred, y, blurredStride);
+                               int32_t lo = lowest;
+                               int32_t hi = highest;
+                               for (int32_t x = 0; x < width; ++x) {
+                                 const uint32_t value = quotient(sums[x]) + lift - sub[x];
+                                 out[x] = value;
+                                 const auto v = static_cast<int32_t>(value);
+                                 hi = std::max(hi, v);
+                                 lo = std::min(lo, v);
+                               }
+                               lowest = lo;
+                               highest = hi;
+                             });
+  minOut = lowest;
+  maxOut = highest;
+  return ok;
+}
+
+// Whether the weighted sums of 16-bit samples no larger than offset (a 16-bit sample), rounding
+// start included, stay in 32 bits for both divisors.
+bool ThirtyTwoBitSums(uint32_t divisorA, uint32_t divisorB, int32_t offset, bool nearest)
+{
+  auto fits = [offset, nearest](uint32_t divisor) {
+    return static_cast<uint64_t>(divisor) * static_cast<uint64_t>(offset) +
+               RoundingStart(divisor, nearest) <=
+           std::numeric_limits<uint32_t>::max();
+  };
+  return offset >= 0 && offset <= 65535 && fits(divisorA) && fits(divisorB);
+}
+
+// Both Gaussians kept apart: A into dst (src may be dst) and B into blurred, with the range of
+// A + offset - B; the sums as in DeepDifferenceBody.
+template <class Unused = void>
+bool GaussianPairBody(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                      int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                      int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                      uint32_t divisorA, const int32_t* tapsB, int32_t countB, uint32_t divisorB,
+                      int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
+                     blurredStride, nearest)) {
+    return false;
+  }
+  maxOut = 0;
+  minOut = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
+  if (tapsA == nullptr || countA <= 0 || divisorA == 0) {
+    return true; // nothing is written
+  }
+  const QuotientBy<uint32_t> quotient(divisorA);
+  const auto lift = static_cast<uint32_t>(offset);
+  int32_t lowest = minOut;
+  int32_t highest = maxOut;
+  const bool ok = ColumnPass(src, srcStride, work, width, height, tapsA, countA, divisorA, nearest,
+                             [&](int32_t y, const uint32_t* sums) {
+                               uint16_t* out = RowOf(dst, y, dstStride);
+                               const uint16_t* sub =
+                                   RowOf<const uint16_t>(blurred, y, blurredStride);
+                               int32_t lo = lowest;
+                               int32_t hi = highest;
+                               for (int32_t x = 0; x < width; ++x) {
+                                 const uint32_t a = quotient(sums[x]);
+                                 out[x] = static_cast<uint16_t>(a);
+                                 const auto v = static_cast<int32_t>(a + lift - sub[x]);
+                                 hi = std::max(hi, v);
+                                 lo = std::min(lo, v);
+                               }
+                               lowest = lo;
+                               highest = hi;
+                             });
+  minOut = lowest;
+  maxOut = highest;
+  return ok;
+}
+
+__attribute__((target("avx2"), flatten)) bool
+GaussianPairWide(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                 int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                 int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
+                 const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
+                 int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  return GaussianPairBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                          blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                          minOut, maxOut, nearest);
+}
+
+__attribute__((target("avx2"), flatten)) bool
+DeepDifferenceWide(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
+                   int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                   int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
+                   const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
+                   int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  return DeepDifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                            minOut, maxOut, nearest);
+}
+
 template <class T>
 bool GaussianBlur(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
                   int32_t dstStride, int32_t maxValue, uint32_t spread)
@@ -528,6 +656,71 @@ bool BlockMeanShift(int32_t outWidth, int32_t outHeight, const T* src, T* dst, i
   return true;
 }
 
+// An odd factor f up to 15 whose double results integers give exactly: a double sum or blend
+// of integer samples over f or f^2 (odd) has a fraction j / f or j / f^2 that is never a half,
+// so adding 0.5 and truncating lands at least 1 / (2 f^2) >= 1 / 450 away from where an integer
+// would be crossed, while the doubles of sums below 2^41 lie within 2^-18 of the exact
+// quotient. Truncating the double is then rounding the exact quotient half up: (2 N + d) /
+// (2 d) for numerator N and divisor d.
+bool OddFactor(int32_t f)
+{
+  return f % 2 == 1 && f > 1 && f <= 15;
+}
+
+// The quotient (2 n + d) / (2 d) with the sums of the type: 32 bits hold 2 f^2 x 65535 + f^2.
+template <class T>
+using HalfUpSum = std::conditional_t<sizeof(T) <= 2, uint32_t, uint64_t>;
+
+template <class T>
+class HalfUp
+{
+public:
+  explicit HalfUp(uint32_t d) : d_(d), quotient_(static_cast<HalfUpSum<T>>(2u * d)) {}
+
+  T operator()(HalfUpSum<T> n) const
+  {
+    return static_cast<T>(quotient_(static_cast<HalfUpSum<T>>(2u * n + d_)));
+  }
+
+private:
+  HalfUpSum<T> d_;
+  QuotientBy<HalfUpSum<T>> quotient_;
+};
+
+// The block means of an odd factor: (2 x block sum + area) / (2 x area), row by row.
+template <class T>
+bool BlockMeanOdd(int32_t outWidth, int32_t outHeight, const T* src, T* dst, int32_t srcStride,
+                  int32_t dstStride, int32_t f)
+{
+  using Sum = HalfUpSum<T>;
+  std::vector<Sum> sums;
+  try {
+    sums.resize(static_cast<size_t>(outWidth));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const HalfUp<T> mean(static_cast<uint32_t>(f * f));
+  for (int32_t Y = 0; Y < outHeight; ++Y) {
+    std::fill(sums.begin(), sums.end(), Sum{0});
+    for (int32_t y = 0; y < f; ++y) {
+      const T* in = RowOf(src, Y * f + y, srcStride);
+      for (int32_t X = 0; X < outWidth; ++X) {
+        const T* block = in + static_cast<ptrdiff_t>(X) * f;
+        Sum sum = 0;
+        for (int32_t x = 0; x < f; ++x) {
+          sum += block[x];
+        }
+        sums[static_cast<size_t>(X)] += sum;
+      }
+    }
+    T* out = RowOf(dst, Y, dstStride);
+    for (int32_t X = 0; X < outWidth; ++X) {
+      out[X] = mean(sums[static_cast<size_t>(X)]);
+    }
+  }
+  return true;
+}
+
 template <class T>
 bool BlockMean(int32_t width, int32_t height, const T* src, T* dst, int32_t srcStride,
                int32_t dstStride, int32_t f)
@@ -539,6 +732,9 @@ bool BlockMean(int32_t width, int32_t height, const T* src, T* dst, int32_t srcS
   const int32_t outHeight = height / f;
   if (const int32_t shift = ExactShift(f); shift >= 0) {
     return BlockMeanShift(outWidth, outHeight, src, dst, srcStride, dstStride, f, shift);
+  }
+  if (OddFactor(f)) {
+    return BlockMeanOdd(outWidth, outHeight, src, dst, srcStride, dstStride, f);
   }
   const double area = static_cast<double>(f) * static_cast<double>(f);
   for (int32_t Y = 0; Y < outHeight; ++Y) {
@@ -703,6 +899,68 @@ bool ExpandShift(int32_t e, int32_t shift, int32_t g, int32_t k, const T* src, T
   return true;
 }
 
+// The expansion by an odd factor e, one output row at a time, in the integers the double
+// results equal (see OddFactor): V[n] = (e - r) s(m, n) + r s(m + 1, n) blends the two source
+// rows, a sample is ((e - c) V[n] + c V[n + 1]) over e^2 rounded half up, and the margin columns
+// (and with r = 0 the bands above the first and below the last source row) are V over e rounded
+// half up, which the linear interpolation of the doubles gives.
+template <class T>
+bool ExpandOdd(int32_t e, int32_t g, int32_t k, const T* src, T* dst, int32_t srcStride,
+               int32_t dstStride)
+{
+  using Sum = HalfUpSum<T>;
+  std::vector<Sum> row;
+  try {
+    row.resize(static_cast<size_t>(g));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  Sum* blend = row.data();
+  const int32_t f = e / 2;
+  const auto ue = static_cast<Sum>(e);
+  const HalfUp<T> byE(static_cast<uint32_t>(e));
+  const HalfUp<T> byArea(static_cast<uint32_t>(e * e));
+  for (int32_t line = 0; line < k * e; ++line) {
+    int32_t m = 0;
+    int32_t r = 0;
+    if (line >= f + (k - 1) * e) {
+      m = k - 1;
+    } else if (line >= f) {
+      m = (line - f) / e;
+      r = (line - f) % e;
+    }
+    const T* upper = RowOf(src, m, srcStride);
+    const auto ur = static_cast<Sum>(r);
+    if (r == 0) {
+      for (int32_t n = 0; n < g; ++n) {
+        blend[n] = ue * static_cast<Sum>(upper[n]);
+      }
+    } else {
+      const T* lower = RowOf(src, m + 1, srcStride);
+      for (int32_t n = 0; n < g; ++n) {
+        blend[n] = (ue - ur) * static_cast<Sum>(upper[n]) + ur * static_cast<Sum>(lower[n]);
+      }
+    }
+    T* out = RowOf(dst, line, dstStride);
+    const T left = byE(blend[0]);
+    for (int32_t col = 0; col < f; ++col) {
+      out[col] = left;
+    }
+    for (int32_t n = 0; n + 1 < g; ++n) {
+      T* cell = out + f + static_cast<ptrdiff_t>(n) * e;
+      for (int32_t c = 0; c < e; ++c) {
+        const auto uc = static_cast<Sum>(c);
+        cell[c] = byArea((ue - uc) * blend[n] + uc * blend[n + 1]);
+      }
+    }
+    const T right = byE(blend[g - 1]);
+    for (int32_t col = f + (g - 1) * e; col < g * e; ++col) {
+      out[col] = right;
+    }
+  }
+  return true;
+}
+
 template <class T>
 bool Expand(int32_t e, const T* src, T* dst, const T* fallback, int32_t width, int32_t height,
             int32_t srcStride, int32_t dstStride, int32_t fallbackStride)
@@ -720,6 +978,9 @@ bool Expand(int32_t e, const T* src, T* dst, const T* fallback, int32_t width, i
   }
   if (const int32_t shift = ExactShift(e); shift >= 0) {
     return ExpandShift(e, shift, g, k, src, dst, srcStride, dstStride);
+  }
+  if (OddFactor(e)) {
+    return ExpandOdd(e, g, k, src, dst, srcStride, dstStride);
   }
   try {
     Expander<T>(e, src, dst, srcStride, dstStride).Run(g, k);
@@ -1113,6 +1374,45 @@ bool RunningMean(const int32_t* src, int32_t* dst, uint32_t count, uint32_t* mea
                  uint32_t window, int32_t offset)
 {
   return Mean(src, dst, count, meanPercent, window, offset);
+}
+
+bool DifferenceOfGaussians(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
+                           int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                           int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                           uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                           uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                           bool nearest)
+{
+  if (!ThirtyTwoBitSums(divisorA, divisorB, offset, nearest)) {
+    return false;
+  }
+  if (WideVectors()) {
+    return DeepDifferenceWide(src, dst, blurred, work, width, height, srcStride, dstStride,
+                              blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
+                              offset, minOut, maxOut, nearest);
+  }
+  return DeepDifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                            minOut, maxOut, nearest);
+}
+
+bool GaussianPair(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                  int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                  int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
+                  const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
+                  int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  if (!ThirtyTwoBitSums(divisorA, divisorB, offset, nearest)) {
+    return false;
+  }
+  if (WideVectors()) {
+    return GaussianPairWide(src, dst, blurred, work, width, height, srcStride, dstStride,
+                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                            minOut, maxOut, nearest);
+  }
+  return GaussianPairBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                          blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                          minOut, maxOut, nearest);
 }
 
 uint32_t MakeGaussianTaps(uint32_t spread, int32_t* taps, int32_t count)

@@ -92,6 +92,26 @@ bool DifferenceOfGaussians(const uint32_t* src, uint32_t* dst, uint32_t* blurred
                            uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
                            bool nearest);
 
+// The same difference of 16-bit samples stored in 32 bits (it reaches 2 x offset), worked in
+// 32-bit sums: the values of the 32-bit instance on the same samples when every sample is at
+// most offset. false without writing when offset is not a 16-bit sample or divisor x offset +
+// rounding start passes 32 bits, where the sums could wrap.
+bool DifferenceOfGaussians(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
+                           int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                           int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                           uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                           uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                           bool nearest);
+
+// The two Gaussians of that difference kept apart in 16 bits: blurA into dst (src may be dst),
+// blurB into blurred, and the range of blurA + offset - blurB as DifferenceOfGaussians gives it.
+// The same conditions and refusal as the 32-bit-result form.
+bool GaussianPair(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                  int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                  int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
+                  const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
+                  int32_t& minOut, int32_t& maxOut, bool nearest);
+
 // Gaussian smoothing whose radius is where the curve, scaled to maxValue, falls below half a
 // level; radius 0 copies.
 bool GaussianBlurPlane(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,

@@ -83,6 +83,34 @@ bool BySample(uint32_t containerBits, Op&& op)
   return true;
 }
 
+// AddScaledDetail of the OffsetDifference minuend + offset - subtrahend (clamped to
+// [0, ceiling]) made sample by sample instead of as a plane: output = base + the scaled detail.
+bool AddScaledDifference(BufferTools* tools, int32_t gain, int32_t offset, VXBuffer2D* output,
+                         int32_t ceiling, uint32_t channel, const VXBuffer2D* subtrahend,
+                         const VXBuffer2D* minuend)
+{
+  if (!Agree(tools, channel, {output, subtrahend, minuend})) {
+    return false;
+  }
+  const int32_t top = output->GetMaxValue(true);
+  const int32_t detailTop = std::max(ceiling == -1 ? top : ceiling, 0);
+  const int32_t scaled = 16 * gain / 10;
+  return BySample(minuend->GetContainerBits(), [&](auto sample) {
+    using T = decltype(sample);
+    for (int32_t y = 0; y < minuend->GetHeight(); ++y) {
+      const T* m = RowOf<const T>(minuend, channel, y);
+      const T* s = RowOf<const T>(subtrahend, channel, y);
+      T* o = RowOf<T>(output, channel, y);
+      for (int32_t x = 0; x < minuend->GetWidth(); ++x) {
+        const auto d = static_cast<T>(std::clamp<int32_t>(m[x] + offset - s[x], 0, detailTop));
+        // Arithmetic shift: the scaled detail rounds toward minus infinity.
+        const int64_t add = (static_cast<int64_t>(scaled) * (d - offset)) >> 4;
+        o[x] = static_cast<T>(std::clamp<int64_t>(o[x] + add, 0, top));
+      }
+    }
+  });
+}
+
 } // namespace
 
 namespace velor::processing {
@@ -217,7 +245,6 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
   VXBuffer2D a;
   VXBuffer2D b;
   ScratchImage c;
-  ScratchImage d;
   ScratchImage r1;
   ScratchImage r2;
   const int32_t w = source->GetWidth();
@@ -225,7 +252,6 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
   const uint32_t bits = source->GetBits();
   if (!source->GetPlane(a, channel) || !destination->GetPlane(b, channel) ||
       !c.AllocateAs(VXBuffer2DInfo(w, h, 1, bits, true)) ||
-      !d.AllocateAs(VXBuffer2DInfo(w, h, 1, bits, true)) ||
       !r1.AllocateAs(VXBuffer2DInfo(w / factor, h / factor, 1, bits, true)) ||
       !r2.AllocateAs(VXBuffer2DInfo(w / factor, h / factor, 1, bits, true))) {
     return false;
@@ -237,11 +263,13 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
   ok = DilateStep(tools, 0, &r1, &r2) && ok;
   ok = DilateStep(tools, 0, &r2, &r1) && ok;
   ok = ExpandStep(tools, 0, &b, &c, &r2) && ok;
-  ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &d, &b) && ok;
-  ok = OffsetDifference(tools, offset, &b, ceiling, 0, &d, &c) && ok;
+  // The expansion is smoothed and taken from c in place (both go sample by sample or, for the
+  // smoothing, row by row ahead of what it writes), and the final detail a + offset - c is
+  // added as it is made: no plane beyond c.
+  ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &b, &b) && ok;
+  ok = OffsetDifference(tools, offset, &b, ceiling, 0, &b, &c) && ok;
   ok = NormalisedProduct(tools, borderX, borderY, 0, &b, &b, &c) && ok;
-  ok = OffsetDifference(tools, offset, &d, ceiling, 0, &c, &a) && ok;
-  ok = AddScaledDetail(tools, gain, offset, &b, -1, 0, &d, &b) && ok;
+  ok = AddScaledDifference(tools, gain, offset, &b, ceiling, 0, &c, &a) && ok;
   return ok;
 }
 

@@ -42,14 +42,36 @@ bool Plane(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t channel)
   };
   // A sample above the stated maximum would take the logarithm of a negative number.
   const auto last = static_cast<T>(top);
-  int64_t lo = std::numeric_limits<int64_t>::max();
-  int64_t hi = std::numeric_limits<int64_t>::min();
+  // The range of the logarithms over the plane: the table falls as the sample rises, so where it
+  // does so over the samples' own range the ends of that range give it (the table is checked,
+  // not assumed); else every sample's entry is taken.
+  T least = last;
+  T most = 0;
   for (int32_t y = 0; y < h; ++y) {
     const T* row = reinterpret_cast<const T*>(rowOf(source, channel, y));
     for (int32_t x = 0; x < w; ++x) {
-      const int64_t v = logs[std::min(row[x], last)];
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
+      const T v = std::min(row[x], last);
+      least = std::min(least, v);
+      most = std::max(most, v);
+    }
+  }
+  int64_t lo = std::numeric_limits<int64_t>::max();
+  int64_t hi = std::numeric_limits<int64_t>::min();
+  bool falling = w > 0 && h > 0;
+  for (size_t s = least; falling && s < most; ++s) {
+    falling = logs[s + 1] <= logs[s];
+  }
+  if (falling) {
+    lo = logs[most];
+    hi = logs[least];
+  } else {
+    for (int32_t y = 0; y < h; ++y) {
+      const T* row = reinterpret_cast<const T*>(rowOf(source, channel, y));
+      for (int32_t x = 0; x < w; ++x) {
+        const int64_t v = logs[std::min(row[x], last)];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
     }
   }
   const long double m = static_cast<long double>(top);

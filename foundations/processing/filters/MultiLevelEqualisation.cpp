@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "foundations/imaging/VXBuffer2D.h"
@@ -100,6 +103,9 @@ struct LevelContext
   const EqualisationParameters* parameters = nullptr;
 };
 
+void WindowAbout(uint32_t mean128, uint64_t squares, int32_t w, int32_t h, int32_t level,
+                 const LevelContext& c, uint32_t& low, uint32_t& high);
+
 // Normalises a band that is not flat to 0 .. M and returns its window [low, high].
 template <class T>
 void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t level,
@@ -107,17 +113,43 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
 {
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   const QuotientBy<uint64_t> byRange(static_cast<uint64_t>(mx - mn));
-  for (size_t i = 0; i < n; ++i) {
-    band[i] = static_cast<T>(byRange((static_cast<uint64_t>(band[i]) - static_cast<uint64_t>(mn)) *
-                                     static_cast<uint64_t>(c.maxValue)));
+  const auto range = static_cast<size_t>(mx - mn) + 1;
+  auto normalised = [&](uint64_t above) {
+    return static_cast<T>(byRange(above * static_cast<uint64_t>(c.maxValue)));
+  };
+  // Every band value lies in mn .. mx: where the band has more samples than that range has
+  // values, each value is normalised once into a table.
+  std::vector<T> table;
+  if (range <= n) {
+    try {
+      table.resize(range);
+    } catch (const std::bad_alloc&) {
+      table.clear();
+    }
+    for (size_t k = 0; k < table.size(); ++k) {
+      table[k] = normalised(k);
+    }
   }
+  const auto low64 = static_cast<uint64_t>(mn);
   // The sum of the row means can pass 32 bits on deep images; 64 bits keeps it exact.
   uint64_t meanSum = 0;
   for (int32_t y = 0; y < h; ++y) {
     uint64_t rowSum = 0;
-    const T* row = band + static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (int32_t x = 0; x < w; ++x) {
-      rowSum += row[x];
+    T* row = band + static_cast<size_t>(y) * static_cast<size_t>(w);
+    if (!table.empty()) {
+      const T* byValue = table.data();
+      const auto lowest = static_cast<T>(mn);
+      for (int32_t x = 0; x < w; ++x) {
+        const T v = byValue[static_cast<T>(row[x] - lowest)];
+        row[x] = v;
+        rowSum += v;
+      }
+    } else {
+      for (int32_t x = 0; x < w; ++x) {
+        const T v = normalised(static_cast<uint64_t>(row[x]) - low64);
+        row[x] = v;
+        rowSum += v;
+      }
     }
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
   }
@@ -127,6 +159,14 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
     const int64_t d = 128 * static_cast<int64_t>(band[i]) - static_cast<int64_t>(mean128);
     squares += static_cast<uint64_t>(d * d);
   }
+  WindowAbout(mean128, squares, w, h, level, c, low, high);
+}
+
+// The window [low, high] about the mean (x 128) of a normalised band from its squared deviations
+// (x 128^2).
+void WindowAbout(uint32_t mean128, uint64_t squares, int32_t w, int32_t h, int32_t level,
+                 const LevelContext& c, uint32_t& low, uint32_t& high)
+{
   const auto std128 = static_cast<uint32_t>(
       std::sqrt(static_cast<double>(squares) / (static_cast<double>(w) * static_cast<double>(h))));
   const uint32_t half = (std128 * static_cast<uint32_t>(c.parameters->windowScale[level - 1])) >> 7;
@@ -141,126 +181,560 @@ void BandWindow(T* band, int32_t w, int32_t h, int32_t mn, int32_t mx, int32_t l
   }
 }
 
+// The detail of every band value as an integer added to the wide Gaussian, when that gives the
+// double sum's truncation. A detail d = s x gain / 100 (s the smoothed curve, 0 .. maxValue) is
+// the rounded quotient of an exact integer product P = s x gain below 2^40: it is exact when 100
+// divides P, else its fraction lies within 2^-13 of P's, in [0.01, 0.99]. Added to a wide sample
+// w below 2^32, the double sum below 2^35 is then either the exact integer w + d or again off an
+// integer by at least 0.0099, so truncating it gives w plus d truncated, as long as d is not
+// negative (the sum then not either). Otherwise (negative gains, very deep samples) false.
+bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t gain,
+                 std::vector<uint32_t>& whole)
+{
+  if (gain < 0 || gain > (1 << 20) || maxValue > (1 << 20)) {
+    return false;
+  }
+  if (!Resize(whole, detail.size())) {
+    return false;
+  }
+  for (size_t v = 0; v < detail.size(); ++v) {
+    if (!(detail[v] >= 0.0)) {
+      return false;
+    }
+    whole[v] = static_cast<uint32_t>(static_cast<int64_t>(detail[v]));
+  }
+  return true;
+}
+
+// Where the top level's sums go when they are not kept as a plane: each row is made twice, the
+// first time for the range of the source's place in the result, the second to be rescaled into
+// the destination and counted.
+template <class T>
+class TopRows
+{
+public:
+  virtual ~TopRows() = default;
+  // Row `row` of the padded result, made in the pass given (0 or 1).
+  virtual void Take(int32_t pass, int32_t row, const T* values) = 0;
+  // Between the two passes; false stops the level.
+  virtual bool Between() = 0;
+};
+
+// The gained detail of every normalised band value for a level's window, in the same double
+// arithmetic as per sample, and when exact (integral) as integers.
+bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t high,
+                 std::vector<double>& detail, std::vector<uint32_t>& whole, bool& integral)
+{
+  std::vector<int32_t> curve;
+  if (!Resize(curve, static_cast<size_t>(c.maxValue) + 1)) {
+    return false;
+  }
+  FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
+  auto* smoothed = reinterpret_cast<int32_t*>(c.histogram->GetCountPointer(0, 0));
+  const auto entries = static_cast<uint32_t>(c.maxValue) + 1;
+  if (smoothed == nullptr || !RunningMean(curve.data(), smoothed, entries, nullptr, 100, 0)) {
+    return false;
+  }
+  if (!Resize(detail, entries)) {
+    return false;
+  }
+  const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
+  for (uint32_t v = 0; v < entries; ++v) {
+    detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;
+  }
+  integral = WholeDetail(detail, c.maxValue, c.parameters->bandGain[level - 1], whole);
+  return true;
+}
+
+// One level whose inputs are 16-bit and sums 32-bit, from its two Gaussians kept apart: the
+// narrow one replaces the input x, and the band, the narrow one + maxValue - the wide one, is
+// never stored. It is normalised through a table of its values (or one by one where the level
+// has fewer samples than the band has values), the mean taken row by row as over a stored band
+// and the squared deviations summed over a histogram of the normalised values (integer sums, in
+// any order the same), and the level's sums made from the same normalisation.
+template <class X, class T, class CoarseRow>
+bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t level,
+                   const LevelContext& c, X* wide, X* work, CoarseRow&& coarseRow)
+{
+  const auto inputRowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(X));
+  int32_t mn = 0;
+  int32_t mx = 0;
+  if (!GaussianPair(x, x, wide, work, w, h, inputRowBytes, inputRowBytes, inputRowBytes, c.tapsA,
+                    c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB, c.maxValue, mn, mx,
+                    false)) {
+    return false;
+  }
+  auto rowOf = [w](auto* plane, int32_t row) {
+    return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
+  };
+  // The level's sums row by row into y, or twice over into the top level's rows.
+  std::vector<T> topRow;
+  if (top != nullptr && !Resize(topRow, static_cast<size_t>(w))) {
+    return false;
+  }
+  auto makeRows = [&](auto&& make) {
+    if (top == nullptr) {
+      for (int32_t row = 0; row < h; ++row) {
+        make(row, rowOf(y, row));
+      }
+      return true;
+    }
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      if (pass == 1 && !top->Between()) {
+        return false;
+      }
+      for (int32_t row = 0; row < h; ++row) {
+        make(row, topRow.data());
+        top->Take(pass, row, topRow.data());
+      }
+    }
+    return true;
+  };
+  if (mx == mn) {
+    // A flat band carries no detail: the level keeps its wide Gaussian.
+    return makeRows([&](int32_t row, T* out) {
+      const X* wr = rowOf(static_cast<const X*>(wide), row);
+      const T* cr = coarseRow(row);
+      for (int32_t i = 0; i < w; ++i) {
+        out[i] = cr != nullptr ? static_cast<T>(wr[i] + cr[i]) : static_cast<T>(wr[i]);
+      }
+    });
+  }
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const auto range = static_cast<size_t>(mx - mn) + 1;
+  const QuotientBy<uint64_t> byRange(static_cast<uint64_t>(mx - mn));
+  auto normalised = [&](uint32_t above) {
+    return static_cast<uint32_t>(
+        byRange(static_cast<uint64_t>(above) * static_cast<uint64_t>(c.maxValue)));
+  };
+  std::vector<uint32_t> table;
+  if (range <= n && !Resize(table, range)) {
+    return false;
+  }
+  for (size_t k = 0; k < table.size(); ++k) {
+    table[k] = normalised(static_cast<uint32_t>(k));
+  }
+  // The band value less mn: narrow + maxValue - wide - mn, never negative.
+  const auto lift = static_cast<uint32_t>(c.maxValue) - static_cast<uint32_t>(mn);
+  std::vector<uint32_t> counts;
+  if (!Resize(counts, static_cast<size_t>(c.maxValue) + 1)) {
+    return false;
+  }
+  uint64_t meanSum = 0;
+  for (int32_t row = 0; row < h; ++row) {
+    const X* a = rowOf(static_cast<const X*>(x), row);
+    const X* b = rowOf(static_cast<const X*>(wide), row);
+    uint64_t rowSum = 0;
+    for (int32_t i = 0; i < w; ++i) {
+      const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
+      const uint32_t v = table.empty() ? normalised(k) : table[k];
+      rowSum += v;
+      ++counts[v];
+    }
+    meanSum += rowSum * 128u / static_cast<uint64_t>(w);
+  }
+  const auto mean128 = static_cast<uint32_t>(meanSum / static_cast<uint64_t>(h));
+  uint64_t squares = 0;
+  for (size_t v = 0; v < counts.size(); ++v) {
+    const int64_t d = 128 * static_cast<int64_t>(v) - static_cast<int64_t>(mean128);
+    squares += static_cast<uint64_t>(counts[v]) * static_cast<uint64_t>(d * d);
+  }
+  uint32_t low = 0;
+  uint32_t high = 0;
+  WindowAbout(mean128, squares, w, h, level, c, low, high);
+  std::vector<double> detail;
+  std::vector<uint32_t> whole;
+  bool integral = false;
+  if (!LevelDetail(c, level, low, high, detail, whole, integral)) {
+    return false;
+  }
+  // The detail of each band value less mn, where the table holds its normalisation.
+  std::vector<uint32_t> wholeOf;
+  std::vector<double> detailOf;
+  if (!table.empty()) {
+    if (integral ? !Resize(wholeOf, range) : !Resize(detailOf, range)) {
+      return false;
+    }
+    for (size_t k = 0; k < range; ++k) {
+      if (integral) {
+        wholeOf[k] = whole[table[k]];
+      } else {
+        detailOf[k] = detail[table[k]];
+      }
+    }
+  }
+  return makeRows([&](int32_t row, T* out) {
+    const X* a = rowOf(static_cast<const X*>(x), row);
+    const X* b = rowOf(static_cast<const X*>(wide), row);
+    const T* cr = coarseRow(row);
+    for (int32_t i = 0; i < w; ++i) {
+      const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
+      if (integral) {
+        // Integer sums, wrapping in 32 bits as T's do.
+        const uint32_t add = table.empty() ? whole[normalised(k)] : wholeOf[k];
+        out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + add +
+                                (cr != nullptr ? static_cast<uint32_t>(cr[i]) : 0u));
+      } else {
+        const double add = table.empty() ? detail[normalised(k)] : detailOf[k];
+        const double v = static_cast<double>(b[i]) + add;
+        out[i] = cr != nullptr ? static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + cr[i])
+                               : static_cast<T>(static_cast<int64_t>(v));
+      }
+    }
+  });
+}
+
+// log2 of a power-of-two factor up to 1024, else -1: the factors whose expansion is the integer
+// form below.
+int32_t FactorShift(int32_t factor)
+{
+  for (int32_t s = 0; s <= 10; ++s) {
+    if (factor == (1 << s)) {
+      return s;
+    }
+  }
+  return -1;
+}
+
+// The bilinear expansion of the coarser result by a power-of-two factor e made one row at a time
+// as the level's sums need it, instead of a whole plane: row `row` of BilinearExpand's output for
+// an output of whole cells. With the weights written as integers over e^2, a sample is
+// ((e - c) V[n] + c V[n + 1] + e^2 / 2) >> 2 log2(e), V[n] = (e - r) s(m, n) + r s(m + 1, n)
+// blending the two source rows (r = 0 above the first and below the last), and the margin
+// columns (V + e / 2) >> log2(e).
+template <class T>
+class ExpandedRows
+{
+public:
+  ExpandedRows(int32_t e, int32_t shift, const T* src, int32_t g, int32_t k)
+      : e_(e), shift_(shift), src_(src), g_(g), k_(k)
+  {
+  }
+
+  bool Reserve()
+  {
+    return Resize(blend_, static_cast<size_t>(g_)) &&
+           Resize(row_, static_cast<size_t>(g_) * static_cast<size_t>(e_));
+  }
+
+  const T* Row(int32_t row)
+  {
+    const int32_t e = e_;
+    const int32_t f = e / 2;
+    int32_t m = 0;
+    int32_t r = 0;
+    if (row >= f + (k_ - 1) * e) {
+      m = k_ - 1;
+    } else if (row >= f) {
+      m = (row - f) / e;
+      r = (row - f) % e;
+    }
+    const size_t g = static_cast<size_t>(g_);
+    const T* upper = src_ + static_cast<size_t>(m) * g;
+    const auto ue = static_cast<uint64_t>(e);
+    uint64_t* blend = blend_.data();
+    if (r == 0) {
+      for (size_t n = 0; n < g; ++n) {
+        blend[n] = ue * static_cast<uint64_t>(upper[n]);
+      }
+    } else {
+      const T* lower = upper + g;
+      const auto ur = static_cast<uint64_t>(r);
+      for (size_t n = 0; n < g; ++n) {
+        blend[n] =
+            (ue - ur) * static_cast<uint64_t>(upper[n]) + ur * static_cast<uint64_t>(lower[n]);
+      }
+    }
+    T* out = row_.data();
+    const uint64_t halfE = ue >> 1;
+    const uint64_t halfArea = (ue * ue) >> 1;
+    const int32_t areaShift = 2 * shift_;
+    const T left = static_cast<T>((blend[0] + halfE) >> shift_);
+    for (int32_t col = 0; col < f; ++col) {
+      out[col] = left;
+    }
+    if (e == 2) {
+      for (size_t n = 0; n + 1 < g; ++n) {
+        out[1 + 2 * n] = static_cast<T>((2 * blend[n] + halfArea) >> 2);
+        out[2 + 2 * n] = static_cast<T>((blend[n] + blend[n + 1] + halfArea) >> 2);
+      }
+    } else {
+      for (int32_t c = 0; c < e; ++c) {
+        const auto uc = static_cast<uint64_t>(c);
+        T* column = out + f + c;
+        for (size_t n = 0; n + 1 < g; ++n) {
+          column[n * static_cast<size_t>(e)] =
+              static_cast<T>(((ue - uc) * blend[n] + uc * blend[n + 1] + halfArea) >> areaShift);
+        }
+      }
+    }
+    const T right = static_cast<T>((blend[g - 1] + halfE) >> shift_);
+    for (size_t col = static_cast<size_t>(f) + (g - 1) * static_cast<size_t>(e);
+         col < g * static_cast<size_t>(e); ++col) {
+      out[col] = right;
+    }
+    return out;
+  }
+
+private:
+  int32_t e_;
+  int32_t shift_;
+  const T* src_;
+  int32_t g_;
+  int32_t k_;
+  std::vector<uint64_t> blend_;
+  std::vector<T> row_;
+};
+
 // Scratch planes of every level, taken once for the top level's size and not cleared (every
-// sample is written before it is read). A level's coarse plane is made after the deeper levels
-// have finished and is used before the level ends, as are its wide Gaussian plane and the rows
+// sample is written before it is read). A level's coarse plane (taken only for factors that are
+// not powers of two; the others expand row by row) is made after the deeper levels have finished
+// and is used before the level ends, as are its wide Gaussian plane and the rows
 // the Gaussians filter along the row (workRows of them at most), so one of each serves every
 // level; only the reduced planes (a quarter, a sixteenth, ... of the top level) are held across
-// the deeper levels and each level has its own.
-template <class T>
+// the deeper levels and each level has its own. The inputs and their Gaussians are of type X,
+// the sums of the levels of type T; where the two differ, each level's reduced input and its
+// result are apart, else the result replaces the input.
+template <class X, class T>
 struct LevelScratch
 {
+  static constexpr bool kApart = !std::is_same_v<X, T>;
   ScratchBuffer coarseBlock;
   ScratchBuffer wideBlock;
   ScratchBuffer workBlock;
   ScratchBuffer reducedBlock;
+  ScratchBuffer reducedSumsBlock;
   T* coarse = nullptr;
-  T* wide = nullptr;
-  T* work = nullptr;
-  T* reduced = nullptr;
+  X* wide = nullptr;
+  X* work = nullptr;
+  X* reduced = nullptr;
+  T* reducedSums = nullptr;
 
-  bool Reserve(size_t n, size_t workSamples)
+  bool Reserve(size_t n, size_t workSamples, int32_t factor)
   {
     // Every reduced plane is at most a quarter of the one above: a third of the top level.
-    if (!coarseBlock.Reserve(n * sizeof(T)) || !wideBlock.Reserve(n * sizeof(T)) ||
-        !workBlock.Reserve(workSamples * sizeof(T)) ||
-        !reducedBlock.Reserve((n / 3 + 1) * sizeof(T))) {
+    const size_t reducedCount = n / 3 + 1;
+    const bool coarsePlane = FactorShift(factor) < 0;
+    if ((coarsePlane && !coarseBlock.Reserve(n * sizeof(T))) || !wideBlock.Reserve(n * sizeof(X)) ||
+        !workBlock.Reserve(workSamples * sizeof(X)) ||
+        !reducedBlock.Reserve(reducedCount * sizeof(X)) ||
+        (kApart && !reducedSumsBlock.Reserve(reducedCount * sizeof(T)))) {
       return false;
     }
-    coarse = coarseBlock.As<T>();
-    wide = wideBlock.As<T>();
-    work = workBlock.As<T>();
-    reduced = reducedBlock.As<T>();
+    coarse = coarsePlane ? coarseBlock.As<T>() : nullptr;
+    wide = wideBlock.As<X>();
+    work = workBlock.As<X>();
+    reduced = reducedBlock.As<X>();
+    if constexpr (kApart) {
+      reducedSums = reducedSumsBlock.As<T>();
+    } else {
+      reducedSums = reduced;
+    }
     return true;
   }
 };
 
 // One level: input x and output y are packed planes of w x h samples; y may be x. The band is
 // built in y: x is read for the last time before the band's first sample is written.
-// `reduced` is the part of the scratch's reduced planes free for this level and the deeper ones.
-template <class T>
-bool EqualiseLevel(const T* x, T* y, int32_t w, int32_t h, int32_t level, const LevelContext& c,
-                   LevelScratch<T>& scratch, T* reduced)
+// `reduced` and `reducedSums` are the parts of the scratch's reduced planes free for this level
+// and the deeper ones. With `top` (inputs and sums apart only) the sums go there, not to y.
+template <class X, class T>
+bool EqualiseLevel(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t level,
+                   const LevelContext& c, LevelScratch<X, T>& scratch, X* reduced, T* reducedSums)
 {
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   const auto rowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
+  const auto inputRowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(X));
   const bool deeper = level < c.levelCount;
+  // The coarser levels' result expanded to this level: row by row as the sums are made for a
+  // power-of-two factor, else into the scratch's coarse plane.
+  std::unique_ptr<ExpandedRows<T>> expanded;
   if (deeper) {
     const int32_t sw = w / c.factor;
     const int32_t sh = h / c.factor;
-    T* small = reduced;
+    X* small = reduced;
+    T* smallSums = reducedSums;
     const size_t smallCount = static_cast<size_t>(sw) * static_cast<size_t>(sh);
-    const auto smallBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
-    if (!BlockMeanReduce(w, h, x, small, rowBytes, smallBytes, c.factor) ||
-        !EqualiseLevel<T>(small, small, sw, sh, level + 1, c, scratch, small + smallCount) ||
-        !BilinearExpand(c.factor, small, scratch.coarse, nullptr, w, h, smallBytes, rowBytes, 0)) {
+    const auto smallBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(X));
+    const auto smallSumBytes = static_cast<int32_t>(static_cast<size_t>(sw) * sizeof(T));
+    if (!BlockMeanReduce(w, h, x, small, inputRowBytes, smallBytes, c.factor) ||
+        !EqualiseLevel<X, T>(small, smallSums, nullptr, sw, sh, level + 1, c, scratch,
+                             small + smallCount, smallSums + smallCount)) {
+      return false;
+    }
+    if (scratch.coarse == nullptr) {
+      try {
+        expanded =
+            std::make_unique<ExpandedRows<T>>(c.factor, FactorShift(c.factor), smallSums, sw, sh);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (!expanded->Reserve()) {
+        return false;
+      }
+    } else if (!BilinearExpand(c.factor, smallSums, scratch.coarse, nullptr, w, h, smallSumBytes,
+                               rowBytes, 0)) {
       return false;
     }
   }
-  T* wide = scratch.wide;
+  auto coarseRow = [&](int32_t row) -> const T* {
+    if (!deeper) {
+      return nullptr;
+    }
+    if (expanded != nullptr) {
+      return expanded->Row(row);
+    }
+    return scratch.coarse + static_cast<size_t>(row) * static_cast<size_t>(w);
+  };
+  auto rowOf = [w](auto* plane, int32_t row) {
+    return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
+  };
+  if constexpr (LevelScratch<X, T>::kApart) {
+    return LevelFromPair(x, y, top, w, h, level, c, scratch.wide, scratch.work, coarseRow);
+  }
+  X* wide = scratch.wide;
   T* band = y;
   int32_t mn = 0;
   int32_t mx = 0;
   bool handled = false;
-  if (!SingleTapDifference(x, band, wide, scratch.work, w, h, c.tapsA, c.countA, c.divisorA,
-                           c.tapsB, c.countB, c.divisorB, c.maxValue, mn, mx, handled) ||
-      (!handled && !DifferenceOfGaussians(x, band, wide, scratch.work, w, h, rowBytes, rowBytes,
-                                          rowBytes, c.tapsA, c.countA, c.divisorA, c.tapsB,
-                                          c.countB, c.divisorB, c.maxValue, mn, mx, false))) {
+  if constexpr (std::is_same_v<X, T>) {
+    if (!SingleTapDifference(x, band, wide, scratch.work, w, h, c.tapsA, c.countA, c.divisorA,
+                             c.tapsB, c.countB, c.divisorB, c.maxValue, mn, mx, handled)) {
+      return false;
+    }
+  }
+  if (!handled && !DifferenceOfGaussians(x, band, wide, scratch.work, w, h, inputRowBytes, rowBytes,
+                                         inputRowBytes, c.tapsA, c.countA, c.divisorA, c.tapsB,
+                                         c.countB, c.divisorB, c.maxValue, mn, mx, false)) {
     return false;
   }
-  const T* coarse = deeper ? scratch.coarse : nullptr;
-  const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
-  const T* widePlane = wide;
   if (mx != mn) {
     uint32_t low = 0;
     uint32_t high = 0;
     BandWindow(band, w, h, mn, mx, level, c, low, high);
-    std::vector<int32_t> curve;
-    if (!Resize(curve, static_cast<size_t>(c.maxValue) + 1)) {
-      return false;
-    }
-    FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
-    auto* smoothed = reinterpret_cast<int32_t*>(c.histogram->GetCountPointer(0, 0));
-    const auto entries = static_cast<uint32_t>(c.maxValue) + 1;
-    if (smoothed == nullptr || !RunningMean(curve.data(), smoothed, entries, nullptr, 100, 0)) {
-      return false;
-    }
-    // The gained detail of every band value, in the same double arithmetic as per sample.
     std::vector<double> detail;
-    if (!Resize(detail, entries)) {
+    std::vector<uint32_t> whole;
+    bool integral = false;
+    if (!LevelDetail(c, level, low, high, detail, whole, integral)) {
       return false;
-    }
-    for (uint32_t v = 0; v < entries; ++v) {
-      detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;
     }
     const double* add = detail.data();
-    if (coarse != nullptr) {
-      for (size_t i = 0; i < n; ++i) {
-        const double v = static_cast<double>(widePlane[i]) + add[band[i]];
-        band[i] = static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + coarse[i]);
-      }
-    } else {
-      for (size_t i = 0; i < n; ++i) {
-        const double v = static_cast<double>(widePlane[i]) + add[band[i]];
-        band[i] = static_cast<T>(static_cast<int64_t>(v));
+    const uint32_t* addWhole = whole.data();
+    for (int32_t row = 0; row < h; ++row) {
+      T* b = rowOf(band, row);
+      const X* wr = rowOf(static_cast<const X*>(wide), row);
+      const T* cr = coarseRow(row);
+      if (integral) {
+        // Integer sums, wrapping in 32 bits as T's do (T is at most 32 bits).
+        if (cr != nullptr) {
+          for (int32_t i = 0; i < w; ++i) {
+            b[i] = static_cast<T>(static_cast<uint32_t>(wr[i]) + addWhole[b[i]] +
+                                  static_cast<uint32_t>(cr[i]));
+          }
+        } else {
+          for (int32_t i = 0; i < w; ++i) {
+            b[i] = static_cast<T>(static_cast<uint32_t>(wr[i]) + addWhole[b[i]]);
+          }
+        }
+      } else if (cr != nullptr) {
+        for (int32_t i = 0; i < w; ++i) {
+          const double v = static_cast<double>(wr[i]) + add[b[i]];
+          b[i] = static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + cr[i]);
+        }
+      } else {
+        for (int32_t i = 0; i < w; ++i) {
+          const double v = static_cast<double>(wr[i]) + add[b[i]];
+          b[i] = static_cast<T>(static_cast<int64_t>(v));
+        }
       }
     }
   } else {
     // A flat band carries no detail: the level keeps its wide Gaussian. Its values are not
     // normalised and must not index the curve.
-    for (size_t i = 0; i < n; ++i) {
-      band[i] = coarse != nullptr ? static_cast<T>(wide[i] + coarse[i]) : wide[i];
+    for (int32_t row = 0; row < h; ++row) {
+      T* b = rowOf(band, row);
+      const X* wr = rowOf(static_cast<const X*>(wide), row);
+      const T* cr = coarseRow(row);
+      for (int32_t i = 0; i < w; ++i) {
+        b[i] = cr != nullptr ? static_cast<T>(wr[i] + cr[i]) : static_cast<T>(wr[i]);
+      }
     }
   }
   return true;
 }
 
-// The equalisation of a plane of Narrow samples worked in T, which holds the sums of the levels
-// (16 bits for 8-bit and 12-bit samples, 32 bits for deeper ones). The source is widened as it
-// is padded and the result narrowed as it is rescaled into the destination: after the rescale
-// every sample is at most maxValue, which Narrow holds.
+// The source's place in the top level's result, rescaled from its range into the destination
+// and counted inside the border.
 template <class Narrow, class T>
+class RescaledRows final : public TopRows<T>
+{
+public:
+  RescaledRows(Narrow* dst, int32_t dstStride, int32_t w, int32_t h, Margins m, int32_t maxValue,
+               int32_t border, VXHistogram* histogram)
+      : dst_(dst), dstStride_(dstStride), w_(w), h_(h), m_(m), maxValue_(maxValue), border_(border),
+        histogram_(histogram)
+  {
+  }
+
+  void Take(int32_t pass, int32_t row, const T* values) override
+  {
+    const int32_t at = row - m_.top;
+    if (at < 0 || at >= h_) {
+      return;
+    }
+    const T* from = values + m_.left;
+    if (pass == 0) {
+      for (int32_t col = 0; col < w_; ++col) {
+        lo_ = std::min(lo_, from[col]);
+        hi_ = std::max(hi_, from[col]);
+      }
+      return;
+    }
+    const auto low = static_cast<uint64_t>(lo_);
+    Narrow* line = RowOf(dst_, at, dstStride_);
+    for (int32_t col = 0; col < w_; ++col) {
+      line[col] = static_cast<Narrow>(static_cast<T>((*byRange_)(
+          (static_cast<uint64_t>(from[col]) - low) * static_cast<uint64_t>(maxValue_))));
+    }
+    if (at >= border_ && at < h_ - border_) {
+      const int32_t end = std::min(w_, w_ - border_);
+      for (int32_t col = std::max(border_, 0); col < end; ++col) {
+        ++counts_[line[col]];
+      }
+    }
+  }
+
+  bool Between() override
+  {
+    const uint64_t low = lo_;
+    byRange_.emplace((hi_ == lo_) ? 1u : static_cast<uint64_t>(hi_) - low);
+    if (!histogram_->ClearChannel(0)) {
+      return false;
+    }
+    counts_ = histogram_->GetCountPointer(0, 0);
+    return counts_ != nullptr;
+  }
+
+private:
+  Narrow* dst_;
+  int32_t dstStride_;
+  int32_t w_;
+  int32_t h_;
+  Margins m_;
+  int32_t maxValue_;
+  int32_t border_;
+  VXHistogram* histogram_;
+  T lo_ = std::numeric_limits<T>::max();
+  T hi_ = 0;
+  std::optional<QuotientBy<uint64_t>> byRange_;
+  uint32_t* counts_ = nullptr;
+};
+
+// The equalisation of a plane of Narrow samples worked in T, which holds the sums of the levels
+// (16 bits for 8-bit and 12-bit samples, 32 bits for deeper ones), the inputs of the levels and
+// their Gaussians in X (T, or 16 bits for 16-bit samples worked in 32). The source is widened as
+// it is padded and the result narrowed as it is rescaled into the destination: after the rescale
+// every sample is at most maxValue, which Narrow holds.
+template <class Narrow, class T, class X = T>
 bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStride,
            int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
            const EqualisationParameters& p)
@@ -280,13 +754,16 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   const int32_t paddedH = (h + blocks - 1) / blocks * blocks;
   const size_t n = static_cast<size_t>(paddedW) * static_cast<size_t>(paddedH);
   // The padded input and the result; every sample is written before it is read.
+  // Where inputs and sums are apart the top level's sums are rescaled row by row as they are
+  // made, and no plane of them is kept.
+  constexpr bool kRowByRow = LevelScratch<X, T>::kApart;
   ScratchBuffer xBlock;
   ScratchBuffer yBlock;
-  if (!xBlock.Reserve(n * sizeof(T)) || !yBlock.Reserve(n * sizeof(T))) {
+  if (!xBlock.Reserve(n * sizeof(X)) || (!kRowByRow && !yBlock.Reserve(n * sizeof(T)))) {
     return false;
   }
-  T* x = xBlock.As<T>();
-  T* y = yBlock.As<T>();
+  X* x = xBlock.As<X>();
+  T* y = kRowByRow ? nullptr : yBlock.As<T>();
   std::vector<int32_t> taps;
   if (!Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
     return false;
@@ -304,16 +781,21 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   c.countB = p.wideTaps;
   c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
   c.parameters = &p;
-  LevelScratch<T> scratch;
+  LevelScratch<X, T> scratch;
+  const Margins m = MarginsOf(w, h, paddedW, paddedH);
+  RescaledRows<Narrow, T> top(dst, dstStride, w, h, m, maxValue, p.border, histogram);
   const auto workRows = static_cast<size_t>(std::min(std::max(p.narrowTaps, p.wideTaps), paddedH));
   if (c.divisorA == 0 || c.divisorB == 0 ||
-      !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW)) ||
-      !EqualiseLevel<T>(x, y, paddedW, paddedH, 1, c, scratch, scratch.reduced)) {
+      !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW), p.factor) ||
+      !EqualiseLevel<X, T>(x, y, kRowByRow ? &top : nullptr, paddedW, paddedH, 1, c, scratch,
+                           scratch.reduced, scratch.reducedSums)) {
     return false;
+  }
+  if constexpr (kRowByRow) {
+    return true;
   }
   // The range of the source's place in the result, then that place rescaled into the
   // destination and counted.
-  const Margins m = MarginsOf(w, h, paddedW, paddedH);
   auto resultRow = [&](int32_t row) {
     return y + static_cast<size_t>(m.top + row) * static_cast<size_t>(paddedW) +
            static_cast<size_t>(m.left);
@@ -362,6 +844,37 @@ bool DriverArguments(const VXBuffer2D* source, BufferTools* tools, const VXBuffe
          source->GetContainerBits() == destination->GetContainerBits();
 }
 
+// Whether the levels of a 16-bit plane may keep their inputs in 16 bits: every input (the source
+// and its block means) and every Gaussian of them is then at most the source's largest sample,
+// and the difference of Gaussians worked in 32-bit sums gives the 64-bit ones' values when that
+// sample is at most maxValue (the offset) and neither Gaussian's sums can pass 32 bits.
+bool NarrowInputs(const VXBuffer2D& source, uint32_t channel, int32_t maxValue,
+                  const EqualisationParameters& p)
+{
+  if (maxValue <= 0 || maxValue > 65535) {
+    return false;
+  }
+  std::vector<int32_t> taps;
+  if (!Resize(taps, static_cast<size_t>(std::max(p.narrowTaps, p.wideTaps)))) {
+    return false;
+  }
+  for (const auto& [spread, count] :
+       {std::pair{p.narrowSpread, p.narrowTaps}, std::pair{p.wideSpread, p.wideTaps}}) {
+    const uint32_t divisor = MakeGaussianTaps(spread, taps.data(), count);
+    if (static_cast<uint64_t>(divisor) * static_cast<uint64_t>(maxValue) >
+        std::numeric_limits<uint32_t>::max()) {
+      return false;
+    }
+  }
+  uint16_t largest = 0;
+  for (int32_t row = 0; row < source.GetHeight(); ++row) {
+    const uint16_t* samples =
+        RowOf(source.GetPlaneAs<const uint16_t>(channel), row, source.GetStride());
+    largest = std::max(largest, *std::max_element(samples, samples + source.GetWidth()));
+  }
+  return largest <= maxValue;
+}
+
 bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* histogram,
               uint32_t channel, const EqualisationParameters& p)
 {
@@ -380,7 +893,14 @@ bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* hi
                            source->GetHeight(), source->GetStride(), destination->GetStride(),
                            maxValue, histogram, p);
     }
-    // Deeper samples are worked in 32 bits.
+    // Deeper samples are worked in 32 bits, their inputs kept in 16 where the 32-bit sums of
+    // the Gaussians cannot wrap.
+    if (NarrowInputs(*source, channel, maxValue, p)) {
+      return Plane<uint16_t, uint32_t, uint16_t>(
+          source->GetPlaneAs<const uint16_t>(channel), destination->GetPlaneAs<uint16_t>(channel),
+          source->GetWidth(), source->GetHeight(), source->GetStride(), destination->GetStride(),
+          maxValue, histogram, p);
+    }
     return Plane<uint16_t, uint32_t>(source->GetPlaneAs<const uint16_t>(channel),
                                      destination->GetPlaneAs<uint16_t>(channel), source->GetWidth(),
                                      source->GetHeight(), source->GetStride(),

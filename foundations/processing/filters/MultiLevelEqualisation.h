@@ -27,7 +27,8 @@ struct EqualisationParameters
 
 // One plane; 8-bit planes use the 16-bit instance after widening. maxValue is the source's
 // maximum; histogram channel 0 holds at least maxValue + 1 bins and receives the histogram of the
-// result (inside the border).
+// result (inside the border). The source may be the destination: it is read whole before any
+// result is written.
 bool EqualisePlane(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
                    int32_t srcStride, int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
                    const velor::processing::EqualisationParameters& parameters);

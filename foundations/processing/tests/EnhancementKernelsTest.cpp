@@ -222,6 +222,112 @@ void CheckRowMajorPasses(std::mt19937& rng)
   }
 }
 
+// The difference of 16-bit samples kept in 32 bits, and its two Gaussians kept apart, against the
+// 32-bit instance on the same samples (64-bit sums): every width from 1 to 33 with odd heights, the
+// equalisation's Gaussians and uneven taps whose divisor x offset comes to the edge of 32 bits,
+// full-scale and bounded samples, truncating and rounding.
+TEST(DifferenceOfGaussians, SixteenBitSamplesGiveTheThirtyTwoBitInstanceValues)
+{
+  std::mt19937 rng(51);
+  std::vector<int32_t> narrow(7);
+  std::vector<int32_t> wide(25);
+  const uint32_t narrowDivisor = MakeGaussianTaps(100, narrow.data(), 7);
+  const uint32_t wideDivisor = MakeGaussianTaps(400, wide.data(), 25);
+  std::vector<int32_t> uneven(9);
+  for (int32_t& t : uneven) {
+    t = static_cast<int32_t>(rng() % 9000);
+  }
+  struct Kernels
+  {
+    const int32_t* tapsA;
+    int32_t countA;
+    uint32_t divisorA;
+    const int32_t* tapsB;
+    int32_t countB;
+    uint32_t divisorB;
+  };
+  for (const int32_t offset : {65535, 40000}) {
+    // Uneven taps summing to the largest divisor whose truncating sums stay in 32 bits (the
+    // rounding ones then pass it, and the instance refuses them).
+    const auto edge =
+        static_cast<uint32_t>(std::numeric_limits<uint32_t>::max() / static_cast<uint32_t>(offset));
+    int32_t unevenSum = 0;
+    for (const int32_t t : uneven) {
+      unevenSum += t;
+    }
+    uneven[4] += static_cast<int32_t>(edge) - unevenSum;
+    const Kernels kernels[] = {
+        {narrow.data(), 7, narrowDivisor, wide.data(), 25, wideDivisor},
+        {uneven.data(), 9, edge, narrow.data(), 7, narrowDivisor},
+    };
+    for (int32_t w = 1; w <= 33; ++w) {
+      for (const int32_t h : {1, 3, 9, 27}) {
+        const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+        std::vector<uint16_t> src(n);
+        for (uint16_t& v : src) {
+          v = static_cast<uint16_t>(rng() % 3 == 0 ? offset : rng() % (offset + 1));
+        }
+        const std::vector<uint32_t> wideSrc(src.begin(), src.end());
+        for (const Kernels& k : kernels) {
+          for (const bool nearest : {false, true}) {
+            std::vector<uint32_t> expected(n);
+            std::vector<uint32_t> expectedBlur(n);
+            std::vector<uint32_t> wideWork(n);
+            int32_t expectedMin = 0;
+            int32_t expectedMax = 0;
+            ASSERT_TRUE(DifferenceOfGaussians(wideSrc.data(), expected.data(), expectedBlur.data(),
+                                              wideWork.data(), w, h, w * 4, w * 4, w * 4, k.tapsA,
+                                              k.countA, k.divisorA, k.tapsB, k.countB, k.divisorB,
+                                              offset, expectedMin, expectedMax, nearest));
+            std::vector<uint32_t> out(n);
+            std::vector<uint16_t> blurred(n);
+            std::vector<uint16_t> work(n);
+            int32_t mn = 0;
+            int32_t mx = 0;
+            const bool fits = static_cast<uint64_t>(k.divisorA) * static_cast<uint64_t>(offset) +
+                                  (nearest ? k.divisorA / 2 + (k.divisorA & 1u) : 0u) <=
+                              std::numeric_limits<uint32_t>::max();
+            const std::string where = std::to_string(w) + "x" + std::to_string(h) + " divisor " +
+                                      std::to_string(k.divisorA) + " offset " +
+                                      std::to_string(offset) + " nearest " +
+                                      std::to_string(nearest);
+            ASSERT_EQ(DifferenceOfGaussians(src.data(), out.data(), blurred.data(), work.data(), w,
+                                            h, w * 2, w * 4, w * 2, k.tapsA, k.countA, k.divisorA,
+                                            k.tapsB, k.countB, k.divisorB, offset, mn, mx, nearest),
+                      fits)
+                << where;
+            if (!fits) {
+              continue;
+            }
+            EXPECT_EQ(out, expected) << where;
+            EXPECT_TRUE(std::equal(blurred.begin(), blurred.end(), expectedBlur.begin())) << where;
+            EXPECT_EQ(mn, expectedMin) << where;
+            EXPECT_EQ(mx, expectedMax) << where;
+            // The two Gaussians kept apart, the narrow one made in place of the samples.
+            std::vector<uint16_t> pair(src);
+            std::vector<uint16_t> pairBlurred(n);
+            int32_t pairMin = 0;
+            int32_t pairMax = 0;
+            ASSERT_TRUE(GaussianPair(pair.data(), pair.data(), pairBlurred.data(), work.data(), w,
+                                     h, w * 2, w * 2, w * 2, k.tapsA, k.countA, k.divisorA, k.tapsB,
+                                     k.countB, k.divisorB, offset, pairMin, pairMax, nearest))
+                << where;
+            EXPECT_EQ(pairBlurred, blurred) << where;
+            for (size_t i = 0; i < n; ++i) {
+              ASSERT_EQ(static_cast<uint32_t>(pair[i]) + static_cast<uint32_t>(offset) -
+                            pairBlurred[i],
+                        expected[i])
+                  << where << " sample " << i;
+            }
+            EXPECT_EQ(pairMin, expectedMin) << where;
+            EXPECT_EQ(pairMax, expectedMax) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(SeparableConvolve, RowMajorPassesGiveTheTransposedPassesResults)
 {
   std::mt19937 rng(23);
@@ -311,7 +417,7 @@ TEST(BilinearExpand, FiveFoldOfTwoByTwoKeepsTheFallbackMargin)
 }
 
 // The block mean and the bilinear expansion as first written, in double precision sample by
-// sample: the references of the integer row-by-row forms taken for power-of-two factors.
+// sample: the references of the integer row-by-row forms taken for power-of-two and odd factors.
 template <class T>
 void DoubleBlockMean(int32_t width, int32_t height, const std::vector<T>& src, std::vector<T>& dst,
                      int32_t f)
@@ -393,7 +499,7 @@ template <class T>
 void CheckReduceAndExpand(std::mt19937& rng)
 {
   const T top = std::numeric_limits<T>::max();
-  for (const int32_t f : {1, 2, 3, 4, 5, 8, 16}) {
+  for (const int32_t f : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17}) {
     for (const int32_t width : {f, 2 * f + 1, 7 * f + 3}) {
       for (const int32_t height : {f, 3 * f + 2, 5 * f}) {
         const std::string where = "factor " + std::to_string(f) + " " + std::to_string(width) +

@@ -434,18 +434,22 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
                         nearest);
 }
 
-// The difference of 16-bit samples kept in 32 bits, from 32-bit sums. While divisor x largest
+// Two Gaussians of 16-bit samples from 32-bit sums: with a 32-bit dst the difference
+// A + offset - B is stored (16-bit samples kept in 32 bits); with a 16-bit dst the two are kept
+// apart, A into dst (src may be dst) and B into blurred. Either way the range of A + offset - B
+// is returned. While divisor x largest
 // sample + rounding start stays below 2^32 so does every weighted sum, and both Gaussians are
 // those of 64-bit sums. The 64-bit form divides
 // sumA + divisorA x (offset - blurB), whose quotient is blurA + offset - blurB exactly while
 // that is not negative: blurB never exceeds the largest sample, so an offset at least the
 // largest sample keeps it so, and the quotient is that of sumA alone plus offset - blurB.
-template <class Unused = void>
-bool DeepDifferenceBody(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16_t* work,
-                        int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
-                        int32_t blurredStride, const int32_t* tapsA, int32_t countA,
-                        uint32_t divisorA, const int32_t* tapsB, int32_t countB, uint32_t divisorB,
-                        int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
+template <class Out>
+bool SixteenBitGaussiansBody(const uint16_t* src, Out* dst, uint16_t* blurred, uint16_t* work,
+                             int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                             int32_t blurredStride, const int32_t* tapsA, int32_t countA,
+                             uint32_t divisorA, const int32_t* tapsB, int32_t countB,
+                             uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
+                             bool nearest)
 {
   if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
                      blurredStride, nearest)) {
@@ -462,14 +466,19 @@ bool DeepDifferenceBody(const uint16_t* src, uint32_t* dst, uint16_t* blurred, u
   int32_t highest = maxOut;
   const bool ok = ColumnPass(src, srcStride, work, width, height, tapsA, countA, divisorA, nearest,
                              [&](int32_t y, const uint32_t* sums) {
-                               uint32_t* out = RowOf(dst, y, dstStride);
+                               Out* out = RowOf(dst, y, dstStride);
                                const uint16_t* sub =
                                    RowOf<const uint16_t>(blurred, y, blurredStride);
                                int32_t lo = lowest;
                                int32_t hi = highest;
                                for (int32_t x = 0; x < width; ++x) {
-                                 const uint32_t value = quotient(sums[x]) + lift - sub[x];
-                                 out[x] = value;
+                                 const uint32_t a = quotient(sums[x]);
+                                 const uint32_t value = a + lift - sub[x];
+                                 if constexpr (std::is_same_v<Out, uint32_t>) {
+                                   out[x] = value;
+                                 } else {
+                                   out[x] = static_cast<Out>(a);
+                                 }
                                  const auto v = static_cast<int32_t>(value);
                                  hi = std::max(hi, v);
                                  lo = std::min(lo, v);
@@ -494,50 +503,6 @@ bool ThirtyTwoBitSums(uint32_t divisorA, uint32_t divisorB, int32_t offset, bool
   return offset >= 0 && offset <= 65535 && fits(divisorA) && fits(divisorB);
 }
 
-// Both Gaussians kept apart: A into dst (src may be dst) and B into blurred, with the range of
-// A + offset - B; the sums as in DeepDifferenceBody.
-template <class Unused = void>
-bool GaussianPairBody(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
-                      int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
-                      int32_t blurredStride, const int32_t* tapsA, int32_t countA,
-                      uint32_t divisorA, const int32_t* tapsB, int32_t countB, uint32_t divisorB,
-                      int32_t offset, int32_t& minOut, int32_t& maxOut, bool nearest)
-{
-  if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
-                     blurredStride, nearest)) {
-    return false;
-  }
-  maxOut = 0;
-  minOut = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
-  if (tapsA == nullptr || countA <= 0 || divisorA == 0) {
-    return true; // nothing is written
-  }
-  const QuotientBy<uint32_t> quotient(divisorA);
-  const auto lift = static_cast<uint32_t>(offset);
-  int32_t lowest = minOut;
-  int32_t highest = maxOut;
-  const bool ok = ColumnPass(src, srcStride, work, width, height, tapsA, countA, divisorA, nearest,
-                             [&](int32_t y, const uint32_t* sums) {
-                               uint16_t* out = RowOf(dst, y, dstStride);
-                               const uint16_t* sub =
-                                   RowOf<const uint16_t>(blurred, y, blurredStride);
-                               int32_t lo = lowest;
-                               int32_t hi = highest;
-                               for (int32_t x = 0; x < width; ++x) {
-                                 const uint32_t a = quotient(sums[x]);
-                                 out[x] = static_cast<uint16_t>(a);
-                                 const auto v = static_cast<int32_t>(a + lift - sub[x]);
-                                 hi = std::max(hi, v);
-                                 lo = std::min(lo, v);
-                               }
-                               lowest = lo;
-                               highest = hi;
-                             });
-  minOut = lowest;
-  maxOut = highest;
-  return ok;
-}
-
 __attribute__((target("avx2"), flatten)) bool
 GaussianPairWide(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
                  int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
@@ -545,9 +510,9 @@ GaussianPairWide(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t
                  const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
                  int32_t& minOut, int32_t& maxOut, bool nearest)
 {
-  return GaussianPairBody(src, dst, blurred, work, width, height, srcStride, dstStride,
-                          blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
-                          minOut, maxOut, nearest);
+  return SixteenBitGaussiansBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                                 blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
+                                 offset, minOut, maxOut, nearest);
 }
 
 __attribute__((target("avx2"), flatten)) bool
@@ -557,9 +522,9 @@ DeepDifferenceWide(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16
                    const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
                    int32_t& minOut, int32_t& maxOut, bool nearest)
 {
-  return DeepDifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride,
-                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
-                            minOut, maxOut, nearest);
+  return SixteenBitGaussiansBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                                 blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
+                                 offset, minOut, maxOut, nearest);
 }
 
 template <class T>
@@ -1391,9 +1356,9 @@ bool DifferenceOfGaussians(const uint16_t* src, uint32_t* dst, uint16_t* blurred
                               blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
                               offset, minOut, maxOut, nearest);
   }
-  return DeepDifferenceBody(src, dst, blurred, work, width, height, srcStride, dstStride,
-                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
-                            minOut, maxOut, nearest);
+  return SixteenBitGaussiansBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                                 blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
+                                 offset, minOut, maxOut, nearest);
 }
 
 bool GaussianPair(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
@@ -1410,9 +1375,9 @@ bool GaussianPair(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_
                             blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
                             minOut, maxOut, nearest);
   }
-  return GaussianPairBody(src, dst, blurred, work, width, height, srcStride, dstStride,
-                          blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
-                          minOut, maxOut, nearest);
+  return SixteenBitGaussiansBody(src, dst, blurred, work, width, height, srcStride, dstStride,
+                                 blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
+                                 offset, minOut, maxOut, nearest);
 }
 
 uint32_t MakeGaussianTaps(uint32_t spread, int32_t* taps, int32_t count)

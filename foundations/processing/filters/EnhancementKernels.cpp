@@ -802,6 +802,37 @@ private:
   int32_t dstStride_;
 };
 
+// The two source rows blended for output row `line` of an expansion by e, with e / 2 margin
+// rows: V[n] = (e - r) s(m, n) + r s(m + 1, n), and r = 0 in the bands above the first and below
+// the last source row.
+template <class Sum, class T>
+void BlendSourceRows(int32_t line, int32_t e, int32_t g, int32_t k, const T* src, int32_t srcStride,
+                     Sum* blend)
+{
+  const int32_t f = e / 2;
+  int32_t m = 0;
+  int32_t r = 0;
+  if (line >= f + (k - 1) * e) {
+    m = k - 1;
+  } else if (line >= f) {
+    m = (line - f) / e;
+    r = (line - f) % e;
+  }
+  const auto ue = static_cast<Sum>(e);
+  const auto ur = static_cast<Sum>(r);
+  const T* upper = RowOf(src, m, srcStride);
+  if (r == 0) {
+    for (int32_t n = 0; n < g; ++n) {
+      blend[n] = ue * static_cast<Sum>(upper[n]);
+    }
+    return;
+  }
+  const T* lower = RowOf(src, m + 1, srcStride);
+  for (int32_t n = 0; n < g; ++n) {
+    blend[n] = (ue - ur) * static_cast<Sum>(upper[n]) + ur * static_cast<Sum>(lower[n]);
+  }
+}
+
 // The expansion by a power-of-two factor e, one output row at a time. With the weights written
 // as integers over e^2, w00 a + w01 b + w10 c + w11 d is ((e - c) V[n] + c V[n + 1]) / e^2 where
 // V[n] = (e - r) s(m, n) + r s(m + 1, n) blends the two source rows; the bands above the first
@@ -822,27 +853,7 @@ bool ExpandShift(int32_t e, int32_t shift, int32_t g, int32_t k, const T* src, T
   const uint64_t halfArea = (ue * ue) >> 1;
   const int32_t areaShift = 2 * shift;
   for (int32_t row = 0; row < k * e; ++row) {
-    int32_t m = 0;
-    int32_t r = 0;
-    if (row >= f + (k - 1) * e) {
-      m = k - 1;
-    } else if (row >= f) {
-      m = (row - f) / e;
-      r = (row - f) % e;
-    }
-    const T* upper = RowOf(src, m, srcStride);
-    const auto ur = static_cast<uint64_t>(r);
-    if (r == 0) {
-      for (int32_t n = 0; n < g; ++n) {
-        blend[n] = ue * static_cast<uint64_t>(upper[n]);
-      }
-    } else {
-      const T* lower = RowOf(src, m + 1, srcStride);
-      for (int32_t n = 0; n < g; ++n) {
-        blend[n] =
-            (ue - ur) * static_cast<uint64_t>(upper[n]) + ur * static_cast<uint64_t>(lower[n]);
-      }
-    }
+    BlendSourceRows(row, e, g, k, src, srcStride, blend);
     T* out = RowOf(dst, row, dstStride);
     const T left = static_cast<T>((blend[0] + halfE) >> shift);
     for (int32_t col = 0; col < f; ++col) {
@@ -886,26 +897,7 @@ bool ExpandOdd(int32_t e, int32_t g, int32_t k, const T* src, T* dst, int32_t sr
   const HalfUp<T> byE(static_cast<uint32_t>(e));
   const HalfUp<T> byArea(static_cast<uint32_t>(e * e));
   for (int32_t line = 0; line < k * e; ++line) {
-    int32_t m = 0;
-    int32_t r = 0;
-    if (line >= f + (k - 1) * e) {
-      m = k - 1;
-    } else if (line >= f) {
-      m = (line - f) / e;
-      r = (line - f) % e;
-    }
-    const T* upper = RowOf(src, m, srcStride);
-    const auto ur = static_cast<Sum>(r);
-    if (r == 0) {
-      for (int32_t n = 0; n < g; ++n) {
-        blend[n] = ue * static_cast<Sum>(upper[n]);
-      }
-    } else {
-      const T* lower = RowOf(src, m + 1, srcStride);
-      for (int32_t n = 0; n < g; ++n) {
-        blend[n] = (ue - ur) * static_cast<Sum>(upper[n]) + ur * static_cast<Sum>(lower[n]);
-      }
-    }
+    BlendSourceRows(line, e, g, k, src, srcStride, blend);
     T* out = RowOf(dst, line, dstStride);
     const T left = byE(blend[0]);
     for (int32_t col = 0; col < f; ++col) {

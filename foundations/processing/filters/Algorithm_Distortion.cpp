@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -44,20 +46,48 @@ const T* InputRow(const VXBuffer2D* b, uint32_t plane, int32_t row)
                                     static_cast<ptrdiff_t>(row) * b->GetStride());
 }
 
-// The radial scale of a squared distance k = dx^2 + dy^2 (0 at the centre).
-double ScaleOf(const std::vector<double>& c, int64_t k)
+} // namespace
+
+namespace velor::processing {
+
+double DistortionScale(const std::vector<double>& c, int64_t k)
 {
   const long double r = std::sqrt(static_cast<long double>(k)) *
                         static_cast<long double>(velor::processing::kDistortionPixelPitch);
   if (r == 0.0L) {
     return 0.0;
   }
+  // The powers as square-and-multiply forms them: r^2 = r r and r^3 = r (r r); 1 r = r exactly.
+  const long double square = r * r;
   double sum = 0.0;
   for (size_t i = 0; i < c.size(); ++i) {
-    sum += c[i] * static_cast<double>(IntegerPower(r, static_cast<int32_t>(i)));
+    long double power = 1.0L;
+    switch (i) {
+    case 0:
+      break;
+    case 1:
+      power = r;
+      break;
+    case 2:
+      power = square;
+      break;
+    case 3:
+      power = r * square;
+      break;
+    default:
+      power = IntegerPower(r, static_cast<int32_t>(i));
+      break;
+    }
+    sum += c[i] * static_cast<double>(power);
   }
   return static_cast<double>(sum / r);
 }
+
+} // namespace velor::processing
+
+namespace {
+
+using velor::processing::DistortionScale;
 
 // The set bits of a word, by adding neighbouring fields.
 uint32_t BitCount(uint64_t w)
@@ -70,11 +100,14 @@ uint32_t BitCount(uint64_t w)
 
 // The scale depends on dx^2 + dy^2 alone, and its extended-precision square root and division
 // are the dearest part of the resampling: each distinct squared distance is evaluated once. A
-// bit set over the squared distances that occur, ranked by word, indexes the packed values.
+// bit set over the squared distances that occur, ranked by word, indexes the packed values. The
+// table depends on the coefficients and the extent alone, so one image size after another reuse
+// it (see SharedScaleTable); once built it is only read.
 class ScaleTable
 {
 public:
-  ScaleTable(const std::vector<double>& c, int32_t maxDx, int32_t maxDy) : c_(c), maxDx_(maxDx)
+  ScaleTable(const std::vector<double>& c, int32_t maxDx, int32_t maxDy)
+      : c_(c), maxDx_(maxDx), maxDy_(maxDy)
   {
     const int64_t top = static_cast<int64_t>(maxDx) * maxDx + static_cast<int64_t>(maxDy) * maxDy;
     // Beyond a few million distances the set would cost more than it saves.
@@ -95,30 +128,34 @@ public:
         ranks_[word] = rank;
         rank += BitCount(bits_[word]);
       }
-      values_.resize(rank);
-      indexes_.resize(static_cast<size_t>(maxDx) + 1);
+      // Every entry is written below: no clearing first.
+      values_.reset(new double[rank]);
       size_t next = 0;
       for (size_t word = 0; word < bits_.size(); ++word) {
         for (uint64_t w = bits_[word]; w != 0; w &= w - 1) {
           const auto k = static_cast<int64_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(w)));
-          values_[next++] = ScaleOf(c_, k);
+          values_[next++] = DistortionScale(c_, k);
         }
       }
     } catch (const std::bad_alloc&) {
       bits_.clear();
       ranks_.clear();
-      values_.clear();
-      indexes_.clear();
+      values_.reset();
     }
   }
 
-  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx.
-  void Row(int32_t dy, double* scales)
+  bool Matches(const std::vector<double>& c, int32_t maxDx, int32_t maxDy) const
+  {
+    return c == c_ && maxDx == maxDx_ && maxDy == maxDy_;
+  }
+
+  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx; indexes holds maxDx + 1 entries.
+  void Row(int32_t dy, double* scales, uint32_t* indexes) const
   {
     const int64_t b2 = static_cast<int64_t>(dy) * dy;
-    if (bits_.empty()) {
+    if (!values_) {
       for (int64_t a = 0; a <= maxDx_; ++a) {
-        scales[a] = ScaleOf(c_, a * a + b2);
+        scales[a] = DistortionScale(c_, a * a + b2);
       }
       return;
     }
@@ -128,21 +165,46 @@ public:
       const int64_t k = a * a + b2;
       const auto word = static_cast<size_t>(k >> 6);
       const uint64_t below = bits_[word] & ((uint64_t{1} << (k & 63)) - 1);
-      indexes_[static_cast<size_t>(a)] = ranks_[word] + BitCount(below);
+      indexes[a] = ranks_[word] + BitCount(below);
     }
     for (int64_t a = 0; a <= maxDx_; ++a) {
-      scales[a] = values_[indexes_[static_cast<size_t>(a)]];
+      scales[a] = values_[indexes[a]];
     }
   }
 
 private:
-  const std::vector<double>& c_;
+  std::vector<double> c_;
   int32_t maxDx_;
+  int32_t maxDy_;
   std::vector<uint64_t> bits_;
   std::vector<uint32_t> ranks_;
-  std::vector<double> values_;
-  std::vector<uint32_t> indexes_;
+  std::unique_ptr<double[]> values_;
 };
+
+// The table of the last coefficients and extent resampled, shared by every thread: a detector
+// gives images of one size, and the table costs more to build than a resampling pass over the
+// image's centre rows. Null when the memory cannot be had.
+std::shared_ptr<const ScaleTable> SharedScaleTable(const std::vector<double>& c, int32_t maxDx,
+                                                   int32_t maxDy)
+{
+  static std::mutex guard;
+  static std::shared_ptr<const ScaleTable> last;
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    if (last && last->Matches(c, maxDx, maxDy)) {
+      return last;
+    }
+  }
+  std::shared_ptr<const ScaleTable> table;
+  try {
+    table = std::make_shared<const ScaleTable>(c, maxDx, maxDy);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const std::lock_guard<std::mutex> lock(guard);
+  last = table;
+  return table;
+}
 
 // The cubic kernel at the four taps of a position p whose integer part is q >= 1: p - (q - 1)
 // lies in [1, 2), p - q in [0, 1), q + 1 - p in (0, 1] and q + 2 - p in (1, 2], each difference
@@ -351,6 +413,55 @@ struct Group4
   bool inside;
 };
 
+// The eight-lane forms of the above with AVX-512: the same operations lane by lane. The
+// conversions take the masked forms with every lane set, whose other source is given rather than
+// left undefined.
+constexpr __mmask8 kAll8 = 0xff;
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) inline __m512d CvtI32(__m256i v)
+{
+  return _mm512_maskz_cvtepi32_pd(kAll8, v);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) inline __m256i TruncI32(__m512d v)
+{
+  return _mm512_maskz_cvttpd_epi32(kAll8, v);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) inline __m512d CvtI64(__m512i v)
+{
+  return _mm512_maskz_cvtepi64_pd(kAll8, v);
+}
+struct Taps8
+{
+  __m512d w[4];
+};
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) inline Taps8 CubicTaps8(__m512d p, __m512d q)
+{
+  const __m512d one = _mm512_set1_pd(1.0);
+  const __m512d two = _mm512_set1_pd(2.0);
+  Taps8 t;
+  t.w[0] = p - (q - one);
+  t.w[1] = p - q;
+  t.w[2] = (q + one) - p;
+  t.w[3] = (q + two) - p;
+  Outer(t.w[0]);
+  Inner(t.w[1]);
+  Inner(t.w[2]);
+  Outer(t.w[3]);
+  return t;
+}
+
+struct Group8
+{
+  __m512d x;
+  __m512d y;
+  __m256i xi;
+  __m256i yi;
+  bool inside;
+};
+
 // The AVX2 row's constants and its steps.
 template <class T>
 class WideRow
@@ -369,11 +480,19 @@ public:
 
   __attribute__((target("avx2"))) Group4 Prepare(int32_t j) const
   {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     const __m128i ones = _mm_set1_epi32(1);
-    const __m128i dx = _mm_add_epi32(_mm_set1_epi32(j - cx_), _mm_setr_epi32(0, 1, 2, 3));
-    const __m256d s =
-        _mm256_mask_i32gather_pd(_mm256_setzero_pd(), scales_, _mm_abs_epi32(dx), all, 8);
+    const int32_t first = j - cx_;
+    const __m128i dx = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+    // The scales at |dx|: four in a row right of the centre, the same reversed left of it.
+    __m256d s;
+    if (first >= 0) {
+      s = _mm256_loadu_pd(scales_ + first);
+    } else if (first + 3 < 0) {
+      s = _mm256_permute4x64_pd(_mm256_loadu_pd(scales_ - first - 3), 0x1b);
+    } else {
+      const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+      s = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), scales_, _mm_abs_epi32(dx), all, 8);
+    }
     Group4 g;
     g.x = s * _mm256_cvtepi32_pd(dx) + _mm256_set1_pd(cx_);
     g.y = s * _mm256_set1_pd(dy_) + _mm256_set1_pd(cy_);
@@ -474,6 +593,130 @@ public:
     Store(j + 4, bv);
   }
 
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) Group8 Prepare8(int32_t j) const
+  {
+    const __m256i ones = _mm256_set1_epi32(1);
+    const int32_t first = j - cx_;
+    const __m256i dx =
+        _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m512d s;
+    if (first >= 0) {
+      s = _mm512_loadu_pd(scales_ + first);
+    } else if (first + 7 < 0) {
+      s = _mm512_maskz_permutexvar_pd(kAll8, _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0),
+                                      _mm512_loadu_pd(scales_ - first - 7));
+    } else {
+      s = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), kAll8, _mm256_abs_epi32(dx), scales_, 8);
+    }
+    Group8 g;
+    g.x = s * CvtI32(dx) + _mm512_set1_pd(cx_);
+    g.y = s * _mm512_set1_pd(dy_) + _mm512_set1_pd(cy_);
+    g.xi = TruncI32(g.x);
+    g.yi = TruncI32(g.y);
+    __m256i outside =
+        _mm256_or_si256(_mm256_cmpgt_epi32(ones, g.xi), _mm256_cmpgt_epi32(ones, g.yi));
+    outside = _mm256_or_si256(outside, _mm256_cmpgt_epi32(g.xi, _mm256_set1_epi32(w_ - 4)));
+    outside = _mm256_or_si256(outside, _mm256_cmpgt_epi32(g.yi, _mm256_set1_epi32(h_ - 4)));
+    if (dy_ == 0) {
+      outside = _mm256_or_si256(outside, _mm256_cmpeq_epi32(dx, _mm256_setzero_si256()));
+    }
+    g.inside = _mm256_movemask_epi8(outside) == 0;
+    return g;
+  }
+
+  // The first tap's byte offsets, one row further on each step of Sum8.
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) __m256i Offsets8(const Group8& g) const
+  {
+    const __m256i ones = _mm256_set1_epi32(1);
+    return _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_sub_epi32(g.yi, ones), _mm256_set1_epi32(stride_)),
+        _mm256_mullo_epi32(_mm256_sub_epi32(g.xi, ones), _mm256_set1_epi32(sizeof(T))));
+  }
+
+  // The four taps of one source row at eight lanes: one 64-bit load per lane (of which 8-bit
+  // samples use the low four bytes; the load stays within the plane, since the last row read is
+  // followed by another), each tap widened to a double.
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) void GatherRow8(__m256i offsets,
+                                                                       __m512d (&sample)[4]) const
+  {
+    const __m512i four =
+        _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), kAll8, offsets, base_, 1);
+    constexpr int32_t kBits = 8 * static_cast<int32_t>(sizeof(T));
+    const __m512i mask = _mm512_set1_epi64((int64_t{1} << kBits) - 1);
+    for (int32_t c = 0; c < 4; ++c) {
+      sample[c] = CvtI64((four >> (c * kBits)) & mask);
+    }
+  }
+
+  // Above the top: the top; below zero: the lowest; else truncated (as Store, eight lanes).
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) void Store8(int32_t j, __m512d v) const
+  {
+    const __m512d top = _mm512_set1_pd(highest_);
+    __m512d clamped = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, top, _CMP_GT_OQ), v, top);
+    clamped = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_LT_OQ), clamped,
+                                   _mm512_set1_pd(lowest_));
+    const __m256i values = TruncI32(clamped);
+    if constexpr (sizeof(T) == 2) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_ + j),
+                       _mm256_maskz_cvtepi32_epi16(kAll8, values));
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out_ + j),
+                       _mm256_maskz_cvtepi32_epi8(kAll8, values));
+    }
+  }
+
+  // Two groups of eight whose lanes are all inside, their chains of additions interleaved.
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) void Two8(int32_t j, const Group8& a,
+                                                                 const Group8& b) const
+  {
+    const Taps8 ax = CubicTaps8(a.x, CvtI32(a.xi));
+    const Taps8 ay = CubicTaps8(a.y, CvtI32(a.yi));
+    const Taps8 bx = CubicTaps8(b.x, CvtI32(b.xi));
+    const Taps8 by = CubicTaps8(b.y, CvtI32(b.yi));
+    __m256i aOffsets = Offsets8(a);
+    __m256i bOffsets = Offsets8(b);
+    const __m256i step = _mm256_set1_epi32(stride_);
+    __m512d av = _mm512_setzero_pd();
+    __m512d bv = _mm512_setzero_pd();
+    for (int32_t r = 0; r < 4; ++r) {
+      __m512d as[4];
+      __m512d bs[4];
+      GatherRow8(aOffsets, as);
+      GatherRow8(bOffsets, bs);
+      for (int32_t c = 0; c < 4; ++c) {
+        av = av + as[c] * ax.w[c] * ay.w[r];
+        bv = bv + bs[c] * bx.w[c] * by.w[r];
+      }
+      aOffsets = _mm256_add_epi32(aOffsets, step);
+      bOffsets = _mm256_add_epi32(bOffsets, step);
+    }
+    Store8(j, av);
+    Store8(j + 8, bv);
+  }
+
+  // One group of eight: inside, its sums; else the four-lane steps.
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) void One8(int32_t j, const Group8& g) const
+  {
+    if (!g.inside) {
+      One(j, Prepare(j));
+      One(j + 4, Prepare(j + 4));
+      return;
+    }
+    const Taps8 wx = CubicTaps8(g.x, CvtI32(g.xi));
+    const Taps8 wy = CubicTaps8(g.y, CvtI32(g.yi));
+    __m256i offsets = Offsets8(g);
+    __m512d v = _mm512_setzero_pd();
+    for (int32_t r = 0; r < 4; ++r) {
+      __m512d sample[4];
+      GatherRow8(offsets, sample);
+      for (int32_t c = 0; c < 4; ++c) {
+        v = v + sample[c] * wx.w[c] * wy.w[r];
+      }
+      offsets = _mm256_add_epi32(offsets, _mm256_set1_epi32(stride_));
+    }
+    Store8(j, v);
+  }
+
   void Tail(int32_t j) const
   {
     const int32_t dx = j - cx_;
@@ -535,11 +778,45 @@ ResampleRowWide(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t
   }
 }
 
+// The row with AVX-512, sixteen then eight samples at a time, the rest as ResampleRowWide: the
+// same doubles lane by lane.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+ResampleRowWidest(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
+                  int32_t cy, const double* scales, double lowest, double highest)
+{
+  const WideRow<T> row(input, output, p, i, cx, cy, scales, lowest, highest);
+  const int32_t w = row.Width();
+  int32_t j = 0;
+  for (; j + 16 <= w; j += 16) {
+    const Group8 a = row.Prepare8(j);
+    const Group8 b = row.Prepare8(j + 8);
+    if (a.inside && b.inside) {
+      row.Two8(j, a, b);
+    } else {
+      row.One8(j, a);
+      row.One8(j + 8, b);
+    }
+  }
+  for (; j + 8 <= w; j += 8) {
+    row.One8(j, row.Prepare8(j));
+  }
+  for (; j + 4 <= w; j += 4) {
+    row.One(j, row.Prepare(j));
+  }
+  for (; j < w; ++j) {
+    row.Tail(j);
+  }
+}
+
 template <class T>
 void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
-                    int32_t cy, const double* scales, double lowest, double highest, bool wide)
+                    int32_t cy, const double* scales, double lowest, double highest,
+                    VectorWidth width)
 {
-  if (wide) {
+  if (width == VectorWidth::Avx512) {
+    ResampleRowWidest<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+  } else if (width == VectorWidth::Avx2) {
     ResampleRowWide<T>(input, output, p, i, cx, cy, scales, lowest, highest);
   } else {
     ResampleRow<T>(input, output, p, i, cx, cy, scales, lowest, highest);
@@ -548,7 +825,7 @@ void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int
 
 template <class T>
 bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<double>& c, int32_t cx,
-              int32_t cy, bool wide)
+              int32_t cy, VectorWidth width)
 {
   const int32_t w = input->GetWidth();
   const int32_t h = input->GetHeight();
@@ -558,25 +835,30 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
   const int32_t maxDx = std::max(std::abs(cx), std::abs(w - 1 - cx));
   const int32_t maxDy = std::max(std::abs(cy), std::abs(h - 1 - cy));
   std::vector<double> scales;
+  std::vector<uint32_t> indexes;
   try {
     scales.resize(static_cast<size_t>(maxDx) + 1);
+    indexes.resize(static_cast<size_t>(maxDx) + 1);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  ScaleTable table(c, maxDx, maxDy);
+  const std::shared_ptr<const ScaleTable> table = SharedScaleTable(c, maxDx, maxDy);
+  if (!table) {
+    return false;
+  }
   for (int32_t d = 0; d <= maxDy; ++d) {
     const bool above = cy - d >= 0 && cy - d < h;
     const bool below = d != 0 && cy + d >= 0 && cy + d < h;
     if (!above && !below) {
       continue;
     }
-    table.Row(d, scales.data());
+    table->Row(d, scales.data(), indexes.data());
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
       if (above) {
-        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest, wide);
+        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest, width);
       }
       if (below) {
-        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest, wide);
+        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest, width);
       }
     }
   }
@@ -622,28 +904,39 @@ bool Algorithm_Distortion::Process(VXBuffer2D* output)
   if (IsIdentity()) {
     return CopyBuffer(tools_, input_, output, false);
   }
-  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  static const VectorWidth width = velor::processing::WidestResampleRows();
   return velor::processing::DistortionResample(input_, output, coefficients_, centreX_, centreY_,
-                                               avx2);
+                                               width);
 }
 
 namespace velor::processing {
 
+VectorWidth WidestResampleRows()
+{
+  if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
+      __builtin_cpu_supports("avx512vl") != 0) {
+    return VectorWidth::Avx512;
+  }
+  return __builtin_cpu_supports("avx2") != 0 ? VectorWidth::Avx2 : VectorWidth::Scalar;
+}
+
 bool DistortionResample(const VXBuffer2D* input, VXBuffer2D* output,
                         const std::vector<double>& coefficients, int32_t centreX, int32_t centreY,
-                        bool wide)
+                        VectorWidth width)
 {
   if (input == nullptr || output == nullptr || coefficients.empty()) {
     return false;
   }
-  // The wide rows address the plane by 32-bit byte offsets.
+  // The vector rows address the plane by 32-bit byte offsets.
   const int64_t span = static_cast<int64_t>(input->GetHeight()) * input->GetStride() + 8;
   const bool fits = span < (int64_t{1} << 31);
   switch (input->GetContainerBits()) {
   case 8:
-    return Resample<uint8_t>(input, output, coefficients, centreX, centreY, wide && fits);
+    return Resample<uint8_t>(input, output, coefficients, centreX, centreY,
+                             fits ? width : VectorWidth::Scalar);
   case 16:
-    return Resample<uint16_t>(input, output, coefficients, centreX, centreY, wide && fits);
+    return Resample<uint16_t>(input, output, coefficients, centreX, centreY,
+                              fits ? width : VectorWidth::Scalar);
   default:
     return false;
   }

@@ -32,13 +32,29 @@ namespace velor::processing {
 // Millimetres per pixel of the radius.
 inline constexpr double kDistortionPixelPitch = 0.0195;
 
+// The radial scale at squared distance k = dx^2 + dy^2 from the centre (0 at the centre): the
+// coefficients' polynomial in the radius r in millimetres, over r, r taken in extended precision.
+double DistortionScale(const std::vector<double>& c, int64_t k);
+
 // The cubic convolution kernel with a = -1.
 double CubicKernel(double t);
 
-// The resampling of every plane of input into output (same shape) about the centre; wide takes
-// the AVX2 rows, which the caller has checked the processor runs, and gives the same samples.
+// The instruction sets a resampling row may use.
+enum class VectorWidth
+{
+  Scalar,
+  Avx2,
+  Avx512
+};
+
+// The widest rows this processor runs.
+VectorWidth WidestResampleRows();
+
+// The resampling of every plane of input into output (same shape) about the centre, with rows of
+// the given width (which the caller has checked the processor runs): every width gives the same
+// samples.
 bool DistortionResample(const VXBuffer2D* input, VXBuffer2D* output,
                         const std::vector<double>& coefficients, int32_t centreX, int32_t centreY,
-                        bool wide);
+                        VectorWidth width);
 
 } // namespace velor::processing

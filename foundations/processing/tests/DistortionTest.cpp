@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/Algorithm_Distortion.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/tests/TestImages.h"
 
 using namespace velor::processing;
@@ -69,18 +72,26 @@ TEST(Distortion, Failures)
   EXPECT_FALSE(filter.Process(nullptr));
 }
 
-// Every width 1..33 and some odd heights, both depths, a mild and a strong distortion about
-// centres inside and outside the image: the AVX2 rows against the scalar rule, sample for sample.
+// Every width 1..40 and some odd heights, both depths, a mild and a strong distortion about
+// centres inside and outside the image: the AVX2 and AVX-512 rows (those this processor runs)
+// against the scalar rule, sample for sample.
 TEST(Distortion, WideRowsMatchTheScalarRule)
 {
-  if (__builtin_cpu_supports("avx2") == 0) {
+  std::vector<VectorWidth> widths;
+  if (__builtin_cpu_supports("avx2") != 0) {
+    widths.push_back(VectorWidth::Avx2);
+  }
+  if (WidestResampleRows() == VectorWidth::Avx512) {
+    widths.push_back(VectorWidth::Avx512);
+  }
+  if (widths.empty()) {
     GTEST_SKIP() << "no AVX2";
   }
   const std::vector<std::vector<double>> sets = {
       {0.0032879, 0.99253, 0.00127847, -9.58284e-05}, {0.004, 0.85, 0.9, -0.3}, {0.0, 1.13}};
   for (uint32_t bits : {8u, 16u}) {
     for (int32_t h : {1, 3, 5, 7, 9, 17, 31}) {
-      for (int32_t w = 1; w <= 33; ++w) {
+      for (int32_t w = 1; w <= 40; ++w) {
         auto src = testimages::Make(w, h, 1, bits);
         const uint32_t top = (1u << bits) - 1;
         testimages::FillWith(*src, [&](uint32_t, int32_t x, int32_t y) {
@@ -88,20 +99,48 @@ TEST(Distortion, WideRowsMatchTheScalarRule)
         });
         for (const auto& c : sets) {
           for (const auto& [cx, cy] : {std::pair{w / 2, h / 2}, std::pair{w, -2}}) {
-            SCOPED_TRACE(testing::Message() << bits << " bits " << w << " x " << h << " centre "
-                                            << cx << "," << cy << " a " << c[1]);
             auto scalar = testimages::Make(w, h, 1, bits);
-            auto wide = testimages::Make(w, h, 1, bits);
-            ASSERT_TRUE(DistortionResample(src.get(), scalar.get(), c, cx, cy, false));
-            ASSERT_TRUE(DistortionResample(src.get(), wide.get(), c, cx, cy, true));
-            for (int32_t y = 0; y < h; ++y) {
-              for (int32_t x = 0; x < w; ++x) {
-                ASSERT_EQ(Get(*wide, 0, x, y), Get(*scalar, 0, x, y)) << x << "," << y;
+            ASSERT_TRUE(
+                DistortionResample(src.get(), scalar.get(), c, cx, cy, VectorWidth::Scalar));
+            for (VectorWidth width : widths) {
+              SCOPED_TRACE(testing::Message()
+                           << bits << " bits " << w << " x " << h << " centre " << cx << "," << cy
+                           << " a " << c[1] << " width " << static_cast<int32_t>(width));
+              auto wide = testimages::Make(w, h, 1, bits);
+              ASSERT_TRUE(DistortionResample(src.get(), wide.get(), c, cx, cy, width));
+              for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                  ASSERT_EQ(Get(*wide, 0, x, y), Get(*scalar, 0, x, y)) << x << "," << y;
+                }
               }
             }
           }
         }
       }
+    }
+  }
+}
+
+// The scale with its powers written out, against the generic power, at every squared distance of
+// a 724 x 362 quarter image (and the images within it).
+TEST(Distortion, ScaleMatchesTheGenericPowers)
+{
+  const std::vector<std::vector<double>> sets = {
+      {0.0032879, 0.99253, 0.00127847, -9.58284e-05}, {0.004, 0.85, 0.9, -0.3, 0.01}, {0.0, 1.13}};
+  for (const auto& c : sets) {
+    for (int64_t k = 0; k <= (int64_t{1} << 18); ++k) {
+      const long double r =
+          std::sqrt(static_cast<long double>(k)) * static_cast<long double>(kDistortionPixelPitch);
+      double expected = 0.0;
+      if (r != 0.0L) {
+        double sum = 0.0;
+        for (size_t i = 0; i < c.size(); ++i) {
+          sum += c[i] * static_cast<double>(IntegerPower(r, static_cast<int32_t>(i)));
+        }
+        expected = static_cast<double>(sum / r);
+      }
+      const double scale = DistortionScale(c, k);
+      ASSERT_EQ(std::memcmp(&scale, &expected, sizeof(scale)), 0) << k;
     }
   }
 }

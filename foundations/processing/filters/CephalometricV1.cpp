@@ -145,7 +145,9 @@ __attribute__((target("avx2"))) inline __m256d Samples4(const T* p)
 }
 
 // The gains of row y four at a time: the distances by the table or by the rule, then the
-// polynomial, each in the scalar order (no fused multiply-add).
+// polynomial, each in the scalar order (no fused multiply-add). By the rule, columns x and w - x
+// lie at opposite dx = x - w / 2 and share their gain: the right half is computed, the left
+// copied from it.
 __attribute__((target("avx2"))) void GainRowWide(DistanceRows& distances, int32_t y, int32_t w,
                                                  int32_t h, double* gains)
 {
@@ -158,7 +160,18 @@ __attribute__((target("avx2"))) void GainRowWide(DistanceRows& distances, int32_
   const double dy = y - h * 0.5;
   const double dy2 = dy * dy;
   const double cx = w * 0.5;
-  int32_t x = 0;
+  auto one = [&](int32_t x) {
+    double d = 0.0;
+    if (computed) {
+      const double dx = x - cx;
+      d = std::sqrt(dy2 + dx * dx);
+    } else {
+      d = table[x];
+    }
+    gains[x] = kGain[0] + kGain[1] * d + kGain[2] * d * d + kGain[3] * d * d * d;
+  };
+  const int32_t from = computed ? w / 2 : 0;
+  int32_t x = from;
   for (; x + 4 <= w; x += 4) {
     __m256d d;
     if (computed) {
@@ -172,15 +185,28 @@ __attribute__((target("avx2"))) void GainRowWide(DistanceRows& distances, int32_
     _mm256_storeu_pd(gains + x, k0 + k1 * d + k2 * d * d + k3 * d * d * d);
   }
   for (; x < w; ++x) {
-    double d = 0.0;
-    if (computed) {
-      const double dx = x - cx;
-      d = std::sqrt(dy2 + dx * dx);
-    } else {
-      d = table[x];
-    }
-    gains[x] = kGain[0] + kGain[1] * d + kGain[2] * d * d + kGain[3] * d * d * d;
+    one(x);
   }
+  if (from > 0) {
+    for (x = 1; x < from; ++x) {
+      gains[x] = gains[w - x];
+    }
+    one(0);
+  }
+}
+
+// The rows that share the gains of row y, y first: by the rule, rows y and h - y lie at opposite
+// dy = y - h / 2; from a table, each row alone. Taking y = 0, 1, ... the groups cover every row
+// once; the count is 0 once y was already taken.
+int32_t GainRowGroup(bool computed, int32_t h, int32_t y, int32_t (&rows)[2])
+{
+  const int32_t partner = h - y;
+  rows[0] = y;
+  rows[1] = partner;
+  if (!computed || partner >= h || partner == y) {
+    return 1;
+  }
+  return partner > y ? 2 : 0;
 }
 
 // The two passes with AVX2, four samples at a time: every quotient, product and square root is
@@ -203,24 +229,32 @@ __attribute__((target("avx2"))) void GainPlaneWide(T* plane, int32_t stride, int
   double lo = 65535.0;
   double hi = 0.0;
   uint32_t zeros = 0;
-  for (int32_t y = 0; y < h; ++y) {
-    GainRowWide(distances, y, w, h, gains.data());
-    const T* samples = row(y);
-    int32_t x = 0;
-    for (; x + 4 <= w; x += 4) {
-      const __m256d s = Samples4(samples + x);
-      const __m256d r = (topd - s) / _mm256_loadu_pd(gains.data() + x);
-      const __m256d isZero = _mm256_cmp_pd(s, zero, _CMP_EQ_OQ);
-      zeros4 = _mm256_or_pd(zeros4, isZero);
-      lo4 = _mm256_blendv_pd(lo4, r, _mm256_andnot_pd(isZero, _mm256_cmp_pd(r, lo4, _CMP_LT_OQ)));
-      hi4 = _mm256_blendv_pd(hi4, r, _mm256_andnot_pd(isZero, _mm256_cmp_pd(r, hi4, _CMP_GT_OQ)));
+  // The range: minima and maxima, and so the order of the rows, do not matter.
+  for (int32_t g = 0; g < h; ++g) {
+    int32_t rows[2];
+    const int32_t count = GainRowGroup(distances.Computed(), h, g, rows);
+    if (count == 0) {
+      break;
     }
-    for (; x < w; ++x) {
-      const bool isZero = samples[x] == 0;
-      zeros |= isZero ? 1u : 0u;
-      const double r = (top - static_cast<double>(samples[x])) / gains[static_cast<size_t>(x)];
-      lo = isZero || !(r < lo) ? lo : r;
-      hi = isZero || !(r > hi) ? hi : r;
+    GainRowWide(distances, g, w, h, gains.data());
+    for (int32_t k = 0; k < count; ++k) {
+      const T* samples = row(rows[k]);
+      int32_t x = 0;
+      for (; x + 4 <= w; x += 4) {
+        const __m256d s = Samples4(samples + x);
+        const __m256d r = (topd - s) / _mm256_loadu_pd(gains.data() + x);
+        const __m256d isZero = _mm256_cmp_pd(s, zero, _CMP_EQ_OQ);
+        zeros4 = _mm256_or_pd(zeros4, isZero);
+        lo4 = _mm256_blendv_pd(lo4, r, _mm256_andnot_pd(isZero, _mm256_cmp_pd(r, lo4, _CMP_LT_OQ)));
+        hi4 = _mm256_blendv_pd(hi4, r, _mm256_andnot_pd(isZero, _mm256_cmp_pd(r, hi4, _CMP_GT_OQ)));
+      }
+      for (; x < w; ++x) {
+        const bool isZero = samples[x] == 0;
+        zeros |= isZero ? 1u : 0u;
+        const double r = (top - static_cast<double>(samples[x])) / gains[static_cast<size_t>(x)];
+        lo = isZero || !(r < lo) ? lo : r;
+        hi = isZero || !(r > hi) ? hi : r;
+      }
     }
   }
   alignas(32) double lanes[4];
@@ -238,33 +272,42 @@ __attribute__((target("avx2"))) void GainPlaneWide(T* plane, int32_t stride, int
   const __m256d lod = _mm256_set1_pd(lo);
   const __m256d scaled = _mm256_set1_pd(scale);
   const __m256d half = _mm256_set1_pd(0.5);
-  for (int32_t y = 0; y < h; ++y) {
-    GainRowWide(distances, y, w, h, gains.data());
-    T* samples = row(y);
-    int32_t x = 0;
-    for (; x + 4 <= w; x += 4) {
-      const __m256d s = Samples4(samples + x);
-      const __m256d isZero = _mm256_cmp_pd(s, zero, _CMP_EQ_OQ);
-      const __m256d r =
-          _mm256_blendv_pd((topd - s) / _mm256_loadu_pd(gains.data() + x), lod, isZero);
-      const __m128i shift = _mm256_cvttpd_epi32(scaled * (r - lod) + half);
-      const __m256d stretched = _mm256_andnot_pd(isZero, topd - _mm256_cvtepi32_pd(shift));
-      const __m128i values = _mm256_cvttpd_epi32(stretched);
-      if constexpr (sizeof(T) == 2) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + x), _mm_packus_epi32(values, values));
-      } else {
-        const __m128i words = _mm_packus_epi32(values, values);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        std::memcpy(samples + x, &bytes, sizeof(bytes));
-      }
+  for (int32_t g = 0; g < h; ++g) {
+    int32_t rows[2];
+    const int32_t count = GainRowGroup(distances.Computed(), h, g, rows);
+    if (count == 0) {
+      break;
     }
-    for (; x < w; ++x) {
-      const double r = samples[x] != 0
-                           ? (top - static_cast<double>(samples[x])) / gains[static_cast<size_t>(x)]
-                           : lo;
-      const double shift = scale * (r - lo) + 0.5;
-      const auto stretched = static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
-      samples[x] = samples[x] != 0 ? stretched : samples[x];
+    GainRowWide(distances, g, w, h, gains.data());
+    for (int32_t k = 0; k < count; ++k) {
+      T* samples = row(rows[k]);
+      int32_t x = 0;
+      for (; x + 4 <= w; x += 4) {
+        const __m256d s = Samples4(samples + x);
+        const __m256d isZero = _mm256_cmp_pd(s, zero, _CMP_EQ_OQ);
+        const __m256d r =
+            _mm256_blendv_pd((topd - s) / _mm256_loadu_pd(gains.data() + x), lod, isZero);
+        const __m128i shift = _mm256_cvttpd_epi32(scaled * (r - lod) + half);
+        const __m256d stretched = _mm256_andnot_pd(isZero, topd - _mm256_cvtepi32_pd(shift));
+        const __m128i values = _mm256_cvttpd_epi32(stretched);
+        if constexpr (sizeof(T) == 2) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + x),
+                           _mm_packus_epi32(values, values));
+        } else {
+          const __m128i words = _mm_packus_epi32(values, values);
+          const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+          std::memcpy(samples + x, &bytes, sizeof(bytes));
+        }
+      }
+      for (; x < w; ++x) {
+        const double r = samples[x] != 0 ? (top - static_cast<double>(samples[x])) /
+                                               gains[static_cast<size_t>(x)]
+                                         : lo;
+        const double shift = scale * (r - lo) + 0.5;
+        const auto stretched =
+            static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
+        samples[x] = samples[x] != 0 ? stretched : samples[x];
+      }
     }
   }
 }

@@ -118,14 +118,15 @@ TEST(RadialGainCorrection, DarkestSampleKeepsZeroOrOne)
 }
 
 // The gain passes with AVX2 against the scalar rule, distances computed and from a table, over
-// widths 1..33, odd heights, both depths, with zero samples and samples above the top.
+// widths 1..33, odd and even heights (the rows sharing their gains pair up about the middle), both
+// depths, with zero samples and samples above the top.
 TEST(RadialGainCorrection, WidePassesMatchTheScalarRule)
 {
   if (__builtin_cpu_supports("avx2") == 0) {
     GTEST_SKIP() << "no AVX2";
   }
   for (uint32_t bits : {8u, 12u, 16u}) {
-    for (int32_t h : {1, 3, 7, 19}) {
+    for (int32_t h : {1, 2, 3, 7, 8, 19}) {
       for (int32_t w = 1; w <= 33; ++w) {
         std::vector<double> table(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (size_t i = 0; i < table.size(); ++i) {

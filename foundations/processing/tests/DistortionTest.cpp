@@ -121,8 +121,8 @@ TEST(Distortion, WideRowsMatchTheScalarRule)
   }
 }
 
-// The scale with its powers written out, against the generic power, at every squared distance of
-// a 724 x 362 quarter image (and the images within it).
+// The scale with its powers written out, against the generic power, at every squared distance
+// about the centre of an image up to 724 x 362.
 TEST(Distortion, ScaleMatchesTheGenericPowers)
 {
   const std::vector<std::vector<double>> sets = {

@@ -8,6 +8,10 @@
 
 #include "foundations/imaging/VXBuffer2D.h"
 
+// The 32-byte blocks pass through the helpers below by value; every such call is inlined into the
+// AVX2 passes (flatten), so the calling convention the compilers warn of never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 template <class T>
@@ -24,32 +28,45 @@ const T* RowOf(const T* plane, int32_t row, int32_t stride)
                                     static_cast<ptrdiff_t>(row) * stride);
 }
 
-// 16 bytes of samples, with the minimum and maximum lane by lane.
-template <class T>
+// B bytes of samples (16, or 32 where the processor runs AVX2), with the minimum and maximum lane
+// by lane.
+template <class T, int32_t B>
 struct BlockOf;
 
 template <>
-struct BlockOf<uint8_t>
+struct BlockOf<uint8_t, 16>
 {
   using Type = uint8_t __attribute__((vector_size(16)));
 };
 
 template <>
-struct BlockOf<uint16_t>
+struct BlockOf<uint16_t, 16>
 {
   using Type = uint16_t __attribute__((vector_size(16)));
 };
 
-template <class T>
-using Block = typename BlockOf<T>::Type;
-
-template <class T>
-constexpr int32_t kBlock = static_cast<int32_t>(16 / sizeof(T));
-
-template <class T>
-Block<T> Load(const T* p)
+template <>
+struct BlockOf<uint8_t, 32>
 {
-  Block<T> v;
+  using Type = uint8_t __attribute__((vector_size(32)));
+};
+
+template <>
+struct BlockOf<uint16_t, 32>
+{
+  using Type = uint16_t __attribute__((vector_size(32)));
+};
+
+template <class T, int32_t B>
+using Block = typename BlockOf<T, B>::Type;
+
+template <class T, int32_t B>
+constexpr int32_t kBlock = static_cast<int32_t>(B / sizeof(T));
+
+template <int32_t B, class T>
+Block<T, B> Load(const T* p)
+{
+  Block<T, B> v;
   std::memcpy(&v, p, sizeof(v));
   return v;
 }
@@ -73,29 +90,29 @@ V Max(V a, V b)
 }
 
 // The eight-neighbour clamp of one row off the border; true when a sample changed.
-template <class T>
+template <class T, int32_t B>
 bool ClampToNeighbours(const T* above, const T* row, const T* below, T* out, int32_t width)
 {
   out[0] = row[0];
   out[width - 1] = row[width - 1];
   uint32_t changed = 0;
   int32_t x = 1;
-  Block<T> moved = {};
-  for (; x + kBlock<T> + 1 <= width; x += kBlock<T>) {
-    const Block<T> lo = Min(
-        Min(Min(Load(above + x - 1), Load(above + x)), Min(Load(above + x + 1), Load(row + x - 1))),
-        Min(Min(Load(row + x + 1), Load(below + x - 1)),
-            Min(Load(below + x), Load(below + x + 1))));
-    const Block<T> hi = Max(
-        Max(Max(Load(above + x - 1), Load(above + x)), Max(Load(above + x + 1), Load(row + x - 1))),
-        Max(Max(Load(row + x + 1), Load(below + x - 1)),
-            Max(Load(below + x), Load(below + x + 1))));
-    const Block<T> v = Load(row + x);
-    const Block<T> clamped = Min(Max(v, lo), hi);
+  Block<T, B> moved = {};
+  for (; x + kBlock<T, B> + 1 <= width; x += kBlock<T, B>) {
+    const Block<T, B> lo = Min(Min(Min(Load<B>(above + x - 1), Load<B>(above + x)),
+                                   Min(Load<B>(above + x + 1), Load<B>(row + x - 1))),
+                               Min(Min(Load<B>(row + x + 1), Load<B>(below + x - 1)),
+                                   Min(Load<B>(below + x), Load<B>(below + x + 1))));
+    const Block<T, B> hi = Max(Max(Max(Load<B>(above + x - 1), Load<B>(above + x)),
+                                   Max(Load<B>(above + x + 1), Load<B>(row + x - 1))),
+                               Max(Max(Load<B>(row + x + 1), Load<B>(below + x - 1)),
+                                   Max(Load<B>(below + x), Load<B>(below + x + 1))));
+    const Block<T, B> v = Load<B>(row + x);
+    const Block<T, B> clamped = Min(Max(v, lo), hi);
     moved |= clamped ^ v;
     Store(out + x, clamped);
   }
-  for (int32_t l = 0; l < kBlock<T>; ++l) {
+  for (int32_t l = 0; l < kBlock<T, B>; ++l) {
     changed |= static_cast<uint32_t>(moved[l] != 0);
   }
   for (; x + 1 < width; ++x) {
@@ -113,26 +130,26 @@ bool ClampToNeighbours(const T* above, const T* row, const T* below, T* out, int
 
 // The range of the ring of 16 around each centre (cy, x), x = 2 .. width - 3, from the five rows
 // cy - 2 .. cy + 2; columnLo and columnHi are work rows of width samples.
-template <class T>
+template <class T, int32_t B>
 void RingRanges(const T* const (&rows)[5], int32_t width, T* lo, T* hi, T* columnLo, T* columnHi)
 {
   int32_t x = 0;
-  for (; x + kBlock<T> <= width; x += kBlock<T>) {
-    Store(columnLo + x, Min(Load(rows[0] + x), Load(rows[4] + x)));
-    Store(columnHi + x, Max(Load(rows[0] + x), Load(rows[4] + x)));
+  for (; x + kBlock<T, B> <= width; x += kBlock<T, B>) {
+    Store(columnLo + x, Min(Load<B>(rows[0] + x), Load<B>(rows[4] + x)));
+    Store(columnHi + x, Max(Load<B>(rows[0] + x), Load<B>(rows[4] + x)));
   }
   for (; x < width; ++x) {
     columnLo[x] = std::min(rows[0][x], rows[4][x]);
     columnHi[x] = std::max(rows[0][x], rows[4][x]);
   }
   x = 2;
-  for (; x + kBlock<T> + 2 <= width; x += kBlock<T>) {
-    Store(lo + x, Min(Min(Min(Load(columnLo + x - 2), Load(columnLo + x - 1)),
-                          Min(Load(columnLo + x), Load(columnLo + x + 1))),
-                      Load(columnLo + x + 2)));
-    Store(hi + x, Max(Max(Max(Load(columnHi + x - 2), Load(columnHi + x - 1)),
-                          Max(Load(columnHi + x), Load(columnHi + x + 1))),
-                      Load(columnHi + x + 2)));
+  for (; x + kBlock<T, B> + 2 <= width; x += kBlock<T, B>) {
+    Store(lo + x, Min(Min(Min(Load<B>(columnLo + x - 2), Load<B>(columnLo + x - 1)),
+                          Min(Load<B>(columnLo + x), Load<B>(columnLo + x + 1))),
+                      Load<B>(columnLo + x + 2)));
+    Store(hi + x, Max(Max(Max(Load<B>(columnHi + x - 2), Load<B>(columnHi + x - 1)),
+                          Max(Load<B>(columnHi + x), Load<B>(columnHi + x + 1))),
+                      Load<B>(columnHi + x + 2)));
   }
   for (; x < width - 2; ++x) {
     lo[x] =
@@ -141,18 +158,18 @@ void RingRanges(const T* const (&rows)[5], int32_t width, T* lo, T* hi, T* colum
         std::max({columnHi[x - 2], columnHi[x - 1], columnHi[x], columnHi[x + 1], columnHi[x + 2]});
   }
   x = 0;
-  for (; x + kBlock<T> <= width; x += kBlock<T>) {
-    Store(columnLo + x, Min(Min(Load(rows[1] + x), Load(rows[2] + x)), Load(rows[3] + x)));
-    Store(columnHi + x, Max(Max(Load(rows[1] + x), Load(rows[2] + x)), Load(rows[3] + x)));
+  for (; x + kBlock<T, B> <= width; x += kBlock<T, B>) {
+    Store(columnLo + x, Min(Min(Load<B>(rows[1] + x), Load<B>(rows[2] + x)), Load<B>(rows[3] + x)));
+    Store(columnHi + x, Max(Max(Load<B>(rows[1] + x), Load<B>(rows[2] + x)), Load<B>(rows[3] + x)));
   }
   for (; x < width; ++x) {
     columnLo[x] = std::min({rows[1][x], rows[2][x], rows[3][x]});
     columnHi[x] = std::max({rows[1][x], rows[2][x], rows[3][x]});
   }
   x = 2;
-  for (; x + kBlock<T> + 2 <= width; x += kBlock<T>) {
-    Store(lo + x, Min(Min(Load(lo + x), Load(columnLo + x - 2)), Load(columnLo + x + 2)));
-    Store(hi + x, Max(Max(Load(hi + x), Load(columnHi + x - 2)), Load(columnHi + x + 2)));
+  for (; x + kBlock<T, B> + 2 <= width; x += kBlock<T, B>) {
+    Store(lo + x, Min(Min(Load<B>(lo + x), Load<B>(columnLo + x - 2)), Load<B>(columnLo + x + 2)));
+    Store(hi + x, Max(Max(Load<B>(hi + x), Load<B>(columnHi + x - 2)), Load<B>(columnHi + x + 2)));
   }
   for (; x < width - 2; ++x) {
     lo[x] = std::min({lo[x], columnLo[x - 2], columnLo[x + 2]});
@@ -163,7 +180,7 @@ void RingRanges(const T* const (&rows)[5], int32_t width, T* lo, T* hi, T* colum
 // The ring-of-16 clamp in place. A sample is clamped by the centres within one row and column
 // of it, in raster order of the centres; the ranges come from the plane as it stood before this
 // pass, so each row is kept aside before it is changed, for the ranges of the rows below.
-template <class T>
+template <class T, int32_t B>
 bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
 {
   constexpr int32_t kSpan = 3; // centre rows whose ranges an output row uses
@@ -186,7 +203,7 @@ bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
   };
   int32_t ready = 1; // the last centre row whose ranges are computed
   uint32_t changed = 0;
-  Block<T> moved = {};
+  Block<T, B> moved = {};
   for (int32_t y = 1; y < height - 1; ++y) {
     T* out = RowOf(plane, y, stride);
     std::memcpy(kept + w * static_cast<size_t>(y % kKept), out, w * sizeof(T));
@@ -198,7 +215,7 @@ bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
       const T* const rows[5] = {source(cy - 2), source(cy - 1), source(cy), source(cy + 1),
                                 source(cy + 2)};
       T* lo = slotLo(cy);
-      RingRanges(rows, width, lo, lo + w, columnLo, columnHi);
+      RingRanges<T, B>(rows, width, lo, lo + w, columnLo, columnHi);
     }
     for (int32_t cy = firstCentre; cy <= lastCentre; ++cy) {
       const T* lo = slotLo(cy);
@@ -208,9 +225,10 @@ bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
         const int32_t from = std::max(0, 2 - offset);
         const int32_t to = std::min(width, width - 2 - offset);
         int32_t x = from;
-        for (; x + kBlock<T> <= to; x += kBlock<T>) {
-          const Block<T> v = Load(out + x);
-          const Block<T> clamped = Min(Max(v, Load(lo + x + offset)), Load(hi + x + offset));
+        for (; x + kBlock<T, B> <= to; x += kBlock<T, B>) {
+          const Block<T, B> v = Load<B>(out + x);
+          const Block<T, B> clamped =
+              Min(Max(v, Load<B>(lo + x + offset)), Load<B>(hi + x + offset));
           moved |= clamped ^ v;
           Store(out + x, clamped);
         }
@@ -223,13 +241,13 @@ bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
       }
     }
   }
-  for (int32_t l = 0; l < kBlock<T>; ++l) {
+  for (int32_t l = 0; l < kBlock<T, B>; ++l) {
     changed |= static_cast<uint32_t>(moved[l] != 0);
   }
   return changed != 0;
 }
 
-template <class T>
+template <class T, int32_t B>
 bool Spikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
             int32_t dstStride)
 {
@@ -241,23 +259,25 @@ bool Spikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStri
   std::memcpy(RowOf(dst, height - 1, dstStride), RowOf(src, height - 1, srcStride), rowBytes);
   bool changed = false;
   for (int32_t y = 1; y + 1 < height; ++y) {
-    changed = ClampToNeighbours(RowOf(src, y - 1, srcStride), RowOf(src, y, srcStride),
+    changed =
+        ClampToNeighbours<T, B>(RowOf(src, y - 1, srcStride), RowOf(src, y, srcStride),
                                 RowOf(src, y + 1, srcStride), RowOf(dst, y, dstStride), width) ||
-              changed;
+        changed;
   }
   if (!changed || !(2 < width / 2 && 2 < height - 2)) {
     return false;
   }
-  return ClampToRings(dst, width, height, dstStride);
+  return ClampToRings<T, B>(dst, width, height, dstStride);
 }
 
-// The same passes compiled for AVX2: minima and maxima of whole registers, the same samples.
+// The same passes compiled for AVX2, 32 bytes at a time: minima and maxima of whole registers,
+// the same samples.
 template <class T>
 __attribute__((target("avx2"), flatten)) bool SpikesWide(const T* src, T* dst, int32_t width,
                                                          int32_t height, int32_t srcStride,
                                                          int32_t dstStride)
 {
-  return Spikes(src, dst, width, height, srcStride, dstStride);
+  return Spikes<T, 32>(src, dst, width, height, srcStride, dstStride);
 }
 
 template <class T>
@@ -266,7 +286,7 @@ bool AnySpikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcS
 {
   static const bool wide = __builtin_cpu_supports("avx2") != 0;
   return wide ? SpikesWide(src, dst, width, height, srcStride, dstStride)
-              : Spikes(src, dst, width, height, srcStride, dstStride);
+              : Spikes<T, 16>(src, dst, width, height, srcStride, dstStride);
 }
 
 } // namespace

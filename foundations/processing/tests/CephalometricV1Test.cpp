@@ -158,13 +158,13 @@ TEST(RadialGainCorrection, WidePassesMatchTheScalarRule)
 }
 
 // The spike removal against the general ring clamp it stands for (a ring of one, then, when
-// that changed anything, a ring of two): every width 1..33, small and odd heights, both depths,
-// spikes up and down, and a flat plane that has nothing to remove.
+// that changed anything, a ring of two): every width 1..70 (past two blocks of 32 bytes), small
+// and odd heights, both depths, spikes up and down, and a flat plane that has nothing to remove.
 TEST(RemoveSpikes, MatchesTheRingClampAtEverySize)
 {
   for (uint32_t bits : {8u, 16u}) {
     for (int32_t h : {1, 2, 3, 4, 5, 6, 7, 9, 17}) {
-      for (int32_t w = 1; w <= 33; ++w) {
+      for (int32_t w = 1; w <= 70; ++w) {
         for (bool flat : {false, true}) {
           SCOPED_TRACE(testing::Message()
                        << bits << " bits " << w << " x " << h << " flat " << flat);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <immintrin.h>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,12 @@ const T* InputRow(const VXBuffer2D* b, uint32_t plane, int32_t row)
 {
   return reinterpret_cast<const T*>(b->GetPlanePtr(plane) +
                                     static_cast<ptrdiff_t>(row) * b->GetStride());
+}
+
+template <class T>
+T* RowOf(VXBuffer2D* b, uint32_t plane, int32_t row)
+{
+  return reinterpret_cast<T*>(b->GetPlanePtr(plane) + static_cast<ptrdiff_t>(row) * b->GetStride());
 }
 
 } // namespace
@@ -130,6 +137,7 @@ public:
       }
       // Every entry is written below: no clearing first.
       values_.reset(new double[rank]);
+      count_ = rank;
       size_t next = 0;
       for (size_t word = 0; word < bits_.size(); ++word) {
         for (uint64_t w = bits_[word]; w != 0; w &= w - 1) {
@@ -143,6 +151,44 @@ public:
       values_.reset();
     }
   }
+
+  // True when the values are held (the extent was small enough).
+  bool Packed() const { return values_ != nullptr; }
+
+  // For each distance d = 0 .. maxDy of a row from the centre row, a bound on the distance from
+  // the centre row of every source row that a row at d reads: the row itself (near the edges),
+  // or the four taps about |scale| d, at most two rows beyond it. The largest |scale| of a row
+  // is taken over every squared distance from d^2 to d^2 + maxDx^2 that occurs, a window that
+  // slides up the packed values as d grows. Only for a packed table.
+  std::vector<int32_t> Reach() const
+  {
+    std::vector<int32_t> reach(static_cast<size_t>(maxDy_) + 1);
+    std::deque<uint32_t> window; // indexes, magnitudes decreasing
+    const int64_t across = static_cast<int64_t>(maxDx_) * maxDx_;
+    const double far = static_cast<double>(kFarRow);
+    uint32_t next = 0;
+    for (int32_t d = 0; d <= maxDy_; ++d) {
+      const int64_t d2 = static_cast<int64_t>(d) * d;
+      const uint32_t first = RankOf(d2);
+      const uint32_t end = RankOf(d2 + across + 1);
+      for (; next < end; ++next) {
+        while (!window.empty() && !(std::fabs(values_[window.back()]) > std::fabs(values_[next]))) {
+          window.pop_back();
+        }
+        window.push_back(next);
+      }
+      while (!window.empty() && window.front() < first) {
+        window.pop_front();
+      }
+      const double top = window.empty() ? 0.0 : std::fabs(values_[window.front()]);
+      const double rows = top * d + 3.0;
+      reach[static_cast<size_t>(d)] =
+          rows < far ? std::max(d, static_cast<int32_t>(rows)) : std::max(d, kFarRow);
+    }
+    return reach;
+  }
+
+  static constexpr int32_t kFarRow = int32_t{1} << 28;
 
   bool Matches(const std::vector<double>& c, int32_t maxDx, int32_t maxDy) const
   {
@@ -173,9 +219,21 @@ public:
   }
 
 private:
+  // How many of the squared distances that occur lie below k.
+  uint32_t RankOf(int64_t k) const
+  {
+    const auto word = static_cast<size_t>(k >> 6);
+    if (word >= bits_.size()) {
+      return count_;
+    }
+    const uint64_t below = bits_[word] & ((uint64_t{1} << (k & 63)) - 1);
+    return ranks_[word] + BitCount(below);
+  }
+
   std::vector<double> c_;
   int32_t maxDx_;
   int32_t maxDy_;
+  uint32_t count_ = 0;
   std::vector<uint64_t> bits_;
   std::vector<uint32_t> ranks_;
   std::unique_ptr<double[]> values_;
@@ -255,14 +313,12 @@ T ScalarSample(const VXBuffer2D* input, uint32_t p, int32_t i, int32_t j, double
 // Output row i (dy = i - cy) from the scales of its |dy|, kLanes samples at a time: the 16 taps
 // are summed in the scalar order, lane by lane.
 template <class T>
-void ResampleRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
-                 int32_t cy, const double* scales, double lowest, double highest)
+void ResampleRow(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_t cx, int32_t cy,
+                 const double* scales, double lowest, double highest)
 {
   const int32_t w = input->GetWidth();
   const int32_t h = input->GetHeight();
   const int32_t dy = i - cy;
-  T* out = reinterpret_cast<T*>(output->GetPlanePtr(p) +
-                                static_cast<ptrdiff_t>(i) * output->GetStride());
   const uint8_t* base = input->GetPlanePtr(p);
   const ptrdiff_t stride = input->GetStride();
   int32_t j = 0;
@@ -468,13 +524,11 @@ class WideRow
 {
 public:
   __attribute__((target("avx2")))
-  WideRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
-          int32_t cy, const double* scales, double lowest, double highest)
+  WideRow(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_t cx, int32_t cy,
+          const double* scales, double lowest, double highest)
       : input_(input), p_(p), i_(i), cx_(cx), cy_(cy), w_(input->GetWidth()),
         h_(input->GetHeight()), dy_(i - cy), scales_(scales), lowest_(lowest), highest_(highest),
-        out_(reinterpret_cast<T*>(output->GetPlanePtr(p) +
-                                  static_cast<ptrdiff_t>(i) * output->GetStride())),
-        base_(input->GetPlanePtr(p)), stride_(static_cast<int32_t>(input->GetStride()))
+        out_(out), base_(input->GetPlanePtr(p)), stride_(static_cast<int32_t>(input->GetStride()))
   {
   }
 
@@ -754,10 +808,10 @@ private:
 // the taps gathered from the source rows. Byte offsets into the plane must fit 32 bits.
 template <class T>
 __attribute__((target("avx2"))) void
-ResampleRowWide(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
-                int32_t cy, const double* scales, double lowest, double highest)
+ResampleRowWide(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_t cx, int32_t cy,
+                const double* scales, double lowest, double highest)
 {
-  const WideRow<T> row(input, output, p, i, cx, cy, scales, lowest, highest);
+  const WideRow<T> row(input, out, p, i, cx, cy, scales, lowest, highest);
   const int32_t w = row.Width();
   int32_t j = 0;
   for (; j + 8 <= w; j += 8) {
@@ -782,10 +836,10 @@ ResampleRowWide(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t
 // same doubles lane by lane.
 template <class T>
 __attribute__((target("avx512f,avx512dq,avx512vl"))) void
-ResampleRowWidest(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
-                  int32_t cy, const double* scales, double lowest, double highest)
+ResampleRowWidest(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_t cx, int32_t cy,
+                  const double* scales, double lowest, double highest)
 {
-  const WideRow<T> row(input, output, p, i, cx, cy, scales, lowest, highest);
+  const WideRow<T> row(input, out, p, i, cx, cy, scales, lowest, highest);
   const int32_t w = row.Width();
   int32_t j = 0;
   for (; j + 16 <= w; j += 16) {
@@ -810,16 +864,15 @@ ResampleRowWidest(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32
 }
 
 template <class T>
-void ResampleAnyRow(const VXBuffer2D* input, VXBuffer2D* output, uint32_t p, int32_t i, int32_t cx,
-                    int32_t cy, const double* scales, double lowest, double highest,
-                    VectorWidth width)
+void ResampleAnyRow(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_t cx, int32_t cy,
+                    const double* scales, double lowest, double highest, VectorWidth width)
 {
   if (width == VectorWidth::Avx512) {
-    ResampleRowWidest<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+    ResampleRowWidest<T>(input, out, p, i, cx, cy, scales, lowest, highest);
   } else if (width == VectorWidth::Avx2) {
-    ResampleRowWide<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+    ResampleRowWide<T>(input, out, p, i, cx, cy, scales, lowest, highest);
   } else {
-    ResampleRow<T>(input, output, p, i, cx, cy, scales, lowest, highest);
+    ResampleRow<T>(input, out, p, i, cx, cy, scales, lowest, highest);
   }
 }
 
@@ -855,10 +908,96 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
     table->Row(d, scales.data(), indexes.data());
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
       if (above) {
-        ResampleAnyRow<T>(input, output, p, cy - d, cx, cy, scales.data(), lowest, highest, width);
+        ResampleAnyRow<T>(input, RowOf<T>(output, p, cy - d), p, cy - d, cx, cy, scales.data(),
+                          lowest, highest, width);
       }
       if (below) {
-        ResampleAnyRow<T>(input, output, p, cy + d, cx, cy, scales.data(), lowest, highest, width);
+        ResampleAnyRow<T>(input, RowOf<T>(output, p, cy + d), p, cy + d, cx, cy, scales.data(),
+                          lowest, highest, width);
+      }
+    }
+  }
+  return true;
+}
+
+// In place, one plane after another: the rows from the outermost inwards, both sides of the
+// centre at each distance, each made into a row kept aside and written back once no row still to
+// be made reads it (by the table's reach). False, with the image untouched, when the table is not
+// packed, when more than kMaxKept rows a side would be kept aside, or without memory.
+constexpr int64_t kMaxKept = 64;
+
+template <class T>
+bool ResampleInPlace(VXBuffer2D* image, const std::vector<double>& c, int32_t cx, int32_t cy,
+                     VectorWidth width)
+{
+  const int32_t w = image->GetWidth();
+  const int32_t h = image->GetHeight();
+  const double lowest = image->GetMinValue();
+  const double highest = image->GetMaxValue(true);
+  const int32_t maxDx = std::max(std::abs(cx), std::abs(w - 1 - cx));
+  const int32_t maxDy = std::max(std::abs(cy), std::abs(h - 1 - cy));
+  const auto rowSamples = static_cast<size_t>(w);
+  std::vector<double> scales;
+  std::vector<uint32_t> indexes;
+  std::vector<int32_t> upTo;
+  std::vector<T> kept;
+  int64_t keptRows = 1;
+  std::shared_ptr<const ScaleTable> table;
+  try {
+    table = SharedScaleTable(c, maxDx, maxDy);
+    if (!table || !table->Packed()) {
+      return false;
+    }
+    // upTo[d]: the farthest source row that any row at distance d or nearer reads. While the
+    // rows at d are made, those at d .. upTo[d] are kept aside.
+    upTo = table->Reach();
+    for (size_t d = 0; d < upTo.size(); ++d) {
+      if (d > 0) {
+        upTo[d] = std::max(upTo[d], upTo[d - 1]);
+      }
+      keptRows = std::max<int64_t>(keptRows, int64_t{upTo[d]} - static_cast<int64_t>(d) + 1);
+    }
+    if (keptRows > kMaxKept) {
+      return false;
+    }
+    scales.resize(static_cast<size_t>(maxDx) + 1);
+    indexes.resize(static_cast<size_t>(maxDx) + 1);
+    kept.resize(2 * static_cast<size_t>(keptRows) * rowSamples);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  auto slot = [&](int32_t side, int32_t d) {
+    return kept.data() + (static_cast<size_t>(side) * static_cast<size_t>(keptRows) +
+                          static_cast<size_t>(d % keptRows)) *
+                             rowSamples;
+  };
+  for (uint32_t p = 0; p < image->GetChannels(); ++p) {
+    // Per side (0 above the centre, 1 below): the rows kept aside run from outer in to inner,
+    // the last made; none when outer < inner.
+    int32_t outer[2] = {-1, -1};
+    int32_t inner[2] = {0, 0};
+    for (int32_t d = maxDy; d >= 0; --d) {
+      const int32_t rows[2] = {cy - d, cy + d};
+      const bool made[2] = {rows[0] >= 0 && rows[0] < h, d != 0 && rows[1] >= 0 && rows[1] < h};
+      if (made[0] || made[1]) {
+        table->Row(d, scales.data(), indexes.data());
+      }
+      for (int32_t side = 0; side < 2; ++side) {
+        if (made[side]) {
+          ResampleAnyRow<T>(image, slot(side, d), p, rows[side], cx, cy, scales.data(), lowest,
+                            highest, width);
+          outer[side] = outer[side] < inner[side] ? d : outer[side];
+          inner[side] = d;
+        }
+      }
+      // Both rows at d are made before either side writes back: each may read the other.
+      const int32_t limit = d > 0 ? upTo[static_cast<size_t>(d) - 1] : -1;
+      for (int32_t side = 0; side < 2; ++side) {
+        const int32_t sign = side == 0 ? -1 : 1;
+        for (; outer[side] >= inner[side] && outer[side] > limit; --outer[side]) {
+          std::memcpy(RowOf<T>(image, p, cy + sign * outer[side]), slot(side, outer[side]),
+                      rowSamples * sizeof(T));
+        }
       }
     }
   }
@@ -918,6 +1057,24 @@ VectorWidth WidestResampleRows()
     return VectorWidth::Avx512;
   }
   return __builtin_cpu_supports("avx2") != 0 ? VectorWidth::Avx2 : VectorWidth::Scalar;
+}
+
+bool DistortionResampleInPlace(VXBuffer2D* image, const std::vector<double>& coefficients,
+                               int32_t centreX, int32_t centreY, VectorWidth width)
+{
+  if (image == nullptr || coefficients.empty()) {
+    return false;
+  }
+  const int64_t span = static_cast<int64_t>(image->GetHeight()) * image->GetStride() + 8;
+  const VectorWidth rows = span < (int64_t{1} << 31) ? width : VectorWidth::Scalar;
+  switch (image->GetContainerBits()) {
+  case 8:
+    return ResampleInPlace<uint8_t>(image, coefficients, centreX, centreY, rows);
+  case 16:
+    return ResampleInPlace<uint16_t>(image, coefficients, centreX, centreY, rows);
+  default:
+    return false;
+  }
 }
 
 bool DistortionResample(const VXBuffer2D* input, VXBuffer2D* output,

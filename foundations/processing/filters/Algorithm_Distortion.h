@@ -57,4 +57,10 @@ bool DistortionResample(const VXBuffer2D* input, VXBuffer2D* output,
                         const std::vector<double>& coefficients, int32_t centreX, int32_t centreY,
                         VectorWidth width);
 
+// The same resampling with the image as both input and output, a few rows kept aside at a
+// time. False, the image untouched, when it cannot be done so (an extent too large for the table
+// of scales, or a distortion that reaches far across rows); then resample from a copy.
+bool DistortionResampleInPlace(VXBuffer2D* image, const std::vector<double>& coefficients,
+                               int32_t centreX, int32_t centreY, VectorWidth width);
+
 } // namespace velor::processing

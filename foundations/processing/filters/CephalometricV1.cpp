@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <immintrin.h>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -312,6 +313,18 @@ __attribute__((target("avx2"))) void GainPlaneWide(T* plane, int32_t stride, int
   }
 }
 
+// The rows of one plane of source into the same plane of destination (same shape).
+void CopyChannelRows(const VXBuffer2D& source, VXBuffer2D* destination, uint32_t channel)
+{
+  const auto rowBytes =
+      static_cast<size_t>(source.GetWidth()) * static_cast<size_t>(source.GetContainerBits() / 8);
+  for (int32_t y = 0; y < source.GetHeight(); ++y) {
+    std::memcpy(
+        destination->GetPlanePtr(channel) + static_cast<ptrdiff_t>(y) * destination->GetStride(),
+        source.GetPlanePtr(channel) + static_cast<ptrdiff_t>(y) * source.GetStride(), rowBytes);
+  }
+}
+
 bool GainCorrection(const double* distances, int32_t width, int32_t height, uint32_t channel,
                     VXBuffer2D* image)
 {
@@ -394,20 +407,41 @@ bool CephGeometryCorrection(BufferTools* tools, uint32_t channel, const VXBuffer
                             VXBuffer2D* output)
 {
   if (tools == nullptr || input == nullptr || output == nullptr ||
-      channel >= input->GetChannels()) {
+      channel >= input->GetChannels() || input->GetChannels() != output->GetChannels() ||
+      input->GetWidth() != output->GetWidth() || input->GetHeight() != output->GetHeight() ||
+      input->GetContainerBits() != output->GetContainerBits() ||
+      input->GetPlanePtr(channel) == nullptr || output->GetPlanePtr(channel) == nullptr) {
     return false;
   }
-  ScratchImage clamped;
-  if (!clamped.AllocateAs(*input)) {
-    return false;
+  const int32_t w = input->GetWidth();
+  const int32_t h = input->GetHeight();
+  // The spike removal writes the output; it reports whether it changed anything, and a smooth or
+  // blank exposure has nothing to remove, which is not a failure. An image too small for its
+  // first ring is taken as it stands.
+  if (!(1 < w / 2 && 1 < h - 1)) {
+    CopyChannelRows(*input, output, channel);
+  } else {
+    RemoveSpikes(channel, input, output);
   }
-  // The spike removal reports whether it changed anything; a smooth or blank exposure has
-  // nothing to remove, which is not a failure.
-  RemoveSpikes(channel, input, &clamped);
   // The distances from the centre are computed row by row as the gain needs them, not held as
   // a table of width x height doubles.
-  return GainCorrection(nullptr, input->GetWidth(), input->GetHeight(), channel, &clamped) &&
-         CephDistortionStep(tools, channel, &clamped, output);
+  if (!GainCorrection(nullptr, w, h, channel, output)) {
+    return false;
+  }
+  // The distortion in place, a few rows kept aside; where that cannot be, from a copy.
+  static const VectorWidth width = WidestResampleRows();
+  VXBuffer2D plane;
+  const std::vector<double> coefficients(std::begin(kDistortion), std::end(kDistortion));
+  if (output->GetPlane(plane, channel) &&
+      DistortionResampleInPlace(&plane, coefficients, w >> 1, h >> 1, width)) {
+    return true;
+  }
+  ScratchImage copy;
+  if (!copy.AllocateAs(*output)) {
+    return false;
+  }
+  CopyChannelRows(*output, &copy, channel);
+  return CephDistortionStep(tools, channel, &copy, output);
 }
 
 bool HistogramWindow(BufferTools* tools, const VXBuffer2D* image, uint32_t& low, uint32_t& high,

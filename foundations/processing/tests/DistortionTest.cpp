@@ -121,6 +121,61 @@ TEST(Distortion, WideRowsMatchTheScalarRule)
   }
 }
 
+// In place against from a copy, sample for sample, over small, odd and tall sizes, both depths,
+// every row width this processor runs and centres inside and outside; a distortion that reaches
+// too far across rows is refused with the image untouched.
+TEST(Distortion, InPlaceMatchesTheCopy)
+{
+  std::vector<VectorWidth> widths = {VectorWidth::Scalar};
+  if (__builtin_cpu_supports("avx2") != 0) {
+    widths.push_back(VectorWidth::Avx2);
+  }
+  if (WidestResampleRows() == VectorWidth::Avx512) {
+    widths.push_back(VectorWidth::Avx512);
+  }
+  const std::vector<std::vector<double>> sets = {{0.0032879, 0.99253, 0.00127847, -9.58284e-05},
+                                                 {0.004, 0.85, 0.9, -0.3},
+                                                 {0.0, 1.13},
+                                                 {0.0, 0.7}};
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1},    {5, 3},    {17, 9}, {40, 31},
+                                               {33, 130}, {130, 33}, {64, 64}};
+  for (uint32_t bits : {8u, 16u}) {
+    for (const auto& [w, h] : sizes) {
+      auto src = testimages::Make(w, h, 1, bits);
+      const uint32_t top = (1u << bits) - 1;
+      testimages::FillWith(*src, [&](uint32_t, int32_t x, int32_t y) {
+        return static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) % (top + 1);
+      });
+      for (const auto& c : sets) {
+        for (const auto& [cx, cy] :
+             {std::pair{w / 2, h / 2}, std::pair{w / 3, h - 1}, std::pair{w, -2}}) {
+          auto expected = testimages::Make(w, h, 1, bits);
+          ASSERT_TRUE(
+              DistortionResample(src.get(), expected.get(), c, cx, cy, VectorWidth::Scalar));
+          for (VectorWidth width : widths) {
+            SCOPED_TRACE(testing::Message()
+                         << bits << " bits " << w << " x " << h << " centre " << cx << "," << cy
+                         << " a " << c[1] << " width " << static_cast<int32_t>(width));
+            auto image = testimages::Make(w, h, 1, bits);
+            ASSERT_TRUE(src->CopyTo(*image));
+            const bool done = DistortionResampleInPlace(image.get(), c, cx, cy, width);
+            const VXImage& wanted = done ? *expected : *src;
+            for (int32_t y = 0; y < h; ++y) {
+              for (int32_t x = 0; x < w; ++x) {
+                ASSERT_EQ(Get(*image, 0, x, y), Get(wanted, 0, x, y)) << x << "," << y;
+              }
+            }
+            // The mild distortions of the detectors are always done in place.
+            if (c[1] > 0.9 && c[1] < 1.0) {
+              EXPECT_TRUE(done);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The scale with its powers written out, against the generic power, at every squared distance
 // about the centre of an image up to 724 x 362.
 TEST(Distortion, ScaleMatchesTheGenericPowers)

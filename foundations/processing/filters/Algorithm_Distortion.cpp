@@ -145,10 +145,12 @@ public:
           values_[next++] = DistortionScale(c_, k);
         }
       }
+      reach_ = ReachOfRows();
     } catch (const std::bad_alloc&) {
       bits_.clear();
       ranks_.clear();
       values_.reset();
+      reach_.clear();
     }
   }
 
@@ -156,37 +158,8 @@ public:
   bool Packed() const { return values_ != nullptr; }
 
   // For each distance d = 0 .. maxDy of a row from the centre row, a bound on the distance from
-  // the centre row of every source row that a row at d reads: the row itself (near the edges),
-  // or the four taps about |scale| d, at most two rows beyond it. The largest |scale| of a row
-  // is taken over every squared distance from d^2 to d^2 + maxDx^2 that occurs, a window that
-  // slides up the packed values as d grows. Only for a packed table.
-  std::vector<int32_t> Reach() const
-  {
-    std::vector<int32_t> reach(static_cast<size_t>(maxDy_) + 1);
-    std::deque<uint32_t> window; // indexes, magnitudes decreasing
-    const int64_t across = static_cast<int64_t>(maxDx_) * maxDx_;
-    const double far = static_cast<double>(kFarRow);
-    uint32_t next = 0;
-    for (int32_t d = 0; d <= maxDy_; ++d) {
-      const int64_t d2 = static_cast<int64_t>(d) * d;
-      const uint32_t first = RankOf(d2);
-      const uint32_t end = RankOf(d2 + across + 1);
-      for (; next < end; ++next) {
-        while (!window.empty() && !(std::fabs(values_[window.back()]) > std::fabs(values_[next]))) {
-          window.pop_back();
-        }
-        window.push_back(next);
-      }
-      while (!window.empty() && window.front() < first) {
-        window.pop_front();
-      }
-      const double top = window.empty() ? 0.0 : std::fabs(values_[window.front()]);
-      const double rows = top * d + 3.0;
-      reach[static_cast<size_t>(d)] =
-          rows < far ? std::max(d, static_cast<int32_t>(rows)) : std::max(d, kFarRow);
-    }
-    return reach;
-  }
+  // the centre row of every source row that a row at d reads (empty unless packed).
+  const std::vector<int32_t>& Reach() const { return reach_; }
 
   static constexpr int32_t kFarRow = int32_t{1} << 28;
 
@@ -219,6 +192,37 @@ public:
   }
 
 private:
+  // The bound of Reach: the row itself (near the edges), or the four taps about |scale| d, at
+  // most two rows beyond it. The largest |scale| of a row is taken over every squared distance
+  // from d^2 to d^2 + maxDx^2 that occurs, a window that slides up the packed values as d grows.
+  std::vector<int32_t> ReachOfRows() const
+  {
+    std::vector<int32_t> reach(static_cast<size_t>(maxDy_) + 1);
+    std::deque<uint32_t> window; // indexes, magnitudes decreasing
+    const int64_t across = static_cast<int64_t>(maxDx_) * maxDx_;
+    const double far = static_cast<double>(kFarRow);
+    uint32_t next = 0;
+    for (int32_t d = 0; d <= maxDy_; ++d) {
+      const int64_t d2 = static_cast<int64_t>(d) * d;
+      const uint32_t first = RankOf(d2);
+      const uint32_t end = RankOf(d2 + across + 1);
+      for (; next < end; ++next) {
+        while (!window.empty() && !(std::fabs(values_[window.back()]) > std::fabs(values_[next]))) {
+          window.pop_back();
+        }
+        window.push_back(next);
+      }
+      while (!window.empty() && window.front() < first) {
+        window.pop_front();
+      }
+      const double top = window.empty() ? 0.0 : std::fabs(values_[window.front()]);
+      const double rows = top * d + 3.0;
+      reach[static_cast<size_t>(d)] =
+          rows < far ? std::max(d, static_cast<int32_t>(rows)) : std::max(d, kFarRow);
+    }
+    return reach;
+  }
+
   // How many of the squared distances that occur lie below k.
   uint32_t RankOf(int64_t k) const
   {
@@ -234,6 +238,7 @@ private:
   int32_t maxDx_;
   int32_t maxDy_;
   uint32_t count_ = 0;
+  std::vector<int32_t> reach_;
   std::vector<uint64_t> bits_;
   std::vector<uint32_t> ranks_;
   std::unique_ptr<double[]> values_;
@@ -945,7 +950,7 @@ bool ResampleInPlace(VXBuffer2D* image, const std::vector<double>& c, int32_t cx
   std::shared_ptr<const ScaleTable> table;
   try {
     table = SharedScaleTable(c, maxDx, maxDy);
-    if (!table || !table->Packed()) {
+    if (!table || !table->Packed() || table->Reach().empty()) {
       return false;
     }
     // upTo[d]: the farthest source row that any row at distance d or nearer reads. While the
@@ -1043,21 +1048,12 @@ bool Algorithm_Distortion::Process(VXBuffer2D* output)
   if (IsIdentity()) {
     return CopyBuffer(tools_, input_, output, false);
   }
-  static const VectorWidth width = velor::processing::WidestResampleRows();
+  static const VectorWidth width = velor::processing::WidestVectors();
   return velor::processing::DistortionResample(input_, output, coefficients_, centreX_, centreY_,
                                                width);
 }
 
 namespace velor::processing {
-
-VectorWidth WidestResampleRows()
-{
-  if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
-      __builtin_cpu_supports("avx512vl") != 0) {
-    return VectorWidth::Avx512;
-  }
-  return __builtin_cpu_supports("avx2") != 0 ? VectorWidth::Avx2 : VectorWidth::Scalar;
-}
 
 bool DistortionResampleInPlace(VXBuffer2D* image, const std::vector<double>& coefficients,
                                int32_t centreX, int32_t centreY, VectorWidth width)

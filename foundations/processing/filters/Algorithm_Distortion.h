@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundations/processing/filters/VectorWidth.h"
 #include "foundations/processing/framework/AlgorithmSingleInput.h"
 
 class VXBuffer2D;
@@ -38,17 +39,6 @@ double DistortionScale(const std::vector<double>& c, int64_t k);
 
 // The cubic convolution kernel with a = -1.
 double CubicKernel(double t);
-
-// The instruction sets a resampling row may use.
-enum class VectorWidth
-{
-  Scalar,
-  Avx2,
-  Avx512
-};
-
-// The widest rows this processor runs.
-VectorWidth WidestResampleRows();
 
 // The resampling of every plane of input into output (same shape) about the centre, with rows of
 // the given width (which the caller has checked the processor runs): every width gives the same

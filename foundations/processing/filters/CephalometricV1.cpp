@@ -429,7 +429,7 @@ bool CephGeometryCorrection(BufferTools* tools, uint32_t channel, const VXBuffer
     return false;
   }
   // The distortion in place, a few rows kept aside; where that cannot be, from a copy.
-  static const VectorWidth width = WidestResampleRows();
+  static const VectorWidth width = WidestVectors();
   VXBuffer2D plane;
   const std::vector<double> coefficients(std::begin(kDistortion), std::end(kDistortion));
   if (output->GetPlane(plane, channel) &&

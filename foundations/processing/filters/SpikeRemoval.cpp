@@ -8,11 +8,14 @@
 
 #include "foundations/imaging/VXBuffer2D.h"
 
-// The 32-byte blocks pass through the helpers below by value; every such call is inlined into the
-// AVX2 passes (flatten), so the calling convention the compilers warn of never applies.
+// The 32- and 64-byte blocks pass through the helpers below by value; every such call is inlined
+// into the AVX2 and AVX-512 passes (flatten), so the calling convention the compilers warn of
+// never applies.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
+
+using velor::processing::VectorWidth;
 
 template <class T>
 T* RowOf(T* plane, int32_t row, int32_t stride)
@@ -28,8 +31,8 @@ const T* RowOf(const T* plane, int32_t row, int32_t stride)
                                     static_cast<ptrdiff_t>(row) * stride);
 }
 
-// B bytes of samples (16, or 32 where the processor runs AVX2), with the minimum and maximum lane
-// by lane.
+// B bytes of samples (16; 32 with AVX2, 64 with AVX-512), with the minimum and maximum lane by
+// lane.
 template <class T, int32_t B>
 struct BlockOf;
 
@@ -55,6 +58,18 @@ template <>
 struct BlockOf<uint16_t, 32>
 {
   using Type = uint16_t __attribute__((vector_size(32)));
+};
+
+template <>
+struct BlockOf<uint8_t, 64>
+{
+  using Type = uint8_t __attribute__((vector_size(64)));
+};
+
+template <>
+struct BlockOf<uint16_t, 64>
+{
+  using Type = uint16_t __attribute__((vector_size(64)));
 };
 
 template <class T, int32_t B>
@@ -280,13 +295,27 @@ __attribute__((target("avx2"), flatten)) bool SpikesWide(const T* src, T* dst, i
   return Spikes<T, 32>(src, dst, width, height, srcStride, dstStride);
 }
 
+// And for AVX-512 (bytes and words), 64 bytes at a time.
+template <class T>
+__attribute__((target("avx512f,avx512bw"), flatten)) bool
+SpikesWidest(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
+             int32_t dstStride)
+{
+  return Spikes<T, 64>(src, dst, width, height, srcStride, dstStride);
+}
+
 template <class T>
 bool AnySpikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
-               int32_t dstStride)
+               int32_t dstStride, VectorWidth vectors)
 {
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide ? SpikesWide(src, dst, width, height, srcStride, dstStride)
-              : Spikes<T, 16>(src, dst, width, height, srcStride, dstStride);
+  switch (vectors) {
+  case VectorWidth::Avx512:
+    return SpikesWidest(src, dst, width, height, srcStride, dstStride);
+  case VectorWidth::Avx2:
+    return SpikesWide(src, dst, width, height, srcStride, dstStride);
+  default:
+    return Spikes<T, 16>(src, dst, width, height, srcStride, dstStride);
+  }
 }
 
 } // namespace
@@ -294,6 +323,12 @@ bool AnySpikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcS
 namespace velor::processing {
 
 bool RemoveSpikes(uint32_t channel, const VXBuffer2D* src, VXBuffer2D* dst)
+{
+  static const VectorWidth widest = WidestVectors();
+  return RemoveSpikesWith(channel, src, dst, widest);
+}
+
+bool RemoveSpikesWith(uint32_t channel, const VXBuffer2D* src, VXBuffer2D* dst, VectorWidth vectors)
 {
   if (src == nullptr || dst == nullptr || channel >= src->GetChannels() ||
       channel >= dst->GetChannels() || src->GetWidth() != dst->GetWidth() ||
@@ -308,10 +343,10 @@ bool RemoveSpikes(uint32_t channel, const VXBuffer2D* src, VXBuffer2D* dst)
   switch (src->GetContainerBits()) {
   case 8:
     return AnySpikes(src->GetPlaneAs<uint8_t>(channel), dst->GetPlaneAs<uint8_t>(channel), w, h,
-                     srcStride, dstStride);
+                     srcStride, dstStride, vectors);
   case 16:
     return AnySpikes(src->GetPlaneAs<uint16_t>(channel), dst->GetPlaneAs<uint16_t>(channel), w, h,
-                     srcStride, dstStride);
+                     srcStride, dstStride, vectors);
   default:
     return false;
   }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "foundations/processing/filters/VectorWidth.h"
+
 class VXBuffer2D;
 
 namespace velor::processing {
@@ -13,5 +15,9 @@ namespace velor::processing {
 // Images too small for the first ring are left untouched in dst. True when both passes ran and
 // the second changed a sample.
 bool RemoveSpikes(uint32_t channel, const VXBuffer2D* src, VXBuffer2D* dst);
+
+// The same with passes of the given width (which the caller has checked the processor runs).
+bool RemoveSpikesWith(uint32_t channel, const VXBuffer2D* src, VXBuffer2D* dst,
+                      VectorWidth vectors);
 
 } // namespace velor::processing

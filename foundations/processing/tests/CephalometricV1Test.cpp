@@ -158,16 +158,22 @@ TEST(RadialGainCorrection, WidePassesMatchTheScalarRule)
 }
 
 // The spike removal against the general ring clamp it stands for (a ring of one, then, when
-// that changed anything, a ring of two): every width 1..70 (past two blocks of 32 bytes), small
-// and odd heights, both depths, spikes up and down, and a flat plane that has nothing to remove.
+// that changed anything, a ring of two), with passes of every width this processor runs: every
+// width 1..70 (past two blocks of 32 bytes and one of 64), small and odd heights, both depths,
+// spikes up and down, and a flat plane that has nothing to remove.
 TEST(RemoveSpikes, MatchesTheRingClampAtEverySize)
 {
+  std::vector<VectorWidth> widths = {VectorWidth::Scalar};
+  if (__builtin_cpu_supports("avx2") != 0) {
+    widths.push_back(VectorWidth::Avx2);
+  }
+  if (WidestVectors() == VectorWidth::Avx512) {
+    widths.push_back(VectorWidth::Avx512);
+  }
   for (uint32_t bits : {8u, 16u}) {
     for (int32_t h : {1, 2, 3, 4, 5, 6, 7, 9, 17}) {
       for (int32_t w = 1; w <= 70; ++w) {
         for (bool flat : {false, true}) {
-          SCOPED_TRACE(testing::Message()
-                       << bits << " bits " << w << " x " << h << " flat " << flat);
           const uint32_t top = (1u << bits) - 1;
           auto src = Make(w, h, 1, bits);
           testimages::FillWith(*src, [&](uint32_t, int32_t x, int32_t y) {
@@ -178,14 +184,18 @@ TEST(RemoveSpikes, MatchesTheRingClampAtEverySize)
             return v % 13 == 0 ? top : (v % 11 == 0 ? 0u : top / 4 + v % (top / 2));
           });
           auto expected = Make(w, h, 1, bits);
-          auto actual = Make(w, h, 1, bits);
           testimages::FillWith(*expected, [](uint32_t, int32_t, int32_t) { return 7u; });
-          testimages::FillWith(*actual, [](uint32_t, int32_t, int32_t) { return 7u; });
           const bool reference = RingClampStep(Tools(), 0, expected.get(), src.get());
-          EXPECT_EQ(RemoveSpikes(0, src.get(), actual.get()), reference);
-          for (int32_t y = 0; y < h; ++y) {
-            for (int32_t x = 0; x < w; ++x) {
-              ASSERT_EQ(Get(*actual, 0, x, y), Get(*expected, 0, x, y)) << x << "," << y;
+          for (VectorWidth width : widths) {
+            SCOPED_TRACE(testing::Message() << bits << " bits " << w << " x " << h << " flat "
+                                            << flat << " width " << static_cast<int32_t>(width));
+            auto actual = Make(w, h, 1, bits);
+            testimages::FillWith(*actual, [](uint32_t, int32_t, int32_t) { return 7u; });
+            EXPECT_EQ(RemoveSpikesWith(0, src.get(), actual.get(), width), reference);
+            for (int32_t y = 0; y < h; ++y) {
+              for (int32_t x = 0; x < w; ++x) {
+                ASSERT_EQ(Get(*actual, 0, x, y), Get(*expected, 0, x, y)) << x << "," << y;
+              }
             }
           }
         }

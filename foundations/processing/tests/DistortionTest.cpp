@@ -81,7 +81,7 @@ TEST(Distortion, WideRowsMatchTheScalarRule)
   if (__builtin_cpu_supports("avx2") != 0) {
     widths.push_back(VectorWidth::Avx2);
   }
-  if (WidestResampleRows() == VectorWidth::Avx512) {
+  if (WidestVectors() == VectorWidth::Avx512) {
     widths.push_back(VectorWidth::Avx512);
   }
   if (widths.empty()) {
@@ -130,7 +130,7 @@ TEST(Distortion, InPlaceMatchesTheCopy)
   if (__builtin_cpu_supports("avx2") != 0) {
     widths.push_back(VectorWidth::Avx2);
   }
-  if (WidestResampleRows() == VectorWidth::Avx512) {
+  if (WidestVectors() == VectorWidth::Avx512) {
     widths.push_back(VectorWidth::Avx512);
   }
   const std::vector<std::vector<double>> sets = {{0.0032879, 0.99253, 0.00127847, -9.58284e-05},

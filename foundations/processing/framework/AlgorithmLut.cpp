@@ -86,7 +86,17 @@ bool AlgorithmLut::Process(VXBuffer2D* output)
   if (boundOutput_ == nullptr) {
     boundOutput_ = output;
   }
-  return ApplyLut(tools_, input_, output, GetLut());
+  if (following_ == nullptr) {
+    return ApplyLut(tools_, input_, output, GetLut());
+  }
+  // Both tables in one, so that each sample is mapped once and the filter's own output is not
+  // made.
+  VXLut composed;
+  const VXLut* own = GetLut();
+  return own != nullptr &&
+         ComposeThroughImage(*own, intermediateBits_, *following_, following_->OutputBits(),
+                             composed) &&
+         ApplyLut(tools_, input_, output, &composed);
 }
 
 bool AlgorithmLut::Bind(VXBuffer2D* input, VXBuffer2D* output)

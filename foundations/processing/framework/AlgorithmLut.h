@@ -27,6 +27,16 @@ public:
   virtual bool IsRangeUnchanged(int32_t channel);
   virtual void ReleaseResources();
 
+  // A table of one channel that Process applies after the filter's own, with the filter's
+  // samples taken at intermediateBits in between: the output then has the depth of that
+  // table's output and holds what the filter's output mapped through it would, without that
+  // image ever being made. Null for the filter's own output. The table must outlive Process.
+  void SetFollowingLut(const VXLut* lut, uint32_t intermediateBits)
+  {
+    following_ = lut;
+    intermediateBits_ = intermediateBits;
+  }
+
   // A work image of the input's geometry, made once.
   bool EnsureWorkImage(const VXBuffer2D* input);
 
@@ -43,6 +53,8 @@ protected:
   bool SetOutputRangeAndRefill(int32_t low, int32_t high, int32_t channel);
 
   std::unique_ptr<VXImage> workImage_;
+  const VXLut* following_ = nullptr;
+  uint32_t intermediateBits_ = 0;
   bool useWorkImage_ = false;
   int32_t typeIndex_ = -2;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/lut/VXLut.h"
 
 using namespace velor::processing;
@@ -20,6 +21,7 @@ void AlgorithmLut::ReleaseResources()
 {
   lut_.reset();
   workImage_.reset();
+  workMemory_.Reserve(0);
   inputLow_.reset();
   inputHigh_.reset();
   outputLow_.reset();
@@ -139,8 +141,12 @@ bool AlgorithmLut::EnsureWorkImage(const VXBuffer2D* input)
   if (!workImage_) {
     return false;
   }
-  return workImage_->Allocate(input->GetWidth(), input->GetHeight(), input->GetChannels(),
-                              input->GetBits(), 0);
+  // Memory a kernel gave the image of its own goes first.
+  workImage_->Release();
+  return velor::processing::LayOutInScratch(*workImage_, workMemory_,
+                                            VXBuffer2DInfo(input->GetWidth(), input->GetHeight(),
+                                                           input->GetChannels(), input->GetBits(),
+                                                           true));
 }
 
 bool AlgorithmLut::SetModalityInput(VXBuffer2D* input)

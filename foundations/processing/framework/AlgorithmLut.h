@@ -5,6 +5,7 @@
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/framework/AlgorithmSingleInputEx.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 
 // A filter that works through a look-up table: Prepare computes each channel's value range,
 // SetInput fills the table for the output ranges, Process applies it.
@@ -37,7 +38,8 @@ public:
     intermediateBits_ = intermediateBits;
   }
 
-  // A work image of the input's geometry, made once.
+  // A work image of the input's geometry, made once; its planes come from the thread's scratch
+  // cache, which a data source processing image after image finds already mapped.
   bool EnsureWorkImage(const VXBuffer2D* input);
 
   VXImage* GetWorkImage() const { return workImage_.get(); }
@@ -53,6 +55,7 @@ protected:
   bool SetOutputRangeAndRefill(int32_t low, int32_t high, int32_t channel);
 
   std::unique_ptr<VXImage> workImage_;
+  velor::processing::ScratchBuffer workMemory_;
   const VXLut* following_ = nullptr;
   uint32_t intermediateBits_ = 0;
   bool useWorkImage_ = false;

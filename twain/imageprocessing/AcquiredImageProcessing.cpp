@@ -145,6 +145,9 @@ bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXI
       mapped->SetFollowingLut(nullptr, 0);
     }
     filter.reset();
+    // A filter that failed leaves no half-written output behind.
+    if (!result)
+      output.Release();
   } else if (filter) {
     ScratchImage filtered;
     result = filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),

@@ -8,6 +8,9 @@ namespace {
 
 // Rows start on this boundary, as in the imaging library's own images.
 constexpr uint64_t kRowAlignment = 32;
+// The first row starts on a cache line, so that rows that start on the row boundary never
+// straddle one more line than they must.
+constexpr uint64_t kBaseAlignment = 64;
 
 } // namespace
 
@@ -30,12 +33,15 @@ bool LayOutInScratch(VXBuffer2D& image, ScratchBuffer& memory, const VXBuffer2DI
   const uint64_t stride = (rowBytes + kRowAlignment - 1) & ~(kRowAlignment - 1);
   const uint64_t planeBytes = stride * static_cast<uint64_t>(image.GetHeight());
   if (rowBytes == 0 || stride > INT32_MAX || planeBytes * channels > UINT32_MAX ||
-      !memory.Reserve(static_cast<size_t>(planeBytes * channels))) {
+      !memory.Reserve(static_cast<size_t>(planeBytes * channels + kBaseAlignment - 1))) {
     return false;
   }
   image.SetStride(static_cast<int32_t>(stride));
+  const auto address = reinterpret_cast<uintptr_t>(memory.As<uint8_t>());
+  uint8_t* base =
+      memory.As<uint8_t>() + ((kBaseAlignment - address % kBaseAlignment) % kBaseAlignment);
   for (uint32_t p = 0; p < channels; ++p) {
-    image.SetPlane(memory.As<uint8_t>() + p * planeBytes, p);
+    image.SetPlane(base + p * planeBytes, p);
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "twain/imageprocessing/AcquiredImageProcessing.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "foundations/core/RegistryReader.h"
@@ -7,7 +8,9 @@
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/factory/FilterFactory.h"
+#include "foundations/processing/filters/Algorithm_IOFilter.h"
 #include "foundations/processing/framework/Algorithm.h"
+#include "foundations/processing/framework/AlgorithmLut.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
 #include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/lut/VXLut.h"
@@ -127,7 +130,25 @@ bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXI
     VX_TRACE(TraceLog::INFORMATION)("apply %d %s filter", value, row->traceName);
     filter = CreateFilterById(filterId, tools);
   }
-  if (filter) {
+  auto* mapped = dynamic_cast<AlgorithmLut*>(filter.get());
+  // The intraoral filters work on their own output after their table: they give it whole.
+  if (mapped != nullptr && dynamic_cast<Algorithm_IOFilter*>(mapped) == nullptr &&
+      input.GetChannels() == 1) {
+    // The filter's table and the ramp in one pass straight into the output: the filtered image
+    // at the input's depth is never made.
+    VXLut ramp;
+    result = ramp.Create(input.GetBits(), static_cast<uint32_t>(std::max(target, 0)), 1, false) &&
+             ramp.FillRamp(0) && makeOutput();
+    if (result) {
+      mapped->SetFollowingLut(&ramp, input.GetBits());
+      result = filter->Apply(&input, &output);
+      mapped->SetFollowingLut(nullptr, 0);
+    }
+    filter.reset();
+    // A filter that failed leaves no half-written output behind.
+    if (!result)
+      output.Release();
+  } else if (filter) {
     ScratchImage filtered;
     result = filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),
                                                 input.GetChannels(), input.GetBits(), true)) &&

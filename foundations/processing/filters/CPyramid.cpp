@@ -50,51 +50,82 @@ inline float ReduceAt(const float* in, int32_t n, int32_t k, const GeneratingKer
          g.c3 * (at(c - 3) + at(c + 3));
 }
 
-// The half-width intermediate of one level and the scratch of its row passes. Every sample of
-// the intermediate is written before it is read: its rows come from the thread's scratch cache.
-struct PassBuffers
+// The rows of the half-width intermediate of one level, each made when first asked for: a
+// ring of eight rows holds the seven that one output row of a column pass reads, so the
+// intermediate is never held whole. A row asked for again after its slot was taken is made
+// again, the same way.
+class HalfRows
 {
-  ScratchBuffer rows;
-  C2DArr<float> half;
-  CNumArr<float> scratch;
+public:
+  static constexpr int32_t kSlots = 8;
 
-  bool Allocate(int32_t w, int32_t h)
+  bool Allocate(int32_t halfWidth)
   {
-    const auto hw = static_cast<size_t>((w + 1) / 2);
-    return rows.Reserve(hw * static_cast<size_t>(h) * sizeof(float)) &&
-           half.Allocate((w + 1) / 2, h, 1, rows.As<float>()) &&
-           scratch.Allocate(2 * static_cast<size_t>(std::max(w, h)));
+    halfWidth_ = halfWidth;
+    std::fill(std::begin(held_), std::end(held_), -1);
+    return rows_.Reserve(static_cast<size_t>(halfWidth) * kSlots * sizeof(float));
   }
+
+  // Row r of the row-reduced source (source rows are ReduceRow'd to halfWidth samples).
+  const float* Reduced(const C2DArr<float>& source, int32_t width, int32_t r, int32_t filterIndex)
+  {
+    float* row = Slot(r);
+    if (held_[r % kSlots] != r) {
+      ReduceRow(row, source.Row(r), width, filterIndex);
+      held_[r % kSlots] = r;
+    }
+    return row;
+  }
+
+  float* Slot(int32_t r)
+  {
+    return rows_.As<float>() + static_cast<size_t>(r % kSlots) * halfWidth_;
+  }
+
+private:
+  ScratchBuffer rows_;
+  int32_t halfWidth_ = 0;
+  int32_t held_[kSlots] = {};
 };
 
 // ReduceRow along the columns, a whole row of outputs at a time: output row k of every column
 // is the same expression of the same inputs as ReduceRow gives for that column (an index
-// inside the plane mirrors to itself, so the mirrored rows serve every output row).
-void ReduceColumns(const C2DArr<float>& in, C2DArr<float>& out, int32_t width, int32_t n,
-                   int32_t filterIndex)
+// inside the plane mirrors to itself, so the mirrored rows serve every output row). The rows of
+// the row pass are made as the outputs need them.
+bool ReduceColumns(const C2DArr<float>& source, int32_t sourceWidth, C2DArr<float>& out,
+                   int32_t width, int32_t n, int32_t filterIndex)
 {
+  HalfRows rows;
+  if (!rows.Allocate(width)) {
+    return false;
+  }
   const GeneratingKernel g = KernelOf(filterIndex);
   const int32_t m = (n + 1) / 2;
+  const auto at = [&](int32_t i) {
+    return rows.Reduced(source, sourceWidth, Mirror(i, n), filterIndex);
+  };
   for (int32_t k = 0; k < m; ++k) {
     const int32_t c = 2 * k;
-    const float* r0 = in.Row(Mirror(c, n));
-    const float* a1 = in.Row(Mirror(c - 1, n));
-    const float* b1 = in.Row(Mirror(c + 1, n));
-    const float* a2 = in.Row(Mirror(c - 2, n));
-    const float* b2 = in.Row(Mirror(c + 2, n));
-    const float* a3 = in.Row(Mirror(c - 3, n));
-    const float* b3 = in.Row(Mirror(c + 3, n));
+    // Made in increasing row order, so that the ring holds them all at once.
+    const float* a3 = at(c - 3);
+    const float* a2 = at(c - 2);
+    const float* a1 = at(c - 1);
+    const float* r0 = at(c);
+    const float* b1 = at(c + 1);
+    const float* b2 = at(c + 2);
+    const float* b3 = at(c + 3);
     float* o = out.Row(k);
     for (int32_t x = 0; x < width; ++x) {
       o[x] =
           g.c0 * r0[x] + g.c1 * (a1[x] + b1[x]) + g.c2 * (a2[x] + b2[x]) + g.c3 * (a3[x] + b3[x]);
     }
   }
+  return true;
 }
 
-// ExpandRow along the columns, a whole row of outputs at a time, in the same expressions.
-void ExpandColumns(const C2DArr<float>& in, C2DArr<float>& out, int32_t width, int32_t n,
-                   int32_t filterIndex)
+// Row i of ExpandRow along the columns of in (n output rows), in the same expressions.
+void ExpandColumnRow(const C2DArr<float>& in, float* o, int32_t width, int32_t n, int32_t i,
+                     int32_t filterIndex)
 {
   const GeneratingKernel g = KernelOf(filterIndex);
   const float e0 = 2.0f * g.c0;
@@ -102,21 +133,21 @@ void ExpandColumns(const C2DArr<float>& in, C2DArr<float>& out, int32_t width, i
   const float e2 = 2.0f * g.c2;
   const float e3 = 2.0f * g.c3;
   if (n == 2) {
-    std::copy_n(in.Row(0), width, out.Row(0));
-    std::copy_n(in.Row(0), width, out.Row(1));
+    std::copy_n(in.Row(0), width, o);
     return;
   }
   if (n == 3) {
     const float* i0 = in.Row(0);
     const float* i1 = in.Row(1);
-    float* o0 = out.Row(0);
-    float* o1 = out.Row(1);
-    float* o2 = out.Row(2);
     for (int32_t x = 0; x < width; ++x) {
       const float s = i0[x] + i1[x];
-      o0[x] = e2 * s + e0 * i0[x];
-      o1[x] = (e1 + e3) * s;
-      o2[x] = e2 * s + e0 * i1[x];
+      if (i == 0) {
+        o[x] = e2 * s + e0 * i0[x];
+      } else if (i == 1) {
+        o[x] = (e1 + e3) * s;
+      } else {
+        o[x] = e2 * s + e0 * i1[x];
+      }
     }
     return;
   }
@@ -134,24 +165,21 @@ void ExpandColumns(const C2DArr<float>& in, C2DArr<float>& out, int32_t width, i
     }
     return k == m ? in.Row(m - 1) : in.Row(m - 2);
   };
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t k = i / 2;
-    float* o = out.Row(i);
-    if (i % 2 == 0) {
-      const float* p0 = at(k);
-      const float* pm = at(k - 1);
-      const float* pp = at(k + 1);
-      for (int32_t x = 0; x < width; ++x) {
-        o[x] = e0 * p0[x] + e2 * (pm[x] + pp[x]);
-      }
-    } else {
-      const float* p0 = at(k);
-      const float* p1 = at(k + 1);
-      const float* pm = at(k - 1);
-      const float* p2 = at(k + 2);
-      for (int32_t x = 0; x < width; ++x) {
-        o[x] = e1 * (p0[x] + p1[x]) + e3 * (pm[x] + p2[x]);
-      }
+  const int32_t k = i / 2;
+  if (i % 2 == 0) {
+    const float* p0 = at(k);
+    const float* pm = at(k - 1);
+    const float* pp = at(k + 1);
+    for (int32_t x = 0; x < width; ++x) {
+      o[x] = e0 * p0[x] + e2 * (pm[x] + pp[x]);
+    }
+  } else {
+    const float* p0 = at(k);
+    const float* p1 = at(k + 1);
+    const float* pm = at(k - 1);
+    const float* p2 = at(k + 2);
+    for (int32_t x = 0; x < width; ++x) {
+      o[x] = e1 * (p0[x] + p1[x]) + e3 * (pm[x] + p2[x]);
     }
   }
 }
@@ -256,24 +284,16 @@ bool CPyramid::Decompose()
 {
   const int32_t w = GetWidth();
   const int32_t h = GetHeight();
-  if (w < 2 || h < 2) {
+  if (w < 2 || h < 2 || !CreateChild()) {
     return false;
   }
-  PassBuffers buffers;
-  if (!buffers.Allocate(w, h) || !CreateChild()) {
-    return false;
-  }
-  C2DArr<float>& t = buffers.half;
   const int32_t hw = (w + 1) / 2;
   const int32_t hh = (h + 1) / 2;
-  for (int32_t y = 0; y < h; ++y) {
-    ReduceRow(t.Row(y), data_->Row(y), w, filterIndex_);
-  }
   C2DArr<float>& child = *child_->GetData();
-  if (child.Width() < hw || child.Height() < hh) {
+  if (child.Width() < hw || child.Height() < hh ||
+      !ReduceColumns(*data_, w, child, hw, h, filterIndex_)) {
     return false;
   }
-  ReduceColumns(t, child, hw, h, filterIndex_);
   return AddExpandedChild(-1.0f);
 }
 
@@ -284,21 +304,21 @@ bool CPyramid::AddExpandedChild(float sign)
   if (!child_ || child_->GetData() == nullptr || w < 2 || h < 2) {
     return false;
   }
-  PassBuffers buffers;
-  if (!buffers.Allocate(w, h)) {
-    return false;
-  }
-  C2DArr<float>& t = buffers.half;
-  CNumArr<float>& scratch = buffers.scratch;
   const int32_t hw = (w + 1) / 2;
   const int32_t hh = (h + 1) / 2;
   const C2DArr<float>& child = *child_->GetData();
   if (child.Width() < hw || child.Height() < hh) {
     return false;
   }
-  ExpandColumns(child, t, hw, h, filterIndex_);
+  // One row of the column pass at a time, expanded along the row at once.
+  CNumArr<float> column;
+  CNumArr<float> scratch;
+  if (!column.Allocate(static_cast<size_t>(hw)) || !scratch.Allocate(static_cast<size_t>(w))) {
+    return false;
+  }
   for (int32_t y = 0; y < h; ++y) {
-    ExpandRow(scratch.Data(), t.Row(y), w, filterIndex_);
+    ExpandColumnRow(child, column.Data(), hw, h, y, filterIndex_);
+    ExpandRow(scratch.Data(), column.Data(), w, filterIndex_);
     float* row = data_->Row(y);
     for (int32_t x = 0; x < w; ++x) {
       row[x] = sign > 0.0f ? row[x] + scratch[static_cast<size_t>(x)]

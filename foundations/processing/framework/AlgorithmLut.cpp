@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/lut/VXLut.h"
 
 using namespace velor::processing;
@@ -20,6 +21,7 @@ void AlgorithmLut::ReleaseResources()
 {
   lut_.reset();
   workImage_.reset();
+  workMemory_.Reserve(0);
   inputLow_.reset();
   inputHigh_.reset();
   outputLow_.reset();
@@ -86,7 +88,17 @@ bool AlgorithmLut::Process(VXBuffer2D* output)
   if (boundOutput_ == nullptr) {
     boundOutput_ = output;
   }
-  return ApplyLut(tools_, input_, output, GetLut());
+  if (following_ == nullptr) {
+    return ApplyLut(tools_, input_, output, GetLut());
+  }
+  // Both tables in one, so that each sample is mapped once and the filter's own output is not
+  // made.
+  VXLut composed;
+  const VXLut* own = GetLut();
+  return own != nullptr &&
+         ComposeThroughImage(*own, intermediateBits_, *following_, following_->OutputBits(),
+                             composed) &&
+         ApplyLut(tools_, input_, output, &composed);
 }
 
 bool AlgorithmLut::Bind(VXBuffer2D* input, VXBuffer2D* output)
@@ -129,8 +141,12 @@ bool AlgorithmLut::EnsureWorkImage(const VXBuffer2D* input)
   if (!workImage_) {
     return false;
   }
-  return workImage_->Allocate(input->GetWidth(), input->GetHeight(), input->GetChannels(),
-                              input->GetBits(), 0);
+  // Memory a kernel gave the image of its own goes first.
+  workImage_->Release();
+  return velor::processing::LayOutInScratch(*workImage_, workMemory_,
+                                            VXBuffer2DInfo(input->GetWidth(), input->GetHeight(),
+                                                           input->GetChannels(), input->GetBits(),
+                                                           true));
 }
 
 bool AlgorithmLut::SetModalityInput(VXBuffer2D* input)

@@ -5,6 +5,7 @@
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/framework/AlgorithmSingleInputEx.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 
 // A filter that works through a look-up table: Prepare computes each channel's value range,
 // SetInput fills the table for the output ranges, Process applies it.
@@ -27,7 +28,18 @@ public:
   virtual bool IsRangeUnchanged(int32_t channel);
   virtual void ReleaseResources();
 
-  // A work image of the input's geometry, made once.
+  // A table of one channel that Process applies after the filter's own, with the filter's
+  // samples taken at intermediateBits in between: the output then has the depth of that
+  // table's output and holds what the filter's output mapped through it would, without that
+  // image ever being made. Null for the filter's own output. The table must outlive Process.
+  void SetFollowingLut(const VXLut* lut, uint32_t intermediateBits)
+  {
+    following_ = lut;
+    intermediateBits_ = intermediateBits;
+  }
+
+  // A work image of the input's geometry, made once; its planes come from the thread's scratch
+  // cache, which a data source processing image after image finds already mapped.
   bool EnsureWorkImage(const VXBuffer2D* input);
 
   VXImage* GetWorkImage() const { return workImage_.get(); }
@@ -43,6 +55,9 @@ protected:
   bool SetOutputRangeAndRefill(int32_t low, int32_t high, int32_t channel);
 
   std::unique_ptr<VXImage> workImage_;
+  velor::processing::ScratchBuffer workMemory_;
+  const VXLut* following_ = nullptr;
+  uint32_t intermediateBits_ = 0;
   bool useWorkImage_ = false;
   int32_t typeIndex_ = -2;
 };

@@ -25,4 +25,8 @@ private:
   ScratchBuffer memory_;
 };
 
+// Gives image the description and planes for it in memory, laid out as ScratchImage lays out
+// its own; false (the image without planes) as ScratchImage::AllocateAs.
+bool LayOutInScratch(VXBuffer2D& image, ScratchBuffer& memory, const VXBuffer2DInfo& description);
+
 } // namespace velor::processing

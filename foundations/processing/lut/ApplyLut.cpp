@@ -111,6 +111,21 @@ bool MapPlaneByContainers(BufferTools* tools, const PlaneMapping& m, uint32_t so
   }
 }
 
+// Entry i of a table whose container holds bits.
+uint32_t EntryAt(const VXImage& table, uint32_t i)
+{
+  if (table.GetContainerBits() == 16) {
+    return reinterpret_cast<const uint16_t*>(table.GetPlanePtr(0))[i];
+  }
+  return table.GetPlanePtr(0)[i];
+}
+
+// A sample value narrowed to the container of an image of bits.
+uint32_t Narrowed(uint32_t value, uint32_t bits)
+{
+  return bits <= 8 ? static_cast<uint8_t>(value) : static_cast<uint16_t>(value);
+}
+
 bool Is8Or16(uint32_t containerBits)
 {
   return containerBits == 8 || containerBits == 16;
@@ -174,6 +189,40 @@ bool ApplyLut(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destinat
         return false;
       }
       return CopyBuffer(tools, &first, destination, true);
+    }
+  }
+  return true;
+}
+
+bool ComposeThroughImage(const VXLut& first, uint32_t intermediateBits, const VXLut& second,
+                         uint32_t outputBits, VXLut& composed)
+{
+  if (!first.IsValid() || !second.IsValid() || first.Channels() != 1 || second.Channels() != 1 ||
+      intermediateBits < 1 || intermediateBits > 16 || outputBits < 8 || outputBits > 16 ||
+      !composed.Create(first.InputBits(), outputBits, 1, false)) {
+    return false;
+  }
+  const VXImage& a = first.GetTable();
+  const VXImage& b = second.GetTable();
+  const int32_t firstShift =
+      static_cast<int32_t>(first.OutputBits()) - static_cast<int32_t>(intermediateBits);
+  const int32_t secondIndexShift =
+      static_cast<int32_t>(intermediateBits) - static_cast<int32_t>(second.InputBits());
+  const int32_t secondShift =
+      static_cast<int32_t>(second.OutputBits()) - static_cast<int32_t>(outputBits);
+  const uint32_t lastSecond = second.Entries() - 1;
+  VXImage& table = composed.GetTable();
+  for (uint32_t i = 0; i < first.Entries(); ++i) {
+    const uint32_t middle = Narrowed(ShiftUnsigned(EntryAt(a, i), firstShift), intermediateBits);
+    uint32_t index = ShiftUnsigned(middle, secondIndexShift);
+    if (index > lastSecond) {
+      index = lastSecond;
+    }
+    const uint32_t value = Narrowed(ShiftUnsigned(EntryAt(b, index), secondShift), outputBits);
+    if (table.GetContainerBits() == 16) {
+      reinterpret_cast<uint16_t*>(table.GetPlanePtr(0))[i] = static_cast<uint16_t>(value);
+    } else {
+      table.GetPlanePtr(0)[i] = static_cast<uint8_t>(value);
     }
   }
   return true;

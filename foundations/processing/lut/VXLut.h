@@ -94,6 +94,13 @@ bool CopyTableChannel(const VXLut* source, uint32_t sourceChannel, VXLut* destin
 bool ApplyLut(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
               const VXLut* lut);
 
+// The single table that maps a sample as ApplyLut through first into an image of
+// intermediateBits and then ApplyLut of that image through second into one of outputBits would:
+// every shift, confinement to a table and narrowing to a container of the two passes is kept.
+// Only single-channel tables; composed takes first's input bits and outputBits.
+bool ComposeThroughImage(const VXLut& first, uint32_t intermediateBits, const VXLut& second,
+                         uint32_t outputBits, VXLut& composed);
+
 // Mirrors every source plane into the destination plane of the same index. Axis codes: 0 copy,
 // 1 left-right, 2 top-bottom, 3 both.
 bool MirrorBuffer(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,

@@ -262,3 +262,72 @@ TEST(ApplyLutBounds, RefusesWhatItCannotMap)
 }
 
 } // namespace
+
+// One pass through the composed table gives what two passes through an image in between give,
+// for every sample value a source of its depth can hold and past it: shifts on either side of
+// the intermediate image, its narrowing to its container and the second table's last entry.
+TEST(ComposeThroughImage, OnePassEqualsTwoPassesThroughTheIntermediateImage)
+{
+  struct Case
+  {
+    const char* name;
+    uint32_t sourceBits;
+    uint32_t firstIn;
+    uint32_t firstOut;
+    uint32_t intermediateBits;
+    uint32_t secondIn;
+    uint32_t secondOut;
+  };
+  const Case cases[] = {
+      {"16 through 16 to a ramp of 8", 16, 16, 16, 16, 16, 8},
+      {"12 through 12 to a ramp of 16", 12, 12, 12, 12, 12, 16},
+      {"12-bit table above 12-bit samples", 12, 12, 14, 12, 12, 8},
+      {"10-bit table in a 16-bit intermediate", 16, 10, 10, 16, 16, 8},
+      {"8-bit intermediate narrowed", 12, 12, 12, 8, 8, 8},
+      {"second table shorter than the intermediate", 16, 16, 16, 16, 12, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(c.sourceBits + c.firstOut * 7 + c.secondOut * 31);
+    VXLut first;
+    VXLut second;
+    ASSERT_TRUE(first.Create(c.firstIn, c.firstOut, 1, false));
+    ASSERT_TRUE(second.Create(c.secondIn, c.secondOut, 1, false));
+    for (VXLut* lut : {&first, &second}) {
+      std::vector<int32_t> values(lut->Entries());
+      for (int32_t& v : values) {
+        v = static_cast<int32_t>(random() % (1u << lut->OutputBits()));
+      }
+      ASSERT_TRUE(lut->SetEntries(0, values.data(), lut->Entries(), 0));
+    }
+    // Every value of a 16-bit container, on rows of odd width.
+    const int32_t width = 331;
+    const int32_t height = (65536 + width - 1) / width;
+    auto source = testimages::Make(width, height, 1, c.sourceBits);
+    testimages::FillWith(*source, [&](uint32_t, int32_t x, int32_t y) {
+      return static_cast<uint32_t>(y * width + x) & 0xFFFFu;
+    });
+    auto middle = testimages::Make(width, height, 1, c.intermediateBits);
+    auto twice = testimages::Make(width, height, 1, c.secondOut);
+    auto once = testimages::Make(width, height, 1, c.secondOut);
+    VXLut composed;
+    ASSERT_TRUE(ComposeThroughImage(first, c.intermediateBits, second, c.secondOut, composed));
+    ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), middle.get(), &first));
+    ASSERT_TRUE(ApplyLut(testimages::Tools(), middle.get(), twice.get(), &second));
+    ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), once.get(), &composed));
+    int32_t differing = 0;
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        differing += testimages::Get(*once, 0, x, y) != testimages::Get(*twice, 0, x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  VXLut multi;
+  VXLut one;
+  VXLut composed;
+  ASSERT_TRUE(multi.Create(12, 12, 3, true));
+  ASSERT_TRUE(one.Create(12, 8, 1, true));
+  EXPECT_FALSE(ComposeThroughImage(multi, 12, one, 8, composed));
+  EXPECT_FALSE(ComposeThroughImage(one, 0, one, 8, composed));
+}

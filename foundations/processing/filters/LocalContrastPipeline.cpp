@@ -173,6 +173,12 @@ bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uin
       T* o = RowOf<T>(output, channel, y);
       for (int32_t x = 0; x < w; ++x) {
         const auto b = static_cast<int32_t>(s[x]) - minS;
+        // A zero factor makes the extended value minF exactly, which the margin test below would
+        // send to the extended product: the background, where these are common, takes it here.
+        if (b == 0 || f[x] == minF) {
+          o[x] = static_cast<T>(minF);
+          continue;
+        }
         const int32_t n = NearProduct(near[f[x]], b, minF, top);
         if (n >= 0) {
           o[x] = static_cast<T>(n);
@@ -256,21 +262,20 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
       !r2.AllocateAs(VXBuffer2DInfo(w / factor, h / factor, 1, bits, true))) {
     return false;
   }
-  // Every step runs; the chain succeeds only when all of them did.
-  bool ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread1), 0, &c, &a);
-  ok = ReduceStep(tools, 0, &r1, &c) && ok;
-  ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread2), 0, &r2, &r1) && ok;
-  ok = DilateStep(tools, 0, &r1, &r2) && ok;
-  ok = DilateStep(tools, 0, &r2, &r1) && ok;
-  ok = ExpandStep(tools, 0, &b, &c, &r2) && ok;
-  // The expansion is smoothed and taken from c in place (both go sample by sample or, for the
-  // smoothing, row by row ahead of what it writes), and the final detail a + offset - c is
-  // added as it is made: no plane beyond c.
-  ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &b, &b) && ok;
-  ok = OffsetDifference(tools, offset, &b, ceiling, 0, &b, &c) && ok;
-  ok = NormalisedProduct(tools, borderX, borderY, 0, &b, &b, &c) && ok;
-  ok = AddScaledDifference(tools, gain, offset, &b, ceiling, 0, &c, &a) && ok;
-  return ok;
+  // The chain stops at the first step that fails: the steps after it would read planes it never
+  // wrote. Up to the expansion only scratch planes are written, so a refused reduction leaves the
+  // destination as it was. The expansion is smoothed and taken from c in place (both go sample by
+  // sample or, for the smoothing, row by row ahead of what it writes), and the final detail
+  // a + offset - c is added as it is made: no plane beyond c.
+  return GaussianBlurStep(tools, static_cast<uint32_t>(spread1), 0, &c, &a) &&
+         ReduceStep(tools, 0, &r1, &c) &&
+         GaussianBlurStep(tools, static_cast<uint32_t>(spread2), 0, &r2, &r1) &&
+         DilateStep(tools, 0, &r1, &r2) && DilateStep(tools, 0, &r2, &r1) &&
+         ExpandStep(tools, 0, &b, &c, &r2) &&
+         GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &b, &b) &&
+         OffsetDifference(tools, offset, &b, ceiling, 0, &b, &c) &&
+         NormalisedProduct(tools, borderX, borderY, 0, &b, &b, &c) &&
+         AddScaledDifference(tools, gain, offset, &b, ceiling, 0, &c, &a);
 }
 
 } // namespace velor::processing

@@ -135,4 +135,20 @@ TEST(LocalContrastPipeline, OtherDepthFailsBeforeAnyWrite)
                                      same.get(), src.get()));
 }
 
+// Too small for the reduction by five (9 / 1 columns against 17 / 3 rows): the chain stops there,
+// before anything reads the planes the reduction would have made or the destination is written.
+TEST(LocalContrastPipeline, StopsAtTheFirstFailedStep)
+{
+  auto src = Exposure(9, 17, 16);
+  auto dst = Make(9, 17, 1, 16);
+  testimages::FillWith(
+      *dst, [](uint32_t, int32_t x, int32_t y) { return static_cast<uint32_t>(1000 + 9 * y + x); });
+  EXPECT_FALSE(LocalContrastPipeline(Tools(), 0, 200, 700, 300, 32768, 15, 65535, 40, 60, 5,
+                                     dst.get(), src.get()));
+  for (int32_t y = 0; y < 17; ++y) {
+    for (int32_t x = 0; x < 9; ++x) {
+      ASSERT_EQ(Get(*dst, 0, x, y), static_cast<uint32_t>(1000 + 9 * y + x)) << x << " " << y;
+    }
+  }
+}
 } // namespace

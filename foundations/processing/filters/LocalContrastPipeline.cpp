@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <immintrin.h>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "foundations/imaging/VXBuffer2D.h"
@@ -70,6 +72,64 @@ int32_t NearProduct(double a, int32_t b, int32_t low, int32_t high)
     return -1;
   }
   return std::clamp(n, low, high);
+}
+
+bool WideVectors()
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide;
+}
+
+// NearProduct of 16-bit samples four at a time, from x on, as long as no sample needs the extended
+// product: the same double products and sums, compared and truncated alike, with the zero factors
+// (b = 0 or f = minF) giving minF. Returns where it stopped: w, or the first of four samples of
+// which one needs the extended product.
+__attribute__((target("avx2"))) int32_t NearProducts(const uint16_t* f, const uint16_t* s,
+                                                     uint16_t* o, int32_t x, int32_t w,
+                                                     const double* near, int32_t minF, int32_t minS,
+                                                     int32_t top)
+{
+  constexpr double kMargin = 1.0 / (1 << 24);
+  const __m256d low = _mm256_set1_pd(static_cast<double>(minF));
+  const __m256d high = _mm256_set1_pd(static_cast<double>(top));
+  const __m256d lowEdge = _mm256_set1_pd(static_cast<double>(minF) - kMargin);
+  const __m256d highEdge = _mm256_set1_pd(static_cast<double>(top) + kMargin);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d margin = _mm256_set1_pd(kMargin);
+  const __m256d oneLess = _mm256_set1_pd(1.0 - kMargin);
+  const __m128i lowI = _mm_set1_epi32(minF);
+  const __m128i highI = _mm_set1_epi32(top);
+  const __m128i minSI = _mm_set1_epi32(minS);
+  const __m128i oneI = _mm_set1_epi32(1);
+  const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  for (; x + 4 <= w; x += 4) {
+    const __m128i fi = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + x)));
+    const __m128i bi = _mm_sub_epi32(
+        _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x))), minSI);
+    const __m256d a = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), near, fi, every, 8);
+    const __m256d value = _mm256_add_pd(low, _mm256_mul_pd(a, _mm256_cvtepi32_pd(bi)));
+    const __m256d below = _mm256_cmp_pd(value, lowEdge, _CMP_LT_OQ);
+    const __m256d above = _mm256_cmp_pd(value, highEdge, _CMP_GT_OQ);
+    // Floor of a value above -1; the lanes below or above take no part.
+    const __m128i n = _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(value, one)), oneI);
+    const __m256d fraction = _mm256_sub_pd(value, _mm256_cvtepi32_pd(n));
+    const __m256d nearInteger = _mm256_or_pd(_mm256_cmp_pd(fraction, margin, _CMP_LT_OQ),
+                                             _mm256_cmp_pd(fraction, oneLess, _CMP_GT_OQ));
+    const __m128i zeroI =
+        _mm_or_si128(_mm_cmpeq_epi32(bi, _mm_setzero_si128()), _mm_cmpeq_epi32(fi, lowI));
+    const __m256d zero = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(zeroI));
+    const __m256d extended =
+        _mm256_andnot_pd(_mm256_or_pd(zero, _mm256_or_pd(below, above)), nearInteger);
+    if (_mm256_movemask_pd(extended) != 0) {
+      return x;
+    }
+    __m256d r = _mm256_cvtepi32_pd(_mm_min_epi32(_mm_max_epi32(n, lowI), highI));
+    r = _mm256_blendv_pd(r, high, above);
+    r = _mm256_blendv_pd(r, low, _mm256_or_pd(below, zero));
+    const __m128i samples = _mm256_cvttpd_epi32(r);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi32(samples, samples));
+  }
+  return x;
 }
 
 template <class Op>
@@ -167,25 +227,41 @@ bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uin
       scaled[f] = v * static_cast<long double>(static_cast<int32_t>(f) - minF);
       near[f] = static_cast<double>(scaled[f]);
     }
+    bool wide = false;
+    if constexpr (std::is_same_v<T, uint16_t>) {
+      wide = WideVectors();
+    }
     for (int32_t y = 0; y < h; ++y) {
       const T* f = RowOf<const T>(first, channel, y);
       const T* s = RowOf<const T>(second, channel, y);
       T* o = RowOf<T>(output, channel, y);
-      for (int32_t x = 0; x < w; ++x) {
+      auto one = [&](int32_t x) {
         const auto b = static_cast<int32_t>(s[x]) - minS;
         // A zero factor makes the extended value minF exactly, which the margin test below would
         // send to the extended product: the background, where these are common, takes it here.
         if (b == 0 || f[x] == minF) {
           o[x] = static_cast<T>(minF);
-          continue;
+          return;
         }
         const int32_t n = NearProduct(near[f[x]], b, minF, top);
         if (n >= 0) {
           o[x] = static_cast<T>(n);
-          continue;
+          return;
         }
         const long double value = low + scaled[f[x]] * static_cast<long double>(b);
         o[x] = static_cast<T>(Truncate(std::clamp(value, low, high)));
+      };
+      // Four samples at a time where the processor allows; the four where one needs the
+      // extended product go one by one.
+      for (int32_t x = 0; x < w;) {
+        if constexpr (std::is_same_v<T, uint16_t>) {
+          if (wide) {
+            x = NearProducts(f, s, o, x, w, near.data(), minF, minS, top);
+          }
+        }
+        for (const int32_t stop = std::min(w, x + 4); x < stop; ++x) {
+          one(x);
+        }
       }
     }
   });

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/LocalContrastPipeline.h"
@@ -75,6 +78,83 @@ TEST(LocalContrastPixelOperations, NormalisedProductMapsTheLargestProductOntoThe
   EXPECT_EQ(Get(*second, 0, 1, 0), 15u);
   EXPECT_EQ(Get(*second, 0, 2, 0), 50u);
   EXPECT_EQ(Get(*second, 0, 3, 0), 50u);
+}
+
+// NormalisedProduct as first written: every sample's product in extended precision.
+std::vector<uint32_t> PlainNormalisedProduct(const VXImage& first, const VXImage& second,
+                                             int32_t borderX, int32_t borderY)
+{
+  const int32_t w = first.GetWidth();
+  const int32_t h = first.GetHeight();
+  int32_t minF = 65535;
+  int32_t maxF = 0;
+  int32_t minS = 65535;
+  for (int32_t y = borderY; y < h - borderY; ++y) {
+    for (int32_t x = borderX; x < w - borderX; ++x) {
+      minF = std::min<int32_t>(minF, static_cast<int32_t>(Get(first, 0, x, y)));
+      maxF = std::max<int32_t>(maxF, static_cast<int32_t>(Get(first, 0, x, y)));
+      minS = std::min<int32_t>(minS, static_cast<int32_t>(Get(second, 0, x, y)));
+    }
+  }
+  uint32_t largest = 0;
+  for (int32_t y = borderY; y < h - borderY; ++y) {
+    for (int32_t x = borderX; x < w - borderX; ++x) {
+      largest = std::max(largest, (Get(first, 0, x, y) - static_cast<uint32_t>(minF)) *
+                                      (Get(second, 0, x, y) - static_cast<uint32_t>(minS)));
+    }
+  }
+  long double v = 1.0L;
+  if (largest > 0 && h - 2 * borderY > 0) {
+    v = static_cast<long double>(maxF - minF) / static_cast<long double>(largest);
+  }
+  const long double low = minF;
+  const long double high = std::max(minF, maxF);
+  std::vector<uint32_t> out;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const long double scaled =
+          v * static_cast<long double>(static_cast<int32_t>(Get(first, 0, x, y)) - minF);
+      const long double value =
+          low +
+          scaled * static_cast<long double>(static_cast<int32_t>(Get(second, 0, x, y)) - minS);
+      out.push_back(static_cast<uint32_t>(std::clamp(value, low, high)));
+    }
+  }
+  return out;
+}
+
+// Four samples at a time where the processor allows, one by one where a product lies too near an
+// integer: full-range samples, small ranges whose products often are integers, background at the
+// minima, samples outside the border below them; every width from 1 to 33 on odd heights.
+TEST(LocalContrastPixelOperations, NormalisedProductGivesTheExtendedProducts)
+{
+  std::mt19937 rng(9);
+  for (const uint32_t range : {65536u, 12u}) {
+    for (int32_t w = 1; w <= 33; ++w) {
+      for (const int32_t h : range == 12u ? std::vector<int32_t>{1, 9} : std::vector<int32_t>{7}) {
+        auto first = Make(w, h, 1, 16);
+        auto second = Make(w, h, 1, 16);
+        testimages::FillWith(*first, [&](uint32_t, int32_t, int32_t) {
+          return rng() % 5 == 0 ? 1000u : 1000u + static_cast<uint32_t>(rng() % range) % 64536u;
+        });
+        testimages::FillWith(*second, [&](uint32_t, int32_t, int32_t) {
+          return rng() % 5 == 0 ? 500u : 300u + static_cast<uint32_t>(rng() % range) % 65000u;
+        });
+        const int32_t border = w > 4 && h > 4 ? 1 : 0;
+        const std::vector<uint32_t> expected =
+            PlainNormalisedProduct(*first, *second, border, border);
+        auto out = Make(w, h, 1, 16);
+        ASSERT_TRUE(
+            NormalisedProduct(Tools(), border, border, 0, out.get(), second.get(), first.get()));
+        for (int32_t y = 0; y < h; ++y) {
+          for (int32_t x = 0; x < w; ++x) {
+            ASSERT_EQ(Get(*out, 0, x, y), expected[static_cast<size_t>(y) * w + x])
+                << w << "x" << h << " range " << range << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
 }
 
 std::unique_ptr<VXImage> Exposure(int32_t width, int32_t height, uint32_t bits)

@@ -143,6 +143,27 @@ bool BySample(uint32_t containerBits, Op&& op)
   return true;
 }
 
+// One row of AddScaledDifference with sums of type S: 64 bits always exact, 32 bits where the
+// scale and the offset are small enough for every product and sum to stay inside them.
+template <class T, class S>
+void ScaledDifferenceRow(const T* m, const T* s, T* o, int32_t w, int32_t offset, int32_t detailTop,
+                         S scaled, S top)
+{
+  for (int32_t x = 0; x < w; ++x) {
+    const auto d = static_cast<T>(std::clamp<int32_t>(m[x] + offset - s[x], 0, detailTop));
+    // Arithmetic shift: the scaled detail rounds toward minus infinity.
+    const S add = (scaled * (static_cast<S>(d) - offset)) >> 4;
+    o[x] = static_cast<T>(std::clamp<S>(static_cast<S>(o[x]) + add, 0, top));
+  }
+}
+
+__attribute__((target("avx2"), flatten)) void
+ScaledDifferenceRowWide(const uint16_t* m, const uint16_t* s, uint16_t* o, int32_t w,
+                        int32_t offset, int32_t detailTop, int32_t scaled, int32_t top)
+{
+  ScaledDifferenceRow<uint16_t, int32_t>(m, s, o, w, offset, detailTop, scaled, top);
+}
+
 // AddScaledDetail of the OffsetDifference minuend + offset - subtrahend (clamped to
 // [0, ceiling]) made sample by sample instead of as a plane: output = base + the scaled detail.
 bool AddScaledDifference(BufferTools* tools, int32_t gain, int32_t offset, VXBuffer2D* output,
@@ -155,17 +176,26 @@ bool AddScaledDifference(BufferTools* tools, int32_t gain, int32_t offset, VXBuf
   const int32_t top = output->GetMaxValue(true);
   const int32_t detailTop = std::max(ceiling == -1 ? top : ceiling, 0);
   const int32_t scaled = 16 * gain / 10;
+  // |scaled| <= 2^14 and |detail - offset| < 2^17 keep the product below 2^31, and the sum with
+  // a sample below 2^16 as well.
+  const bool narrow = scaled >= -16384 && scaled <= 16384 && offset >= -65535 && offset <= 65535;
   return BySample(minuend->GetContainerBits(), [&](auto sample) {
     using T = decltype(sample);
+    const int32_t w = minuend->GetWidth();
     for (int32_t y = 0; y < minuend->GetHeight(); ++y) {
       const T* m = RowOf<const T>(minuend, channel, y);
       const T* s = RowOf<const T>(subtrahend, channel, y);
       T* o = RowOf<T>(output, channel, y);
-      for (int32_t x = 0; x < minuend->GetWidth(); ++x) {
-        const auto d = static_cast<T>(std::clamp<int32_t>(m[x] + offset - s[x], 0, detailTop));
-        // Arithmetic shift: the scaled detail rounds toward minus infinity.
-        const int64_t add = (static_cast<int64_t>(scaled) * (d - offset)) >> 4;
-        o[x] = static_cast<T>(std::clamp<int64_t>(o[x] + add, 0, top));
+      if constexpr (std::is_same_v<T, uint16_t>) {
+        if (narrow && WideVectors()) {
+          ScaledDifferenceRowWide(m, s, o, w, offset, detailTop, scaled, top);
+          continue;
+        }
+      }
+      if (narrow) {
+        ScaledDifferenceRow<T, int32_t>(m, s, o, w, offset, detailTop, scaled, top);
+      } else {
+        ScaledDifferenceRow<T, int64_t>(m, s, o, w, offset, detailTop, scaled, top);
       }
     }
   });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/LocalContrastPipeline.h"
 #include "foundations/processing/tests/TestImages.h"
 
@@ -213,6 +214,57 @@ TEST(LocalContrastPipeline, OtherDepthFailsBeforeAnyWrite)
                                      same.get(), src.get()));
   EXPECT_FALSE(LocalContrastPipeline(nullptr, 0, 200, 700, 300, 32768, 15, 65535, 40, 60, 5,
                                      same.get(), src.get()));
+}
+
+// The chain made in one call gives what its steps give one by one, the final detail added row by
+// row (sixteen 16-bit samples at a time where the processor allows, in 32-bit sums where the gain
+// and offset allow): rows of one and several vectors with tails, small, negative and very large
+// gains, at 8 and 16 bits.
+TEST(LocalContrastPipeline, GivesItsStepsOneByOne)
+{
+  struct Size
+  {
+    int32_t w;
+    int32_t h;
+  };
+  for (const uint32_t bits : {8u, 16u}) {
+    const int32_t offset = bits == 8 ? 127 : 32768;
+    const int32_t ceiling = bits == 8 ? 255 : 65535;
+    for (const Size size : {Size{25, 15}, Size{33, 21}, Size{47, 35}}) {
+      for (const int32_t gain : {15, -7, 20000}) {
+        const int32_t w = size.w;
+        const int32_t h = size.h;
+        auto a = Exposure(w, h, bits);
+        auto c = Make(w, h, 1, bits);
+        auto r1 = Make(w / 5, h / 5, 1, bits);
+        auto r2 = Make(w / 5, h / 5, 1, bits);
+        auto b = Make(w, h, 1, bits);
+        auto detail = Make(w, h, 1, bits);
+        auto expected = Make(w, h, 1, bits);
+        ASSERT_TRUE(GaussianBlurStep(Tools(), 200, 0, c.get(), a.get()) &&
+                    ReduceStep(Tools(), 0, r1.get(), c.get()) &&
+                    GaussianBlurStep(Tools(), 700, 0, r2.get(), r1.get()) &&
+                    DilateStep(Tools(), 0, r1.get(), r2.get()) &&
+                    DilateStep(Tools(), 0, r2.get(), r1.get()) &&
+                    ExpandStep(Tools(), 0, b.get(), c.get(), r2.get()) &&
+                    GaussianBlurStep(Tools(), 300, 0, b.get(), b.get()) &&
+                    OffsetDifference(Tools(), offset, b.get(), ceiling, 0, b.get(), c.get()) &&
+                    NormalisedProduct(Tools(), 4, 3, 0, b.get(), b.get(), c.get()) &&
+                    OffsetDifference(Tools(), offset, detail.get(), ceiling, 0, c.get(), a.get()) &&
+                    AddScaledDetail(Tools(), gain, offset, expected.get(), ceiling, 0, detail.get(),
+                                    b.get()));
+        auto out = Make(w, h, 1, bits);
+        ASSERT_TRUE(LocalContrastPipeline(Tools(), 0, 200, 700, 300, offset, gain, ceiling, 4, 3, 5,
+                                          out.get(), a.get()));
+        for (int32_t y = 0; y < h; ++y) {
+          for (int32_t x = 0; x < w; ++x) {
+            ASSERT_EQ(Get(*out, 0, x, y), Get(*expected, 0, x, y))
+                << bits << " bits " << w << "x" << h << " gain " << gain << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
 }
 
 // Too small for the reduction by five (9 / 1 columns against 17 / 3 rows): the chain stops there,

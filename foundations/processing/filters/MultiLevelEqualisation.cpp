@@ -367,6 +367,23 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
     const T* cr = coarseRow(row);
+    if (integral && !table.empty()) {
+      // Integer sums, wrapping in 32 bits as T's do; the common case, its loops without tests.
+      const uint32_t* byBand = wholeOf.data();
+      if (cr != nullptr) {
+        for (int32_t i = 0; i < w; ++i) {
+          const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
+          out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + byBand[k] +
+                                  static_cast<uint32_t>(cr[i]));
+        }
+      } else {
+        for (int32_t i = 0; i < w; ++i) {
+          const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
+          out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + byBand[k]);
+        }
+      }
+      return;
+    }
     for (int32_t i = 0; i < w; ++i) {
       const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
       if (integral) {
@@ -683,10 +700,15 @@ public:
     }
     const T* from = values + m_.left;
     if (pass == 0) {
+      // In locals: the members may alias the values, which would keep the loop scalar.
+      T lo = lo_;
+      T hi = hi_;
       for (int32_t col = 0; col < w_; ++col) {
-        lo_ = std::min(lo_, from[col]);
-        hi_ = std::max(hi_, from[col]);
+        lo = std::min(lo, from[col]);
+        hi = std::max(hi, from[col]);
       }
+      lo_ = lo;
+      hi_ = hi;
       return;
     }
     const auto low = static_cast<uint64_t>(lo_);

@@ -430,11 +430,22 @@ public:
 
   bool Reserve()
   {
-    return Resize(blend_, static_cast<size_t>(g_)) &&
+    // Where e^2 (largest source sample + 1) stays below 2^32 every blend and weighted sum does,
+    // and 32-bit ones give the 64-bit ones' values.
+    const size_t count = static_cast<size_t>(g_) * static_cast<size_t>(k_);
+    const T largest = count == 0 ? T{0} : *std::max_element(src_, src_ + count);
+    const auto area = static_cast<uint64_t>(e_) * static_cast<uint64_t>(e_);
+    narrow_ = area * (static_cast<uint64_t>(largest) + 1) <= std::numeric_limits<uint32_t>::max();
+    return (narrow_ ? Resize(blend32_, static_cast<size_t>(g_))
+                    : Resize(blend_, static_cast<size_t>(g_))) &&
            Resize(row_, static_cast<size_t>(g_) * static_cast<size_t>(e_));
   }
 
-  const T* Row(int32_t row)
+  const T* Row(int32_t row) { return narrow_ ? RowAs(row, blend32_) : RowAs(row, blend_); }
+
+private:
+  template <class B>
+  const T* RowAs(int32_t row, std::vector<B>& blends)
   {
     const int32_t e = e_;
     const int32_t f = e / 2;
@@ -448,23 +459,22 @@ public:
     }
     const size_t g = static_cast<size_t>(g_);
     const T* upper = src_ + static_cast<size_t>(m) * g;
-    const auto ue = static_cast<uint64_t>(e);
-    uint64_t* blend = blend_.data();
+    const auto ue = static_cast<B>(e);
+    B* blend = blends.data();
     if (r == 0) {
       for (size_t n = 0; n < g; ++n) {
-        blend[n] = ue * static_cast<uint64_t>(upper[n]);
+        blend[n] = ue * static_cast<B>(upper[n]);
       }
     } else {
       const T* lower = upper + g;
-      const auto ur = static_cast<uint64_t>(r);
+      const auto ur = static_cast<B>(r);
       for (size_t n = 0; n < g; ++n) {
-        blend[n] =
-            (ue - ur) * static_cast<uint64_t>(upper[n]) + ur * static_cast<uint64_t>(lower[n]);
+        blend[n] = (ue - ur) * static_cast<B>(upper[n]) + ur * static_cast<B>(lower[n]);
       }
     }
     T* out = row_.data();
-    const uint64_t halfE = ue >> 1;
-    const uint64_t halfArea = (ue * ue) >> 1;
+    const B halfE = ue >> 1;
+    const B halfArea = (ue * ue) >> 1;
     const int32_t areaShift = 2 * shift_;
     const T left = static_cast<T>((blend[0] + halfE) >> shift_);
     for (int32_t col = 0; col < f; ++col) {
@@ -477,7 +487,7 @@ public:
       }
     } else {
       for (int32_t c = 0; c < e; ++c) {
-        const auto uc = static_cast<uint64_t>(c);
+        const auto uc = static_cast<B>(c);
         T* column = out + f + c;
         for (size_t n = 0; n + 1 < g; ++n) {
           column[n * static_cast<size_t>(e)] =
@@ -493,13 +503,14 @@ public:
     return out;
   }
 
-private:
   int32_t e_;
   int32_t shift_;
   const T* src_;
   int32_t g_;
   int32_t k_;
+  bool narrow_ = false;
   std::vector<uint64_t> blend_;
+  std::vector<uint32_t> blend32_;
   std::vector<T> row_;
 };
 

@@ -974,12 +974,14 @@ void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t hig
   const auto half = static_cast<int32_t>((high - low) * 50u / 100u);
   const auto span = static_cast<int32_t>(high - low);
   const int64_t mm = maxValue;
+  // x^1 is x exactly, which pow gives too: the linear curves skip it.
+  auto power = [exponent](double x) { return exponent == 1.0 ? x : std::pow(x, exponent); };
   for (uint32_t v = 0; v < low; ++v) {
     table[v] = 0;
   }
   for (int32_t i = 0; i < half; ++i) {
     const auto a = static_cast<int64_t>(
-        std::pow(static_cast<double>(half - i) / static_cast<double>(half), exponent) * 1024.0);
+        power(static_cast<double>(half - i) / static_cast<double>(half)) * 1024.0);
     table[low + static_cast<uint32_t>(i)] = static_cast<int32_t>((1024 - a) * mm / 2048);
   }
   for (int32_t i = 0; half + i <= span; ++i) {
@@ -988,8 +990,7 @@ void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t hig
         (span == half)
             ? 0
             : static_cast<int64_t>(
-                  std::pow(static_cast<double>(i) / static_cast<double>(span - half), exponent) *
-                  1024.0);
+                  power(static_cast<double>(i) / static_cast<double>(span - half)) * 1024.0);
     table[low + static_cast<uint32_t>(half + i)] = static_cast<int32_t>((1024 + a) * mm / 2048);
   }
   for (uint32_t v = high + 1; v <= m; ++v) {

@@ -246,6 +246,46 @@ bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t hi
   return true;
 }
 
+// The sum of one row's normalised band values (narrow + lift - wide, through the table), each
+// value counted in `even` or `odd` by its column.
+template <class X>
+uint64_t TabledRow(const X* a, const X* b, int32_t w, uint32_t lift, const uint32_t* table,
+                   uint32_t* even, uint32_t* odd)
+{
+  uint64_t sumEven = 0;
+  uint64_t sumOdd = 0;
+  int32_t i = 0;
+  for (; i + 1 < w; i += 2) {
+    const uint32_t v0 = table[static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i])];
+    const uint32_t v1 =
+        table[static_cast<uint32_t>(a[i + 1]) + lift - static_cast<uint32_t>(b[i + 1])];
+    sumEven += v0;
+    sumOdd += v1;
+    ++even[v0];
+    ++odd[v1];
+  }
+  if (i < w) {
+    const uint32_t v = table[static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i])];
+    sumEven += v;
+    ++even[v];
+  }
+  return sumEven + sumOdd;
+}
+
+// The same without a table, each value normalised on its own.
+template <class X, class Normalised>
+uint64_t NormalisedRow(const X* a, const X* b, int32_t w, uint32_t lift, Normalised&& normalised,
+                       uint32_t* counts)
+{
+  uint64_t sum = 0;
+  for (int32_t i = 0; i < w; ++i) {
+    const uint32_t v = normalised(static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]));
+    sum += v;
+    ++counts[v];
+  }
+  return sum;
+}
+
 // One level whose inputs are 16-bit and sums 32-bit, from its two Gaussians kept apart: the
 // narrow one replaces the input x, and the band, the narrow one + maxValue - the wide one, is
 // never stored. It is normalised through a table of its values (or one by one where the level
@@ -316,22 +356,27 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   }
   // The band value less mn: narrow + maxValue - wide - mn, never negative.
   const auto lift = static_cast<uint32_t>(c.maxValue) - static_cast<uint32_t>(mn);
+  // With the table, neighbouring samples are counted in two halves, so that runs of one value
+  // do not wait on each other's increments; the halves are added before the deviations.
+  const size_t bins = static_cast<size_t>(c.maxValue) + 1;
   std::vector<uint32_t> counts;
-  if (!Resize(counts, static_cast<size_t>(c.maxValue) + 1)) {
+  if (!Resize(counts, table.empty() ? bins : 2 * bins)) {
     return false;
   }
   uint64_t meanSum = 0;
   for (int32_t row = 0; row < h; ++row) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
-    uint64_t rowSum = 0;
-    for (int32_t i = 0; i < w; ++i) {
-      const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
-      const uint32_t v = table.empty() ? normalised(k) : table[k];
-      rowSum += v;
-      ++counts[v];
-    }
+    const uint64_t rowSum =
+        table.empty() ? NormalisedRow(a, b, w, lift, normalised, counts.data())
+                      : TabledRow(a, b, w, lift, table.data(), counts.data(), counts.data() + bins);
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
+  }
+  if (!table.empty()) {
+    for (size_t v = 0; v < bins; ++v) {
+      counts[v] += counts[bins + v];
+    }
+    counts.resize(bins);
   }
   const auto mean128 = static_cast<uint32_t>(meanSum / static_cast<uint64_t>(h));
   uint64_t squares = 0;
@@ -722,11 +767,18 @@ public:
       hi_ = hi;
       return;
     }
-    const auto low = static_cast<uint64_t>(lo_);
     Narrow* line = RowOf(dst_, at, dstStride_);
-    for (int32_t col = 0; col < w_; ++col) {
-      line[col] = static_cast<Narrow>(static_cast<T>((*byRange_)(
-          (static_cast<uint64_t>(from[col]) - low) * static_cast<uint64_t>(maxValue_))));
+    if (!rescaled_.empty()) {
+      const Narrow* byValue = rescaled_.data();
+      const T low = lo_;
+      for (int32_t col = 0; col < w_; ++col) {
+        line[col] = byValue[from[col] - low];
+      }
+    } else {
+      const auto low = static_cast<uint64_t>(lo_);
+      for (int32_t col = 0; col < w_; ++col) {
+        line[col] = Rescaled(static_cast<uint64_t>(from[col]) - low);
+      }
     }
     if (at >= border_ && at < h_ - border_) {
       const int32_t end = std::min(w_, w_ - border_);
@@ -740,6 +792,18 @@ public:
   {
     const uint64_t low = lo_;
     byRange_.emplace((hi_ == lo_) ? 1u : static_cast<uint64_t>(hi_) - low);
+    // The rescale through a table of the range's values where it is much smaller than the
+    // image (every value in the range, hi_ - lo_ included, has its entry).
+    const uint64_t values = static_cast<uint64_t>(hi_) - low + 1u;
+    if (values <= kTableLimit &&
+        values * 4u <= static_cast<uint64_t>(w_) * static_cast<uint64_t>(h_)) {
+      if (!Resize(rescaled_, static_cast<size_t>(values))) {
+        return false;
+      }
+      for (uint64_t k = 0; k < values; ++k) {
+        rescaled_[static_cast<size_t>(k)] = Rescaled(k);
+      }
+    }
     if (!histogram_->ClearChannel(0)) {
       return false;
     }
@@ -748,6 +812,15 @@ public:
   }
 
 private:
+  static constexpr uint64_t kTableLimit = uint64_t{1} << 20;
+
+  // A value above lo_ rescaled from the range into 0..maxValue.
+  Narrow Rescaled(uint64_t above) const
+  {
+    return static_cast<Narrow>(
+        static_cast<T>((*byRange_)(above * static_cast<uint64_t>(maxValue_))));
+  }
+
   Narrow* dst_;
   int32_t dstStride_;
   int32_t w_;
@@ -759,6 +832,7 @@ private:
   T lo_ = std::numeric_limits<T>::max();
   T hi_ = 0;
   std::optional<QuotientBy<uint64_t>> byRange_;
+  std::vector<Narrow> rescaled_;
   uint32_t* counts_ = nullptr;
 };
 

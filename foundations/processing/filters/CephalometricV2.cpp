@@ -1,5 +1,6 @@
 #include "foundations/processing/filters/CephalometricV2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -162,9 +163,65 @@ uint32_t HistogramSplit(uint32_t count, const uint32_t* values)
     return total;
   };
   const size_t m = bins.size();
-  double best = deviation(0, m - 1);
+  const double whole = deviation(0, m - 1);
+  // Each split's sum bracketed in O(1): the bins' sums of counts, of bin x count and of
+  // bin^2 x count give the exact sum of squares about the mean the loop computes, and the
+  // loop's rounding stays inside the error bound of that sum. A split whose lower end lies above
+  // the smallest upper end can be neither the minimum nor equal to it, so only the others are
+  // summed in full, in order, as above: the first minimum is the same.
+  std::vector<unsigned __int128> linear(1, 0);
+  std::vector<unsigned __int128> squares(1, 0);
+  for (const uint32_t bin : bins) {
+    const auto count = static_cast<unsigned __int128>(du[bin]);
+    linear.push_back(linear.back() + count * bin);
+    squares.push_back(squares.back() + count * bin * bin);
+  }
+  constexpr long double kUnit = 1.0L / (1ull << 50);
+  constexpr long double kWide = 1.0L / (1ull << 58);
+  // [low, high] holding the double deviation(a, b).
+  auto bracket = [&](size_t a, size_t b, long double& low, long double& high) {
+    low = 0.0L;
+    high = 0.0L;
+    if (a > b || b >= m) {
+      return;
+    }
+    const auto p = static_cast<double>(products[b + 1] - products[a]);
+    const auto n = static_cast<double>(counts[b + 1] - counts[a]);
+    const double mean = n != 0.0 ? p / n : p;
+    if (mean == 0.0) {
+      return;
+    }
+    const long double c = static_cast<long double>(mean) + 1.0L;
+    const auto q = static_cast<long double>(squares[b + 1] - squares[a]);
+    const auto l = static_cast<long double>(linear[b + 1] - linear[a]);
+    const auto w = static_cast<long double>(counts[b + 1] - counts[a]);
+    const long double sum = q - 2.0L * c * l + c * c * w;
+    const long double spread = kWide * (q + 2.0L * std::fabs(c) * l + c * c * w);
+    const long double exact = std::max(sum, 0.0L) + spread;
+    const long double error = spread + kUnit * static_cast<long double>(b - a + 16) * (exact + w);
+    low = sum - error;
+    high = sum + error;
+  };
+  std::vector<long double> lows(m);
+  long double smallestHigh = whole;
+  for (size_t k = 0; k < m; ++k) {
+    long double lowA = 0.0L;
+    long double highA = 0.0L;
+    long double lowB = 0.0L;
+    long double highB = 0.0L;
+    bracket(k + 1, m - 1, lowA, highA);
+    bracket(0, k, lowB, highB);
+    // The double sum of the two parts rounds by at most one unit in 2^53 of its size.
+    const long double high = std::max(highA, 0.0L) + std::max(highB, 0.0L);
+    lows[k] = lowA + lowB - kUnit * high;
+    smallestHigh = std::min(smallestHigh, high * (1.0L + kUnit));
+  }
+  double best = whole;
   uint32_t result = 0;
   for (size_t k = 0; k < m; ++k) {
+    if (lows[k] > smallestHigh) {
+      continue;
+    }
     const double s = deviation(k + 1, m - 1) + deviation(0, k);
     if (s < best) {
       best = s;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -180,12 +181,127 @@ void AddTapped(Acc* sums, const T* a, const T* b, uint32_t tap, int32_t first, i
   }
 }
 
+// True when the processor runs AVX2. The convolutions are integer sums, so the forms compiled for
+// it give the same samples as the generic ones, eight 32-bit lanes at a time.
+bool WideVectors()
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide;
+}
+
+// The taps of a 16-bit pass taken two at a time by the processor's 16-bit multiply-add: each
+// 32-bit lane gets t0 x a0 + t1 x a1 of signed 16-bit operands, so the samples are lifted to
+// signed ones by taking 32768 off each (x ^ 0x8000) and the sums start 32768 x the taps' total
+// higher. Every product stays below 2^30 in size and each pair below 2^31 while no tap passes
+// 32767, and unsigned sums wrap alike in any order: the sums are those of the taps one by one.
+class PairedTaps
+{
+public:
+  // Taps outside 0 .. 32767, or a processor without AVX2, leave the pairs unusable.
+  bool Prepare(const int32_t* taps, int32_t count, uint32_t start)
+  {
+    usable_ = false;
+    if (!WideVectors() || taps == nullptr || count <= 0) {
+      return false;
+    }
+    uint32_t total = 0;
+    for (int32_t t = 0; t < count; ++t) {
+      if (taps[t] < 0 || taps[t] > 32767) {
+        return false;
+      }
+      total += static_cast<uint32_t>(taps[t]);
+    }
+    try {
+      pairs_.assign(static_cast<size_t>((count + 1) / 2), 0);
+      rows_.assign(static_cast<size_t>(count), nullptr);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (int32_t t = 0; t < count; ++t) {
+      pairs_[static_cast<size_t>(t / 2)] |= static_cast<uint32_t>(taps[t]) << (16 * (t % 2));
+    }
+    taps_ = taps;
+    count_ = count;
+    start_ = start;
+    base_ = start + 32768u * total;
+    usable_ = true;
+    return true;
+  }
+
+  bool Usable() const { return usable_; }
+  // The sample rows under the taps, one per tap, set before each Sum.
+  const uint16_t** Rows() { return rows_.data(); }
+
+  // sums[i] = start + the sum of taps[t] x Rows()[t][i], for i in [first, end).
+  void Sum(uint32_t* sums, int32_t first, int32_t end) const
+  {
+    first = SumVectors(rows_.data(), pairs_.data(), count_, base_, sums, first, end);
+    for (int32_t i = first; i < end; ++i) {
+      uint32_t acc = start_;
+      for (int32_t t = 0; t < count_; ++t) {
+        acc += static_cast<uint32_t>(taps_[t]) * rows_[static_cast<size_t>(t)][i];
+      }
+      sums[i] = acc;
+    }
+  }
+
+  // Sixteen sums at a time from first; returns where the whole sixteens end.
+  __attribute__((target("avx2"))) static int32_t SumVectors(const uint16_t* const* rows,
+                                                            const uint32_t* pairs, int32_t count,
+                                                            uint32_t base, uint32_t* sums,
+                                                            int32_t first, int32_t end)
+  {
+    const __m256i lift = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i start = _mm256_set1_epi32(static_cast<int32_t>(base));
+    int32_t i = first;
+    for (; i + 16 <= end; i += 16) {
+      // Lanes 0-3 and 8-11 in low, 4-7 and 12-15 in high, as the interleaving leaves them.
+      __m256i low = start;
+      __m256i high = start;
+      int32_t t = 0;
+      for (; t + 1 < count; t += 2) {
+        const __m256i a = _mm256_xor_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + i)), lift);
+        const __m256i b = _mm256_xor_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t + 1] + i)), lift);
+        const __m256i k = _mm256_set1_epi32(static_cast<int32_t>(pairs[t / 2]));
+        low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), k));
+        high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), k));
+      }
+      if (t < count) {
+        // The last tap of an odd count, paired with a zero.
+        const __m256i a = _mm256_xor_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + i)), lift);
+        const __m256i k = _mm256_set1_epi32(static_cast<int32_t>(pairs[t / 2]));
+        low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, zero), k));
+        high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, zero), k));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i),
+                          _mm256_permute2x128_si256(low, high, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 8),
+                          _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return i;
+  }
+
+private:
+  bool usable_ = false;
+  std::vector<uint32_t> pairs_;
+  std::vector<const uint16_t*> rows_;
+  const int32_t* taps_ = nullptr;
+  int32_t count_ = 0;
+  uint32_t start_ = 0;
+  uint32_t base_ = 0;
+};
+
 // One row filtered along itself into out: the weighted sums (rounding start included) divided by
 // the divisor. The positions whose taps all fall inside the row are summed tap by tap over the
 // whole run, which the compiler vectorises; the few at the ends reflect as Accumulate does.
 template <class T>
 void FilterRow(const T* row, T* out, int32_t n, const int32_t* taps, int32_t count, uint32_t start,
-               const QuotientBy<AccumulatorOf<T>>& quotient, AccumulatorOf<T>* sums)
+               const QuotientBy<AccumulatorOf<T>>& quotient, AccumulatorOf<T>* sums,
+               PairedTaps* pairs)
 {
   using Acc = AccumulatorOf<T>;
   const int32_t h = count / 2;
@@ -194,7 +310,18 @@ void FilterRow(const T* row, T* out, int32_t n, const int32_t* taps, int32_t cou
   for (int32_t i = 0; i < first; ++i) {
     out[i] = static_cast<T>(quotient(Accumulate(row, n, i, taps, count, start)));
   }
-  if (end > first) {
+  bool summed = false;
+  if constexpr (std::is_same_v<T, uint16_t>) {
+    if (end > first && pairs != nullptr && pairs->Usable()) {
+      const uint16_t** rows = pairs->Rows();
+      for (int32_t t = 0; t < count; ++t) {
+        rows[t] = row + (t - h);
+      }
+      pairs->Sum(sums, first, end);
+      summed = true;
+    }
+  }
+  if (end > first && !summed) {
     std::fill(sums + first, sums + end, static_cast<Acc>(start));
     const bool paired = Symmetric(taps, count);
     for (int32_t t = 0; t < count; ++t) {
@@ -208,6 +335,8 @@ void FilterRow(const T* row, T* out, int32_t n, const int32_t* taps, int32_t cou
         AddTapped<T, Acc>(sums, row + (t - h), nullptr, tap, first, end);
       }
     }
+  }
+  if (end > first) {
     for (int32_t i = first; i < end; ++i) {
       out[i] = static_cast<T>(quotient(sums[i]));
     }
@@ -230,10 +359,11 @@ public:
   using Acc = AccumulatorOf<T>;
 
   RowRing(const T* src, int32_t srcStride, T* work, int32_t width, int32_t height,
-          const int32_t* taps, int32_t count, uint32_t divisor, bool nearest, Acc* sums)
+          const int32_t* taps, int32_t count, uint32_t divisor, bool nearest, Acc* sums,
+          PairedTaps* pairs)
       : src_(src), srcStride_(srcStride), work_(work), width_(width), height_(height),
         slots_(std::min(count, height)), taps_(taps), count_(count),
-        start_(RoundingStart(divisor, nearest)), quotient_(divisor), sums_(sums)
+        start_(RoundingStart(divisor, nearest)), quotient_(divisor), sums_(sums), pairs_(pairs)
   {
   }
 
@@ -242,7 +372,7 @@ public:
   {
     for (const int32_t end = std::min(last, height_ - 1); next_ <= end; ++next_) {
       FilterRow(RowOf(src_, next_, srcStride_), Slot(next_), width_, taps_, count_, start_,
-                quotient_, sums_);
+                quotient_, sums_, pairs_);
     }
   }
 
@@ -265,6 +395,7 @@ private:
   uint32_t start_;
   QuotientBy<Acc> quotient_;
   Acc* sums_;
+  PairedTaps* pairs_;
   int32_t next_ = 0;
 };
 
@@ -286,15 +417,30 @@ bool ColumnPass(const T* src, int32_t srcStride, T* work, int32_t width, int32_t
   } catch (const std::bad_alloc&) {
     return false;
   }
-  RowRing<T> ring(src, srcStride, work, width, height, taps, count, divisor, nearest,
-                  rowSums.data());
   const Acc start = RoundingStart(divisor, nearest);
+  PairedTaps pairs;
+  if constexpr (std::is_same_v<T, uint16_t>) {
+    pairs.Prepare(taps, count, start);
+  }
+  RowRing<T> ring(src, srcStride, work, width, height, taps, count, divisor, nearest,
+                  rowSums.data(), &pairs);
   const int32_t h = count / 2;
   const bool paired = Symmetric(taps, count);
   // Columns in blocks whose sums stay in the first-level cache across the taps.
   constexpr int32_t kBlock = 1024;
   for (int32_t y = 0; y < height; ++y) {
     ring.FillTo(y + h);
+    if constexpr (std::is_same_v<T, uint16_t>) {
+      if (pairs.Usable()) {
+        const uint16_t** rows = pairs.Rows();
+        for (int32_t t = 0; t < count; ++t) {
+          rows[t] = ring.Row(Reflect(y + h - t, height));
+        }
+        pairs.Sum(sums.data(), 0, width);
+        store(y, sums.data());
+        continue;
+      }
+    }
     std::fill(sums.begin(), sums.end(), start);
     for (int32_t x0 = 0; x0 < width; x0 += kBlock) {
       const int32_t x1 = std::min(width, x0 + kBlock);
@@ -334,14 +480,6 @@ bool SeparableBody(const T* src, T* dst, T* work, int32_t width, int32_t height,
                         out[x] = static_cast<T>(quotient(sums[x]));
                       }
                     });
-}
-
-// True when the processor runs AVX2. The convolutions are integer sums, so the forms compiled for
-// it give the same samples as the generic ones, eight 32-bit lanes at a time.
-bool WideVectors()
-{
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide;
 }
 
 // The same body compiled for AVX2, everything it calls inlined into it.

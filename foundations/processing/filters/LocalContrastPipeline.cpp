@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <immintrin.h>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "foundations/imaging/VXBuffer2D.h"
@@ -72,6 +74,64 @@ int32_t NearProduct(double a, int32_t b, int32_t low, int32_t high)
   return std::clamp(n, low, high);
 }
 
+bool WideVectors()
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide;
+}
+
+// NearProduct of 16-bit samples four at a time, from x on, as long as no sample needs the extended
+// product: the same double products and sums, compared and truncated alike, with the zero factors
+// (b = 0 or f = minF) giving minF. Returns where it stopped: w, or the first of four samples of
+// which one needs the extended product.
+__attribute__((target("avx2"))) int32_t NearProducts(const uint16_t* f, const uint16_t* s,
+                                                     uint16_t* o, int32_t x, int32_t w,
+                                                     const double* near, int32_t minF, int32_t minS,
+                                                     int32_t top)
+{
+  constexpr double kMargin = 1.0 / (1 << 24);
+  const __m256d low = _mm256_set1_pd(static_cast<double>(minF));
+  const __m256d high = _mm256_set1_pd(static_cast<double>(top));
+  const __m256d lowEdge = _mm256_set1_pd(static_cast<double>(minF) - kMargin);
+  const __m256d highEdge = _mm256_set1_pd(static_cast<double>(top) + kMargin);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d margin = _mm256_set1_pd(kMargin);
+  const __m256d oneLess = _mm256_set1_pd(1.0 - kMargin);
+  const __m128i lowI = _mm_set1_epi32(minF);
+  const __m128i highI = _mm_set1_epi32(top);
+  const __m128i minSI = _mm_set1_epi32(minS);
+  const __m128i oneI = _mm_set1_epi32(1);
+  const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  for (; x + 4 <= w; x += 4) {
+    const __m128i fi = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + x)));
+    const __m128i bi = _mm_sub_epi32(
+        _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x))), minSI);
+    const __m256d a = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), near, fi, every, 8);
+    const __m256d value = _mm256_add_pd(low, _mm256_mul_pd(a, _mm256_cvtepi32_pd(bi)));
+    const __m256d below = _mm256_cmp_pd(value, lowEdge, _CMP_LT_OQ);
+    const __m256d above = _mm256_cmp_pd(value, highEdge, _CMP_GT_OQ);
+    // Floor of a value above -1; the lanes below or above take no part.
+    const __m128i n = _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(value, one)), oneI);
+    const __m256d fraction = _mm256_sub_pd(value, _mm256_cvtepi32_pd(n));
+    const __m256d nearInteger = _mm256_or_pd(_mm256_cmp_pd(fraction, margin, _CMP_LT_OQ),
+                                             _mm256_cmp_pd(fraction, oneLess, _CMP_GT_OQ));
+    const __m128i zeroI =
+        _mm_or_si128(_mm_cmpeq_epi32(bi, _mm_setzero_si128()), _mm_cmpeq_epi32(fi, lowI));
+    const __m256d zero = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(zeroI));
+    const __m256d extended =
+        _mm256_andnot_pd(_mm256_or_pd(zero, _mm256_or_pd(below, above)), nearInteger);
+    if (_mm256_movemask_pd(extended) != 0) {
+      return x;
+    }
+    __m256d r = _mm256_cvtepi32_pd(_mm_min_epi32(_mm_max_epi32(n, lowI), highI));
+    r = _mm256_blendv_pd(r, high, above);
+    r = _mm256_blendv_pd(r, low, _mm256_or_pd(below, zero));
+    const __m128i samples = _mm256_cvttpd_epi32(r);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi32(samples, samples));
+  }
+  return x;
+}
+
 template <class Op>
 bool BySample(uint32_t containerBits, Op&& op)
 {
@@ -81,6 +141,27 @@ bool BySample(uint32_t containerBits, Op&& op)
     op(uint16_t{});
   }
   return true;
+}
+
+// One row of AddScaledDifference with sums of type S: 64 bits always exact, 32 bits where the
+// scale and the offset are small enough for every product and sum to stay inside them.
+template <class T, class S>
+void ScaledDifferenceRow(const T* m, const T* s, T* o, int32_t w, int32_t offset, int32_t detailTop,
+                         S scaled, S top)
+{
+  for (int32_t x = 0; x < w; ++x) {
+    const auto d = static_cast<T>(std::clamp<int32_t>(m[x] + offset - s[x], 0, detailTop));
+    // Arithmetic shift: the scaled detail rounds toward minus infinity.
+    const S add = (scaled * (static_cast<S>(d) - offset)) >> 4;
+    o[x] = static_cast<T>(std::clamp<S>(static_cast<S>(o[x]) + add, 0, top));
+  }
+}
+
+__attribute__((target("avx2"), flatten)) void
+ScaledDifferenceRowWide(const uint16_t* m, const uint16_t* s, uint16_t* o, int32_t w,
+                        int32_t offset, int32_t detailTop, int32_t scaled, int32_t top)
+{
+  ScaledDifferenceRow<uint16_t, int32_t>(m, s, o, w, offset, detailTop, scaled, top);
 }
 
 // AddScaledDetail of the OffsetDifference minuend + offset - subtrahend (clamped to
@@ -95,17 +176,26 @@ bool AddScaledDifference(BufferTools* tools, int32_t gain, int32_t offset, VXBuf
   const int32_t top = output->GetMaxValue(true);
   const int32_t detailTop = std::max(ceiling == -1 ? top : ceiling, 0);
   const int32_t scaled = 16 * gain / 10;
+  // |scaled| <= 2^14 and |detail - offset| < 2^17 keep the product below 2^31, and the sum with
+  // a sample below 2^16 as well.
+  const bool narrow = scaled >= -16384 && scaled <= 16384 && offset >= -65535 && offset <= 65535;
   return BySample(minuend->GetContainerBits(), [&](auto sample) {
     using T = decltype(sample);
+    const int32_t w = minuend->GetWidth();
     for (int32_t y = 0; y < minuend->GetHeight(); ++y) {
       const T* m = RowOf<const T>(minuend, channel, y);
       const T* s = RowOf<const T>(subtrahend, channel, y);
       T* o = RowOf<T>(output, channel, y);
-      for (int32_t x = 0; x < minuend->GetWidth(); ++x) {
-        const auto d = static_cast<T>(std::clamp<int32_t>(m[x] + offset - s[x], 0, detailTop));
-        // Arithmetic shift: the scaled detail rounds toward minus infinity.
-        const int64_t add = (static_cast<int64_t>(scaled) * (d - offset)) >> 4;
-        o[x] = static_cast<T>(std::clamp<int64_t>(o[x] + add, 0, top));
+      if constexpr (std::is_same_v<T, uint16_t>) {
+        if (narrow && WideVectors()) {
+          ScaledDifferenceRowWide(m, s, o, w, offset, detailTop, scaled, top);
+          continue;
+        }
+      }
+      if (narrow) {
+        ScaledDifferenceRow<T, int32_t>(m, s, o, w, offset, detailTop, scaled, top);
+      } else {
+        ScaledDifferenceRow<T, int64_t>(m, s, o, w, offset, detailTop, scaled, top);
       }
     }
   });
@@ -167,19 +257,41 @@ bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uin
       scaled[f] = v * static_cast<long double>(static_cast<int32_t>(f) - minF);
       near[f] = static_cast<double>(scaled[f]);
     }
+    bool wide = false;
+    if constexpr (std::is_same_v<T, uint16_t>) {
+      wide = WideVectors();
+    }
     for (int32_t y = 0; y < h; ++y) {
       const T* f = RowOf<const T>(first, channel, y);
       const T* s = RowOf<const T>(second, channel, y);
       T* o = RowOf<T>(output, channel, y);
-      for (int32_t x = 0; x < w; ++x) {
+      auto one = [&](int32_t x) {
         const auto b = static_cast<int32_t>(s[x]) - minS;
+        // A zero factor makes the extended value minF exactly, which the margin test below would
+        // send to the extended product: the background, where these are common, takes it here.
+        if (b == 0 || f[x] == minF) {
+          o[x] = static_cast<T>(minF);
+          return;
+        }
         const int32_t n = NearProduct(near[f[x]], b, minF, top);
         if (n >= 0) {
           o[x] = static_cast<T>(n);
-          continue;
+          return;
         }
         const long double value = low + scaled[f[x]] * static_cast<long double>(b);
         o[x] = static_cast<T>(Truncate(std::clamp(value, low, high)));
+      };
+      // Four samples at a time where the processor allows; the four where one needs the
+      // extended product go one by one.
+      for (int32_t x = 0; x < w;) {
+        if constexpr (std::is_same_v<T, uint16_t>) {
+          if (wide) {
+            x = NearProducts(f, s, o, x, w, near.data(), minF, minS, top);
+          }
+        }
+        for (const int32_t stop = std::min(w, x + 4); x < stop; ++x) {
+          one(x);
+        }
       }
     }
   });
@@ -256,21 +368,20 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
       !r2.AllocateAs(VXBuffer2DInfo(w / factor, h / factor, 1, bits, true))) {
     return false;
   }
-  // Every step runs; the chain succeeds only when all of them did.
-  bool ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread1), 0, &c, &a);
-  ok = ReduceStep(tools, 0, &r1, &c) && ok;
-  ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread2), 0, &r2, &r1) && ok;
-  ok = DilateStep(tools, 0, &r1, &r2) && ok;
-  ok = DilateStep(tools, 0, &r2, &r1) && ok;
-  ok = ExpandStep(tools, 0, &b, &c, &r2) && ok;
-  // The expansion is smoothed and taken from c in place (both go sample by sample or, for the
-  // smoothing, row by row ahead of what it writes), and the final detail a + offset - c is
-  // added as it is made: no plane beyond c.
-  ok = GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &b, &b) && ok;
-  ok = OffsetDifference(tools, offset, &b, ceiling, 0, &b, &c) && ok;
-  ok = NormalisedProduct(tools, borderX, borderY, 0, &b, &b, &c) && ok;
-  ok = AddScaledDifference(tools, gain, offset, &b, ceiling, 0, &c, &a) && ok;
-  return ok;
+  // The chain stops at the first step that fails: the steps after it would read planes it never
+  // wrote. Up to the expansion only scratch planes are written, so a refused reduction leaves the
+  // destination as it was. The expansion is smoothed and taken from c in place (both go sample by
+  // sample or, for the smoothing, row by row ahead of what it writes), and the final detail
+  // a + offset - c is added as it is made: no plane beyond c.
+  return GaussianBlurStep(tools, static_cast<uint32_t>(spread1), 0, &c, &a) &&
+         ReduceStep(tools, 0, &r1, &c) &&
+         GaussianBlurStep(tools, static_cast<uint32_t>(spread2), 0, &r2, &r1) &&
+         DilateStep(tools, 0, &r1, &r2) && DilateStep(tools, 0, &r2, &r1) &&
+         ExpandStep(tools, 0, &b, &c, &r2) &&
+         GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &b, &b) &&
+         OffsetDifference(tools, offset, &b, ceiling, 0, &b, &c) &&
+         NormalisedProduct(tools, borderX, borderY, 0, &b, &b, &c) &&
+         AddScaledDifference(tools, gain, offset, &b, ceiling, 0, &c, &a);
 }
 
 } // namespace velor::processing

@@ -246,6 +246,46 @@ bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t hi
   return true;
 }
 
+// The sum of one row's normalised band values (narrow + lift - wide, through the table), each
+// value counted in `even` or `odd` by its column.
+template <class X>
+uint64_t TabledRow(const X* a, const X* b, int32_t w, uint32_t lift, const uint32_t* table,
+                   uint32_t* even, uint32_t* odd)
+{
+  uint64_t sumEven = 0;
+  uint64_t sumOdd = 0;
+  int32_t i = 0;
+  for (; i + 1 < w; i += 2) {
+    const uint32_t v0 = table[static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i])];
+    const uint32_t v1 =
+        table[static_cast<uint32_t>(a[i + 1]) + lift - static_cast<uint32_t>(b[i + 1])];
+    sumEven += v0;
+    sumOdd += v1;
+    ++even[v0];
+    ++odd[v1];
+  }
+  if (i < w) {
+    const uint32_t v = table[static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i])];
+    sumEven += v;
+    ++even[v];
+  }
+  return sumEven + sumOdd;
+}
+
+// The same without a table, each value normalised on its own.
+template <class X, class Normalised>
+uint64_t NormalisedRow(const X* a, const X* b, int32_t w, uint32_t lift, Normalised&& normalised,
+                       uint32_t* counts)
+{
+  uint64_t sum = 0;
+  for (int32_t i = 0; i < w; ++i) {
+    const uint32_t v = normalised(static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]));
+    sum += v;
+    ++counts[v];
+  }
+  return sum;
+}
+
 // One level whose inputs are 16-bit and sums 32-bit, from its two Gaussians kept apart: the
 // narrow one replaces the input x, and the band, the narrow one + maxValue - the wide one, is
 // never stored. It is normalised through a table of its values (or one by one where the level
@@ -316,22 +356,27 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   }
   // The band value less mn: narrow + maxValue - wide - mn, never negative.
   const auto lift = static_cast<uint32_t>(c.maxValue) - static_cast<uint32_t>(mn);
+  // With the table, neighbouring samples are counted in two halves, so that runs of one value
+  // do not wait on each other's increments; the halves are added before the deviations.
+  const size_t bins = static_cast<size_t>(c.maxValue) + 1;
   std::vector<uint32_t> counts;
-  if (!Resize(counts, static_cast<size_t>(c.maxValue) + 1)) {
+  if (!Resize(counts, table.empty() ? bins : 2 * bins)) {
     return false;
   }
   uint64_t meanSum = 0;
   for (int32_t row = 0; row < h; ++row) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
-    uint64_t rowSum = 0;
-    for (int32_t i = 0; i < w; ++i) {
-      const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
-      const uint32_t v = table.empty() ? normalised(k) : table[k];
-      rowSum += v;
-      ++counts[v];
-    }
+    const uint64_t rowSum =
+        table.empty() ? NormalisedRow(a, b, w, lift, normalised, counts.data())
+                      : TabledRow(a, b, w, lift, table.data(), counts.data(), counts.data() + bins);
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
+  }
+  if (!table.empty()) {
+    for (size_t v = 0; v < bins; ++v) {
+      counts[v] += counts[bins + v];
+    }
+    counts.resize(bins);
   }
   const auto mean128 = static_cast<uint32_t>(meanSum / static_cast<uint64_t>(h));
   uint64_t squares = 0;
@@ -367,6 +412,23 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
     const T* cr = coarseRow(row);
+    if (integral && !table.empty()) {
+      // Integer sums, wrapping in 32 bits as T's do; the common case, its loops without tests.
+      const uint32_t* byBand = wholeOf.data();
+      if (cr != nullptr) {
+        for (int32_t i = 0; i < w; ++i) {
+          const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
+          out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + byBand[k] +
+                                  static_cast<uint32_t>(cr[i]));
+        }
+      } else {
+        for (int32_t i = 0; i < w; ++i) {
+          const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
+          out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + byBand[k]);
+        }
+      }
+      return;
+    }
     for (int32_t i = 0; i < w; ++i) {
       const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
       if (integral) {
@@ -413,11 +475,22 @@ public:
 
   bool Reserve()
   {
-    return Resize(blend_, static_cast<size_t>(g_)) &&
+    // Where e^2 (largest source sample + 1) stays below 2^32 every blend and weighted sum does,
+    // and 32-bit ones give the 64-bit ones' values.
+    const size_t count = static_cast<size_t>(g_) * static_cast<size_t>(k_);
+    const T largest = count == 0 ? T{0} : *std::max_element(src_, src_ + count);
+    const auto area = static_cast<uint64_t>(e_) * static_cast<uint64_t>(e_);
+    narrow_ = area * (static_cast<uint64_t>(largest) + 1) <= std::numeric_limits<uint32_t>::max();
+    return (narrow_ ? Resize(blend32_, static_cast<size_t>(g_))
+                    : Resize(blend_, static_cast<size_t>(g_))) &&
            Resize(row_, static_cast<size_t>(g_) * static_cast<size_t>(e_));
   }
 
-  const T* Row(int32_t row)
+  const T* Row(int32_t row) { return narrow_ ? RowAs(row, blend32_) : RowAs(row, blend_); }
+
+private:
+  template <class B>
+  const T* RowAs(int32_t row, std::vector<B>& blends)
   {
     const int32_t e = e_;
     const int32_t f = e / 2;
@@ -431,23 +504,22 @@ public:
     }
     const size_t g = static_cast<size_t>(g_);
     const T* upper = src_ + static_cast<size_t>(m) * g;
-    const auto ue = static_cast<uint64_t>(e);
-    uint64_t* blend = blend_.data();
+    const auto ue = static_cast<B>(e);
+    B* blend = blends.data();
     if (r == 0) {
       for (size_t n = 0; n < g; ++n) {
-        blend[n] = ue * static_cast<uint64_t>(upper[n]);
+        blend[n] = ue * static_cast<B>(upper[n]);
       }
     } else {
       const T* lower = upper + g;
-      const auto ur = static_cast<uint64_t>(r);
+      const auto ur = static_cast<B>(r);
       for (size_t n = 0; n < g; ++n) {
-        blend[n] =
-            (ue - ur) * static_cast<uint64_t>(upper[n]) + ur * static_cast<uint64_t>(lower[n]);
+        blend[n] = (ue - ur) * static_cast<B>(upper[n]) + ur * static_cast<B>(lower[n]);
       }
     }
     T* out = row_.data();
-    const uint64_t halfE = ue >> 1;
-    const uint64_t halfArea = (ue * ue) >> 1;
+    const B halfE = ue >> 1;
+    const B halfArea = (ue * ue) >> 1;
     const int32_t areaShift = 2 * shift_;
     const T left = static_cast<T>((blend[0] + halfE) >> shift_);
     for (int32_t col = 0; col < f; ++col) {
@@ -460,7 +532,7 @@ public:
       }
     } else {
       for (int32_t c = 0; c < e; ++c) {
-        const auto uc = static_cast<uint64_t>(c);
+        const auto uc = static_cast<B>(c);
         T* column = out + f + c;
         for (size_t n = 0; n + 1 < g; ++n) {
           column[n * static_cast<size_t>(e)] =
@@ -476,13 +548,14 @@ public:
     return out;
   }
 
-private:
   int32_t e_;
   int32_t shift_;
   const T* src_;
   int32_t g_;
   int32_t k_;
+  bool narrow_ = false;
   std::vector<uint64_t> blend_;
+  std::vector<uint32_t> blend32_;
   std::vector<T> row_;
 };
 
@@ -683,17 +756,29 @@ public:
     }
     const T* from = values + m_.left;
     if (pass == 0) {
+      // In locals: the members may alias the values, which would keep the loop scalar.
+      T lo = lo_;
+      T hi = hi_;
       for (int32_t col = 0; col < w_; ++col) {
-        lo_ = std::min(lo_, from[col]);
-        hi_ = std::max(hi_, from[col]);
+        lo = std::min(lo, from[col]);
+        hi = std::max(hi, from[col]);
       }
+      lo_ = lo;
+      hi_ = hi;
       return;
     }
-    const auto low = static_cast<uint64_t>(lo_);
     Narrow* line = RowOf(dst_, at, dstStride_);
-    for (int32_t col = 0; col < w_; ++col) {
-      line[col] = static_cast<Narrow>(static_cast<T>((*byRange_)(
-          (static_cast<uint64_t>(from[col]) - low) * static_cast<uint64_t>(maxValue_))));
+    if (!rescaled_.empty()) {
+      const Narrow* byValue = rescaled_.data();
+      const T low = lo_;
+      for (int32_t col = 0; col < w_; ++col) {
+        line[col] = byValue[from[col] - low];
+      }
+    } else {
+      const auto low = static_cast<uint64_t>(lo_);
+      for (int32_t col = 0; col < w_; ++col) {
+        line[col] = Rescaled(static_cast<uint64_t>(from[col]) - low);
+      }
     }
     if (at >= border_ && at < h_ - border_) {
       const int32_t end = std::min(w_, w_ - border_);
@@ -707,6 +792,18 @@ public:
   {
     const uint64_t low = lo_;
     byRange_.emplace((hi_ == lo_) ? 1u : static_cast<uint64_t>(hi_) - low);
+    // The rescale through a table of the range's values where it is much smaller than the
+    // image (every value in the range, hi_ - lo_ included, has its entry).
+    const uint64_t values = static_cast<uint64_t>(hi_) - low + 1u;
+    if (values <= kTableLimit &&
+        values * 4u <= static_cast<uint64_t>(w_) * static_cast<uint64_t>(h_)) {
+      if (!Resize(rescaled_, static_cast<size_t>(values))) {
+        return false;
+      }
+      for (uint64_t k = 0; k < values; ++k) {
+        rescaled_[static_cast<size_t>(k)] = Rescaled(k);
+      }
+    }
     if (!histogram_->ClearChannel(0)) {
       return false;
     }
@@ -715,6 +812,15 @@ public:
   }
 
 private:
+  static constexpr uint64_t kTableLimit = uint64_t{1} << 20;
+
+  // A value above lo_ rescaled from the range into 0..maxValue.
+  Narrow Rescaled(uint64_t above) const
+  {
+    return static_cast<Narrow>(
+        static_cast<T>((*byRange_)(above * static_cast<uint64_t>(maxValue_))));
+  }
+
   Narrow* dst_;
   int32_t dstStride_;
   int32_t w_;
@@ -726,6 +832,7 @@ private:
   T lo_ = std::numeric_limits<T>::max();
   T hi_ = 0;
   std::optional<QuotientBy<uint64_t>> byRange_;
+  std::vector<Narrow> rescaled_;
   uint32_t* counts_ = nullptr;
 };
 
@@ -941,12 +1048,14 @@ void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t hig
   const auto half = static_cast<int32_t>((high - low) * 50u / 100u);
   const auto span = static_cast<int32_t>(high - low);
   const int64_t mm = maxValue;
+  // x^1 is x exactly, which pow gives too: the linear curves skip it.
+  auto power = [exponent](double x) { return exponent == 1.0 ? x : std::pow(x, exponent); };
   for (uint32_t v = 0; v < low; ++v) {
     table[v] = 0;
   }
   for (int32_t i = 0; i < half; ++i) {
     const auto a = static_cast<int64_t>(
-        std::pow(static_cast<double>(half - i) / static_cast<double>(half), exponent) * 1024.0);
+        power(static_cast<double>(half - i) / static_cast<double>(half)) * 1024.0);
     table[low + static_cast<uint32_t>(i)] = static_cast<int32_t>((1024 - a) * mm / 2048);
   }
   for (int32_t i = 0; half + i <= span; ++i) {
@@ -955,8 +1064,7 @@ void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t hig
         (span == half)
             ? 0
             : static_cast<int64_t>(
-                  std::pow(static_cast<double>(i) / static_cast<double>(span - half), exponent) *
-                  1024.0);
+                  power(static_cast<double>(i) / static_cast<double>(span - half)) * 1024.0);
     table[low + static_cast<uint32_t>(half + i)] = static_cast<int32_t>((1024 + a) * mm / 2048);
   }
   for (uint32_t v = high + 1; v <= m; ++v) {

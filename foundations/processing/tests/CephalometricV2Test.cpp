@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/Algorithm_CEPHV2Filter.h"
 #include "foundations/processing/filters/Algorithm_CRCEPHFilter.h"
 #include "foundations/processing/filters/CephalometricV2.h"
+#include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/InfosCEPHV2.h"
 #include "foundations/processing/filters/InfosCRCEPH.h"
 #include "foundations/processing/filters/InfosZep.h"
+#include "foundations/processing/histogram/VXHistogram.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "foundations/processing/tests/CephalometricExposure.h"
 #include "foundations/processing/tests/TestImages.h"
@@ -120,6 +123,77 @@ TEST(HistogramSplit, FlatIsZeroAndTwoHumpsSplitBetween)
     v = v * 2000 + 1;
   }
   EXPECT_EQ(HistogramSplit(64, tall.data()), split);
+}
+
+// The split as first written: every bin tried, both parts summed in full over all bins.
+uint32_t PlainSplit(uint32_t count, const uint32_t* values)
+{
+  double sum = 0.0;
+  std::vector<int32_t> v(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    sum += values[i];
+    v[i] = static_cast<int32_t>(values[i]);
+  }
+  const auto mean = static_cast<int32_t>(sum / count + 0.5);
+  std::vector<int32_t> d(count);
+  uint32_t meanPercent = 0;
+  if (!RunningMean(v.data(), d.data(), count, &meanPercent, 1, -mean) || meanPercent == 0) {
+    return 0;
+  }
+  std::vector<uint32_t> du(count);
+  uint32_t first = count;
+  uint32_t last = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    du[i] = static_cast<uint32_t>(std::max(d[i], 0));
+    if (du[i] != 0) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  if (first == count) {
+    return 0;
+  }
+  double best = HistogramSquaredDeviation(first, du.data(), last);
+  uint32_t result = 0;
+  for (uint32_t c = first; c <= last; ++c) {
+    const double s = HistogramSquaredDeviation(c + 1, du.data(), last) +
+                     HistogramSquaredDeviation(first, du.data(), c);
+    if (s < best) {
+      best = s;
+      result = c;
+    }
+  }
+  return result;
+}
+
+// Only the splits that can be the minimum are summed in full: the first minimum must stay the
+// one every split gives, on rough, sparse, mirrored (tied) and very tall histograms.
+TEST(HistogramSplit, AgreesWithEverySplitSummedInFull)
+{
+  std::mt19937 random(51);
+  for (int32_t round = 0; round < 60; ++round) {
+    const uint32_t count = 16u + static_cast<uint32_t>(random() % 1500);
+    std::vector<uint32_t> h(count, 0);
+    const uint32_t kind = static_cast<uint32_t>(round) % 5;
+    const uint32_t scale = kind == 4 ? 3000000u : 1000u;
+    for (uint32_t i = 0; i < count; ++i) {
+      const bool occupied = kind == 1 ? random() % 17 == 0 : random() % 3 != 0;
+      h[i] = occupied ? static_cast<uint32_t>(random() % scale) : 0u;
+    }
+    if (kind == 2 || kind == 3) {
+      // Mirrored about the middle: the two halves tie.
+      for (uint32_t i = 0; i < count / 2; ++i) {
+        h[count - 1 - i] = h[i];
+      }
+    }
+    if (kind == 3) {
+      // Two narrow equal humps and nothing else.
+      std::fill(h.begin(), h.end(), 0u);
+      h[count / 4] = h[count - 1 - count / 4] = 700;
+    }
+    EXPECT_EQ(HistogramSplit(count, h.data()), PlainSplit(count, h.data()))
+        << "round " << round << " count " << count;
+  }
 }
 
 TEST(HistogramThresholds, ThreeHumpsGiveOrderedThresholdsOnTheStep)

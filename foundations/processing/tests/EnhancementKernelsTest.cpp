@@ -336,6 +336,45 @@ TEST(SeparableConvolve, RowMajorPassesGiveTheTransposedPassesResults)
   CheckRowMajorPasses<uint32_t>(rng);
 }
 
+// 16-bit passes take their taps two at a time, sixteen outputs at once, where every tap is at
+// most 32767: full-scale samples under the largest such taps (whose sums wrap in 32 bits), odd
+// and even tap counts, rows of one to several sixteens with every tail, against the transposed
+// scalar passes; a tap of 32768 takes the tap-by-tap sums instead.
+TEST(SeparableConvolve, SixteenBitTapPairsGiveTheTapByTapSums)
+{
+  std::mt19937 rng(77);
+  for (const int32_t count : {1, 2, 7, 8, 25}) {
+    for (const int32_t largest : {300, 32767, 32768}) {
+      std::vector<int32_t> taps(static_cast<size_t>(count));
+      uint32_t sum = 0;
+      for (int32_t& t : taps) {
+        t = static_cast<int32_t>(rng() % static_cast<uint32_t>(largest + 1));
+        sum += static_cast<uint32_t>(t);
+      }
+      taps[static_cast<size_t>(count / 2)] = largest;
+      sum += static_cast<uint32_t>(largest);
+      for (const int32_t w : {1, 15, 16, 17, 31, 33, 47, 64, 83}) {
+        for (const int32_t h : {1, 5, 27}) {
+          std::vector<uint16_t> src(static_cast<size_t>(w) * static_cast<size_t>(h));
+          for (uint16_t& v : src) {
+            v = static_cast<uint16_t>(rng() % 4 == 0 ? 65535u : rng() % 65536u);
+          }
+          for (const bool nearest : {false, true}) {
+            std::vector<uint16_t> expected(src.size());
+            TransposedSeparable(src, expected, w, h, taps.data(), count, sum + 1, nearest);
+            std::vector<uint16_t> work(src.size());
+            std::vector<uint16_t> out(src.size());
+            ASSERT_TRUE(SeparableConvolve(src.data(), out.data(), work.data(), w, h, taps.data(),
+                                          count, sum + 1, w * 2, w * 2, nearest));
+            EXPECT_EQ(out, expected) << w << "x" << h << " taps " << count << " largest " << largest
+                                     << " nearest " << nearest;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(GaussianBlurPlane, SmallSpreadCopiesAndLargerSmooths)
 {
   auto src = testimages::Make(12, 10, 1, 8);

@@ -53,9 +53,10 @@ Range RangeOf(const VXBuffer2D& b)
   return r;
 }
 
-bool Ceph(const VXBuffer2D& src, VXBuffer2D& dst, VXHistogram& h, int32_t levels, int32_t border)
+bool Ceph(const VXBuffer2D& src, VXBuffer2D& dst, VXHistogram& h, int32_t levels, int32_t border,
+          int32_t factor = 2)
 {
-  return EqualiseCeph(&src, Tools(), &dst, &h, levels, 300, 60, 2, 7, 100, border, 0);
+  return EqualiseCeph(&src, Tools(), &dst, &h, levels, 300, 60, factor, 7, 100, border, 0);
 }
 
 TEST(MultiLevelEqualisation, ResultSpansTheFullRangeAtEveryDepth)
@@ -65,16 +66,19 @@ TEST(MultiLevelEqualisation, ResultSpansTheFullRangeAtEveryDepth)
     uint32_t bits;
     int32_t width;
     int32_t height;
+    int32_t factor = 2;
   };
-  // 300 x 200 with four levels is padded to 304 x 208 and cropped back.
+  // 300 x 200 with four levels is padded to 304 x 208 and cropped back. The 14-bit 640 x 480
+  // result spans far fewer values than it has samples and is rescaled through a table of them;
+  // 400 x 300 by factor 3 is padded to 405 x 324, every level an odd number of samples wide.
   for (const Case c : {Case{8, 300, 200}, Case{11, 300, 200}, Case{12, 64, 48}, Case{14, 300, 200},
-                       Case{16, 80, 64}}) {
-    SCOPED_TRACE(c.bits);
+                       Case{14, 640, 480}, Case{14, 400, 300, 3}, Case{16, 80, 64}}) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height);
     auto src = Exposure(c.width, c.height, c.bits);
     auto dst = testimages::Make(c.width, c.height, 1, c.bits);
     VXHistogram h;
     ASSERT_TRUE(h.CreateForBuffer(*src));
-    ASSERT_TRUE(Ceph(*src, *dst, h, 4, 0));
+    ASSERT_TRUE(Ceph(*src, *dst, h, 4, 0, c.factor));
     const Range r = RangeOf(*dst);
     EXPECT_EQ(r.low, 0u);
     EXPECT_EQ(r.high, (1u << c.bits) - 1);

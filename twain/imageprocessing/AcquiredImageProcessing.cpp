@@ -136,7 +136,9 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
   };
   const auto outputAndRamp = [&](VXBuffer2D& source) {
     if (!makeOutput())
-      return fail("output", {StatusCode::OutOfMemory, "no memory for the output image"});
+      return fail("output",
+                  target <= 0 ? Status{StatusCode::Unsupported, "the output depth is not positive"}
+                              : Status{StatusCode::OutOfMemory, "no memory for the output image"});
     if (!ApplyRamp(tools, source, output))
       return fail("ramp", {StatusCode::Unsupported, "no ramp between the image's depths"});
     return Status::Ok();

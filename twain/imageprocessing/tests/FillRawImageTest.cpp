@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ TEST(FillRawImageTest, PixelSpacingFromImagerPixelSpacingElseTheDefault)
   }
 }
 
+std::vector<std::string> ErrorLines(const velor::testing::TraceCapture& trace)
+{
+  std::vector<std::string> errors;
+  for (const TraceLog::Message& message : trace.Messages())
+    if (message.level == TraceLog::ERROR)
+      errors.push_back(message.text);
+  return errors;
+}
+
 // A 12-bit grey image of the given sides, pixel data last; no model name when model is null.
 std::vector<uint8_t> SizedImage(const char* syntax, const char* sopClass, const char* model,
                                 uint16_t rows, uint16_t columns, bool withPixels = true)
@@ -153,11 +163,47 @@ TEST(FillRawImageTest, RefusalTraceNamesTheStepAndTheReason)
     VXImage image;
     float spacing = 0;
     EXPECT_FALSE(velor::twain::FillRawImage(path, image, spacing));
-    std::vector<std::string> errors;
-    for (const TraceLog::Message& message : trace.Messages())
-      if (message.level == TraceLog::ERROR)
-        errors.push_back(message.text);
+    const std::vector<std::string> errors = ErrorLines(trace);
     EXPECT_EQ(errors, std::vector<std::string>{c.error});
+  }
+}
+
+} // namespace
+namespace {
+
+// Every file of the FillRawImage fuzz corpus, with its answer: an image, or the one error line
+// that says which step refused the file and why.
+TEST(FillRawImageTest, CorpusFilesGiveTheirAnswers)
+{
+  struct Case
+  {
+    const char* file;
+    const char* error; // null: the image is made
+  };
+  const Case cases[] = {
+      {"JPEG2000.dcm", nullptr},
+      {"SC_rgb_small_odd.dcm", nullptr},
+      {"dx-12bit.dcm", nullptr},
+      {"io-monochrome1.dcm", nullptr},
+      {"px-one-row-short.dcm", "FillRawImage the file cannot be read - step read: Truncated, the "
+                               "Pixel Data holds no bytes for the frame"},
+  };
+  const std::string folder =
+      std::string(VELOR_SOURCE_DIR) + "/twain/imageprocessing/tests/corpus/fill_raw/";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, std::size(cases)) << "a corpus file without its expected answer";
+  velor::testing::TempSystemRoot root;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    velor::testing::TraceCapture trace;
+    VXImage image;
+    float spacing = 0;
+    EXPECT_EQ(velor::twain::FillRawImage(folder + c.file, image, spacing), c.error == nullptr);
+    const std::vector<std::string> errors = ErrorLines(trace);
+    EXPECT_EQ(errors,
+              c.error == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.error});
   }
 }
 

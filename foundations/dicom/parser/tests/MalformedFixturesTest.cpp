@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -271,6 +272,55 @@ TEST(MalformedFixtures, SequencePastItsContainerStopsAtItsHeader)
       tags.push_back(event.tag);
   EXPECT_EQ(tags,
             (std::vector<uint32_t>{Tag(0x0008, 0x0060), Tag(0x0008, 0x1140), Tag(0xFFFE, 0xE000)}));
+}
+
+} // namespace
+namespace {
+
+// Every file of the parser's fuzz corpus, with the answer the parse gives it: the seeds that are
+// damaged on purpose are refused for their damage, the others read whole.
+TEST(MalformedFixtures, CorpusFilesGiveTheirReasons)
+{
+  struct Case
+  {
+    const char* file;
+    StatusCode code;
+    const char* reason;
+  };
+  constexpr const char* kPastTheEnd = "an element runs past the end of the file";
+  const Case cases[] = {
+      {"SC_rgb_small_odd.dcm", StatusCode::Ok, ""},
+      {"SC_rgb_small_odd_jpeg.dcm", StatusCode::Ok, ""},
+      {"UN_sequence.dcm", StatusCode::Ok, ""},
+      {"empty_charset_LEI.dcm", StatusCode::Ok, ""},
+      {"fragment_fffffff8.dcm", StatusCode::Truncated, kPastTheEnd},
+      // Without a transfer syntax the data set is read as explicit VR, which it is not.
+      {"meta_missing_tsyntax.dcm", StatusCode::Truncated, kPastTheEnd},
+      {"nested_200.dcm", StatusCode::TooLarge, "sequences nest deeper than the parser follows"},
+      {"nested_priv_SQ.dcm", StatusCode::Ok, ""},
+      {"pixel_fffffff4.dcm", StatusCode::Truncated, kPastTheEnd},
+      {"priv_SQ.dcm", StatusCode::Ok, ""},
+      {"reportsi.dcm", StatusCode::Ok, ""},
+      {"rtdose_expb_1frame.dcm", StatusCode::Ok, ""},
+      {"rtplan.dcm", StatusCode::Ok, ""},
+      {"rtplan_bigendian.dcm", StatusCode::Ok, ""},
+      {"rtplan_explicit.dcm", StatusCode::Ok, ""},
+      {"rtplan_truncated.dcm", StatusCode::Truncated, kPastTheEnd},
+  };
+  const std::string folder =
+      std::string(VELOR_SOURCE_DIR) + "/foundations/dicom/parser/tests/corpus/parser/";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, std::size(cases)) << "a corpus file without its expected answer";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ParsedFile file(folder + c.file);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.status.Code(), c.code) << file.status.Text();
+    EXPECT_STREQ(file.status.Text(), c.reason);
+    EXPECT_EQ(file.parsed, c.code == StatusCode::Ok);
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -124,6 +125,18 @@ TEST(FillRawImageTest, RefusalTraceNamesTheStepAndTheReason)
   constexpr const char* kIntraoralForProcessing = "1.2.840.10008.5.1.4.1.1.1.3.1";
   std::vector<uint8_t> cut = SizedImage(kExplicitLittle, kIntraoral, nullptr, 8, 8);
   cut.resize(cut.size() - 10);
+  // The JPEG 2000 file of 1024 rows with Rows saying fewer and more.
+  const std::vector<uint8_t> j2k = velor::testing::ReadFileVector(
+      std::string(VELOR_SOURCE_DIR) + "/twain/imageprocessing/tests/corpus/fill_raw/JPEG2000.dcm");
+  const std::vector<uint8_t> rows = {0x28, 0x00, 0x10, 0x00, 'U', 'S', 0x02, 0x00, 0x00, 0x04};
+  const size_t rowsAt = static_cast<size_t>(
+      std::search(j2k.begin(), j2k.end(), rows.begin(), rows.end()) - j2k.begin());
+  ASSERT_LT(rowsAt, j2k.size());
+  std::vector<uint8_t> fewerRows = j2k;
+  fewerRows[rowsAt + 8] = 0xFF;
+  fewerRows[rowsAt + 9] = 0x03;
+  std::vector<uint8_t> moreRows = j2k;
+  moreRows[rowsAt + 8] = 0x01;
   struct Case
   {
     const char* name;
@@ -146,6 +159,12 @@ TEST(FillRawImageTest, RefusalTraceNamesTheStepAndTheReason)
       {"pixel data cut short", cut,
        "FillRawImage the file cannot be read - step read: Truncated, an element runs past the end "
        "of the file"},
+      {"JPEG 2000 image larger than its Rows", fewerRows,
+       "FillRawImage the file cannot be read - step read: Malformed, the JPEG 2000 header cannot "
+       "be read or claims more than it may"},
+      {"JPEG 2000 image smaller than its Rows", moreRows,
+       "FillRawImage the file cannot be read - step read: Malformed, the compressed image differs "
+       "from the Image Pixel attributes"},
       {"no pixel data", SizedImage(kExplicitLittle, kIntraoral, nullptr, 8, 8, false),
        "FillRawImage no usable frame 0 - step frame: Malformed, the file holds no frame 0"},
       {"intraoral filter on 3 x 3",

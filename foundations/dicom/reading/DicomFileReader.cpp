@@ -40,13 +40,13 @@ namespace {
 
 namespace Id = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::AttributeId;
 using namespace VemraDental::DataModule;
+using AnatomicRegionItem = AnatomicElementDataType<AnatomicRegion>;
+using ToothItem = AnatomicElementDataType<ToothNumber>;
+using ModifierItem = CodeSequenceEnumeratedDataType<AnatomicModifier>;
 
 constexpr Status kNoImageSize{StatusCode::Malformed,
                               "the Rows, Columns or Bits Allocated is missing"};
 constexpr Status kFrameTooLarge{StatusCode::TooLarge, "a frame is larger than 4 GiB"};
-using AnatomicRegionItem = AnatomicElementDataType<AnatomicRegion>;
-using ToothItem = AnatomicElementDataType<ToothNumber>;
-using ModifierItem = CodeSequenceEnumeratedDataType<AnatomicModifier>;
 
 // The attributes of a row class that its table reads plainly, each through the get of its kind.
 template <typename Row>
@@ -207,9 +207,10 @@ Status DicomFileReader::Fill(PatientDataSet* target, DataCollection<InstanceData
   interleave_ = interleave;
   refusal_ = Status::Ok();
   const Status status = Run(target, instances, sopClassOverride);
-  if (status.IsOk() || !refusal_.IsOk())
-    return refusal_;
-  return status;
+  // The deepest check that refused says most; the stage's own reason stands in for it.
+  if (status.IsOk() || refusal_.IsOk())
+    return status;
+  return refusal_;
 }
 
 bool DicomFileReader::Refuse(Status reason)

@@ -221,13 +221,21 @@ bool VistaScanChannel::CollectImages(const std::string& folder, uint32_t)
         ReadIniNumber("imageinfo", "Pixel_X", dat, "", width) &&
         ReadIniNumber("imageinfo", "BitsPerPixel", dat, "", bits)) {
       auto image = std::make_unique<VXImage>();
+      velor::core::Status why;
       if (ReadScanRaw(base + ".xyz", static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                      static_cast<uint16_t>(bits), *image))
+                      static_cast<uint16_t>(bits), *image, why))
         ok = HandOver(std::move(image), base);
+      else
+        VX_TRACE(TraceLog::ERROR)
+      ("%s.xyz not read: %s, %s", base.c_str(), why.CodeName(), why.Text());
     }
     auto bitmap = std::make_unique<VXImage>();
-    if (LoadScanBitmap(base + ".bmp", *bitmap))
+    velor::core::Status why;
+    if (LoadScanBitmap(base + ".bmp", *bitmap, why))
       ok = HandOver(std::move(bitmap), base);
+    else if (why.Code() != velor::core::StatusCode::Io) // most scans come without a bitmap
+      VX_TRACE(TraceLog::ERROR)
+    ("%s.bmp not read: %s, %s", base.c_str(), why.CodeName(), why.Text());
     result = result && ok;
   }
   return result;

@@ -15,6 +15,9 @@
 
 namespace velor::acquisition {
 
+using velor::core::Status;
+using velor::core::StatusCode;
+
 namespace {
 
 bool EqualNoCase(const std::string& a, const char* b)
@@ -108,33 +111,60 @@ uint64_t FileSize(std::ifstream& file)
 bool ReadScanRaw(const std::string& path, uint16_t width, uint16_t height, uint16_t bits,
                  VXImage& image)
 {
-  std::ifstream file(win32::NativePath(path), std::ios::binary);
-  if (!file || width == 0 || height == 0 || bits == 0 || bits > 16)
+  Status why;
+  return ReadScanRaw(path, width, height, bits, image, why);
+}
+
+bool ReadScanRaw(const std::string& path, uint16_t width, uint16_t height, uint16_t bits,
+                 VXImage& image, Status& why)
+{
+  const auto refuse = [&why](Status reason) {
+    why = reason;
     return false;
+  };
+  why = Status::Ok();
+  std::ifstream file(win32::NativePath(path), std::ios::binary);
+  if (!file)
+    return refuse({StatusCode::Io, "the raw file cannot be opened"});
+  if (width == 0 || height == 0 || bits == 0 || bits > 16)
+    return refuse({StatusCode::Unsupported, "the description is not 1 to 16 bits of some size"});
   const uint32_t sampleBytes = bits <= 8 ? 1 : 2;
   const uint64_t stride = uint64_t{width} * sampleBytes;
   if (FileSize(file) < stride * height)
-    return false;
+    return refuse({StatusCode::Truncated, "the raw file is shorter than its description"});
   image.FreePlanes();
   image.AssignDescription(VXBuffer2DInfo(width, height, 1, bits, true));
   if (!image.Allocate(1) || image.GetStride() != static_cast<int32_t>(stride))
-    return false;
+    return refuse({StatusCode::OutOfMemory, "no memory for the raw image"});
   file.read(reinterpret_cast<char*>(image.GetPlanePtr(0)),
             static_cast<std::streamsize>(stride * height));
-  return static_cast<uint64_t>(file.gcount()) == stride * height;
+  if (static_cast<uint64_t>(file.gcount()) != stride * height)
+    return refuse({StatusCode::Io, "the raw file cannot be read"});
+  return true;
 }
 
 bool LoadScanBitmap(const std::string& path, VXImage& image)
 {
+  Status why;
+  return LoadScanBitmap(path, image, why);
+}
+
+bool LoadScanBitmap(const std::string& path, VXImage& image, Status& why)
+{
+  const auto refuse = [&why](Status reason) {
+    why = reason;
+    return false;
+  };
+  why = Status::Ok();
   std::ifstream file(win32::NativePath(path), std::ios::binary);
   if (!file)
-    return false;
+    return refuse({StatusCode::Io, "the bitmap cannot be opened"});
   const uint64_t size = FileSize(file);
   uint8_t headers[14 + 40] = {};
   if (size < sizeof headers || !file.read(reinterpret_cast<char*>(headers), sizeof headers))
-    return false;
+    return refuse({StatusCode::Truncated, "the file is shorter than a bitmap's headers"});
   if (headers[0] != 'B' || headers[1] != 'M')
-    return false;
+    return refuse({StatusCode::Unsupported, "not a bitmap"});
   const uint32_t pixelsAt = core::LoadLittle<uint32_t>(headers + 10);
   const uint32_t headerSize = core::LoadLittle<uint32_t>(headers + 14);
   const int32_t width = core::LoadLittle<int32_t>(headers + 18);
@@ -146,23 +176,26 @@ bool LoadScanBitmap(const std::string& path, VXImage& image)
   const bool bottomUp = storedHeight > 0;
   const int64_t height = bottomUp ? storedHeight : -int64_t{storedHeight};
   if (headerSize < 40 || compression != win32::kBitmapRgb || planes != 1 || bitCount == 0 ||
-      bitCount > 16 || width <= 0 || height <= 0 || width > int32_t{kMaxBitmapSide} ||
-      height > kMaxBitmapSide)
-    return false;
+      bitCount > 16)
+    return refuse({StatusCode::Unsupported, "not an uncompressed bitmap of 1 to 16 bits"});
+  if (width <= 0 || height <= 0)
+    return refuse({StatusCode::Malformed, "the bitmap's width or height is not positive"});
+  if (width > int32_t{kMaxBitmapSide} || height > kMaxBitmapSide)
+    return refuse({StatusCode::TooLarge, "the bitmap is wider or higher than a plate"});
   const uint32_t rowBytes = win32::DibRowBytes(width, bitCount);
   if (pixelsAt > size || size - pixelsAt < uint64_t{rowBytes} * height)
-    return false;
+    return refuse({StatusCode::Truncated, "the bitmap holds fewer rows than it says"});
 
   image.FreePlanes();
   image.AssignDescription(
       VXBuffer2DInfo(width, static_cast<int32_t>(height), planes, bitCount, true));
   if (!image.Allocate(4) || image.GetStride() != static_cast<int32_t>(rowBytes))
-    return false;
+    return refuse({StatusCode::OutOfMemory, "no memory for the bitmap"});
   file.seekg(pixelsAt);
   std::vector<uint8_t> row(rowBytes);
   for (int64_t i = 0; i < height; ++i) {
     if (!file.read(reinterpret_cast<char*>(row.data()), rowBytes))
-      return false;
+      return refuse({StatusCode::Io, "the bitmap cannot be read"});
     const int64_t target = bottomUp ? height - 1 - i : i;
     std::memcpy(image.GetPlanePtr(0) + target * rowBytes, row.data(), rowBytes);
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundations/core/Status.h"
 #include "platform/win32/Process.h"
 
 class VXImage;
@@ -32,10 +33,15 @@ win32::ProcessHandle FindProcessByName(const std::string& name);
 // before anything is allocated.
 bool ReadScanRaw(const std::string& path, uint16_t width, uint16_t height, uint16_t bits,
                  VXImage& image);
+// ReadScanRaw with why it failed.
+bool ReadScanRaw(const std::string& path, uint16_t width, uint16_t height, uint16_t bits,
+                 VXImage& image, velor::core::Status& why);
 
 // A bitmap file as the DIB section it loads into: an image of its width, height, planes as
 // channels and bits per pixel, rows aligned to 4 bytes and turned top to bottom. False for a
 // file that is not an uncompressed bitmap of 1 to 16 bits whose rows the file holds.
 bool LoadScanBitmap(const std::string& path, VXImage& image);
+// LoadScanBitmap with why it failed.
+bool LoadScanBitmap(const std::string& path, VXImage& image, velor::core::Status& why);
 
 } // namespace velor::acquisition

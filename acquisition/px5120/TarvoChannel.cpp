@@ -187,7 +187,11 @@ bool TarvoChannel::CollectImages(const std::string& folder, uint32_t count)
     int32_t sopClass = 0;
     if (!adapter || !adapter->Fill(held->dataSet.get(), rows, &options, optionValue, rowAlignment,
                                    interleave, sopClass)) {
-      VX_TRACE(TraceLog::ERROR)("%s cannot be read", held->path->c_str());
+      const velor::core::Status why =
+          adapter ? adapter->GetRefusal()
+                  : velor::core::Status{velor::core::StatusCode::Internal, "no data adapter"};
+      VX_TRACE(TraceLog::ERROR)
+      ("%s cannot be read: %s, %s", held->path->c_str(), why.CodeName(), why.Text());
       continue;
     }
     auto* image = dynamic_cast<ImageDataRow*>(rows.GetFirst());

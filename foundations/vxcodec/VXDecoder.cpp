@@ -7,6 +7,8 @@
 #include "foundations/vxcodec/VXCodecProgress.h"
 
 using namespace velor::vxcodec;
+using velor::core::Status;
+using velor::core::StatusCode;
 
 VXDecoder::VXDecoder(VXCodecProgress* progress)
 {
@@ -107,36 +109,42 @@ bool VXDecoder::RowLoop()
 {
   const int bytes = GetRowBytes();
   if (bytes <= 0)
-    return false;
+    return Refuse({StatusCode::TooLarge, "the image's rows have no usable size"});
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
   if (!buffer)
-    return false;
+    return Refuse({StatusCode::OutOfMemory, "no memory for a decoded row"});
   return RunCodecRows(progress_, height_, [&](int row) {
-    return ReadRow(row, buffer.get(), bytes) && OnRow(row, buffer.get(), bytes);
+    if (!ReadRow(row, buffer.get(), bytes))
+      return Refuse({StatusCode::Malformed, "a row of the stream cannot be decoded"});
+    return OnRow(row, buffer.get(), bytes) ||
+           Refuse({StatusCode::Internal, "a decoded row cannot be placed"});
   });
 }
 
 bool VXDecoder::Decode(bool headerOnly)
 {
+  refusal_ = Status::Ok();
   ReportProgress(0);
-  bool ok = ReadHeader();
+  bool ok = ReadHeader() || Refuse({StatusCode::Malformed, "the stream's header cannot be read"});
   if (!ok || headerOnly) {
     ReportProgress(100);
     return ok;
   }
   if (!StartDecode()) {
     ReportProgress(100);
-    return false;
+    return Refuse({StatusCode::Malformed, "the stream cannot be decoded"});
   }
   if (BeginOutput()) {
     ok = RowLoop();
     const bool ended = EndOutput();
     if (ok)
-      ok = ended;
+      ok = ended || Refuse({StatusCode::Internal, "the decoded image cannot be finished"});
   } else {
-    ok = false;
+    ok = Refuse({StatusCode::Unsupported, "the decoded image has no place to go"});
   }
   FinishDecode();
+  if (!ok && refusal_.IsOk())
+    Refuse({StatusCode::Internal, "the decode was cancelled"});
   if (!ok)
     AbortOutput();
   ReportProgress(100);

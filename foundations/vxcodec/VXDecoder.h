@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundations/core/Status.h"
+
 class VXCodecProgress;
 
 // Row-streaming decoder. The driver `Decode` calls the hooks in a fixed order:
@@ -41,6 +43,8 @@ public:
 
   // The driver, run by the concrete DecodeMemory/DecodeFile once the library state is open.
   bool Decode(bool headerOnly);
+  // Why the last Decode failed: the reason a hook gave, else one for the stage it stopped at.
+  velor::core::Status GetRefusal() const { return refusal_; }
   bool ReportProgress(int percent);
   void CopyHeaderFrom(VXDecoder& other);
 
@@ -52,6 +56,14 @@ public:
   VXCodecProgress* GetProgress() const { return progress_; }
 
 protected:
+  // A hook records why it refuses (the first reason of a Decode is kept) and answers false.
+  bool Refuse(velor::core::Status reason)
+  {
+    if (refusal_.IsOk())
+      refusal_ = reason;
+    return false;
+  }
+
   int width_ = 0;
   int height_ = 0;
   int channels_ = 0;
@@ -62,4 +74,6 @@ protected:
 
 private:
   bool RowLoop();
+
+  velor::core::Status refusal_;
 };

@@ -21,6 +21,8 @@ using namespace velor::core;
 using namespace velor::imaging;
 using namespace velor::processing;
 using namespace velor::twain;
+using velor::core::Status;
+using velor::core::StatusCode;
 
 namespace {
 
@@ -105,13 +107,26 @@ namespace velor::twain {
 
 bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXImage& output)
 {
+  ProcessingFailure failure;
+  return ProcessAcquiredImage(input, monochrome1, code, output, failure).IsOk();
+}
+
+Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXImage& output,
+                            ProcessingFailure& failure)
+{
+  failure = ProcessingFailure{};
+  const auto fail = [&failure](const char* step, Status reason) {
+    failure.step = step;
+    failure.reason = reason;
+    return reason;
+  };
   BufferTools* tools = GetBufferToolsInstance(BUFFERTOOLS_ANY, false);
   if (tools == nullptr)
-    return false;
+    return fail("kernels", {StatusCode::Internal, "no buffer tools"});
   const uint32_t bits = input.GetBits();
   if (monochrome1 && bits >= 1 && bits <= 16 &&
       !XorBuffer(tools, &input, &input, static_cast<int32_t>((1u << bits) - 1)))
-    return false;
+    return fail("inversion", {StatusCode::Unsupported, "the samples cannot be inverted"});
   // The filter works in scratch memory, which a data source processing image after image finds
   // already mapped; the ramp to the output depth then reads the filtered samples where they are,
   // and no whole image is copied. The output is made after the filter has run, in the memory
@@ -122,13 +137,23 @@ bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXI
     return target > 0 && output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
                                          static_cast<uint32_t>(target), 0);
   };
-  bool result = true;
+  const auto outputAndRamp = [&](VXBuffer2D& source) {
+    if (!makeOutput())
+      return fail("output",
+                  target <= 0 ? Status{StatusCode::Unsupported, "the output depth is not positive"}
+                              : Status{StatusCode::OutOfMemory, "no memory for the output image"});
+    if (!ApplyRamp(tools, source, output))
+      return fail("ramp", {StatusCode::Unsupported, "no ramp between the image's depths"});
+    return Status::Ok();
+  };
+  Status result;
   std::unique_ptr<Algorithm> filter;
   if (const ModalityFilterRow* row = FindModalityRow(code)) {
     int32_t value = 0;
     const int32_t filterId = SelectedFilterId(*row, value);
     VX_TRACE(TraceLog::INFORMATION)("apply %d %s filter", value, row->traceName);
     filter = CreateFilterById(filterId, tools);
+    failure.filter = row->traceName;
   }
   auto* mapped = dynamic_cast<AlgorithmLut*>(filter.get());
   // The intraoral filters work on their own output after their table: they give it whole.
@@ -150,22 +175,29 @@ bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXI
       output.Release();
   } else if (filter) {
     ScratchImage filtered;
-    result = filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),
-                                                input.GetChannels(), input.GetBits(), true)) &&
-             filter->Apply(&input, &filtered);
+    if (!filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),
+                                            input.GetChannels(), input.GetBits(), true))) {
+      result = fail("filter", {StatusCode::OutOfMemory, "no memory for the filtered image"});
+    } else if (const Status applied = filter->ApplyWithReason(&input, &filtered); !applied.IsOk()) {
+      failure.filterStep = filter->GetFailedStep();
+      result = fail("filter", applied);
+    }
     filter.reset();
-    result = result && makeOutput() && ApplyRamp(tools, filtered, output);
+    if (result.IsOk())
+      result = outputAndRamp(filtered);
   } else {
-    result = makeOutput() && ApplyRamp(tools, input, output);
+    result = outputAndRamp(input);
   }
   // The ramp maps each sample alone, so the mirror may follow it.
-  if (result && IsMirroredCode(code))
-    result = MirrorBufferLeftRight(tools, &output, &output);
+  if (result.IsOk() && IsMirroredCode(code) && !MirrorBufferLeftRight(tools, &output, &output))
+    result = fail("mirror", {StatusCode::Internal, "the image cannot be mirrored"});
   const CaptionGroup group = CaptionGroupOf(code);
-  if (result && group != CaptionGroup::None) {
+  if (result.IsOk() && group != CaptionGroup::None) {
     VXImage caption;
-    result = LoadCaption(group, caption) &&
-             StampCaption(tools, output, caption, CaptionCorner::BottomRight);
+    if (!LoadCaption(group, caption))
+      result = fail("caption", {StatusCode::Io, "the caption bitmap cannot be loaded"});
+    else if (!StampCaption(tools, output, caption, CaptionCorner::BottomRight))
+      result = fail("caption", {StatusCode::Unsupported, "the caption does not fit the image"});
   }
   return result;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "foundations/core/Status.h"
+
 class VXBuffer2D;
 class VXImage;
 
@@ -25,5 +27,20 @@ int32_t SelectedFilterId(const ModalityFilterRow& row, int32_t& value);
 // monochrome1), output receives the finished image. True when output holds it.
 bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t modalityCode,
                           VXImage& output);
+
+// Where processing an acquired image stopped: the step ("kernels", "inversion", "filter",
+// "output", "ramp", "mirror", "caption"), for the filter step its trace name and the filter's
+// own step, and the reason.
+struct ProcessingFailure
+{
+  const char* step = "";
+  const char* filter = "";
+  const char* filterStep = "";
+  velor::core::Status reason;
+};
+
+// ProcessAcquiredImage, answering where and why it failed.
+velor::core::Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t modalityCode,
+                                         VXImage& output, ProcessingFailure& failure);
 
 } // namespace velor::twain

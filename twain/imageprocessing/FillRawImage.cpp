@@ -17,6 +17,8 @@ using namespace velor::twain;
 
 namespace DM = VemraDental::DataModule;
 namespace DA = VemraDental::DataModule::DataAdapterModule;
+using velor::core::Status;
+using velor::core::StatusCode;
 
 namespace {
 
@@ -48,14 +50,14 @@ float PixelSpacingOf(DM::PatientDataSet& dataSet, DM::InstanceDataRow* instance)
   return kDefaultPixelSpacing;
 }
 
-// A view over frame 0 with one plane per sample; false when the frame is missing, empty or
+// A view over frame 0 with one plane per sample; refused when the frame is missing, empty or
 // shorter than its rows, or when its sample layout is not one the buffers hold.
-bool ViewOfFirstFrame(const DM::ImagePixelDataType& pixel, VXBuffer2D& view)
+Status ViewOfFirstFrame(const DM::ImagePixelDataType& pixel, VXBuffer2D& view)
 {
   const DM::FrameContainerDataType& frames = pixel.Frames;
   const DM::FrameContainerDataType::Frame* frame = frames.GetFrame(0);
   if (frame == nullptr || frame->IsNull())
-    return false;
+    return {StatusCode::Malformed, "the file holds no frame 0"};
   const uint32_t width = frames.Width.GetValue();
   const uint32_t height = frames.Height.GetValue();
   const uint32_t planes = frames.SamplesPerPixel.GetValue();
@@ -64,13 +66,17 @@ bool ViewOfFirstFrame(const DM::ImagePixelDataType& pixel, VXBuffer2D& view)
   VX_TRACE(TraceLog::INFORMATION)
   ("VXWidth %d VXHeight %d VXCount %d VXCount %d VXLineStep %d", width, height, planes, bits,
    lineStep);
-  if (width == 0 || height == 0 || width > 0x10000 || height > 0x10000 || planes < 1 ||
-      planes > VXBuffer2D::kMaxPlanes || bits < 1 || bits > 16)
-    return false;
+  if (width == 0 || height == 0)
+    return {StatusCode::Malformed, "the frame is empty"};
+  if (width > 0x10000 || height > 0x10000)
+    return {StatusCode::TooLarge, "the frame is wider or higher than 65536"};
+  if (planes < 1 || planes > VXBuffer2D::kMaxPlanes || bits < 1 || bits > 16)
+    return {StatusCode::Unsupported, "the samples are not 1 to 16 bits in 1 to 4 planes"};
   const uint32_t container = bits <= 8 ? 8 : 16;
-  if (frames.BitsAllocated.GetValue() != container ||
-      lineStep < static_cast<int32_t>(width * container / 8))
-    return false;
+  if (frames.BitsAllocated.GetValue() != container)
+    return {StatusCode::Unsupported, "the Bits Allocated is not the smallest that holds them"};
+  if (lineStep < static_cast<int32_t>(width * container / 8))
+    return {StatusCode::Malformed, "the rows are shorter than their samples"};
   VXBuffer2D buffer(static_cast<int32_t>(width), static_cast<int32_t>(height), planes, bits,
                     lineStep, true);
   view.AssignDescription(buffer);
@@ -79,10 +85,12 @@ bool ViewOfFirstFrame(const DM::ImagePixelDataType& pixel, VXBuffer2D& view)
   for (uint32_t p = 0; p < planes; ++p) {
     uint8_t* data = frame->GetPlaneData(p);
     const uint32_t key = planes > 1 ? p : 0;
-    if (data == nullptr || frame->GetPlaneSize(key) < needed || !view.SetPlane(data, p))
-      return false;
+    if (data == nullptr || frame->GetPlaneSize(key) < needed)
+      return {StatusCode::Truncated, "the frame holds fewer bytes than its rows"};
+    if (!view.SetPlane(data, p))
+      return {StatusCode::Internal, "a plane cannot be viewed"};
   }
-  return true;
+  return Status::Ok();
 }
 
 bool IsMonochrome1(const DM::ImagePixelDataType& pixel)
@@ -102,7 +110,9 @@ bool ReadAndProcess(DA::DataAdapter& adapter, VXImage& image, float& pixelSpacin
   int32_t sopClass = 0;
   if (!adapter.Fill(&dataSet, instances, &options, firstFrame, rowAlignment, interleave,
                     sopClass)) {
-    VX_TRACE(TraceLog::ERROR)("FillRawImage the file cannot be read");
+    const Status why = adapter.GetRefusal();
+    VX_TRACE(TraceLog::ERROR)
+    ("FillRawImage the file cannot be read - step read: %s, %s", why.CodeName(), why.Text());
     return false;
   }
   VX_TRACE(TraceLog::INFORMATION)("DataAdapter filled");
@@ -115,16 +125,24 @@ bool ReadAndProcess(DA::DataAdapter& adapter, VXImage& image, float& pixelSpacin
   pixelSpacing = PixelSpacingOf(dataSet, instance);
   auto* imageRow = dynamic_cast<DM::ImageDataRow*>(instance);
   VXBuffer2D input;
-  if (imageRow == nullptr || !ViewOfFirstFrame(imageRow->ImagePixel, input)) {
-    VX_TRACE(TraceLog::ERROR)("FillRawImage no usable frame 0");
+  const Status view = imageRow == nullptr
+                          ? Status{StatusCode::Unsupported, "the instance is not an image"}
+                          : ViewOfFirstFrame(imageRow->ImagePixel, input);
+  if (!view.IsOk()) {
+    VX_TRACE(TraceLog::ERROR)
+    ("FillRawImage no usable frame 0 - step frame: %s, %s", view.CodeName(), view.Text());
     return false;
   }
   const int32_t code = DM::ClassifyModality(instance);
-  const bool result =
-      velor::twain::ProcessAcquiredImage(input, IsMonochrome1(imageRow->ImagePixel), code, image);
-  if (!result)
-    VX_TRACE(TraceLog::ERROR)("FillRawImage processing of modality %d failed", code);
-  return result;
+  velor::twain::ProcessingFailure failure;
+  const Status result = velor::twain::ProcessAcquiredImage(
+      input, IsMonochrome1(imageRow->ImagePixel), code, image, failure);
+  if (!result.IsOk())
+    VX_TRACE(TraceLog::ERROR)
+  ("FillRawImage processing of modality %d failed - step %s%s%s%s%s: %s, %s", code, failure.step,
+   *failure.filter != '\0' ? " " : "", failure.filter, *failure.filterStep != '\0' ? " " : "",
+   failure.filterStep, result.CodeName(), result.Text());
+  return result.IsOk();
 }
 
 } // namespace

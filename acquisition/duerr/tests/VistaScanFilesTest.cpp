@@ -78,6 +78,23 @@ TEST(VistaScanFilesTest, RawImagesNeedAllTheirBytes)
   EXPECT_FALSE(velor::acquisition::ReadScanRaw(file, 65535, 65535, 16, image));
   EXPECT_FALSE(velor::acquisition::ReadScanRaw(root / "none.xyz", 1, 1, 8, image));
   EXPECT_FALSE(velor::acquisition::ReadScanRaw(file, 1, 1, 0, image));
+
+  using velor::core::StatusCode;
+  const struct
+  {
+    std::string path;
+    uint16_t width, height, bits;
+    StatusCode reason;
+  } refused[] = {
+      {file, 4, 2, 12, StatusCode::Truncated},      {file, 65535, 65535, 16, StatusCode::Truncated},
+      {root / "none.xyz", 1, 1, 8, StatusCode::Io}, {file, 1, 1, 0, StatusCode::Unsupported},
+      {file, 1, 1, 17, StatusCode::Unsupported},
+  };
+  for (const auto& r : refused) {
+    velor::core::Status why;
+    EXPECT_FALSE(velor::acquisition::ReadScanRaw(r.path, r.width, r.height, r.bits, image, why));
+    EXPECT_EQ(why.Code(), r.reason) << r.width << "x" << r.height << " " << why.Text();
+  }
 }
 
 // A bitmap written by Pillow (an outside writer) loads top row first.
@@ -101,21 +118,28 @@ TEST(VistaScanFilesTest, BitmapsLoadTopToBottom)
 
   // Damaged files: cut, not a bitmap, compressed, absurd sizes.
   std::string bytes = velor::testing::ReadFileBytes(file);
+  using velor::core::StatusCode;
   const struct
   {
     size_t at;
     std::string value;
-  } damage[] = {{0, "XM"},
-                {30, std::string("\x01", 1)},
-                {18, std::string("\xff\xff\xff\x7f", 4)},
-                {28, std::string("\x20", 1)}};
+    StatusCode reason;
+  } damage[] = {{0, "XM", StatusCode::Unsupported},
+                {30, std::string("\x01", 1), StatusCode::Unsupported},
+                {18, std::string("\xff\xff\xff\x7f", 4), StatusCode::TooLarge},
+                {28, std::string("\x20", 1), StatusCode::Unsupported}};
   for (const auto& d : damage) {
     std::string broken = bytes;
     broken.replace(d.at, d.value.size(), d.value);
-    EXPECT_FALSE(velor::acquisition::LoadScanBitmap(root.Write("x.bmp", broken), image)) << d.at;
+    velor::core::Status why;
+    EXPECT_FALSE(velor::acquisition::LoadScanBitmap(root.Write("x.bmp", broken), image, why))
+        << d.at;
+    EXPECT_EQ(why.Code(), d.reason) << d.at << " " << why.Text();
   }
+  velor::core::Status why;
   EXPECT_FALSE(velor::acquisition::LoadScanBitmap(
-      root.Write("x.bmp", bytes.substr(0, bytes.size() - 1)), image));
+      root.Write("x.bmp", bytes.substr(0, bytes.size() - 1)), image, why));
+  EXPECT_EQ(why.Code(), StatusCode::Truncated) << why.Text();
 }
 
 } // namespace

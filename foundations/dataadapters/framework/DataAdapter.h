@@ -4,6 +4,7 @@
 // append their own virtual operations after VisitElements.
 #pragma once
 
+#include "foundations/core/Status.h"
 #include "foundations/dataadapters/framework/DataAdapterError.h"
 #include "foundations/dataadapters/framework/DataAdapterType.h"
 #include "foundations/dataadapters/framework/DataCommand.h"
@@ -83,6 +84,9 @@ public:
   // The factory stores the code it created the adapter for.
   void SetType(int32_t type) { type_ = type; }
   DataAdapterError& GetError() { return error_; }
+  // Why the last Fill refused its source; Ok after one that succeeded, and from back ends that
+  // give no reason.
+  velor::core::Status GetRefusal() const { return refusal_; }
   const DataAdapterError& GetError() const { return error_; }
   int32_t GetFillMode() const { return fillMode_; }
   void SetFillMode(int32_t mode) { fillMode_ = mode; }
@@ -95,10 +99,12 @@ protected:
   void SetCommand(int32_t kind, std::unique_ptr<DataCommand> command);
   DataConnection* OwnConnection() const { return connection_.get(); }
   DataCommand* OwnCommand(int32_t kind) const;
+  void SetRefusal(velor::core::Status reason) { refusal_ = reason; }
 
 private:
   int32_t type_ = DataAdapterType::None;
   DataAdapterError error_;
+  velor::core::Status refusal_;
   int32_t fillMode_ = 1;
   DataFilter filter_;
   std::unique_ptr<DataConnection> connection_;

@@ -35,9 +35,10 @@ bool DataTransformerDecoder::DecodeFrames(ImagePixelDataType& group)
       continue;
     PointerDataType decoded;
     if (!DecodeFrame(frame, decoded, lineStep))
-      return false;
+      return Refuse({velor::core::StatusCode::Malformed, "a frame cannot be decoded"});
     if (planar && planeSize * samples > decoded.GetSize())
-      return false;
+      return Refuse(
+          {velor::core::StatusCode::Malformed, "a decoded frame is smaller than its planes"});
     // The new planes all lie in the one decoded block; plane 0 owns it.
     uint8_t* block = decoded.GetData();
     const uint32_t blockSize = decoded.GetSize();
@@ -71,6 +72,6 @@ bool DecodeImageWithIcon(DataTransformerDecoder& decoder, ImageDataRow* row)
     return decoder.DecodeFrames(row->IconImage);
   DataTransformerModule::DataTransformerDecoderFlat flat(decoder.GetRowAlignment(),
                                                          decoder.GetInterleave());
-  return flat.DecodeFrames(row->IconImage);
+  return flat.DecodeFrames(row->IconImage) || decoder.Refuse(flat.GetRefusal());
 }
 } // namespace velor::dataadapters

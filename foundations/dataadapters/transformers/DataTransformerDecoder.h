@@ -2,6 +2,7 @@
 // interleave setting chosen by the caller.
 #pragma once
 
+#include "foundations/core/Status.h"
 #include "foundations/dataadapters/transformers/DataTransformer.h"
 #include "foundations/datamodule/blocks/FrameContainerDataType.h"
 #include "foundations/datamodule/blocks/ImagePixelDataType.h"
@@ -34,6 +35,15 @@ public:
 
   int32_t GetRowAlignment() const { return rowAlignment_; }
   int32_t GetInterleave() const { return interleave_; }
+  // Why the first refused frame or group was refused; Ok while none was.
+  velor::core::Status GetRefusal() const { return refusal_; }
+  // Records the reason (the first one is kept) and answers false.
+  bool Refuse(velor::core::Status reason)
+  {
+    if (refusal_.IsOk())
+      refusal_ = reason;
+    return false;
+  }
 
 protected:
   // The line step of the decoded rows of a frame of this container.
@@ -42,6 +52,7 @@ protected:
 private:
   int32_t rowAlignment_;
   int32_t interleave_;
+  velor::core::Status refusal_;
 };
 } // namespace VemraDental::DataModule::DataTransformerModule
 

@@ -130,15 +130,16 @@ bool DataTransformerDecoderFlat::DecodeFrames(ImagePixelDataType& group)
   FrameContainerDataType& frames = group.Frames;
   if (frames.IsNull())
     return true;
+  using velor::core::StatusCode;
   const auto& samples = frames.SamplesPerPixel;
   if (GetInterleave() != Interlacing::Planar && (samples.IsNull() || samples.GetValue() != 3))
-    return false;
+    return Refuse({StatusCode::Unsupported, "only three-sample frames are interleaved"});
   if (samples.IsNull())
-    return false;
+    return Refuse({StatusCode::Malformed, "frames without a Samples per Pixel"});
   const bool rgb = samples.GetValue() == 3 && !group.PhotometricInterpretation.IsNull() &&
                    group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::RGB;
   if (samples.GetValue() != 1 && !rgb)
-    return false;
+    return Refuse({StatusCode::Unsupported, "plain samples that are neither one nor RGB"});
   return DataTransformerDecoder::DecodeFrames(group);
 }
 
@@ -158,7 +159,7 @@ bool DataTransformerDecoderFlat::DecodeFrame(const FrameContainerDataType::Frame
   const uint64_t size = static_cast<uint64_t>(std::llabs(lineStep)) * layout.height * planes;
   std::unique_ptr<uint8_t[]> block(velor::dataadapters::NewBlock(size));
   if (block == nullptr)
-    return false;
+    return Refuse({velor::core::StatusCode::OutOfMemory, "no memory for a decoded frame"});
   const bool decoded =
       layout.BytesPerSample() == 2
           ? DecodeSamples<uint16_t>(*frame, layout, interleave, lineStep, block.get())

@@ -41,9 +41,10 @@ template <class Codec>
 bool DataTransformerDecoderJpeg::DecodeWith(const FrameContainerDataType::Frame* frame,
                                             PointerDataType& output, int32_t lineStep)
 {
-  return velor::dataadapters::DecodeWithCodec<Codec>(
+  const velor::core::Status decoded = velor::dataadapters::DecodeWithCodec<Codec>(
       frame, output, lineStep, GetInterleave(),
       [this](Codec& codec) { codec.SetComponentsAreRgb(componentsAreRgb_); });
+  return decoded.IsOk() || Refuse(decoded);
 }
 
 bool DataTransformerDecoderJpeg::DecodeFrame(const FrameContainerDataType::Frame* frame,
@@ -59,7 +60,7 @@ bool DataTransformerDecoderJpeg::DecodeFrame(const FrameContainerDataType::Frame
     return DecodeWith<VXDecoderJpeg12>(frame, output, lineStep);
   if (precision <= 16)
     return DecodeWith<VXDecoderJpeg16>(frame, output, lineStep);
-  return false;
+  return Refuse({velor::core::StatusCode::Unsupported, "a JPEG precision above 16 bits"});
 }
 
 bool DataTransformerDecoderJpeg::DecodeImage(ImageDataRow* row)

@@ -8,8 +8,9 @@ namespace VemraDental::DataModule::DataTransformerModule {
 bool DataTransformerDecoderJpeg2000::DecodeFrame(const FrameContainerDataType::Frame* frame,
                                                  PointerDataType& output, int32_t lineStep)
 {
-  return velor::dataadapters::DecodeWithCodec<VXDecoderJpeg2000>(frame, output, lineStep,
-                                                                 GetInterleave());
+  const velor::core::Status decoded = velor::dataadapters::DecodeWithCodec<VXDecoderJpeg2000>(
+      frame, output, lineStep, GetInterleave());
+  return decoded.IsOk() || Refuse(decoded);
 }
 
 bool DataTransformerDecoderJpeg2000::DecodeImage(ImageDataRow* row)

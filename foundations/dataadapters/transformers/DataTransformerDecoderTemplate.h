@@ -61,12 +61,13 @@ public:
   {
     output_.Reset();
     if (!HeaderMatchesFrame())
-      return false;
+      return this->Refuse({velor::core::StatusCode::Malformed,
+                           "the compressed image differs from the Image Pixel attributes"});
     const uint64_t planes = interleave_ == Interlacing::Planar ? ChannelCount() : 1;
     const uint64_t size = Step() * frame_.height * planes;
     uint8_t* block = velor::dataadapters::NewBlock(size);
     if (block == nullptr)
-      return false;
+      return this->Refuse({velor::core::StatusCode::OutOfMemory, "no memory for a decoded frame"});
     output_.SetData(block, static_cast<uint32_t>(size));
     return output_.GetData() != nullptr;
   }
@@ -139,21 +140,23 @@ namespace velor::dataadapters {
 // Decodes plane 0 of a frame (one compressed stream) through the codec adapter over Codec;
 // `configure` sets the codec's own options before it runs.
 template <class Codec, class Configure = void (*)(Codec&)>
-bool DecodeWithCodec(
+velor::core::Status DecodeWithCodec(
     const VemraDental::DataModule::FrameContainerDataType::Frame* frame,
     VemraDental::DataModule::PointerDataType& output, int32_t lineStep, int32_t interleave,
     Configure configure = [](Codec&) {})
 {
+  using velor::core::Status;
+  using velor::core::StatusCode;
   output.Reset();
   if (frame == nullptr || frame->IsNull() || lineStep == 0)
-    return false;
+    return {StatusCode::Internal, "no frame or no line step to decode into"};
   PixelFrameLayout layout;
   if (!ReadPixelFrameLayout(*frame, layout))
-    return false;
+    return {StatusCode::Malformed, "the frame's layout attributes are not usable"};
   // The stream is the first buffer; its own size bounds what the codec may read.
   const VemraDental::DataModule::PointerDataType* stream = frame->GetPlane(0);
   if (stream == nullptr || stream->GetData() == nullptr)
-    return false;
+    return {StatusCode::Truncated, "the frame holds no compressed stream"};
   VemraDental::DataModule::DataTransformerModule::DataTransformerDecoderTemplate<Codec> adapter(
       layout, lineStep, interleave, output);
   if constexpr (requires { adapter.SetMaxSize(layout.width, layout.height); })
@@ -161,8 +164,10 @@ bool DecodeWithCodec(
   configure(adapter);
   if (!adapter.DecodeMemory(stream->GetData(), stream->GetSize(), false)) {
     output.Reset();
-    return false;
+    const Status why = adapter.GetRefusal();
+    return why.IsOk() ? Status{StatusCode::Malformed, "the compressed stream cannot be decoded"}
+                      : why;
   }
-  return true;
+  return Status::Ok();
 }
 } // namespace velor::dataadapters

@@ -9,8 +9,9 @@ namespace VemraDental::DataModule::DataTransformerModule {
 bool DataTransformerDecoderTiff::DecodeFrame(const FrameContainerDataType::Frame* frame,
                                              PointerDataType& output, int32_t lineStep)
 {
-  return velor::dataadapters::DecodeWithCodec<VXDecoderTiff>(frame, output, lineStep,
-                                                             GetInterleave());
+  const velor::core::Status decoded =
+      velor::dataadapters::DecodeWithCodec<VXDecoderTiff>(frame, output, lineStep, GetInterleave());
+  return decoded.IsOk() || Refuse(decoded);
 }
 
 // The icon of a TIFF image is not part of the file.

@@ -81,12 +81,18 @@ bool EtiamFileDataAdapter::IsDicomFile(bool allowRawDataSet)
 
 bool EtiamFileDataAdapter::Open(int32_t mode, const std::string& path)
 {
-  if (!EnsureDcmAcc32Loaded())
+  using velor::core::StatusCode;
+  SetRefusal(velor::core::Status::Ok());
+  if (!EnsureDcmAcc32Loaded()) {
+    SetRefusal({StatusCode::Internal, "the DICOM access library cannot be loaded"});
     return false;
+  }
   CloseDataSet();
   if (mode == ReadMode) {
     if (IsDicomFile(true))
       dataSet_ = Lib::dcAccOpenDataSetFile(GetPath().c_str(), kOpenOptions);
+    else
+      SetRefusal({StatusCode::Unsupported, "not a DICOM file"});
   } else if (!path.empty()) {
     // An existing file is changed here and saved under the adapter's path.
     if (Lib::dcIsDicomFile(path.c_str()) != 0)
@@ -98,6 +104,8 @@ bool EtiamFileDataAdapter::Open(int32_t mode, const std::string& path)
   SetOpenMode(mode);
   writeFailed_ = false;
   root_ = std::make_unique<EtiamDataElement>(dataSet_);
+  if (dataSet_ == nullptr && GetRefusal().IsOk())
+    SetRefusal({StatusCode::Malformed, "the DICOM access library cannot read the file"});
   return dataSet_ != nullptr;
 }
 

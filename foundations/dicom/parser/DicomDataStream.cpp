@@ -15,6 +15,8 @@ inline namespace VELOR_DICOM_FORM {
 
 namespace tags = velor::dicom::tags;
 using velor::core::Endian;
+using velor::core::Status;
+using velor::core::StatusCode;
 
 namespace {
 
@@ -22,6 +24,9 @@ constexpr int64_t kMaxPosition = std::numeric_limits<int32_t>::max();
 constexpr uint32_t kUndefinedLength = velor::dicom::kUndefinedLength;
 // Overlay data repeats over the groups 6000 to 60FF: the group's low byte is the overlay number.
 constexpr uint32_t kRepeatingGroupMask = 0xFF00FFFFu;
+
+constexpr Status kEndsInLength{StatusCode::Truncated, "the file ends inside an element's length"};
+constexpr Status kEndsInValue{StatusCode::Truncated, "the file ends inside an element's value"};
 
 // Pixel and overlay data stay in the file; the pixel reader reads them frame by frame.
 bool IsSkippedData(uint32_t tag)
@@ -42,19 +47,39 @@ void ItemsToMachineOrder(uint8_t* data, size_t count)
 
 DicomDataStream::~DicomDataStream() = default;
 
-bool DicomDataStream::Read(DicomDataStreamCallback* callback, DicomTransferMode mode)
+Status DicomDataStream::Parse(DicomDataStreamCallback* callback, DicomTransferMode mode)
 {
   pendingEnds_.clear();
   sequenceDepth_ = 0;
   implicitFromDepth_ = 0;
+  refusal_ = Status::Ok();
   SetMode(mode);
-  return ReadHeader(callback) && ReadDataSet(callback) && pendingEnds_.empty();
+  if (ReadHeader(callback) && ReadDataSet(callback) &&
+      (pendingEnds_.empty() ||
+       Refuse({StatusCode::Truncated, "the file ends inside a defined-length sequence or item"})))
+    return Status::Ok();
+  // Every check that fails gives its reason; a parse stopped without one is our own fault.
+  if (refusal_.IsOk())
+    refusal_ = {StatusCode::Internal, "the parse stopped without a reason"};
+  return refusal_;
+}
+
+bool DicomDataStream::Read(DicomDataStreamCallback* callback, DicomTransferMode mode)
+{
+  return Parse(callback, mode).IsOk();
+}
+
+bool DicomDataStream::Refuse(Status reason)
+{
+  if (refusal_.IsOk())
+    refusal_ = reason;
+  return false;
 }
 
 bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
 {
   if (callback == nullptr)
-    return false;
+    return Refuse({StatusCode::Internal, "no receiver for the parsed elements"});
   DicomDataSetElement record;
   bool accepted = true;
   int32_t result = ElementRead;
@@ -67,7 +92,8 @@ bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
       const int64_t here = position_;
       const auto [end, kind] = pendingEnds_.back();
       if (here > end)
-        return false; // an element ran past the end of its sequence or item
+        return Refuse(
+            {StatusCode::Malformed, "an element runs past the end of its sequence or item"});
       if (here != end)
         break;
       record.Clear();
@@ -87,9 +113,17 @@ bool DicomDataStream::ReadDataSet(DicomDataStreamCallback* callback)
     if (!accepted || result != ElementRead)
       break;
   }
+  if (!accepted)
+    return Refuse({StatusCode::Malformed, "the data set refused an element"});
+  if (result != ElementEndOfStream)
+    return false; // the element's own check gave the reason
   // A stream that ends inside an undefined-length sequence or encapsulated pixel data was cut:
   // whatever followed is missing, so the parse fails instead of giving a data set without it.
-  return accepted && result == ElementEndOfStream && sequenceDepth_ == 0 && !fragmentMode_;
+  if (sequenceDepth_ != 0)
+    return Refuse({StatusCode::Truncated, "the file ends inside a sequence"});
+  if (fragmentMode_)
+    return Refuse({StatusCode::Truncated, "the file ends inside encapsulated pixel data"});
+  return true;
 }
 
 int32_t DicomDataStream::ReadElement(bool implicitVr, DicomDataSetElement& record)
@@ -116,7 +150,7 @@ int32_t DicomDataStream::ReadNextElement(bool implicitVr, DicomDataSetElement& r
 bool DicomDataStream::ReadTag(DicomDataSetElement& record)
 {
   if (!ReadNumber16(record.group) || !ReadNumber16(record.element))
-    return false;
+    return Refuse({StatusCode::Truncated, "the file ends inside an element's tag"});
   const uint32_t tag = record.Tag();
   if (tag == tags::Item.Key())
     record.kind = DicomElementKindItem;
@@ -139,7 +173,7 @@ bool DicomDataStream::ReadVR(bool implicitVr, DicomDataSetElement& record, bool&
   } else {
     char letters[2];
     if (!Take(letters, 2))
-      return false;
+      return Refuse({StatusCode::Truncated, "the file ends inside an element's VR"});
     record.vr = VRFromString(std::string(letters, 2));
     // Every long-form VR of the standard has the reserved field and a 32-bit length, also those
     // that the dictionary's codes do not name (they read as code 0).
@@ -156,13 +190,13 @@ bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetE
   switch (record.kind) {
   case DicomElementKindItem:
     if (!ReadNumber32(record.length))
-      return false;
+      return Refuse(kEndsInLength);
     break;
   case DicomElementKindEndOfItem:
   case DicomElementKindEndOfSequence: {
     uint32_t ignored = 0;
     if (!ReadNumber32(ignored))
-      return false;
+      return Refuse(kEndsInLength);
     record.length = 0;
     if (record.kind == DicomElementKindEndOfSequence && !fragmentMode_)
       LeaveSequence();
@@ -172,13 +206,13 @@ bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetE
     if (implicitVr || longLength) {
       uint16_t reserved = 0;
       if (!implicitVr && !ReadNumber16(reserved))
-        return false;
+        return Refuse(kEndsInLength);
       if (!ReadNumber32(record.length))
-        return false;
+        return Refuse(kEndsInLength);
     } else {
       uint16_t shortLength = 0;
       if (!ReadNumber16(shortLength))
-        return false;
+        return Refuse(kEndsInLength);
       record.length = shortLength;
     }
     break;
@@ -196,7 +230,7 @@ bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetE
     record.vr = ValueRepresentation::SQ;
   }
   if (record.kind == DicomElementKindSequence && ++sequenceDepth_ > MaxSequenceDepth)
-    return false;
+    return Refuse({StatusCode::TooLarge, "sequences nest deeper than the parser follows"});
   if (implicitContents && implicitFromDepth_ == 0)
     implicitFromDepth_ = sequenceDepth_;
   const bool container =
@@ -204,7 +238,7 @@ bool DicomDataStream::ReadLength(bool implicitVr, bool longLength, DicomDataSetE
   if (container && record.length != kUndefinedLength) {
     const int64_t end = position_ + record.length;
     if (end > Limit())
-      return false;
+      return Refuse(PastLimit());
     pendingEnds_.emplace_back(static_cast<int32_t>(end), record.kind == DicomElementKindSequence
                                                              ? DicomElementKindEndOfSequence
                                                              : DicomElementKindEndOfItem);
@@ -254,20 +288,20 @@ bool DicomDataStream::ReadValue(DicomDataSetElement& record)
     return SkipValue(record.length);
   // Nothing is allocated for bytes the stream does not hold.
   if (int64_t{record.length} > Limit() - position_)
-    return false;
+    return Refuse(PastLimit());
   uint8_t* data = record.value.Resize(record.length);
   if (data == nullptr)
-    return false;
+    return Refuse({StatusCode::OutOfMemory, "no memory for an element's value"});
   return ReadItems(data, record.length, GetVRElementSize(record.vr));
 }
 
 bool DicomDataStream::ReadItems(uint8_t* data, uint32_t length, uint32_t elementSize)
 {
   if (data == nullptr)
-    return false;
+    return Refuse({StatusCode::Internal, "no buffer for an element's value"});
   // The whole length is consumed; only whole items change their byte order.
   if (!Take(data, length))
-    return false;
+    return Refuse(kEndsInValue);
   if (ByteOrder() == velor::core::kHostEndian || elementSize <= 1)
     return true;
   const size_t count = length / elementSize;
@@ -292,8 +326,10 @@ bool DicomDataStream::SkipValue(uint32_t length)
   // 64-bit arithmetic: a length of 2^31 or more moves forward like any other, and a move past
   // the container or the stream fails instead of reading beyond it.
   const int64_t target = position_ + length;
-  if (target > Limit() || !Seek(static_cast<int32_t>(target)))
-    return false;
+  if (target > Limit())
+    return Refuse(PastLimit());
+  if (!Seek(static_cast<int32_t>(target)))
+    return Refuse({StatusCode::Io, "the file cannot be positioned past a value"});
   position_ = target;
   return true;
 }
@@ -329,6 +365,13 @@ int64_t DicomDataStream::StreamSize()
   if (size_ < 0)
     size_ = std::clamp<int64_t>(MeasureSize(), 0, kMaxPosition);
   return size_;
+}
+
+Status DicomDataStream::PastLimit()
+{
+  if (!pendingEnds_.empty() && pendingEnds_.back().first < StreamSize())
+    return {StatusCode::Malformed, "an element runs past the end of its sequence or item"};
+  return {StatusCode::Truncated, "an element runs past the end of the file"};
 }
 
 int64_t DicomDataStream::Limit()

@@ -2,6 +2,7 @@
 
 #include "foundations/core/ByteOrder.h"
 #include "foundations/core/IDataStream.h"
+#include "foundations/core/Status.h"
 #include "foundations/dicom/codec/DicomDataElementKind.h"
 #include "foundations/dicom/dictionary/DicomDictionaryForm.h"
 #include "foundations/dicom/parser/DicomDataStreamCallback.h"
@@ -57,9 +58,16 @@ public:
   DicomTransferMode GetMode() const { return mode_; }
   bool IsFragmentMode() const { return fragmentMode_; }
 
-  // The header, then the data set; true only when both succeed and every sequence, item and
-  // encapsulated pixel data element has ended.
+  // The header, then the data set; Ok only when both succeed and every sequence, item and
+  // encapsulated pixel data element has ended, else the first reason the parse stopped for.
+  velor::core::Status Parse(DicomDataStreamCallback* callback, DicomTransferMode mode);
+  // Parse, answering only whether it succeeded.
   bool Read(DicomDataStreamCallback* callback, DicomTransferMode mode);
+  // Records why the parse stops (the first reason given is kept) and answers false, so a check
+  // can end with `return Refuse(...)`. Callbacks give theirs through it too.
+  bool Refuse(velor::core::Status reason);
+  // The reason recorded since the last Parse began; Ok when none.
+  velor::core::Status Refusal() const { return refusal_; }
   // One element into the record: ElementRead, ElementFailed (the record is cleared) or
   // ElementEndOfStream.
   int32_t ReadElement(bool implicitVr, DicomDataSetElement& record);
@@ -98,6 +106,8 @@ private:
   int64_t StreamSize();
   // Where the innermost defined-length container ends, or the end of the stream.
   int64_t Limit();
+  // Why an element does not fit before the Limit: its container or the file ends first.
+  velor::core::Status PastLimit();
 
   DicomTransferMode mode_ = DicomTransferModeImplicitLittle;
   // Where defined-length sequences (3) and items (4) end; the innermost at the back.
@@ -110,6 +120,7 @@ private:
   int64_t size_ = -1;
   // The stream position as the parser follows it between its own reads and skips.
   int64_t position_ = 0;
+  velor::core::Status refusal_;
 };
 
 } // namespace VELOR_DICOM_FORM

@@ -19,6 +19,9 @@ inline namespace VELOR_DICOM_FORM {
 namespace tags = velor::dicom::tags;
 
 namespace {
+
+constexpr Status kShorterThanHeader{StatusCode::Truncated,
+                                    "the file is shorter than a DICOM header"};
 constexpr int32_t kPreambleSize = 128;
 constexpr char kMagic[4] = {'D', 'I', 'C', 'M'};
 constexpr uint16_t kMetaGroup = tags::TransferSyntaxUID.group;
@@ -26,8 +29,7 @@ constexpr uint16_t kMetaGroup = tags::TransferSyntaxUID.group;
 constexpr uint16_t kBareDataSetGroup = tags::GroupLength_0008.group;
 } // namespace
 
-DicomFileDataStream::DicomFileDataStream(std::string path, bool fileBacked)
-    : path_(std::move(path))
+DicomFileDataStream::DicomFileDataStream(std::string path, bool fileBacked) : path_(std::move(path))
 {
   if (fileBacked) {
     owned_ = std::make_unique<FileInputDataStream>(path_);
@@ -114,18 +116,22 @@ bool DicomFileDataStream::ReadHeader(DicomDataStreamCallback* callback)
 {
   SetMode(DicomTransferModeImplicitLittle);
   if (stream_ == nullptr)
-    return false;
+    return Refuse({StatusCode::Io, "the file is not open"});
   uint8_t first[2];
   if (!Seek(0) || !ReadBytes(first, 2))
-    return false;
+    return Refuse(kShorterThanHeader);
   const uint16_t firstGroup = velor::core::LoadLittle<uint16_t>(first);
   char magic[sizeof(kMagic)];
   if (!Seek(kPreambleSize) || !ReadBytes(magic, sizeof(magic)))
-    return false;
+    return Refuse(kShorterThanHeader);
 
   if (std::memcmp(magic, kMagic, sizeof(kMagic)) != 0) {
-    if (firstGroup != kBareDataSetGroup || !Seek(0))
-      return false;
+    // Without the prefix only a bare data set that starts with group 0008 is read.
+    if (firstGroup != kBareDataSetGroup)
+      return Refuse({StatusCode::Unsupported,
+                     "neither the DICM prefix nor a data set that starts with group 0008"});
+    if (!Seek(0))
+      return Refuse({StatusCode::Io, "the file cannot be positioned at its start"});
     SetMode(DicomTransferModeImplicitLittle);
     return true;
   }
@@ -137,20 +143,21 @@ bool DicomFileDataStream::ReadHeader(DicomDataStreamCallback* callback)
   while (true) {
     uint8_t group[2];
     if (!ReadBytes(group, 2) || !SeekRelative(-2))
-      return false;
+      return Refuse({StatusCode::Truncated, "the file ends inside the file meta information"});
     if (velor::core::LoadLittle<uint16_t>(group) != kMetaGroup)
       break;
     if (ReadElement(false, record) != ElementRead)
-      return false;
+      return Refuse({StatusCode::Truncated, "the file ends inside the file meta information"});
     if (record.Tag() == tags::TransferSyntaxUID.Key()) {
       if (record.GetValueSize() == 0)
-        return false;
+        return Refuse({StatusCode::Malformed, "the Transfer Syntax UID is empty"});
       // The text ends at its first zero byte; a space pad stays part of it.
       const char* text = reinterpret_cast<const char*>(record.GetValue());
       const std::string uid(text, strnlen(text, record.GetValueSize()));
       const TransferSyntax::Enum syntax = TransferSyntaxFromUID(uid);
       if (syntax == TransferSyntax::Unknown)
-        return false;
+        return Refuse(
+            {StatusCode::Unsupported, "the transfer syntax is not one this reader knows"});
       if (syntax == TransferSyntax::ImplicitVRLittleEndian)
         selected = DicomTransferModeImplicitLittle;
       else if (syntax == TransferSyntax::ExplicitVRBigEndian)
@@ -159,7 +166,7 @@ bool DicomFileDataStream::ReadHeader(DicomDataStreamCallback* callback)
         selected = DicomTransferModeExplicitLittle;
     }
     if (callback == nullptr || !callback->OnElement(record, *this))
-      return false;
+      return Refuse({StatusCode::Malformed, "the data set refused a file meta element"});
   }
   SetMode(selected);
   return true;

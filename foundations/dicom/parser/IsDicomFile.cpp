@@ -20,20 +20,27 @@ constexpr uint32_t kMetaGroupStart = 0x0002;
 constexpr uint32_t kIdentifyingGroupStart = 0x0008;
 } // namespace
 
-bool IsDicomFile(const std::filesystem::path& path, bool allowRawDataSet)
+Status CheckDicomFile(const std::filesystem::path& path, bool allowRawDataSet)
 {
   std::ifstream file(Utf8ToNativePath(path.string()), std::ios::in | std::ios::binary);
   if (!file.is_open())
-    return false;
+    return {StatusCode::Io, "the file cannot be opened"};
   uint8_t head[kPreambleSize + sizeof(kMagic)];
   if (!file.read(reinterpret_cast<char*>(head), sizeof(head)))
-    return false;
+    return {StatusCode::Truncated, "the file is shorter than a DICOM header"};
   if (std::memcmp(head + kPreambleSize, kMagic, sizeof(kMagic)) == 0)
-    return true;
+    return Status::Ok();
   if (!allowRawDataSet)
-    return false;
+    return {StatusCode::Unsupported, "no DICM prefix"};
   const uint32_t start = velor::core::LoadLittle<uint32_t>(head);
-  return start == kMetaGroupStart || start == kIdentifyingGroupStart;
+  if (start == kMetaGroupStart || start == kIdentifyingGroupStart)
+    return Status::Ok();
+  return {StatusCode::Unsupported, "neither the DICM prefix nor a data set's first group"};
+}
+
+bool IsDicomFile(const std::filesystem::path& path, bool allowRawDataSet)
+{
+  return CheckDicomFile(path, allowRawDataSet).IsOk();
 }
 
 } // namespace VELOR_DICOM_FORM

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundations/core/Status.h"
 #include "foundations/dicom/dictionary/DicomDictionaryForm.h"
 
 #include <filesystem>
@@ -11,6 +12,8 @@ inline namespace VELOR_DICOM_FORM {
 // allowed, for a file of at least 132 bytes that starts with the group length element of group
 // 0002 or 0008.
 bool IsDicomFile(const std::filesystem::path& path, bool allowRawDataSet);
+// IsDicomFile with the reason a file is not one.
+velor::core::Status CheckDicomFile(const std::filesystem::path& path, bool allowRawDataSet);
 
 } // namespace VELOR_DICOM_FORM
 } // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

@@ -18,9 +18,11 @@ bool DicomFileDataAdapter::Fill(PatientDataSet* target, DataCollection<InstanceD
                                 int32_t& rowAlignment, int32_t& interleave, int32_t& sopClass)
 {
   velor::dicomreading::DicomFileReader reader(*this);
-  return reader.Fill(target, instances, options == nullptr ? 0 : *options,
-                     static_cast<uint32_t>(firstFrame), rowAlignment, interleave,
-                     static_cast<SOPClass::Enum>(sopClass));
+  const velor::core::Status status = reader.Fill(
+      target, instances, options == nullptr ? 0 : *options, static_cast<uint32_t>(firstFrame),
+      rowAlignment, interleave, static_cast<SOPClass::Enum>(sopClass));
+  SetRefusal(status);
+  return status.IsOk();
 }
 
 bool DicomFileDataAdapter::FillRows(DataSet* target)

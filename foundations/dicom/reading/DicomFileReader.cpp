@@ -32,6 +32,10 @@
 #include <type_traits>
 
 namespace velor::dicomreading {
+
+using velor::core::Status;
+using velor::core::StatusCode;
+
 namespace {
 
 namespace Id = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::AttributeId;
@@ -39,6 +43,10 @@ using namespace VemraDental::DataModule;
 using AnatomicRegionItem = AnatomicElementDataType<AnatomicRegion>;
 using ToothItem = AnatomicElementDataType<ToothNumber>;
 using ModifierItem = CodeSequenceEnumeratedDataType<AnatomicModifier>;
+
+constexpr Status kNoImageSize{StatusCode::Malformed,
+                              "the Rows, Columns or Bits Allocated is missing"};
+constexpr Status kFrameTooLarge{StatusCode::TooLarge, "a frame is larger than 4 GiB"};
 
 // The attributes of a row class that its table reads plainly, each through the get of its kind.
 template <typename Row>
@@ -188,19 +196,39 @@ void ReadWindows(Adapter& adapter, CoreMultiDataType<WindowDataType, unsigned>& 
 
 } // namespace
 
-bool DicomFileReader::Fill(PatientDataSet* target, DataCollection<InstanceDataRow*>& instances,
-                           uint32_t flags, uint32_t firstFrame, int32_t rowAlignment,
-                           int32_t interleave, SOPClass::Enum sopClassOverride)
+Status DicomFileReader::Fill(PatientDataSet* target, DataCollection<InstanceDataRow*>& instances,
+                             uint32_t flags, uint32_t firstFrame, int32_t rowAlignment,
+                             int32_t interleave, SOPClass::Enum sopClassOverride)
 {
   instances.Clear();
   flags_ = flags;
   firstFrame_ = firstFrame;
   rowAlignment_ = rowAlignment;
   interleave_ = interleave;
+  refusal_ = Status::Ok();
+  const Status status = Run(target, instances, sopClassOverride);
+  // The deepest check that refused says most; the stage's own reason stands in for it.
+  if (status.IsOk() || refusal_.IsOk())
+    return status;
+  return refusal_;
+}
+
+bool DicomFileReader::Refuse(Status reason)
+{
+  if (refusal_.IsOk())
+    refusal_ = reason;
+  return false;
+}
+
+Status DicomFileReader::Run(PatientDataSet* target, DataCollection<InstanceDataRow*>& instances,
+                            SOPClass::Enum sopClassOverride)
+{
   if (target == nullptr)
-    return false;
-  if (!adapter_.Open(Adapter::ReadMode, std::string()))
-    return false;
+    return {StatusCode::Internal, "no data set to fill"};
+  if (!adapter_.Open(Adapter::ReadMode, std::string())) {
+    const Status opened = adapter_.GetRefusal();
+    return opened.IsOk() ? Status{StatusCode::Io, "the file cannot be read"} : opened;
+  }
 
   const SOPClass::Enum sopClass =
       sopClassOverride != SOPClass::Unknown ? sopClassOverride : ReadSOPClass();
@@ -213,21 +241,23 @@ bool DicomFileReader::Fill(PatientDataSet* target, DataCollection<InstanceDataRo
   InstanceDataRow* instance = target->NewInstanceRow(sopClass);
   if (patient == nullptr || study == nullptr || series == nullptr || equipment == nullptr ||
       instance == nullptr)
-    return false;
+    return {StatusCode::Unsupported, "no rows for the file's SOP class"};
 
   ReadPatient(*patient);
   if (!ReadStudy(*study))
-    return false;
+    return {StatusCode::Malformed, "the study's procedure codes cannot be read"};
   ReadSeries(*series);
   ReadEquipment(*equipment);
   if (!ReadInstance(*instance))
-    return false;
+    return {StatusCode::Malformed, "the instance cannot be read"};
   if (!Decode(*instance))
-    return false;
+    return {StatusCode::Malformed, "the pixel data cannot be decoded"};
   if (!adapter_.Close())
-    return false;
-  return DataAdapterModule::MergeRowChainIntoDataSet(target, instances, patient, study, series,
-                                                     equipment, instance, flags_);
+    return {StatusCode::Io, "the file cannot be closed"};
+  if (!DataAdapterModule::MergeRowChainIntoDataSet(target, instances, patient, study, series,
+                                                   equipment, instance, flags_))
+    return {StatusCode::Internal, "the rows cannot be merged into the data set"};
+  return Status::Ok();
 }
 
 SOPClass::Enum DicomFileReader::ReadSOPClass()
@@ -330,8 +360,10 @@ bool DicomFileReader::ReadImage(ImageDataRow& row)
   if (row.NumberOfFrames.IsNull())
     row.NumberOfFrames.SetValue(1);
   const int32_t frames = row.NumberOfFrames.GetValue();
-  if (frames <= 0 || firstFrame_ >= static_cast<uint32_t>(frames))
-    return false;
+  if (frames <= 0)
+    return Refuse({StatusCode::Malformed, "the Number of Frames is not positive"});
+  if (firstFrame_ >= static_cast<uint32_t>(frames))
+    return Refuse({StatusCode::Unsupported, "the frame asked for is past the last frame"});
   if (!ReadImagePixel(row.ImagePixel, nullptr, false, firstFrame_, static_cast<uint32_t>(frames)))
     return false;
   return ReadImageKind(row);
@@ -346,7 +378,7 @@ bool DicomFileReader::ReadImagePixel(ImagePixelDataType& group, Element* parent,
   if ((flags_ & blockFlag) != 0 || (icon && (flags_ & FillFlag::PixelsAsBlock) != 0)) {
     if (group.Rows.IsNull() || group.Columns.IsNull() || group.BitsAllocated.IsNull() ||
         group.PhotometricInterpretation.IsNull())
-      return false;
+      return Refuse(kNoImageSize);
     const int32_t values =
         PhotometricInterpretationValuesPerPixel(group.PhotometricInterpretation.GetValue());
     const uint64_t size = static_cast<uint64_t>(std::max(values, 0)) *
@@ -354,20 +386,24 @@ bool DicomFileReader::ReadImagePixel(ImagePixelDataType& group, Element* parent,
                           static_cast<uint32_t>(std::max(group.Columns.GetValue(), 0)) *
                           static_cast<uint32_t>(std::max(group.Rows.GetValue(), 0));
     if (size > UINT32_MAX)
-      return false;
+      return Refuse(kFrameTooLarge);
     adapter_.GetFrameBytes(Id::PixelData, group.PixelData, icon ? 0 : firstFrame,
                            static_cast<uint32_t>(size), parent);
   } else if (icon || (flags_ & (FillFlag::IconAndFrame | FillFlag::Frame | FillFlag::AllFrames))) {
     if (group.Rows.IsNull() || group.Columns.IsNull() || group.BitsAllocated.IsNull())
-      return false;
+      return Refuse(kNoImageSize);
     const int32_t bits = group.BitsAllocated.GetValue();
-    if (bits <= 0 || bits % 8 != 0 || group.Rows.GetValue() <= 0 || group.Columns.GetValue() <= 0)
-      return false;
+    if (bits <= 0 || bits % 8 != 0)
+      return Refuse({StatusCode::Unsupported, "the Bits Allocated is not a whole number of bytes"});
+    if (group.Rows.GetValue() <= 0 || group.Columns.GetValue() <= 0)
+      return Refuse({StatusCode::Malformed, "the Rows or Columns is not positive"});
     if (group.SamplesPerPixel.IsNull())
       group.SamplesPerPixel.SetValue(1);
     const int32_t samples = group.SamplesPerPixel.GetValue();
-    if (samples <= 0 || (samples > 1 && group.PlanarConfiguration.IsNull()))
-      return false;
+    if (samples <= 0)
+      return Refuse({StatusCode::Malformed, "the Samples per Pixel is not positive"});
+    if (samples > 1 && group.PlanarConfiguration.IsNull())
+      return Refuse({StatusCode::Malformed, "a colour image without a Planar Configuration"});
     const uint32_t bytes = static_cast<uint32_t>(bits / 8);
     const uint32_t rows = static_cast<uint32_t>(group.Rows.GetValue());
     const uint32_t columns = static_cast<uint32_t>(group.Columns.GetValue());
@@ -390,7 +426,7 @@ bool DicomFileReader::ReadImagePixel(ImagePixelDataType& group, Element* parent,
     }
     const uint64_t frameSize = uint64_t{bytes} * rows * columns * static_cast<uint32_t>(samples);
     if (frameSize > UINT32_MAX)
-      return false;
+      return Refuse(kFrameTooLarge);
     uint32_t first = firstFrame;
     uint32_t count = 1;
     if (icon) {
@@ -432,7 +468,7 @@ bool DicomFileReader::ReadFrames(ImagePixelDataType& group, Element* parent, uin
     FrameContainerDataType::Frame* frame = frames.AddFrame(n);
     if (frame == nullptr) {
       frames.Clear();
-      return false;
+      return Refuse({StatusCode::OutOfMemory, "no memory for a frame"});
     }
     if (!hasPixelData)
       continue;
@@ -442,7 +478,7 @@ bool DicomFileReader::ReadFrames(ImagePixelDataType& group, Element* parent, uin
     // do not make the frame) fails the read rather than leaving a frame without pixels.
     if (bytes.IsNull() || bytes.GetSize() == 0) {
       frames.Clear();
-      return false;
+      return Refuse({StatusCode::Truncated, "the Pixel Data holds no bytes for the frame"});
     }
     if (onePlane) {
       bytes.SetOwnsData(false);
@@ -454,7 +490,7 @@ bool DicomFileReader::ReadFrames(ImagePixelDataType& group, Element* parent, uin
       auto* copy = new (std::nothrow) uint8_t[planeSize == 0 ? 1 : planeSize];
       if (copy == nullptr) {
         frames.Clear();
-        return false;
+        return Refuse({StatusCode::OutOfMemory, "no memory for a frame's plane"});
       }
       std::memcpy(copy, bytes.GetData() + uint64_t{plane} * planeSize, planeSize);
       frame->SetPlane(copy, planeSize, plane, true);
@@ -782,7 +818,7 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
     return true;
   auto& image = static_cast<ImageDataRow&>(row);
   if (image.FileMetaInformation.TransferSyntaxUID.IsNull())
-    return false;
+    return Refuse({StatusCode::Malformed, "no transfer syntax to decode the pixel data by"});
   // Native single-sample frames already lie as the flat decoder would lay them out: its copy of
   // every frame is left out (the data source's road, where it costs as much as the whole read).
   const TransferSyntax::Enum code = image.FileMetaInformation.TransferSyntaxUID.GetValue();
@@ -797,7 +833,13 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
   // are read), and the flat decoder takes them as they are.
   std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder =
       DataTransformerModule::CreateDataTransformerDecoder(&image, rowAlignment_, interleave_);
-  return decoder && decoder->DecodeImage(&image);
+  if (!decoder)
+    return Refuse({StatusCode::Unsupported, "no decoder for the transfer syntax"});
+  if (!decoder->DecodeImage(&image))
+    return Refuse(decoder->GetRefusal().IsOk()
+                      ? Status{StatusCode::Malformed, "the pixel data cannot be decoded"}
+                      : decoder->GetRefusal());
+  return true;
 }
 
 } // namespace velor::dicomreading

@@ -4,6 +4,7 @@
 // into the target data set. Every attribute goes through the adapter's get operations.
 #pragma once
 
+#include "foundations/core/Status.h"
 #include "foundations/dicom/reading/DicomFileDataAdapter.h"
 
 #include "foundations/datamodule/dataset/DataCollection.h"
@@ -50,9 +51,11 @@ class DicomFileReader
 public:
   explicit DicomFileReader(Adapter& adapter) : adapter_(adapter) {}
 
-  bool Fill(dm::PatientDataSet* target, dm::DataCollection<dm::InstanceDataRow*>& instances,
-            uint32_t flags, uint32_t firstFrame, int32_t rowAlignment, int32_t interleave,
-            dm::SOPClass::Enum sopClassOverride);
+  // Ok, or the first reason the file was refused for.
+  velor::core::Status Fill(dm::PatientDataSet* target,
+                           dm::DataCollection<dm::InstanceDataRow*>& instances, uint32_t flags,
+                           uint32_t firstFrame, int32_t rowAlignment, int32_t interleave,
+                           dm::SOPClass::Enum sopClassOverride);
 
 private:
   dm::SOPClass::Enum ReadSOPClass();
@@ -76,7 +79,14 @@ private:
                int32_t pixelRepresentation);
   bool Decode(dm::InstanceDataRow& row);
 
+  // Records why the read stops (the first reason is kept) and answers false.
+  bool Refuse(velor::core::Status reason);
+  velor::core::Status Run(dm::PatientDataSet* target,
+                          dm::DataCollection<dm::InstanceDataRow*>& instances,
+                          dm::SOPClass::Enum sopClassOverride);
+
   Adapter& adapter_;
+  velor::core::Status refusal_;
   uint32_t flags_ = 0;
   uint32_t firstFrame_ = 0;
   int32_t rowAlignment_ = 1;

@@ -68,22 +68,35 @@ bool SolvexFileDataAdapter::IsDicomFile(bool allowRawDataSet)
 
 bool SolvexFileDataAdapter::Open(int32_t mode, const std::string&)
 {
+  const velor::core::Status status = OpenForReading(mode);
+  SetRefusal(status);
+  return status.IsOk();
+}
+
+velor::core::Status SolvexFileDataAdapter::OpenForReading(int32_t mode)
+{
+  using velor::core::StatusCode;
   CloseDataSet();
   SetOpenMode(mode);
   if (mode != ReadMode)
-    return false;
-  if (!IsDicomFile(true))
-    return false;
+    return {StatusCode::Unsupported, "the own parser only reads"};
+  if (const velor::core::Status kind = CheckDicomFile(GetPath(), true); !kind.IsOk())
+    return kind;
   std::error_code error;
   fileSize_ = std::filesystem::file_size(GetPath(), error);
   if (error)
-    return false;
+    return {StatusCode::Io, "the file's size cannot be read"};
   root_ = std::make_unique<DicomDataSet>();
   stream_ = std::make_unique<DicomFileDataStream>(GetPath(), true);
   if (!stream_->Open())
-    return false;
+    return {StatusCode::Io, "the file cannot be opened"};
   DicomDataSetFillCallback callback(root_.get());
-  return stream_->Read(&callback, DicomTransferModeImplicitLittle) && callback.IsComplete();
+  const velor::core::Status parsed = stream_->Parse(&callback, DicomTransferModeImplicitLittle);
+  if (!parsed.IsOk())
+    return parsed;
+  if (!callback.IsComplete())
+    return {StatusCode::Truncated, "the file ends inside a sequence or item"};
+  return velor::core::Status::Ok();
 }
 
 bool SolvexFileDataAdapter::Close()

@@ -54,6 +54,8 @@ private:
   // A walk element made from a parsed element, or a marker of a kind bound to nothing.
   DicomDataElementPtr WalkElement(DicomDataSetElement* parsed);
   DicomDataElementPtr WalkMarker(DicomDataElementKind kind);
+  // Open in the given mode, with the reason when the file is refused.
+  velor::core::Status OpenForReading(int32_t mode);
 
   std::unique_ptr<DicomDataSet> root_;
   std::unique_ptr<DicomFileDataStream> stream_;

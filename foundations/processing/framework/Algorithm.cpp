@@ -3,6 +3,8 @@
 #include "foundations/imaging/BufferTools.h"
 
 using namespace velor::imaging;
+using velor::core::Status;
+using velor::core::StatusCode;
 
 namespace {
 
@@ -32,16 +34,42 @@ bool Algorithm::SupportsInPlace()
 
 bool Algorithm::Apply(VXBuffer2D* input, VXBuffer2D* output)
 {
+  return ApplyWithReason(input, output).IsOk();
+}
+
+Status Algorithm::ApplyWithReason(VXBuffer2D* input, VXBuffer2D* output)
+{
+  failedStep_ = "";
+  refusal_ = Status::Ok();
   if (!SupportsInPlace() && input == output) {
-    return false;
+    FailAt("Apply", {StatusCode::Unsupported, "the filter does not run in place"});
+    return refusal_;
   }
   if (!Prepare(input)) {
-    return false;
+    FailAt("Prepare", {StatusCode::Unsupported, "the filter cannot be prepared for the input"});
+    return refusal_;
   }
   bool result = SetInput(input);
-  if (result) {
+  if (!result) {
+    FailAt("SetInput", {StatusCode::Unsupported, "the filter does not take the input"});
+  } else {
     result = Process(output);
+    if (!result)
+      FailAt("Process", {StatusCode::Internal, "the filter could not write its output"});
   }
   Finish();
-  return result;
+  return result ? Status::Ok() : refusal_;
+}
+
+bool Algorithm::Refuse(Status reason)
+{
+  if (refusal_.IsOk())
+    refusal_ = reason;
+  return false;
+}
+
+bool Algorithm::FailAt(const char* step, Status fallback)
+{
+  failedStep_ = step;
+  return Refuse(fallback);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "foundations/core/Status.h"
+
 class BufferTools;
 class VXBuffer2D;
 
@@ -29,9 +31,23 @@ public:
 
   // Runs the filter from input into output. Finish follows every successful Prepare.
   bool Apply(VXBuffer2D* input, VXBuffer2D* output);
+  // Apply, answering why it failed: the reason the failing step gave, else one for the step.
+  velor::core::Status ApplyWithReason(VXBuffer2D* input, VXBuffer2D* output);
+  // The step the last Apply stopped at ("Prepare", "SetInput", "Process"; "Apply" when the
+  // buffers were refused before any step), empty after one that succeeded.
+  const char* GetFailedStep() const { return failedStep_; }
 
   BufferTools* GetTools() const { return tools_; }
 
 protected:
+  // A step records why it refuses (the first reason of an Apply is kept) and answers false.
+  bool Refuse(velor::core::Status reason);
+
   BufferTools* tools_ = nullptr;
+
+private:
+  bool FailAt(const char* step, velor::core::Status fallback);
+
+  const char* failedStep_ = "";
+  velor::core::Status refusal_;
 };

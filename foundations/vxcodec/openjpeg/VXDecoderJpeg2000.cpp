@@ -36,17 +36,22 @@ bool VXDecoderJpeg2000::DecodeMemory(const uint8_t* data, size_t size, bool head
 
 bool VXDecoderJpeg2000::ReadHeader()
 {
+  using velor::core::StatusCode;
   Reset();
-  if (handler_ == nullptr || !handler_->DecodeHeader())
-    return false;
+  if (handler_ == nullptr)
+    return Refuse({StatusCode::Internal, "no JPEG 2000 stream is open"});
+  // The header check also refuses a size beyond the frame the caller expects.
+  if (!handler_->DecodeHeader())
+    return Refuse(
+        {StatusCode::Malformed, "the JPEG 2000 header cannot be read or claims more than it may"});
   const opj_image_t* image = handler_->image;
   if (image->numcomps == 0 || image->x1 <= image->x0 || image->y1 <= image->y0)
-    return false;
+    return Refuse({StatusCode::Malformed, "the JPEG 2000 image is empty"});
   const OPJ_UINT32 width = image->x1 - image->x0;
   const OPJ_UINT32 height = image->y1 - image->y0;
   const OPJ_UINT32 precision = image->comps[0].prec;
   if (precision < 1 || precision > 16)
-    return false;
+    return Refuse({StatusCode::Unsupported, "JPEG 2000 samples of more than 16 bits"});
   // The rows are read from every component with the image's width and height, so each
   // component must have exactly that size, no subsampling, and the same precision and sign.
   const OPJ_UINT32 sign = image->comps[0].sgnd;
@@ -54,11 +59,12 @@ bool VXDecoderJpeg2000::ReadHeader()
     const opj_image_comp_t& component = image->comps[c];
     if (component.w != width || component.h != height || component.dx != 1 || component.dy != 1 ||
         component.sgnd != sign || component.prec != precision)
-      return false;
+      return Refuse({StatusCode::Unsupported,
+                     "JPEG 2000 components that differ in size, subsampling or precision"});
   }
   const int containerBits = static_cast<int>((precision + 7) / 8 * 8);
   if (!ImageFitsOneBlock(width, height, image->numcomps, containerBits / 8))
-    return false;
+    return Refuse({StatusCode::TooLarge, "the JPEG 2000 image does not fit one block"});
   width_ = static_cast<int>(width);
   height_ = static_cast<int>(height);
   channels_ = static_cast<int>(image->numcomps);

@@ -263,3 +263,56 @@ TEST(AcquiredImageProcessingTest, EveryCaptionIsZeroOr255)
 }
 
 } // namespace
+
+namespace {
+
+using velor::core::StatusCode;
+
+// A refused image names the step that refused it and why; for the filter, the modality row's
+// filter and the filter's own step.
+TEST(AcquiredImageProcessingTest, RefusalNamesTheStepAndTheReason)
+{
+  struct Case
+  {
+    const char* name;
+    int32_t code;
+    int32_t side;
+    uint32_t depth; // "TwainBitsPerPixel"
+    const char* step;
+    const char* filter;
+    const char* filterStep;
+    StatusCode reason;
+  };
+  const Case cases[] = {
+      {"accepted", 0, 8, 8, "", "", "", StatusCode::Ok},
+      {"intraoral filter on 3 x 3", 13, 3, 8, "filter", "ZEP_6", "Prepare",
+       StatusCode::Unsupported},
+      {"panoramic filter on 2 x 2", 6, 2, 16, "filter", "PANO", "Prepare", StatusCode::Unsupported},
+      {"output depth 0", 0, 8, 0, "output", "", "", StatusCode::Unsupported},
+      {"output depth 32", 0, 8, 32, "ramp", "", "", StatusCode::Unsupported},
+      {"output depth 7", 0, 8, 7, "ramp", "", "", StatusCode::Unsupported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    velor::testing::TempSystemRoot root;
+    SetUserDword("Solvex", "TwainBitsPerPixel", c.depth);
+    VXImage input;
+    FillEveryTwelveBitValue(input, c.side, c.side);
+    VXImage output;
+    ProcessingFailure failure;
+    const velor::core::Status status =
+        velor::twain::ProcessAcquiredImage(input, false, c.code, output, failure);
+    EXPECT_EQ(status.Code(), c.reason) << status.Text();
+    EXPECT_STREQ(failure.step, c.step);
+    EXPECT_STREQ(failure.filter, c.filter);
+    EXPECT_STREQ(failure.filterStep, c.filterStep);
+    EXPECT_EQ(failure.reason.Code(), c.reason);
+    // The answer without the reason agrees.
+    VXImage again;
+    FillEveryTwelveBitValue(input, c.side, c.side);
+    EXPECT_EQ(velor::twain::ProcessAcquiredImage(input, false, c.code, again),
+              c.reason == StatusCode::Ok);
+  }
+}
+
+} // namespace

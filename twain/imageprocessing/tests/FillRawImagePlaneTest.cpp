@@ -12,6 +12,7 @@
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 #include "foundations/imaging/VXImage.h"
 #include "testing/TempSystemRoot.h"
+#include "testing/TraceCapture.h"
 
 namespace DM = VemraDental::DataModule;
 namespace DA = VemraDental::DataModule::DataAdapterModule;
@@ -79,14 +80,22 @@ TEST_F(FillRawImagePlaneTest, FirstFramePlaneMustHoldEveryRow)
       {"one row short", kWidth * 2 * (kHeight - 1), false},
       {"one byte short", kWidth * 2 * kHeight - 1, false},
   };
+  constexpr const char* kShort = "FillRawImage no usable frame 0 - step frame: Truncated, the "
+                                 "frame holds fewer bytes than its rows";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Sized exactly, so that a read past the plane is a sanitizer's error as well.
     planeBytes.assign(c.bytes, 0x11);
     VXImage image;
     float spacing = 0;
+    velor::testing::TraceCapture trace;
     EXPECT_EQ(velor::twain::FillRawImage(root_.File("image.dcm"), image, spacing), c.filled);
     EXPECT_EQ(image.GetWidth(), c.filled ? static_cast<int32_t>(kWidth) : 0);
+    std::vector<std::string> errors;
+    for (const TraceLog::Message& message : trace.Messages())
+      if (message.level == TraceLog::ERROR)
+        errors.push_back(message.text);
+    EXPECT_EQ(errors, c.filled ? std::vector<std::string>{} : std::vector<std::string>{kShort});
   }
 }
 

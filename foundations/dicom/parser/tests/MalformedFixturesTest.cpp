@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
 using namespace velor::dicomtest;
+using velor::core::StatusCode;
 using velor::testing::DicomByteBuilder;
 using velor::testing::DicomPartTenFile;
 using velor::testing::TempSystemRoot;
@@ -43,93 +45,115 @@ struct Fixture
   const char* name;
   const char* syntax;
   bool bigEndian;
+  StatusCode code; // why the parse stops
+  const char* reason;
   std::function<void(DicomByteBuilder&)> build;
 };
 
-TEST(MalformedFixtures, EachFailsClearly)
+TEST(MalformedFixtures, EachFailsClearlyWithItsReason)
 {
   const Fixture fixtures[] = {
-      {"element length past the end", kExplicit, false,
+      {"element length past the end", kExplicit, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) {
          b.Text(0x0008, 0x0060, "CS", "CR");
          LongHeader(b, 0x0008, 0x2111, "UT", 0xFFFFFFF0u); // would allocate 4 GiB
          b.bytes.insert(b.bytes.end(), 16, 'x');
        }},
-      {"short element length past the end", kExplicit, false,
+      {"short element length past the end", kExplicit, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) {
          b.U16(0x0010).U16(0x0010);
          b.bytes.insert(b.bytes.end(), {'P', 'N'});
          b.U16(0xFFFE);
          b.bytes.insert(b.bytes.end(), 10, 'x');
        }},
-      {"Pixel Data of length 0xFFFFFFF4", kExplicit, false,
+      {"Pixel Data of length 0xFFFFFFF4", kExplicit, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) {
          LongHeader(b, 0x7FE0, 0x0010, "OW", 0xFFFFFFF4u);
          b.bytes.insert(b.bytes.end(), 64, 0);
        }},
-      {"Pixel Data of length 0xFFFFFFF8", kExplicit, false,
+      {"Pixel Data of length 0xFFFFFFF8", kExplicit, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) {
          LongHeader(b, 0x7FE0, 0x0010, "OW", 0xFFFFFFF8u);
          b.bytes.insert(b.bytes.end(), 64, 0);
        }},
-      {"truncated Pixel Data", kExplicit, false,
+      {"truncated Pixel Data", kExplicit, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) {
          LongHeader(b, 0x7FE0, 0x0010, "OW", 1000);
          b.bytes.insert(b.bytes.end(), 998, 0);
        }},
-      {"overlay data past the end", kExplicit, false,
+      {"overlay data past the end", kExplicit, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) {
          LongHeader(b, 0x6002, 0x3000, "OW", 0x80000000u);
          b.bytes.insert(b.bytes.end(), 8, 0);
        }},
-      {"fragment of length 0xFFFFFFF8", kJpeg, false,
+      {"fragment of length 0xFFFFFFF8", kJpeg, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) { Fragments(b, 0xFFFFFFF8u, 32); }},
-      {"fragment of length 0xFFFFFFF4", kJpeg, false,
+      {"fragment of length 0xFFFFFFF4", kJpeg, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) { Fragments(b, 0xFFFFFFF4u, 32); }},
-      {"truncated fragment", kJpeg, false, [](DicomByteBuilder& b) { Fragments(b, 100, 40); }},
-      {"item overrunning its sequence", kExplicit, false,
+      {"truncated fragment", kJpeg, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
+       [](DicomByteBuilder& b) { Fragments(b, 100, 40); }},
+      {"item overrunning its sequence", kExplicit, false, StatusCode::Malformed,
+       "an element runs past the end of its sequence or item",
        [](DicomByteBuilder& b) {
          SequenceStart(b, true, 0x0008, 0x1140, 16);
          ItemStart(b, 40);
          b.Text(0x0008, 0x1150, "UI", "1.2.3.4.5.6.7.8.9.10.11.12");
        }},
-      {"element overrunning its item", kExplicit, false,
+      {"element overrunning its item", kExplicit, false, StatusCode::Malformed,
+       "an element runs past the end of its sequence or item",
        [](DicomByteBuilder& b) {
          SequenceStart(b, true, 0x0008, 0x1140, 8 + 10);
          ItemStart(b, 10);
          b.Text(0x0008, 0x1150, "UI", "1.2.3.4.5.6.7.8");
        }},
-      {"sequence past the end", kExplicit, false,
+      {"sequence past the end", kExplicit, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) {
          SequenceStart(b, true, 0x0008, 0x1140, 0x7FFFFFF0u);
          ItemStart(b, kUndefined);
          ItemEnd(b);
        }},
-      {"stray item delimiter", kExplicit, false,
+      {"stray item delimiter", kExplicit, false, StatusCode::Malformed,
+       "an item ends that never began",
        [](DicomByteBuilder& b) {
          b.Text(0x0008, 0x0060, "CS", "CR");
          ItemEnd(b);
        }},
-      {"stray sequence delimiter", kExplicit, false,
+      {"stray sequence delimiter", kExplicit, false, StatusCode::Malformed,
+       "a sequence ends that never began",
        [](DicomByteBuilder& b) {
          b.Text(0x0008, 0x0060, "CS", "CR");
          SequenceEnd(b);
        }},
-      {"item outside a sequence", kExplicit, false,
+      {"item outside a sequence", kExplicit, false, StatusCode::Malformed,
+       "an item stands outside every sequence",
        [](DicomByteBuilder& b) {
          ItemStart(b, 0);
          b.Text(0x0008, 0x0060, "CS", "CR");
        }},
-      {"duplicate tags", kExplicit, false,
+      {"duplicate tags", kExplicit, false, StatusCode::Malformed,
+       "an element repeats in its data set",
        [](DicomByteBuilder& b) {
          b.Text(0x0008, 0x0060, "CS", "CR");
          b.Text(0x0008, 0x0060, "CS", "DX");
        }},
-      {"100,000 nested sequences", kExplicit, false,
+      {"100,000 nested sequences", kExplicit, false, StatusCode::TooLarge,
+       "sequences nest deeper than the parser follows",
        [](DicomByteBuilder& b) { NestedSequences(b, 100000); }},
-      {"129 nested sequences", kExplicit, false,
+      {"129 nested sequences", kExplicit, false, StatusCode::TooLarge,
+       "sequences nest deeper than the parser follows",
        [](DicomByteBuilder& b) { NestedSequences(b, 129); }},
-      {"undefined-length UN", kExplicit, false,
+      {"undefined-length UN", kExplicit, false, StatusCode::Truncated,
+       "an element runs past the end of the file",
        [](DicomByteBuilder& b) {
          LongHeader(b, 0x0009, 0x1010, "UN", kUndefined);
          ItemStart(b, kUndefined);
@@ -137,13 +161,16 @@ TEST(MalformedFixtures, EachFailsClearly)
          ItemEnd(b);
          SequenceEnd(b);
        }},
-      {"element inside a pixel-data fragment", kJpeg, false,
+      {"element inside a pixel-data fragment", kJpeg, false, StatusCode::Malformed,
+       // an item of undefined length is no fragment: the data set sees a stray item
+       "an item stands outside every sequence",
        [](DicomByteBuilder& b) {
          LongHeader(b, 0x7FE0, 0x0010, "OB", kUndefined);
          ItemStart(b, kUndefined);
          b.Text(0x0008, 0x0060, "CS", "CR");
        }},
-      {"file ending inside a tag", kExplicit, false,
+      {"file ending inside a tag", kExplicit, false, StatusCode::Truncated,
+       "the file ends inside an element's tag",
        [](DicomByteBuilder& b) {
          b.Text(0x0008, 0x0060, "CS", "CR");
          b.U16(0x0008);
@@ -157,6 +184,8 @@ TEST(MalformedFixtures, EachFailsClearly)
     ParsedFile file(WriteBytes(folder, "f.dcm", DicomPartTenFile(fixture.syntax, dataSet.bytes)));
     EXPECT_TRUE(file.opened);
     EXPECT_FALSE(file.parsed);
+    EXPECT_EQ(file.status.Code(), fixture.code) << file.status.Text();
+    EXPECT_STREQ(file.status.Text(), fixture.reason);
   }
 }
 
@@ -243,6 +272,55 @@ TEST(MalformedFixtures, SequencePastItsContainerStopsAtItsHeader)
       tags.push_back(event.tag);
   EXPECT_EQ(tags,
             (std::vector<uint32_t>{Tag(0x0008, 0x0060), Tag(0x0008, 0x1140), Tag(0xFFFE, 0xE000)}));
+}
+
+} // namespace
+namespace {
+
+// Every file of the parser's fuzz corpus, with the answer the parse gives it: the seeds that are
+// damaged on purpose are refused for their damage, the others read whole.
+TEST(MalformedFixtures, CorpusFilesGiveTheirReasons)
+{
+  struct Case
+  {
+    const char* file;
+    StatusCode code;
+    const char* reason;
+  };
+  constexpr const char* kPastTheEnd = "an element runs past the end of the file";
+  const Case cases[] = {
+      {"SC_rgb_small_odd.dcm", StatusCode::Ok, ""},
+      {"SC_rgb_small_odd_jpeg.dcm", StatusCode::Ok, ""},
+      {"UN_sequence.dcm", StatusCode::Ok, ""},
+      {"empty_charset_LEI.dcm", StatusCode::Ok, ""},
+      {"fragment_fffffff8.dcm", StatusCode::Truncated, kPastTheEnd},
+      // Without a transfer syntax the data set is read as explicit VR, which it is not.
+      {"meta_missing_tsyntax.dcm", StatusCode::Truncated, kPastTheEnd},
+      {"nested_200.dcm", StatusCode::TooLarge, "sequences nest deeper than the parser follows"},
+      {"nested_priv_SQ.dcm", StatusCode::Ok, ""},
+      {"pixel_fffffff4.dcm", StatusCode::Truncated, kPastTheEnd},
+      {"priv_SQ.dcm", StatusCode::Ok, ""},
+      {"reportsi.dcm", StatusCode::Ok, ""},
+      {"rtdose_expb_1frame.dcm", StatusCode::Ok, ""},
+      {"rtplan.dcm", StatusCode::Ok, ""},
+      {"rtplan_bigendian.dcm", StatusCode::Ok, ""},
+      {"rtplan_explicit.dcm", StatusCode::Ok, ""},
+      {"rtplan_truncated.dcm", StatusCode::Truncated, kPastTheEnd},
+  };
+  const std::string folder =
+      std::string(VELOR_SOURCE_DIR) + "/foundations/dicom/parser/tests/corpus/parser/";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, std::size(cases)) << "a corpus file without its expected answer";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ParsedFile file(folder + c.file);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.status.Code(), c.code) << file.status.Text();
+    EXPECT_STREQ(file.status.Text(), c.reason);
+    EXPECT_EQ(file.parsed, c.code == StatusCode::Ok);
+  }
 }
 
 } // namespace

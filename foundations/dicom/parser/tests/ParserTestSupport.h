@@ -213,12 +213,15 @@ struct ParsedFile
   {
     opened = stream.Open();
     DicomDataSetFillCallback fill(&root);
-    parsed = opened && stream.Read(&fill, DicomTransferModeImplicitLittle);
+    if (opened)
+      status = stream.Parse(&fill, DicomTransferModeImplicitLittle);
+    parsed = opened && status.IsOk();
   }
   DicomFileDataStream stream;
   DicomDataSet root;
   bool opened = false;
   bool parsed = false;
+  velor::core::Status status; // why the parse stopped
 };
 
 // Writes bytes to a file of the folder and gives its path.

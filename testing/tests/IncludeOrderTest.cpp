@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The layers, lowest first. A longer prefix wins over a shorter one (foundations/dicom/wire over
+// The layers, lowest first. A longer prefix wins over a shorter one (foundations/dicomwire/wire over
 // foundations/dicom); folders of one entry share a rank and may include each other.
 struct Layer
 {
@@ -33,17 +33,18 @@ const std::vector<Layer>& Layers()
       {{"platform/dcmacc"}},
       {{"platform/twaindsm"}},
       {{"foundations/core"}},
-      {{"foundations/dicom/dictionary", "foundations/dicom/wire"}},
+      {{"foundations/dicomwire/dictionary", "foundations/dicomwire/wire"}},
       {{"foundations/imaging"}},
       {{"foundations/vxcodec"}},
       {{"foundations/processing"}},
       {{"foundations/datamodule"}},
       // The adapter base and the pixel-data transformers sit under the DICOM adapters that derive
       // from them; the other adapters come after DICOM.
-      {{"foundations/dataadapters/framework", "foundations/dataadapters/transformers"}},
+      {{"foundations/adapterbase/framework", "foundations/adapterbase/transformers"}},
       {{"foundations/dicom"}},
       {{"foundations/dataadapters"}},
       {{"acquisition/interface"}},
+      {{"pluginhost"}},
       {{"twain"}},
       {{"acquisition"}},
       {{"bridge"}},
@@ -199,7 +200,7 @@ TEST(IncludeOrder, TheOrderItselfClassifiesPaths)
     const char* folder;
   };
   const Case cases[] = {
-      {"foundations/dicom/wire/Tags.h", false, "foundations/dicom/wire"},
+      {"foundations/dicomwire/wire/Tags.h", false, "foundations/dicomwire/wire"},
       {"foundations/dicom/parser/Parser.h", false, "foundations/dicom"},
       {"foundations/imaging/kernels/ipp/IppBinding.h", false, "foundations/imaging"},
       {"acquisition/interface/Plugin.h", false, "acquisition/interface"},

@@ -15,9 +15,9 @@
 #include "bridge/module/HostAcquisition.h"
 #include "bridge/module/VemraDentAdaptation.h"
 #include "bridge/records/HostRecords.h"
+#include "pluginhost/PluginConfiguration.h"
 #include "testing/FuzzInput.h"
 #include "testing/FuzzTarget.h"
-#include "twain/host/PluginConfiguration.h"
 
 namespace fs = std::filesystem;
 

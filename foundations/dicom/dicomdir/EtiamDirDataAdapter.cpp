@@ -10,9 +10,9 @@
 #include "foundations/dicom/access/EtiamDataElement.h"
 #include "foundations/dicom/access/EtiamDcmAcc32Wrapper.h"
 #include "foundations/dicom/dicomdir/ReferencedFilePath.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
 #include "foundations/dicom/parser/DicomVRTable.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
+#include "foundations/dicomwire/dictionary/DicomDictionaryForm.h"
 
 #include <filesystem>
 

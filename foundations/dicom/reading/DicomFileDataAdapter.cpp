@@ -2,7 +2,7 @@
 
 #include "foundations/dicom/reading/DicomFileReader.h"
 
-#include "foundations/dicom/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {

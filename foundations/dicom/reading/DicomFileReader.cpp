@@ -1,7 +1,7 @@
 #include "foundations/dicom/reading/DicomFileReader.h"
 
-#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
-#include "foundations/dataadapters/transformers/DataTransformerFactory.h"
+#include "foundations/adapterbase/framework/MergeRowChainIntoDataSet.h"
+#include "foundations/adapterbase/transformers/DataTransformerFactory.h"
 #include "foundations/datamodule/blocks/BlockAttributes.inc"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
@@ -23,8 +23,8 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/datamodule/vocabularies/ImageEnumerations.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/reading/RowAttributeTables.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 #include <algorithm>
 #include <cstring>

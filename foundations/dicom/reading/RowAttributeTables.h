@@ -30,7 +30,7 @@
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 // Inside the form's own namespace: the tables differ between the forms.
 namespace velor::dicomtables {

@@ -1,7 +1,7 @@
 #include "foundations/dicom/writing/DicomFileWriter.h"
 
-#include "foundations/dataadapters/transformers/DataTransformerEncoderFlat.h"
-#include "foundations/dataadapters/transformers/PixelFrameLayout.h"
+#include "foundations/adapterbase/transformers/DataTransformerEncoderFlat.h"
+#include "foundations/adapterbase/transformers/PixelFrameLayout.h"
 #include "foundations/datamodule/blocks/BlockAttributes.inc"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
@@ -21,9 +21,9 @@
 #include "foundations/datamodule/dataset/VlImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/reading/RowAttributeTables.h"
 #include "foundations/dicom/writing/SnomedCtCodes.inc"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 #include <algorithm>
 #include <cstring>

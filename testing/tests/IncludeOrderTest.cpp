@@ -259,4 +259,32 @@ TEST(IncludeOrder, AnUpwardIncludeFails)
   }
 }
 
+// The README's Layout table lists the same layers in the same order, then the folders on top.
+TEST(IncludeOrder, TheReadmeLayoutListsTheLayersInOrder)
+{
+  std::ifstream in(fs::path(VELOR_SOURCE_DIR) / "README.md");
+  std::vector<std::string> layered;
+  std::vector<std::string> onTop;
+  bool inLayout = false;
+  bool top = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("## "))
+      inLayout = line == "## Layout";
+    if (!inLayout || !line.starts_with("| ") || line.starts_with("| folder"))
+      continue;
+    const std::string folder = line.substr(2, line.find(" |", 2) - 2);
+    if (folder == "*on top*")
+      top = true;
+    else
+      (top ? onTop : layered).push_back(folder);
+  }
+  EXPECT_EQ(layered, Layers());
+  ASSERT_FALSE(onTop.empty());
+  for (const std::string& folder : onTop) {
+    EXPECT_NE(std::find(TopFolders().begin(), TopFolders().end(), folder), TopFolders().end())
+        << folder;
+  }
+}
+
 } // namespace

@@ -6,7 +6,7 @@
 #include "pluginhost/ImagePlugin.h"
 #include "pluginhost/_3DAcquisitionPlugin.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace Cap = velor::acquisition::Capability;
 
@@ -125,7 +125,7 @@ void AcquisitionPlugin::OnPluginEvent(int32_t context, int32_t event)
   NotifyListeners(listenerEvent, 0, nullptr);
 }
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 IAcquisition* CreateAcquisitionObject(IDevice* device, int32_t channelId)
 {
@@ -143,4 +143,4 @@ IAcquisition* CreateAcquisitionObject(IDevice* device, int32_t channelId)
   return acquisition;
 }
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

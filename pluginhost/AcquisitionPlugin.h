@@ -39,10 +39,10 @@ private:
   bool enabled_ = false;
 };
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 // A new acquisition object for the channel, attached to the device and holding one reference;
 // none when it cannot be attached.
 IAcquisition* CreateAcquisitionObject(IDevice* device, int32_t channelId);
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

@@ -11,7 +11,7 @@ public:
     if (object_ != nullptr)
       object_->AddRef();
   }
-  virtual ~AutoAddRef_IDMCountRefBase() { velor::twain::ReleaseAndDelete(object_); }
+  virtual ~AutoAddRef_IDMCountRefBase() { velor::pluginhost::ReleaseAndDelete(object_); }
   AutoAddRef_IDMCountRefBase(const AutoAddRef_IDMCountRefBase&) = delete;
   AutoAddRef_IDMCountRefBase& operator=(const AutoAddRef_IDMCountRefBase&) = delete;
 

@@ -12,7 +12,7 @@
 #include "pluginhost/AutoLockDeviceManager.h"
 #include "pluginhost/CAutoLockList.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace VT = velor::acquisition::ValueType;
 namespace Cap = velor::acquisition::Capability;
@@ -50,7 +50,7 @@ IAcquisition* FindByObjectId(AcquisitionList& list, int32_t objectId)
 
 } // namespace
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 DeviceList& GetDevices()
 {
@@ -266,4 +266,4 @@ void ForwardPluginEvent(IDevice* device, int32_t context, int32_t event, int32_t
   }
 }
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

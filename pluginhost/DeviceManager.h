@@ -13,7 +13,7 @@ class IAcquisition;
 // The process-wide (per module) list of loaded devices; it holds one reference on each.
 using DeviceList = std::vector<DevicePlugin*>;
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 DeviceList& GetDevices();
 bool AddToDeviceList(DevicePlugin* device);
@@ -42,4 +42,4 @@ void OnPluginMessage(int32_t context, int32_t event);
 void RefreshAcquisitions(IDevice* device, int32_t context, int32_t event);
 void ForwardPluginEvent(IDevice* device, int32_t context, int32_t event, int32_t channelId);
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

@@ -11,7 +11,7 @@
 #include "pluginhost/PatientPlugin.h"
 #include "pluginhost/StudyPlugin.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace VT = velor::acquisition::ValueType;
 namespace Cap = velor::acquisition::Capability;

@@ -3,7 +3,7 @@
 #include "acquisition/interface/CapabilityIds.h"
 #include "pluginhost/IDevice.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace Cap = velor::acquisition::Capability;
 

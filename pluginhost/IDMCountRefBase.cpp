@@ -1,6 +1,6 @@
 #include "pluginhost/IDMCountRefBase.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 int32_t IDMCountRefBase::Release()
 {
@@ -41,7 +41,7 @@ void IDMCountRefBase::Unlock()
 {
 }
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 void ReleaseAndDelete(IDMCountRefBase* object)
 {
@@ -52,4 +52,4 @@ void ReleaseAndDelete(IDMCountRefBase* object)
     delete object;
 }
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

@@ -29,9 +29,9 @@ protected:
   int32_t count_ = 0;
 };
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 // What every holder does when it lets go of an object: Release, and delete it at 0.
 void ReleaseAndDelete(IDMCountRefBase* object);
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

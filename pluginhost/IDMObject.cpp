@@ -1,6 +1,6 @@
 #include "pluginhost/IDMObject.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 IDMObject::~IDMObject() = default;
 

@@ -6,7 +6,7 @@
 #include "acquisition/interface/CapabilityIds.h"
 #include "pluginhost/AutoAddRef_IDMCountRefBase.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace Cap = velor::acquisition::Capability;
 
@@ -37,14 +37,14 @@ bool ParseVersionEntry(const std::string& text, SubModuleVersion& entry)
 
 } // namespace
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 IDevice* RootDevice(IDMObject* object)
 {
   return object != nullptr ? dynamic_cast<IDevice*>(object->GetRoot()) : nullptr;
 }
 
-} // namespace velor::twain
+} // namespace velor::pluginhost
 
 bool IDevice::ResetCapabilities()
 {

@@ -92,9 +92,9 @@ public:
                                     int32_t elementSize, int32_t count) = 0;
 };
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 // The device at the root of an object's owner chain, none when the root is not a device.
 IDevice* RootDevice(IDMObject* object);
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

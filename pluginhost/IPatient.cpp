@@ -6,11 +6,11 @@
 #include "acquisition/interface/CapabilityIds.h"
 #include "pluginhost/IDevice.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace Cap = velor::acquisition::Capability;
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 namespace {
 
@@ -50,7 +50,7 @@ bool SetNameComponent(IDMObject& object, int32_t cap, int32_t index, const std::
                                           object.GetObjectId());
 }
 
-} // namespace velor::twain
+} // namespace velor::pluginhost
 
 bool IPatient::Reset()
 {
@@ -66,7 +66,7 @@ bool IPatient::SetPatientId(const std::string& text)
 
 bool IPatient::GetName(int32_t index, std::string& out)
 {
-  return velor::twain::GetNameComponent(*this, Cap::PatientName, index, out);
+  return velor::pluginhost::GetNameComponent(*this, Cap::PatientName, index, out);
 }
 
 bool IPatient::SetNamePart(int32_t index, const char* text)
@@ -76,7 +76,7 @@ bool IPatient::SetNamePart(int32_t index, const char* text)
 
 bool IPatient::SetName(int32_t index, const std::string& text)
 {
-  return velor::twain::SetNameComponent(*this, Cap::PatientName, index, text);
+  return velor::pluginhost::SetNameComponent(*this, Cap::PatientName, index, text);
 }
 
 bool IPatient::SetBirthDate(uint16_t year, uint16_t month, uint16_t day)

@@ -21,10 +21,10 @@ public:
   virtual bool SetSex(uint32_t value);
 };
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 // The person-name exchange the patient's name and the study's referring physician share.
 bool GetNameComponent(IDMObject& object, int32_t cap, int32_t index, std::string& out);
 bool SetNameComponent(IDMObject& object, int32_t cap, int32_t index, const std::string& text);
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

@@ -4,7 +4,7 @@
 #include "pluginhost/IDevice.h"
 #include "pluginhost/IPatient.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace Cap = velor::acquisition::Capability;
 
@@ -26,7 +26,7 @@ bool IStudy::Reset()
 
 bool IStudy::GetReferringPhysicianName(int32_t index, std::string& out)
 {
-  return velor::twain::GetNameComponent(*this, Cap::ReferringPhysicianName, index, out);
+  return velor::pluginhost::GetNameComponent(*this, Cap::ReferringPhysicianName, index, out);
 }
 
 bool IStudy::SetReferringPhysicianNamePart(int32_t index, const char* text)
@@ -36,7 +36,7 @@ bool IStudy::SetReferringPhysicianNamePart(int32_t index, const char* text)
 
 bool IStudy::SetReferringPhysicianName(int32_t index, const std::string& text)
 {
-  return velor::twain::SetNameComponent(*this, Cap::ReferringPhysicianName, index, text);
+  return velor::pluginhost::SetNameComponent(*this, Cap::ReferringPhysicianName, index, text);
 }
 
 bool IStudy::SetStudyDescription(const std::string& text)

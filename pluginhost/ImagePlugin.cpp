@@ -2,9 +2,9 @@
 
 #include "pluginhost/IAcquisition.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 IImage* CreateImageObject(const std::string& path, int32_t imageId, IAcquisition* acquisition)
 {
@@ -17,4 +17,4 @@ IImage* CreateImageObject(const std::string& path, int32_t imageId, IAcquisition
   return image;
 }
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

@@ -23,10 +23,10 @@ private:
   std::string path_;
 };
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 // A new image object attached to its acquisition, holding one reference; none when it cannot be
 // attached.
 IImage* CreateImageObject(const std::string& path, int32_t imageId, IAcquisition* acquisition);
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

@@ -10,7 +10,7 @@
 #include "foundations/core/Guarded.h"
 #include "platform/win32/SystemRoot.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 
@@ -75,7 +75,7 @@ void AppendDeviceIfListed(const TiXmlElement& device, const char* familyName, Mo
 
 } // namespace
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 const char* ModalityCodeName(uint32_t code)
 {
@@ -127,4 +127,4 @@ bool ListPluginModules(uint32_t code, ModuleNameList& list)
   return true;
 }
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

@@ -9,7 +9,7 @@
 
 using ModuleNameList = std::vector<std::string>;
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 // "PANO", "CEPH", "3D", "V640", "CR", "IO", "SC", "VL"; "UNKNOWN" for any other code.
 const char* ModalityCodeName(uint32_t code);
@@ -26,4 +26,4 @@ bool ReadAcqConfiguration(const std::string& folder, uint32_t code, ModuleNameLi
 // built-in list applies. True when the list is not empty.
 bool ListPluginModules(uint32_t code, ModuleNameList& list);
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

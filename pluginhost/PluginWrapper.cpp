@@ -6,7 +6,7 @@
 #include "platform/win32/SystemRoot.h"
 #include "pluginhost/PluginConfiguration.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 
@@ -71,7 +71,7 @@ void PluginWrapper::Clear()
   SetMessageHandler = nullptr;
 }
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 int32_t BindPluginExports(const std::string& folder, const std::string& fileName,
                           PluginWrapper* wrapper)
@@ -121,4 +121,4 @@ bool RebindPlugin(PluginWrapper& wrapper, const std::string& modulePath)
   return BindPluginExports(ownFolder, fileName, &wrapper) == 0;
 }
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

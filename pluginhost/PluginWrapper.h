@@ -30,7 +30,7 @@ struct PluginWrapper
   velor::acquisition::SetMessageHandlerFunction SetMessageHandler = nullptr;
 };
 
-namespace velor::twain {
+namespace velor::pluginhost {
 
 // Loads folder/fileName with the current folder set to folder meanwhile and binds the nine
 // exports by name. 0 when all nine are bound, -1 otherwise (the module may stay loaded with the
@@ -47,4 +47,4 @@ void UnbindPlugin(PluginWrapper& wrapper);
 // current folder.
 bool RebindPlugin(PluginWrapper& wrapper, const std::string& modulePath);
 
-} // namespace velor::twain
+} // namespace velor::pluginhost

@@ -22,7 +22,7 @@
 #include "pluginhost/PluginConfiguration.h"
 
 using namespace velor::core;
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

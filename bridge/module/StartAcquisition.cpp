@@ -13,7 +13,7 @@
 #include "pluginhost/IPatient.h"
 #include "pluginhost/IStudy.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

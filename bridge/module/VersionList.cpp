@@ -10,7 +10,7 @@
 #include "pluginhost/CAutoLockList.h"
 #include "pluginhost/DeviceManager.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace velor::bridge {
 namespace {

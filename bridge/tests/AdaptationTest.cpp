@@ -19,6 +19,7 @@
 #include "twain/tests/ScriptedPluginSetup.h"
 
 using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "pluginhost/_3DAcquisitionPlugin.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "testing/TempSystemRoot.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "pluginhost/AutoAddRef_IDMCountRefBase.h"
 #include "pluginhost/IDMObject.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

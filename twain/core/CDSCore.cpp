@@ -18,6 +18,7 @@
 
 using namespace velor::core;
 using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "pluginhost/IImage.h"
 #include "testing/TempSystemRoot.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace velor::acquisition::testing {
 namespace {

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Write(plugins / "AcqConfiguration.xml", data, size);
   for (uint32_t code = 0; code < 10; ++code) {
     ModuleNameList modules;
-    velor::twain::ReadAcqConfiguration(plugins.string(), code, modules);
+    velor::pluginhost::ReadAcqConfiguration(plugins.string(), code, modules);
   }
   // A trace file name in the configuration is a path the open writes to: kept inside the folder.
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -334,7 +334,7 @@ bool EtiamDirDataAdapter::ReadImage(PatientDataSet* target, SeriesDataRow* serie
     StringDataType fileId;
     ReadNodeValue(node, AttributeId::ReferencedFileID, fileId);
     if (!fileId.IsNull()) {
-      const auto path = velor::dicomdir::ReferencedFilePath(
+      const auto path = velor::dicom::dicomdir::ReferencedFilePath(
           std::filesystem::path(GetPath()).parent_path(), fileId.GetValue());
       if (!path)
         return false;

@@ -31,7 +31,7 @@
 #include <new>
 #include <type_traits>
 
-namespace velor::dicomreading {
+namespace velor::dicom::reading {
 namespace {
 
 namespace Id = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::AttributeId;
@@ -44,8 +44,8 @@ using ModifierItem = CodeSequenceEnumeratedDataType<AnatomicModifier>;
 template <typename Row>
 void ReadAttributes(Adapter& adapter, Row& row, Element* parent = nullptr)
 {
-  using namespace velor::dicomtables::attributekind;
-  velor::dicomtables::RowTable<Row>::ForEach(
+  using namespace velor::dicom::tables::attributekind;
+  velor::dicom::tables::RowTable<Row>::ForEach(
       row, [&]<typename Kind, typename V>(Kind, V& value, int32_t attribute, int32_t time) {
         if constexpr (std::is_same_v<Kind, DateTime> || std::is_same_v<Kind, DateTimeWriteDate> ||
                       std::is_same_v<Kind, Date>)
@@ -800,4 +800,4 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
   return decoder && decoder->DecodeImage(&image);
 }
 
-} // namespace velor::dicomreading
+} // namespace velor::dicom::reading

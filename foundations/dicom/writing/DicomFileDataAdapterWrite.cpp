@@ -137,7 +137,7 @@ bool DicomFileDataAdapter::WriteInstance(InstanceDataRow* instance,
     GetCharacterSet() = MultiCharSetDataType(CharSet::Default);
   else
     GetCharacterSet() = instance->SpecificCharacterSet;
-  velor::dicomwriting::DicomFileWriter writer(*this);
+  velor::dicom::writing::DicomFileWriter writer(*this);
   if (!writer.WriteModules(*copies.patient, *copies.study, *copies.series, *copies.equipment,
                            *copies.instance))
     return false;
@@ -196,7 +196,7 @@ bool DicomFileDataAdapter::WriteInstanceWithParents(InstanceDataRow* instance,
     for (int32_t attributeId : *removedAttributes)
       RemoveElement(attributeId);
 
-  velor::dicomwriting::DicomFileWriter writer(*this);
+  velor::dicom::writing::DicomFileWriter writer(*this);
   if (!writer.WriteModules(*copies.patient, *copies.study, *copies.series, *copies.equipment,
                            *copies.instance))
     return false;

@@ -32,7 +32,7 @@
 #include <new>
 #include <type_traits>
 
-namespace velor::dicomwriting {
+namespace velor::dicom::writing {
 namespace {
 
 namespace Id = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::AttributeId;
@@ -74,8 +74,8 @@ bool PutCheckedText(Adapter& adapter, int32_t attributeId, const V& value,
 template <typename Row>
 void WriteAttributes(Adapter& adapter, const Row& row, Element* parent = nullptr)
 {
-  using namespace velor::dicomtables::attributekind;
-  velor::dicomtables::RowTable<Row>::ForEach(
+  using namespace velor::dicom::tables::attributekind;
+  velor::dicom::tables::RowTable<Row>::ForEach(
       row, [&]<typename Kind, typename V>(Kind, const V& value, int32_t attribute, int32_t time) {
         if constexpr (std::is_same_v<Kind, Text>) {
           PutCheckedText(adapter, attribute, value, parent);
@@ -790,4 +790,4 @@ bool DicomFileWriter::WritePresentationState(PresentationStateDataRow& row)
   return true;
 }
 
-} // namespace velor::dicomwriting
+} // namespace velor::dicom::writing

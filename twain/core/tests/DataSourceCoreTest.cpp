@@ -12,6 +12,7 @@
 #include "twain/tests/ScriptedPluginSetup.h"
 
 using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

@@ -36,8 +36,8 @@ using namespace VemraDental::DataModule::DataAdapterModule;
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
 using namespace velor::core;
 namespace fs = std::filesystem;
-using velor::dicomwriting::testing::Acquisition;
-using velor::dicomwriting::testing::WriteThroughType0;
+using velor::dicom::writing::testing::Acquisition;
+using velor::dicom::writing::testing::WriteThroughType0;
 
 // Reads a file back through an adapter type with every frame.
 InstanceDataRow* ReadThrough(int32_t type, const std::string& path, PatientDataSet& target)

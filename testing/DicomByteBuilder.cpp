@@ -1,7 +1,7 @@
 #include "testing/DicomByteBuilder.h"
 
 #include "foundations/core/ByteOrder.h"
-#include "foundations/dicom/wire/DicomVr.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
 
 namespace velor::testing {
 

@@ -1,7 +1,7 @@
 #include "twain/CTwainCR.h"
 
 #include "acquisition/interface/PluginInterface.h"
-#include "twain/core/AcquisitionSensorTypeValidation.h"
+#include "pluginhost/AcquisitionSensorTypeValidation.h"
 
 TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
 {

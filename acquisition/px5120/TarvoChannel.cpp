@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "acquisition/framework/FileUtils.h"
+#include "foundations/adapterbase/framework/DataAdapter.h"
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
-#include "foundations/dataadapters/framework/DataAdapter.h"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/EquipmentDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"

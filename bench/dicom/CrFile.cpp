@@ -1,7 +1,7 @@
 // The benchmark's CR image: the header of an acquired plate-scanner image (meta group, patient,
 // study, series, equipment, CR image and private elements, a code sequence) and 16-bit pixels.
 #include "bench/dicom/DicomBenchRows.h"
-#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
 #include "testing/ByteFiles.h"
 #include "testing/DicomByteBuilder.h"
 

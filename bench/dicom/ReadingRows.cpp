@@ -5,7 +5,7 @@
 #include "foundations/dicom/dataset/DicomDataSet.h"
 #include "foundations/dicom/dataset/DicomDataSetFillCallback.h"
 #include "foundations/dicom/parser/DicomFileDataStream.h"
-#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>

@@ -21,7 +21,7 @@
 namespace velor::bench::dicom {
 
 namespace {
-namespace rows = velor::dicomwriting::testing;
+namespace rows = velor::dicom::writing::testing;
 
 // One element's value as a caller holds it before handing it to DCMTK: texts as text, numbers
 // and byte or word strings as their samples, sequences as items of such values.

@@ -13,16 +13,16 @@
 #include "platform/win32/NamedMutex.h"
 #include "platform/win32/SystemRoot.h"
 #include "platform/win32/Window.h"
-#include "twain/host/AutoAddRef_IDMCountRefBase.h"
-#include "twain/host/AutoLockDeviceManager.h"
-#include "twain/host/CAutoLockList.h"
-#include "twain/host/DeviceManager.h"
-#include "twain/host/IDevice.h"
-#include "twain/host/IImage.h"
-#include "twain/host/PluginConfiguration.h"
+#include "pluginhost/AutoAddRef_IDMCountRefBase.h"
+#include "pluginhost/AutoLockDeviceManager.h"
+#include "pluginhost/CAutoLockList.h"
+#include "pluginhost/DeviceManager.h"
+#include "pluginhost/IDevice.h"
+#include "pluginhost/IImage.h"
+#include "pluginhost/PluginConfiguration.h"
 
 using namespace velor::core;
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

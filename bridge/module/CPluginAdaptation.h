@@ -6,8 +6,8 @@
 
 #include "bridge/records/HostRecords.h"
 #include "platform/win32/MessageQueue.h"
-#include "twain/host/IAcquisition.h"
-#include "twain/host/IDevice.h"
+#include "pluginhost/IAcquisition.h"
+#include "pluginhost/IDevice.h"
 
 class AcquisitionParametersValidation;
 

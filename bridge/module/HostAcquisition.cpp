@@ -6,7 +6,7 @@
 #include "bridge/module/CPluginAdaptation.h"
 #include "foundations/core/EncodedString.h"
 #include "foundations/core/TraceLog.h"
-#include "twain/core/AcquisitionSensorTypeValidation.h"
+#include "pluginhost/AcquisitionSensorTypeValidation.h"
 
 using namespace velor::core;
 

@@ -6,14 +6,14 @@
 #include "bridge/module/CPluginAdaptation.h"
 #include "bridge/module/HostAcquisition.h"
 #include "foundations/core/TraceLog.h"
-#include "twain/host/AutoAddRef_IDMCountRefBase.h"
-#include "twain/host/AutoLockDeviceManager.h"
-#include "twain/host/CAutoLockList.h"
-#include "twain/host/DeviceManager.h"
-#include "twain/host/IPatient.h"
-#include "twain/host/IStudy.h"
+#include "pluginhost/AutoAddRef_IDMCountRefBase.h"
+#include "pluginhost/AutoLockDeviceManager.h"
+#include "pluginhost/CAutoLockList.h"
+#include "pluginhost/DeviceManager.h"
+#include "pluginhost/IPatient.h"
+#include "pluginhost/IStudy.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "foundations/core/TraceLog.h"
-#include "twain/host/AutoAddRef_IDMCountRefBase.h"
-#include "twain/host/AutoLockDeviceManager.h"
-#include "twain/host/CAutoLockList.h"
-#include "twain/host/DeviceManager.h"
+#include "pluginhost/AutoAddRef_IDMCountRefBase.h"
+#include "pluginhost/AutoLockDeviceManager.h"
+#include "pluginhost/CAutoLockList.h"
+#include "pluginhost/DeviceManager.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace velor::bridge {
 namespace {

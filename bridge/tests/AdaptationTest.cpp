@@ -12,13 +12,14 @@
 #include "platform/win32/MemoryHandle.h"
 #include "platform/win32/NamedMutex.h"
 #include "platform/win32/Window.h"
+#include "pluginhost/AcquisitionSensorTypeValidation.h"
+#include "pluginhost/DeviceManager.h"
 #include "testing/ByteFiles.h"
 #include "testing/DicomByteBuilder.h"
-#include "twain/core/AcquisitionSensorTypeValidation.h"
-#include "twain/host/DeviceManager.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
 using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Every `#include "..."` of the tree against the layering order: a folder may include only the
-// folders before it, the stand-in programs, the test library, the end-to-end tests and the
+// Every `#include "..."` of the tree against the layering order: a folder may include only itself
+// and the folders before it, the stand-in programs, the test library, the end-to-end tests and the
 // benchmarks sit on top (nothing includes them), and a folder's tests may include any layer.
 #include <gtest/gtest.h>
 
@@ -16,38 +16,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The layers, lowest first. A longer prefix wins over a shorter one (foundations/dicom/wire over
-// foundations/dicom); folders of one entry share a rank and may include each other.
-struct Layer
+// The layers, lowest first, one folder each, in build order: a folder may include itself and the
+// folders before it. A file belongs to the longest listed folder it sits under (acquisition's
+// header-only interface comes long before the rest of acquisition).
+const std::vector<std::string>& Layers()
 {
-  std::vector<std::string> folders;
-};
-
-const std::vector<Layer>& Layers()
-{
-  static const std::vector<Layer> layers = {
-      {{"platform/twainabi"}},
-      {{"platform/win32"}},
-      {{"platform/ipp"}},
-      {{"platform/xbase"}},
-      {{"platform/dcmacc"}},
-      {{"platform/twaindsm"}},
-      {{"foundations/core"}},
-      {{"foundations/dicom/dictionary", "foundations/dicom/wire"}},
-      {{"foundations/imaging"}},
-      {{"foundations/vxcodec"}},
-      {{"foundations/processing"}},
-      {{"foundations/datamodule"}},
-      // The adapter base and the pixel-data transformers sit under the DICOM adapters that derive
-      // from them; the other adapters come after DICOM.
-      {{"foundations/dataadapters/framework", "foundations/dataadapters/transformers"}},
-      {{"foundations/dicom"}},
-      {{"foundations/dataadapters"}},
-      {{"acquisition/interface"}},
-      {{"twain"}},
-      {{"acquisition"}},
-      {{"bridge"}},
-      {{"setup"}},
+  static const std::vector<std::string> layers = {
+      "platform/twainabi",
+      "platform/win32",
+      "platform/ipp",
+      "platform/xbase",
+      "platform/dcmacc",
+      "platform/twaindsm",
+      "foundations/core",
+      "foundations/dicomwire",
+      "foundations/imaging",
+      "foundations/vxcodec",
+      "foundations/processing",
+      "foundations/datamodule",
+      "foundations/adapterbase",
+      "foundations/dicom",
+      "foundations/dataadapters",
+      "acquisition/interface",
+      "pluginhost",
+      "twain",
+      "acquisition",
+      "bridge",
+      "setup",
   };
   return layers;
 }
@@ -90,13 +85,12 @@ Place Locate(const std::string& path)
       place = {true, true, 0, folder};
     }
   }
-  const std::vector<Layer>& layers = Layers();
+  const std::vector<std::string>& layers = Layers();
   for (size_t rank = 0; rank < layers.size(); ++rank) {
-    for (const std::string& folder : layers[rank].folders) {
-      if (Under(path, folder) && folder.size() > longest) {
-        longest = folder.size();
-        place = {true, false, static_cast<int>(rank), folder};
-      }
+    const std::string& folder = layers[rank];
+    if (Under(path, folder) && folder.size() > longest) {
+      longest = folder.size();
+      place = {true, false, static_cast<int>(rank), folder};
     }
   }
   return place;
@@ -199,11 +193,13 @@ TEST(IncludeOrder, TheOrderItselfClassifiesPaths)
     const char* folder;
   };
   const Case cases[] = {
-      {"foundations/dicom/wire/Tags.h", false, "foundations/dicom/wire"},
+      {"foundations/dicomwire/wire/DicomTag.h", false, "foundations/dicomwire"},
       {"foundations/dicom/parser/Parser.h", false, "foundations/dicom"},
+      {"foundations/adapterbase/transformers/Decoder.h", false, "foundations/adapterbase"},
       {"foundations/imaging/kernels/ipp/IppBinding.h", false, "foundations/imaging"},
       {"acquisition/interface/Plugin.h", false, "acquisition/interface"},
       {"acquisition/cr/Reader.h", false, "acquisition"},
+      {"pluginhost/DeviceManager.h", false, "pluginhost"},
       {"platform/twainapp/main.cpp", true, "platform/twainapp"},
       {"testing/RunProgram.h", true, "testing"},
   };
@@ -213,11 +209,82 @@ TEST(IncludeOrder, TheOrderItselfClassifiesPaths)
     EXPECT_EQ(place.top, c.top) << c.path;
     EXPECT_EQ(place.folder, c.folder) << c.path;
   }
-  EXPECT_LT(Locate("foundations/imaging/VXImage.h").rank,
-            Locate("foundations/vxcodec/VXImageCodec.h").rank);
-  EXPECT_LT(Locate("platform/twainabi/TwainDefinitions.h").rank,
-            Locate("platform/twaindsm/DataSourceManager.h").rank);
   EXPECT_FALSE(Locate("README.md").known);
+  EXPECT_FALSE(Locate("foundations/dicomwirex/A.h").known);
+}
+
+// Includes planted in files that do not exist: every upward include is refused, every downward
+// or sideways one (and any include of a test) is let through.
+TEST(IncludeOrder, AnUpwardIncludeFails)
+{
+  struct Case
+  {
+    const char* file;
+    const char* target;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"foundations/core/TraceLog.cpp", "foundations/imaging/VXImage.h", true},
+      {"foundations/dicomwire/wire/DicomTag.h", "foundations/imaging/VXImage.h", true},
+      {"foundations/adapterbase/framework/DataAdapter.h", "foundations/dicom/reading/R.h", true},
+      {"foundations/datamodule/D.h", "foundations/adapterbase/framework/DataAdapter.h", true},
+      {"foundations/dataadapters/xml/X.h", "acquisition/interface/PluginExports.h", true},
+      {"acquisition/interface/A.h", "pluginhost/DeviceManager.h", true},
+      {"pluginhost/DeviceManager.cpp", "twain/core/CDSCore.h", true},
+      {"bridge/module/B.cpp", "setup/model/S.h", true},
+      {"foundations/core/C.cpp", "testing/RunProgram.h", true},
+      {"foundations/core/C.cpp", "foundations/core/tests/T.h", true},
+      {"foundations/imaging/I.cpp", "foundations/dicomwire/wire/DicomTag.h", false},
+      {"foundations/dicom/reading/R.cpp", "foundations/adapterbase/transformers/T.h", false},
+      {"foundations/dicomwire/dictionary/D.cpp", "foundations/dicomwire/wire/W.h", false},
+      {"twain/core/CDSCore.cpp", "pluginhost/AcquisitionSensorTypeValidation.h", false},
+      {"bridge/module/B.cpp", "pluginhost/DeviceManager.h", false},
+      {"pluginhost/tests/T.cpp", "twain/tests/ScriptedPluginSetup.h", false},
+      {"bench/B.cpp", "setup/model/S.h", false},
+  };
+  const fs::path nowhere = fs::path(VELOR_SOURCE_DIR) / "no such folder";
+  for (const Case& c : cases) {
+    const auto why = Violation(nowhere, {c.file, 1, c.target});
+    EXPECT_EQ(why.has_value(), c.fault) << c.file << " -> " << c.target << ": " << why.value_or("");
+  }
+  // The order is strict both ways: of any two layers, the later may include the earlier only.
+  const std::vector<std::string>& layers = Layers();
+  for (size_t low = 0; low < layers.size(); ++low) {
+    for (size_t high = low + 1; high < layers.size(); ++high) {
+      const std::string lower = layers[low] + "/L.h";
+      const std::string higher = layers[high] + "/H.h";
+      EXPECT_FALSE(Violation(nowhere, {higher, 1, lower})) << higher << " -> " << lower;
+      EXPECT_TRUE(Violation(nowhere, {lower, 1, higher})) << lower << " -> " << higher;
+    }
+  }
+}
+
+// The README's Layout table lists the same layers in the same order, then the folders on top.
+TEST(IncludeOrder, TheReadmeLayoutListsTheLayersInOrder)
+{
+  std::ifstream in(fs::path(VELOR_SOURCE_DIR) / "README.md");
+  std::vector<std::string> layered;
+  std::vector<std::string> onTop;
+  bool inLayout = false;
+  bool top = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("## "))
+      inLayout = line == "## Layout";
+    if (!inLayout || !line.starts_with("| ") || line.starts_with("| folder"))
+      continue;
+    const std::string folder = line.substr(2, line.find(" |", 2) - 2);
+    if (folder == "*on top*")
+      top = true;
+    else
+      (top ? onTop : layered).push_back(folder);
+  }
+  EXPECT_EQ(layered, Layers());
+  ASSERT_FALSE(onTop.empty());
+  for (const std::string& folder : onTop) {
+    EXPECT_NE(std::find(TopFolders().begin(), TopFolders().end(), folder), TopFolders().end())
+        << folder;
+  }
 }
 
 } // namespace

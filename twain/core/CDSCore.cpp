@@ -8,16 +8,17 @@
 #include "foundations/core/TraceLog.h"
 #include "foundations/imaging/VXImage.h"
 #include "platform/win32/MessageBox.h"
-#include "twain/host/AcquisitionParametersValidation.h"
-#include "twain/host/AutoAddRef_IDMCountRefBase.h"
-#include "twain/host/CAutoLockList.h"
-#include "twain/host/DeviceManager.h"
-#include "twain/host/IAcquisition.h"
-#include "twain/host/IPatient.h"
+#include "pluginhost/AcquisitionParametersValidation.h"
+#include "pluginhost/AutoAddRef_IDMCountRefBase.h"
+#include "pluginhost/CAutoLockList.h"
+#include "pluginhost/DeviceManager.h"
+#include "pluginhost/IAcquisition.h"
+#include "pluginhost/IPatient.h"
 #include "twain/imageprocessing/FillRawImage.h"
 
 using namespace velor::core;
 using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "pluginhost/PluginConfiguration.h"
 #include "twain/PendingImage.h"
-#include "twain/host/PluginConfiguration.h"
 
 class AcquisitionParametersValidation;
 class VXImage;

@@ -4,6 +4,7 @@
 #include "foundations/core/TraceLog.h"
 
 using namespace velor::twain;
+using namespace velor::pluginhost;
 
 bool CRDataSource::Open(void* parent)
 {

@@ -14,12 +14,12 @@
 #include "acquisition/interface/PluginInterface.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Registry.h"
+#include "pluginhost/AcquisitionPlugin.h"
+#include "pluginhost/DeviceManager.h"
+#include "pluginhost/IImage.h"
 #include "testing/TempSystemRoot.h"
-#include "twain/host/AcquisitionPlugin.h"
-#include "twain/host/DeviceManager.h"
-#include "twain/host/IImage.h"
 
-using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace velor::acquisition::testing {
 namespace {

@@ -15,9 +15,9 @@
 #include "bridge/module/HostAcquisition.h"
 #include "bridge/module/VemraDentAdaptation.h"
 #include "bridge/records/HostRecords.h"
+#include "pluginhost/PluginConfiguration.h"
 #include "testing/FuzzInput.h"
 #include "testing/FuzzTarget.h"
-#include "twain/host/PluginConfiguration.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Write(plugins / "AcqConfiguration.xml", data, size);
   for (uint32_t code = 0; code < 10; ++code) {
     ModuleNameList modules;
-    velor::twain::ReadAcqConfiguration(plugins.string(), code, modules);
+    velor::pluginhost::ReadAcqConfiguration(plugins.string(), code, modules);
   }
   // A trace file name in the configuration is a path the open writes to: kept inside the folder.
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,6 @@
 #include "foundations/dataadapters/jpeg/RegisterTiffAndJpegAdapters.h"
 
-#include "foundations/dataadapters/framework/DataAdapterType.h"
+#include "foundations/adapterbase/framework/DataAdapterType.h"
 #include "foundations/dataadapters/jpeg/JpegDataAdapter.h"
 #include "foundations/dataadapters/tiff/TiffDataAdapter.h"
 

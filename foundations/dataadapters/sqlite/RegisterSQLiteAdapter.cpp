@@ -1,6 +1,6 @@
 #include "foundations/dataadapters/sqlite/RegisterSQLiteAdapter.h"
 
-#include "foundations/dataadapters/framework/DataAdapterType.h"
+#include "foundations/adapterbase/framework/DataAdapterType.h"
 #include "foundations/dataadapters/sqlite/SQLiteDataAdapter.h"
 
 namespace velor::dataadapters {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "foundations/adapterbase/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/core/SQLitePreparedStmt.h"
 #include "foundations/core/SQLiteQuery.h"
 #include "foundations/core/StringUtils.h"
-#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/sqlite/SQLiteEntity.h"
 #include "foundations/datamodule/dataset/EquipmentDataRow.h"
 #include "foundations/datamodule/dataset/GrayscalePresentationStateDataRow.h"

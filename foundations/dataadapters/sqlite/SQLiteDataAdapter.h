@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundations/adapterbase/framework/DataAdapter.h"
 #include "foundations/core/SQLiteDatabase.h"
-#include "foundations/dataadapters/framework/DataAdapter.h"
 
 namespace VemraDental::DataModule {
 class PatientDataRow;

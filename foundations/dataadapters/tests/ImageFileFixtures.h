@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
+#include "foundations/adapterbase/framework/DataAdapter.h"
 
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
-#include "foundations/dataadapters/transformers/DataTransformerFactory.h"
+#include "foundations/adapterbase/framework/MergeRowChainIntoDataSet.h"
+#include "foundations/adapterbase/transformers/DataTransformerFactory.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/InstanceDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"

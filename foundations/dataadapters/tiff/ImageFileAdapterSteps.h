@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataFillOptions.h"
+#include "foundations/adapterbase/framework/DataFillOptions.h"
 #include "foundations/datamodule/dataset/DataCollection.h"
 #include "foundations/datamodule/vocabularies/SOPClass.h"
 #include "foundations/datamodule/vocabularies/TransferSyntax.h"

@@ -1,6 +1,6 @@
 #include "foundations/dataadapters/xbase/CodebaseDataCommand.h"
 
-#include "foundations/dataadapters/framework/DataAdapterType.h"
+#include "foundations/adapterbase/framework/DataAdapterType.h"
 #include "foundations/dataadapters/xbase/CodebaseDataConnection.h"
 #include "platform/xbase/Field.h"
 #include "platform/xbase/Table.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataCommand.h"
+#include "foundations/adapterbase/framework/DataCommand.h"
 
 namespace xbase {
 class Table;

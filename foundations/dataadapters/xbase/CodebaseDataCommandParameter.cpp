@@ -1,6 +1,6 @@
 #include "foundations/dataadapters/xbase/CodebaseDataCommandParameter.h"
 
-#include "foundations/dataadapters/framework/DataAdapterType.h"
+#include "foundations/adapterbase/framework/DataAdapterType.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::CodebaseCodecModule {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundations/dataadapters/framework/DataCommandParameter.h"
+#include "foundations/adapterbase/framework/DataCommandParameter.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::CodebaseCodecModule {
 

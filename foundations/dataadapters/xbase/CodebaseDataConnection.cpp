@@ -1,7 +1,7 @@
 #include "foundations/dataadapters/xbase/CodebaseDataConnection.h"
 
+#include "foundations/adapterbase/framework/DataAdapterType.h"
 #include "foundations/core/StringUtils.h"
-#include "foundations/dataadapters/framework/DataAdapterType.h"
 
 using namespace velor::core;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataConnection.h"
+#include "foundations/adapterbase/framework/DataConnection.h"
 #include "platform/xbase/Engine.h"
 #include "platform/xbase/Table.h"
 

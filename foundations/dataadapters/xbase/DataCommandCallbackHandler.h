@@ -2,7 +2,7 @@
 // the command's parameter group. Answering false stops the select.
 #pragma once
 
-#include "foundations/dataadapters/framework/DataCommand.h"
+#include "foundations/adapterbase/framework/DataCommand.h"
 
 namespace VemraDental::DataModule::DataAdapterModule {
 

@@ -1,6 +1,6 @@
 #include "foundations/dataadapters/xbase/RegisterCodebaseAdapter.h"
 
-#include "foundations/dataadapters/framework/DataAdapterType.h"
+#include "foundations/adapterbase/framework/DataAdapterType.h"
 #include "foundations/dataadapters/xbase/SolvexCodebaseDataAdapter.h"
 
 namespace velor::dataadapters {

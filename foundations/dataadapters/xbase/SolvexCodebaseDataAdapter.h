@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
+#include "foundations/adapterbase/framework/DataAdapter.h"
 #include "foundations/dataadapters/xbase/SolvexCodebaseDataConnection.h"
 
 namespace VemraDental::DataModule {

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <memory>
 
+#include "foundations/adapterbase/framework/DataAdapterTextConversion.h"
 #include "foundations/core/StringUtils.h"
-#include "foundations/dataadapters/framework/DataAdapterTextConversion.h"
 #include "foundations/dataadapters/xbase/CodebaseDataCommandParameter.h"
 #include "foundations/dataadapters/xbase/CodebasePatientTable.h"
 #include "foundations/dataadapters/xbase/DataCommandCallbackHandler.h"

@@ -1,6 +1,6 @@
 #include "foundations/dataadapters/xml/DicomServerXmlDataAdapter.h"
 
-#include "foundations/dataadapters/framework/DataAdapterType.h"
+#include "foundations/adapterbase/framework/DataAdapterType.h"
 #include "foundations/dataadapters/xml/XmlRowCodec.h"
 #include "foundations/datamodule/services/DicomServerDataSet.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
+#include "foundations/adapterbase/framework/DataAdapter.h"
 
 class TiXmlDocument;
 class TiXmlElement;

@@ -1,7 +1,7 @@
 #include "foundations/dataadapters/xml/ListXmlDataAdapter.h"
 
+#include "foundations/adapterbase/framework/DataAdapterError.h"
 #include "foundations/core/Guarded.h"
-#include "foundations/dataadapters/framework/DataAdapterError.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlDocument.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlElement.h"
 #include "foundations/datamodule/dataset/DataSet.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
+#include "foundations/adapterbase/framework/DataAdapter.h"
 #include "foundations/dataadapters/xml/ListXmlDataCommands.h"
 
 namespace velor::dataadapters {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataCommand.h"
+#include "foundations/adapterbase/framework/DataCommand.h"
 #include "foundations/dataadapters/xml/XmlFileDataConnection.h"
 #include "foundations/dataadapters/xml/XmlVocabulary.h"
 

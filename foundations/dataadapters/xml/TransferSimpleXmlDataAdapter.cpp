@@ -1,6 +1,6 @@
 #include "foundations/dataadapters/xml/TransferSimpleXmlDataAdapter.h"
 
-#include "foundations/dataadapters/framework/DummyDataCommand.h"
+#include "foundations/adapterbase/framework/DummyDataCommand.h"
 #include "foundations/dataadapters/xml/TransferSimpleXmlDataCommands.h"
 #include "foundations/datamodule/services/TransferDataSet.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
+#include "foundations/adapterbase/framework/DataAdapter.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::XmlServicesModule {
 

@@ -1,8 +1,8 @@
 #include "foundations/dataadapters/xml/TransferSimpleXmlDataCommands.h"
 
+#include "foundations/adapterbase/framework/DataAdapterType.h"
 #include "foundations/core/FileUtils.h"
 #include "foundations/core/Guarded.h"
-#include "foundations/dataadapters/framework/DataAdapterType.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlDocument.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlElement.h"
 #include "foundations/dataadapters/xml/XmlRowCodec.h"

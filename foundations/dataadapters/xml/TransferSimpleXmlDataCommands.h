@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundations/dataadapters/framework/DataCommand.h"
+#include "foundations/adapterbase/framework/DataCommand.h"
 #include "foundations/dataadapters/xml/XmlFileDataConnection.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::XmlServicesModule {

@@ -1,7 +1,7 @@
 #include "foundations/dataadapters/xml/XmlFileDataConnection.h"
 
+#include "foundations/adapterbase/framework/DataAdapterError.h"
 #include "foundations/core/FileUtils.h"
-#include "foundations/dataadapters/framework/DataAdapterError.h"
 
 using namespace velor::core;
 

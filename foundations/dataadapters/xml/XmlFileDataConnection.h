@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataConnection.h"
+#include "foundations/adapterbase/framework/DataConnection.h"
 
 namespace velor::dataadapters {
 

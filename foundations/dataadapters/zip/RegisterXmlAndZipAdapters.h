@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/dataadapters/framework/AdapterRegistrar.h"
+#include "foundations/adapterbase/framework/AdapterRegistrar.h"
 
 namespace velor::dataadapters {
 

@@ -2,9 +2,9 @@
 
 #include <tinyxml.h>
 
+#include "foundations/adapterbase/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/core/Guarded.h"
 #include "foundations/core/VXDebuggerString.h"
-#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlDocument.h"
 #include "foundations/dataadapters/xml/SolvexTiXmlElement.h"
 #include "foundations/dataadapters/xml/XmlRowCodec.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "foundations/adapterbase/framework/DataAdapter.h"
 #include "foundations/core/ZipMap.h"
-#include "foundations/dataadapters/framework/DataAdapter.h"
 #include "foundations/datamodule/vocabularies/SOPClass.h"
 
 class TiXmlDocument;

@@ -4,10 +4,10 @@
 #include "foundations/core/StringUtils.h"
 #include "foundations/dicom/access/EtiamDataElement.h"
 #include "foundations/dicom/access/EtiamDcmAcc32Wrapper.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/dictionary/ValueMultiplicity.h"
-#include "foundations/dicom/dictionary/ValueRepresentation.h"
 #include "foundations/dicom/parser/DicomVRTable.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/ValueMultiplicity.h"
+#include "foundations/dicomwire/dictionary/ValueRepresentation.h"
 
 #include <charconv>
 #include <fstream>

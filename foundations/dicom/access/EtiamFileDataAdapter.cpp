@@ -2,9 +2,9 @@
 
 #include "foundations/core/ByteOrder.h"
 #include "foundations/dicom/access/EtiamDcmAcc32Wrapper.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
 #include "foundations/dicom/parser/DicomVRTable.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 #include <fstream>
 

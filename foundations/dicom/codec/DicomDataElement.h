@@ -2,7 +2,7 @@
 
 #include "foundations/datamodule/text/MultiCharSetDataType.h"
 #include "foundations/dicom/codec/DicomDataElementKind.h"
-#include "foundations/dicom/dictionary/DicomAttribute.h"
+#include "foundations/dicomwire/dictionary/DicomAttribute.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundations/dicom/codec/DicomCodecValueTypes.h"
-#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
+#include "foundations/dicomwire/dictionary/DicomDictionaryForm.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundations/dicom/dataset/DicomDataSetElement.h"
-#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
+#include "foundations/dicomwire/dictionary/DicomDictionaryForm.h"
 
 #include <cstdint>
 #include <deque>

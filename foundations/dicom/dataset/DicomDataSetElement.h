@@ -2,7 +2,7 @@
 
 #include "foundations/datamodule/blocks/SmartBuffer.h"
 #include "foundations/dicom/codec/DicomDataElementKind.h"
-#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
+#include "foundations/dicomwire/dictionary/DicomDictionaryForm.h"
 
 #include <cstddef>
 #include <cstdint>

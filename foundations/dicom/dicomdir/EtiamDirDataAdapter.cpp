@@ -10,9 +10,9 @@
 #include "foundations/dicom/access/EtiamDataElement.h"
 #include "foundations/dicom/access/EtiamDcmAcc32Wrapper.h"
 #include "foundations/dicom/dicomdir/ReferencedFilePath.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
 #include "foundations/dicom/parser/DicomVRTable.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 #include <filesystem>
 
@@ -334,7 +334,7 @@ bool EtiamDirDataAdapter::ReadImage(PatientDataSet* target, SeriesDataRow* serie
     StringDataType fileId;
     ReadNodeValue(node, AttributeId::ReferencedFileID, fileId);
     if (!fileId.IsNull()) {
-      const auto path = velor::dicomdir::ReferencedFilePath(
+      const auto path = velor::dicom::dicomdir::ReferencedFilePath(
           std::filesystem::path(GetPath()).parent_path(), fileId.GetValue());
       if (!path)
         return false;

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace velor::dicomdir {
+namespace velor::dicom::dicomdir {
 namespace {
 
 // A component that names one entry of the folder it is in, and no other place.
@@ -53,4 +53,4 @@ std::optional<std::filesystem::path> ReferencedFilePath(const std::filesystem::p
   return path;
 }
 
-} // namespace velor::dicomdir
+} // namespace velor::dicom::dicomdir

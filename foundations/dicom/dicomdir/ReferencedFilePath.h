@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace velor::dicomdir {
+namespace velor::dicom::dicomdir {
 
 // The file a Referenced File ID names under the folder, its components ("\" or "/" separated)
 // joined in order. Nothing for an ID that could name a file outside the folder: an absolute ID, a
@@ -13,4 +13,4 @@ namespace velor::dicomdir {
 std::optional<std::filesystem::path> ReferencedFilePath(const std::filesystem::path& folder,
                                                         const std::string& fileId);
 
-} // namespace velor::dicomdir
+} // namespace velor::dicom::dicomdir

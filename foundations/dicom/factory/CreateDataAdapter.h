@@ -4,8 +4,8 @@
 // each module that links them, since this layer cannot include them.
 #pragma once
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
-#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
+#include "foundations/adapterbase/framework/DataAdapter.h"
+#include "foundations/dicomwire/dictionary/DicomDictionaryForm.h"
 
 #include <cstdint>
 #include <memory>

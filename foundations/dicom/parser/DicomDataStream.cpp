@@ -1,10 +1,10 @@
 #include "foundations/dicom/parser/DicomDataStream.h"
 
 #include "foundations/dicom/dataset/DicomDataSetElement.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
 #include "foundations/dicom/parser/DicomVRTable.h"
-#include "foundations/dicom/wire/DicomTag.h"
-#include "foundations/dicom/wire/DicomVr.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,9 +4,9 @@
 #include "foundations/core/IDataStream.h"
 #include "foundations/core/Status.h"
 #include "foundations/dicom/codec/DicomDataElementKind.h"
-#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
 #include "foundations/dicom/parser/DicomDataStreamCallback.h"
 #include "foundations/dicom/parser/DicomTransferMode.h"
+#include "foundations/dicomwire/dictionary/DicomDictionaryForm.h"
 
 #include <cstdint>
 #include <deque>

@@ -4,7 +4,7 @@
 #include "foundations/core/FileUtils.h"
 #include "foundations/datamodule/vocabularies/TransferSyntax.h"
 #include "foundations/dicom/dataset/DicomDataSetElement.h"
-#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
 
 #include <cstring>
 #include <string>

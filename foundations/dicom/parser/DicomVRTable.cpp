@@ -1,7 +1,7 @@
 #include "foundations/dicom/parser/DicomVRTable.h"
 
 #include "foundations/core/StringUtils.h"
-#include "foundations/dicom/wire/DicomVr.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
 
 #include <iterator>
 #include <map>

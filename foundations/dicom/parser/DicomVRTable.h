@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/dicom/dictionary/ValueRepresentation.h"
+#include "foundations/dicomwire/dictionary/ValueRepresentation.h"
 
 #include <cstdint>
 #include <string>

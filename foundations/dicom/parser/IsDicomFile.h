@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundations/core/Status.h"
-#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
+#include "foundations/dicomwire/dictionary/DicomDictionaryForm.h"
 
 #include <filesystem>
 

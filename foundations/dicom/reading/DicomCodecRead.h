@@ -6,7 +6,7 @@
 
 #include "foundations/datamodule/values/MatrixDataType.h"
 
-namespace velor::dicomreading {
+namespace velor::dicom::reading {
 
 namespace dm = VemraDental::DataModule;
 namespace codec = VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
@@ -24,4 +24,4 @@ void AssignRead(dm::MatrixDataType<T, R, C>& value, const codec::DicomDataElemen
       codec::ReadCodecValue<dm::MultiCodedStringDataType<dm::NumberDataType<double>, unsigned>>(c));
 }
 
-} // namespace velor::dicomreading
+} // namespace velor::dicom::reading

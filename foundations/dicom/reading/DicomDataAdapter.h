@@ -3,11 +3,11 @@
 // written.
 #pragma once
 
-#include "foundations/dataadapters/framework/DataAdapter.h"
-#include "foundations/dataadapters/transformers/DataTransformerEncoder.h"
+#include "foundations/adapterbase/framework/DataAdapter.h"
+#include "foundations/adapterbase/transformers/DataTransformerEncoder.h"
 #include "foundations/datamodule/text/MultiCharSetDataType.h"
 #include "foundations/datamodule/vocabularies/TransferSyntax.h"
-#include "foundations/dicom/dictionary/DicomDictionaryForm.h"
+#include "foundations/dicomwire/dictionary/DicomDictionaryForm.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "foundations/dicom/reading/DicomFileReader.h"
 
-#include "foundations/dicom/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
@@ -17,7 +17,7 @@ bool DicomFileDataAdapter::Fill(PatientDataSet* target, DataCollection<InstanceD
                                 DataFillOptions* options, int32_t& firstFrame,
                                 int32_t& rowAlignment, int32_t& interleave, int32_t& sopClass)
 {
-  velor::dicomreading::DicomFileReader reader(*this);
+  velor::dicom::reading::DicomFileReader reader(*this);
   const velor::core::Status status = reader.Fill(
       target, instances, options == nullptr ? 0 : *options, static_cast<uint32_t>(firstFrame),
       rowAlignment, interleave, static_cast<SOPClass::Enum>(sopClass));
@@ -58,7 +58,7 @@ bool DicomFileDataAdapter::VisitElements(velor::dataadapters::DataElementVisitor
   for (DicomDataElementPtr element = FirstElement(); element; element = NextElement()) {
     if (element->Tag() == DicomDictionary::GetAttribute(AttributeId::SpecificCharacterSet).Tag()) {
       std::string text;
-      velor::dicomreading::AssignRead(text, *element->GetCodec());
+      velor::dicom::reading::AssignRead(text, *element->GetCodec());
       characterSet.FromString(text, DicomValueSeparator);
     } else {
       element->charSet = characterSet;
@@ -102,7 +102,7 @@ bool DicomFileDataAdapter::GetDateTime(int32_t dateId, int32_t timeId, DateTimeD
   if (!date)
     return true;
   std::string text;
-  velor::dicomreading::AssignRead(text, *date->GetCodec());
+  velor::dicom::reading::AssignRead(text, *date->GetCodec());
   value.ParseDateTime(text);
   value.SetPresent(true);
   if (timeId == 0)
@@ -110,7 +110,7 @@ bool DicomFileDataAdapter::GetDateTime(int32_t dateId, int32_t timeId, DateTimeD
   DicomDataElementPtr time = GetElement(timeId, parent, 0);
   if (!time)
     return true;
-  velor::dicomreading::AssignRead(text, *time->GetCodec());
+  velor::dicom::reading::AssignRead(text, *time->GetCodec());
   value.ParseTime(text);
   return true;
 }
@@ -126,7 +126,7 @@ bool DicomFileDataAdapter::GetFrameBytes(int32_t attributeId, PointerDataType& v
     return true;
   element->frameNumber = static_cast<int32_t>(frameNumber);
   element->frameLength = static_cast<int32_t>(frameLength);
-  velor::dicomreading::AssignRead(value, *element->GetCodec());
+  velor::dicom::reading::AssignRead(value, *element->GetCodec());
   value.SetPresent(true);
   return true;
 }

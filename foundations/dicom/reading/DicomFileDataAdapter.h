@@ -142,7 +142,7 @@ bool DicomFileDataAdapter::GetValue(int32_t attributeId, V& value, DicomDataElem
   DicomDataElementPtr element = GetElement(attributeId, parent, 0);
   if (!element)
     return true;
-  velor::dicomreading::AssignRead(value, *element->GetCodec());
+  velor::dicom::reading::AssignRead(value, *element->GetCodec());
   value.SetPresent(true);
   return true;
 }

@@ -1,7 +1,7 @@
 #include "foundations/dicom/reading/DicomFileReader.h"
 
-#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
-#include "foundations/dataadapters/transformers/DataTransformerFactory.h"
+#include "foundations/adapterbase/framework/MergeRowChainIntoDataSet.h"
+#include "foundations/adapterbase/transformers/DataTransformerFactory.h"
 #include "foundations/datamodule/blocks/BlockAttributes.inc"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
@@ -23,15 +23,15 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/datamodule/vocabularies/ImageEnumerations.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/reading/RowAttributeTables.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
-namespace velor::dicomreading {
+namespace velor::dicom::reading {
 
 using velor::core::Status;
 using velor::core::StatusCode;
@@ -52,8 +52,8 @@ constexpr Status kFrameTooLarge{StatusCode::TooLarge, "a frame is larger than 4 
 template <typename Row>
 void ReadAttributes(Adapter& adapter, Row& row, Element* parent = nullptr)
 {
-  using namespace velor::dicomtables::attributekind;
-  velor::dicomtables::RowTable<Row>::ForEach(
+  using namespace velor::dicom::tables::attributekind;
+  velor::dicom::tables::RowTable<Row>::ForEach(
       row, [&]<typename Kind, typename V>(Kind, V& value, int32_t attribute, int32_t time) {
         if constexpr (std::is_same_v<Kind, DateTime> || std::is_same_v<Kind, DateTimeWriteDate> ||
                       std::is_same_v<Kind, Date>)
@@ -842,4 +842,4 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
   return true;
 }
 
-} // namespace velor::dicomreading
+} // namespace velor::dicom::reading

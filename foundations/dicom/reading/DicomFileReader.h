@@ -28,7 +28,7 @@ class PresentationStateDataRow;
 class XRay3DCraniofacialImageDataRow;
 } // namespace VemraDental::DataModule
 
-namespace velor::dicomreading {
+namespace velor::dicom::reading {
 
 namespace dm = VemraDental::DataModule;
 using Adapter = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomFileDataAdapter;
@@ -93,4 +93,4 @@ private:
   int32_t interleave_ = 0;
 };
 
-} // namespace velor::dicomreading
+} // namespace velor::dicom::reading

@@ -30,10 +30,10 @@
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 // Inside the form's own namespace: the tables differ between the forms.
-namespace velor::dicomtables {
+namespace velor::dicom::tables {
 inline namespace VELOR_DICOM_FORM {
 
 // The kinds of the lines that the reader or the writer treat plainly (see RowAttributes.inc).
@@ -140,4 +140,4 @@ namespace Id = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::Att
 VELOR_ROW_TABLES(VELOR_ROW_TABLE)
 
 } // namespace VELOR_DICOM_FORM
-} // namespace velor::dicomtables
+} // namespace velor::dicom::tables

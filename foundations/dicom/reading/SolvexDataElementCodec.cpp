@@ -6,11 +6,11 @@
 #include "foundations/core/IDataStream.h"
 #include "foundations/core/StringUtils.h"
 #include "foundations/datamodule/text/Iso2022Text.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/dictionary/ValueMultiplicity.h"
 #include "foundations/dicom/parser/DicomVRTable.h"
-#include "foundations/dicom/wire/DicomTag.h"
-#include "foundations/dicom/wire/DicomVr.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/ValueMultiplicity.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
 
 #include <cstring>
 #include <ios>

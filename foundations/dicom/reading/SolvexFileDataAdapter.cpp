@@ -2,11 +2,11 @@
 
 #include "foundations/dicom/dataset/DicomDataSetFillCallback.h"
 #include "foundations/dicom/dataset/DicomDataSetSequenceElement.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
 #include "foundations/dicom/parser/DicomVRTable.h"
 #include "foundations/dicom/parser/IsDicomFile.h"
 #include "foundations/dicom/reading/SolvexDataElement.h"
-#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 #include "foundations/dicom/writing/DicomDataControllerError.h"
 
-#include "foundations/dicom/dictionary/AttributeKeyword.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/AttributeKeyword.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 #include <cstdio>
 

@@ -1,17 +1,17 @@
 // The write path of the DICOM file adapter: WriteInstance, WriteInstanceWithParents and
 // WriteInstances over any back end that can create elements.
-#include "foundations/dataadapters/transformers/DataTransformerFactory.h"
+#include "foundations/adapterbase/transformers/DataTransformerFactory.h"
 #include "foundations/datamodule/dataset/EquipmentDataRow.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/reading/DicomFileDataAdapter.h"
 #include "foundations/dicom/writing/DicomDataControllerErrors.h"
 #include "foundations/dicom/writing/DicomFileDataControllerFactory.h"
 #include "foundations/dicom/writing/DicomFileWriter.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 inline namespace VELOR_DICOM_FORM {
@@ -137,7 +137,7 @@ bool DicomFileDataAdapter::WriteInstance(InstanceDataRow* instance,
     GetCharacterSet() = MultiCharSetDataType(CharSet::Default);
   else
     GetCharacterSet() = instance->SpecificCharacterSet;
-  velor::dicomwriting::DicomFileWriter writer(*this);
+  velor::dicom::writing::DicomFileWriter writer(*this);
   if (!writer.WriteModules(*copies.patient, *copies.study, *copies.series, *copies.equipment,
                            *copies.instance))
     return false;
@@ -196,7 +196,7 @@ bool DicomFileDataAdapter::WriteInstanceWithParents(InstanceDataRow* instance,
     for (int32_t attributeId : *removedAttributes)
       RemoveElement(attributeId);
 
-  velor::dicomwriting::DicomFileWriter writer(*this);
+  velor::dicom::writing::DicomFileWriter writer(*this);
   if (!writer.WriteModules(*copies.patient, *copies.study, *copies.series, *copies.equipment,
                            *copies.instance))
     return false;

@@ -6,8 +6,8 @@
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 #include "foundations/datamodule/text/UIDGenerator.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/writing/DicomDataControllerErrors.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 namespace {

@@ -1,7 +1,7 @@
 #include "foundations/dicom/writing/DicomFileWriter.h"
 
-#include "foundations/dataadapters/transformers/DataTransformerEncoderFlat.h"
-#include "foundations/dataadapters/transformers/PixelFrameLayout.h"
+#include "foundations/adapterbase/transformers/DataTransformerEncoderFlat.h"
+#include "foundations/adapterbase/transformers/PixelFrameLayout.h"
 #include "foundations/datamodule/blocks/BlockAttributes.inc"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
@@ -21,9 +21,9 @@
 #include "foundations/datamodule/dataset/VlImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/reading/RowAttributeTables.h"
 #include "foundations/dicom/writing/SnomedCtCodes.inc"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +32,7 @@
 #include <new>
 #include <type_traits>
 
-namespace velor::dicomwriting {
+namespace velor::dicom::writing {
 namespace {
 
 namespace Id = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::AttributeId;
@@ -74,8 +74,8 @@ bool PutCheckedText(Adapter& adapter, int32_t attributeId, const V& value,
 template <typename Row>
 void WriteAttributes(Adapter& adapter, const Row& row, Element* parent = nullptr)
 {
-  using namespace velor::dicomtables::attributekind;
-  velor::dicomtables::RowTable<Row>::ForEach(
+  using namespace velor::dicom::tables::attributekind;
+  velor::dicom::tables::RowTable<Row>::ForEach(
       row, [&]<typename Kind, typename V>(Kind, const V& value, int32_t attribute, int32_t time) {
         if constexpr (std::is_same_v<Kind, Text>) {
           PutCheckedText(adapter, attribute, value, parent);
@@ -790,4 +790,4 @@ bool DicomFileWriter::WritePresentationState(PresentationStateDataRow& row)
   return true;
 }
 
-} // namespace velor::dicomwriting
+} // namespace velor::dicom::writing

@@ -19,7 +19,7 @@ class PresentationStateDataRow;
 class XRay3DCraniofacialImageDataRow;
 } // namespace VemraDental::DataModule
 
-namespace velor::dicomwriting {
+namespace velor::dicom::writing {
 
 namespace dm = VemraDental::DataModule;
 using Adapter = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomFileDataAdapter;
@@ -59,4 +59,4 @@ private:
   bool textLost_ = false;
 };
 
-} // namespace velor::dicomwriting
+} // namespace velor::dicom::writing

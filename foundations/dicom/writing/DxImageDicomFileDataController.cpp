@@ -3,7 +3,7 @@
 #include "foundations/datamodule/dataset/DxEquipmentDataRow.h"
 #include "foundations/datamodule/dataset/DxImageDataRow.h"
 #include "foundations/datamodule/dataset/DxSeriesDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 namespace {

@@ -3,7 +3,7 @@
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 #include <ios>
 

@@ -2,7 +2,7 @@
 
 #include "foundations/datamodule/dataset/IoImageDataRow.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 

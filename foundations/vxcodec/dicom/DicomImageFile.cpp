@@ -13,9 +13,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "foundations/dicom/wire/DicomTag.h"
-#include "foundations/dicom/wire/DicomVr.h"
-#include "foundations/dicom/wire/TransferSyntax.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
+#include "foundations/dicomwire/wire/TransferSyntax.h"
 #include "foundations/imaging/VXPixelType.h"
 #include "foundations/vxcodec/Utf8FileOpen.h"
 #include "foundations/vxcodec/dicom/VXDICOMDecoderTemplate.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundations/core/ByteOrder.h"
-#include "foundations/dicom/wire/DicomTag.h"
-#include "foundations/dicom/wire/SopClass.h"
-#include "foundations/dicom/wire/TransferSyntax.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
+#include "foundations/dicomwire/wire/SopClass.h"
+#include "foundations/dicomwire/wire/TransferSyntax.h"
 #include "foundations/vxcodec/dicom/VXImageInterlacerDICOM.h"
 
 using namespace velor::vxcodec;

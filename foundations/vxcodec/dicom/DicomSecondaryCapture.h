@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "foundations/dicom/wire/DicomVr.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
 #include "foundations/imaging/VXBuffer2D.h"
 
 // Writes a buffer as a minimal single-frame Secondary Capture file in explicit VR little endian,

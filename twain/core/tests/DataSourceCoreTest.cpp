@@ -7,11 +7,12 @@
 #include <fstream>
 
 #include "platform/win32/MessageBox.h"
+#include "pluginhost/DeviceManager.h"
 #include "twain/core/CDSCore.h"
-#include "twain/host/DeviceManager.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
 using namespace velor::twain;
+using namespace velor::pluginhost;
 
 namespace {
 

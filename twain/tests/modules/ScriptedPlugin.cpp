@@ -33,7 +33,7 @@
 #include "acquisition/interface/ObjectId.h"
 #include "acquisition/interface/PluginExports.h"
 #include "foundations/core/TraceLog.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 namespace acq = velor::acquisition;
 

@@ -3,7 +3,7 @@
 // The exports of this test module are found by name (dlsym) and declared nowhere else.
 #pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include "foundations/core/TraceLog.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 extern "C" __attribute__((visibility("default"))) void
 TestSourceSingletons(const void** traceManager, const void** dictionary, size_t* attributes)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundations/dataadapters/framework/MergeRowChainIntoDataSet.h"
+#include "foundations/adapterbase/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/dataadapters/sqlite/SQLiteDataAdapter.h"
 #include "foundations/datamodule/dataset/GrayscalePresentationStateDataRow.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataAdapterError.h"
+#include "foundations/adapterbase/framework/DataAdapterError.h"
 #include "foundations/dataadapters/xml/DicomServerXmlDataAdapter.h"
 #include "foundations/dataadapters/xml/FileRepositoryXmlDataAdapter.h"
 #include "foundations/dataadapters/xml/tests/XmlTestFiles.h"

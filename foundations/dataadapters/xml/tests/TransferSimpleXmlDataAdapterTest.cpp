@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataAdapterError.h"
+#include "foundations/adapterbase/framework/DataAdapterError.h"
 #include "foundations/dataadapters/xml/TransferSimpleXmlDataAdapter.h"
 #include "foundations/datamodule/services/DicomServerDataRow.h"
 #include "foundations/datamodule/services/FileRepositoryDataRow.h"

@@ -2,9 +2,9 @@
 // holds, the VR maps, pixel frames in both forms, and failed writes being recorded.
 #include "foundations/dicom/access/EtiamDataElement.h"
 #include "foundations/dicom/access/EtiamDcmAcc32Wrapper.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
-#include "foundations/dicom/dictionary/ValueRepresentation.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/ValueRepresentation.h"
 #include "testing/ByteFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "foundations/dicom/codec/DicomDataElementCodec.h"
 #include "foundations/dicom/codec/DicomDataElement.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velor::dicomdir::ReferencedFilePath;
+using velor::dicom::dicomdir::ReferencedFilePath;
 
 TEST(ReferencedFilePathTest, PlainIdsJoinTheirComponentsUnderTheFolder)
 {

@@ -3,8 +3,8 @@
 // and sequences read and written item by item.
 #include "foundations/dicom/reading/DicomFileDataAdapter.h"
 
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
-#include "foundations/dicom/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
 #include <gtest/gtest.h>
 

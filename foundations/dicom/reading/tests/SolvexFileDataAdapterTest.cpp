@@ -3,9 +3,9 @@
 // and the get side of the file adapter's element access over it.
 #include "foundations/dicom/reading/SolvexFileDataAdapter.h"
 
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/parser/tests/ParserTestSupport.h"
-#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
 
 #include <gtest/gtest.h>
 

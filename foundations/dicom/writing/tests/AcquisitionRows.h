@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace velor::dicomwriting::testing {
+namespace velor::dicom::writing::testing {
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;
 
@@ -173,4 +173,4 @@ inline bool WriteThroughType0(InstanceDataRow* instance, const std::string& path
   return adapter->WriteInstance(instance, path, &syntax);
 }
 
-} // namespace velor::dicomwriting::testing
+} // namespace velor::dicom::writing::testing

@@ -39,8 +39,8 @@
 namespace {
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;
-using velor::dicomwriting::testing::Acquisition;
-using velor::dicomwriting::testing::WriteThroughType0;
+using velor::dicom::writing::testing::Acquisition;
+using velor::dicom::writing::testing::WriteThroughType0;
 
 // Members whose value the acquisition's rows already set to match the pixels or the SOP class:
 // they are compared, not changed.

@@ -8,12 +8,12 @@
 #include "foundations/datamodule/dataset/PatientDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/writing/CtImageDicomFileDataController.h"
 #include "foundations/dicom/writing/DicomDataControllerErrors.h"
 #include "foundations/dicom/writing/DicomFileDataControllerFactory.h"
 #include "foundations/dicom/writing/DxImageDicomFileDataController.h"
 #include "foundations/dicom/writing/IoImageDicomFileDataController.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/datamodule/dataset/StudyDataRow.h"
 #include "foundations/dicom/access/EtiamFileDataAdapter.h"
-#include "foundations/dicom/dictionary/DicomAttributeId.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 #include "foundations/dicom/writing/DicomDataControllerErrors.h"
 #include "foundations/dicom/writing/DicomFileDataController.h"
 #include "foundations/dicom/writing/tests/AcquisitionRows.h"
+#include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 #include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
@@ -36,8 +36,8 @@ using namespace VemraDental::DataModule::DataAdapterModule;
 using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
 using namespace velor::core;
 namespace fs = std::filesystem;
-using velor::dicomwriting::testing::Acquisition;
-using velor::dicomwriting::testing::WriteThroughType0;
+using velor::dicom::writing::testing::Acquisition;
+using velor::dicom::writing::testing::WriteThroughType0;
 
 // Reads a file back through an adapter type with every frame.
 InstanceDataRow* ReadThrough(int32_t type, const std::string& path, PatientDataSet& target)

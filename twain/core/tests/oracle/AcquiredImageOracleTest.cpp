@@ -14,9 +14,9 @@
 #include "foundations/processing/factory/FilterFactory.h"
 #include "foundations/processing/framework/Algorithm.h"
 #include "platform/win32/Registry.h"
+#include "pluginhost/DeviceManager.h"
 #include "testing/RunProgram.h"
 #include "twain/CTwainCR.h"
-#include "twain/host/DeviceManager.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
 using namespace velor::imaging;

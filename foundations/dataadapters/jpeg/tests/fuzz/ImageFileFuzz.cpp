@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataFillOptions.h"
+#include "foundations/adapterbase/framework/DataFillOptions.h"
 #include "foundations/dataadapters/jpeg/JpegDataAdapter.h"
 #include "foundations/dataadapters/tiff/TiffDataAdapter.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "foundations/dataadapters/framework/DataAdapterType.h"
-#include "foundations/dataadapters/framework/DataFillOptions.h"
+#include "foundations/adapterbase/framework/DataAdapterType.h"
+#include "foundations/adapterbase/framework/DataFillOptions.h"
 #include "foundations/datamodule/dataset/InstanceDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"

@@ -1,9 +1,9 @@
 // The parser over pydicom's bundled test files, against DCMTK's dcmdump.
 #include "foundations/dicom/dataset/DicomDataSetSequenceElement.h"
-#include "foundations/dicom/dictionary/ValueRepresentation.h"
 #include "foundations/dicom/parser/IsDicomFile.h"
 #include "foundations/dicom/parser/tests/ParserTestSupport.h"
-#include "foundations/dicom/wire/DicomTag.h"
+#include "foundations/dicomwire/dictionary/ValueRepresentation.h"
+#include "foundations/dicomwire/wire/DicomTag.h"
 #include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace {
-using namespace velor::dicomwriting::testing;
+using namespace velor::dicom::writing::testing;
 
 const std::string kFacts = std::string(VELOR_TEST_DIR) + "/oracle/written_file_facts.py";
 const std::string kVolumeFacts = std::string(VELOR_TEST_DIR) + "/oracle/enhanced_3d_facts.py";

@@ -1,8 +1,0 @@
-#include "foundations/dataadapters/framework/DataCommandParameter.h"
-
-namespace VemraDental::DataModule::DataAdapterModule {
-void DataCommandParameter::Clear(bool /*flag*/)
-{
-  name_.clear();
-}
-} // namespace VemraDental::DataModule::DataAdapterModule

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "acquisition/interface/PluginInterface.h"
+#include "platform/win32/Module.h"
+
+// One loaded plug-in module and its nine bound exports (null when not bound).
+struct PluginWrapper
+{
+  PluginWrapper() = default;
+  PluginWrapper(const PluginWrapper&) = delete;
+  PluginWrapper& operator=(const PluginWrapper&) = delete;
+  // Does not unload the module: unbinding does.
+  virtual ~PluginWrapper() = default;
+
+  // Null handle and entries; the module is not freed.
+  void Clear();
+
+  win32::ModuleHandle module = nullptr;
+  velor::acquisition::OpenFunction Open = nullptr;
+  velor::acquisition::CloseFunction Close = nullptr;
+  velor::acquisition::AcquireFunction Acquire = nullptr;
+  velor::acquisition::SetCapabilityFunction SetCapability = nullptr;
+  velor::acquisition::GetCapabilityFunction GetCapability = nullptr;
+  velor::acquisition::GetDeviceIdFunction GetDeviceId = nullptr;
+  velor::acquisition::ResetCapabilitiesFunction ResetCapabilities = nullptr;
+  velor::acquisition::ConfigureFunction Configure = nullptr;
+  velor::acquisition::SetMessageHandlerFunction SetMessageHandler = nullptr;
+};
+
+namespace velor::pluginhost {
+
+// Loads folder/fileName with the current folder set to folder meanwhile and binds the nine
+// exports by name. 0 when all nine are bound, -1 otherwise (the module may stay loaded with the
+// entries found so far: the caller unbinds). Only an absolute folder is accepted, so a module
+// is never looked for along the search path or in the host program's folder.
+int32_t BindPluginExports(const std::string& folder, const std::string& fileName,
+                          PluginWrapper* wrapper);
+
+// Calls Close when bound, frees the module when loaded and clears the wrapper.
+void UnbindPlugin(PluginWrapper& wrapper);
+
+// Unbinds, then binds the module's file name from the plug-in folder, else from the folder the
+// module path itself names when that is absolute. A bare file name is never tried from the
+// current folder.
+bool RebindPlugin(PluginWrapper& wrapper, const std::string& modulePath);
+
+} // namespace velor::pluginhost

@@ -1,9 +1,0 @@
-#include "twain/core/AcquisitionSensorTypeValidation.h"
-
-#include "twain/host/IAcquisition.h"
-
-bool AcquisitionSensorTypeValidation::Validate(IAcquisition* acquisition)
-{
-  return acquisition != nullptr && acquisition->GetSensorType() == sensorType_ &&
-         acquisition->HasCapability10018() == flag_;
-}

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "twain/host/IPatient.h"
-
-// The plug-in's patient object; every call goes through the device with the patient's id.
-class PatientPlugin : public IPatient
-{
-};

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "twain/host/IStudy.h"
-
-// The plug-in's study object; every call goes through the device with the study's id.
-class StudyPlugin : public IStudy
-{
-};

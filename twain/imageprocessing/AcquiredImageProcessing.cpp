@@ -1,6 +1,5 @@
 #include "twain/imageprocessing/AcquiredImageProcessing.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "foundations/core/RegistryReader.h"
@@ -134,14 +133,16 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
   const int32_t target = SelectedBitsPerPixel();
   output.Release();
   const auto makeOutput = [&]() {
-    return target > 0 && output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
-                                         static_cast<uint32_t>(target), 0);
+    if (target <= 0)
+      return fail("output", {StatusCode::Unsupported, "the output depth is not positive"});
+    if (!output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
+                         static_cast<uint32_t>(target), 0))
+      return fail("output", {StatusCode::OutOfMemory, "no memory for the output image"});
+    return Status::Ok();
   };
   const auto outputAndRamp = [&](VXBuffer2D& source) {
-    if (!makeOutput())
-      return fail("output",
-                  target <= 0 ? Status{StatusCode::Unsupported, "the output depth is not positive"}
-                              : Status{StatusCode::OutOfMemory, "no memory for the output image"});
+    if (const Status made = makeOutput(); !made.IsOk())
+      return made;
     if (!ApplyRamp(tools, source, output))
       return fail("ramp", {StatusCode::Unsupported, "no ramp between the image's depths"});
     return Status::Ok();
@@ -155,6 +156,13 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
     filter = CreateFilterById(filterId, tools);
     failure.filter = row->traceName;
   }
+  const auto applyFilter = [&](VXBuffer2D& destination) {
+    const Status applied = filter->ApplyWithReason(&input, &destination);
+    if (applied.IsOk())
+      return applied;
+    failure.filterStep = filter->GetFailedStep();
+    return fail("filter", applied);
+  };
   auto* mapped = dynamic_cast<AlgorithmLut*>(filter.get());
   // The intraoral filters work on their own output after their table: they give it whole.
   if (mapped != nullptr && dynamic_cast<Algorithm_IOFilter*>(mapped) == nullptr &&
@@ -162,25 +170,26 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
     // The filter's table and the ramp in one pass straight into the output: the filtered image
     // at the input's depth is never made.
     VXLut ramp;
-    result = ramp.Create(input.GetBits(), static_cast<uint32_t>(std::max(target, 0)), 1, false) &&
-             ramp.FillRamp(0) && makeOutput();
-    if (result) {
+    result = makeOutput();
+    if (result.IsOk() && (!ramp.Create(input.GetBits(), static_cast<uint32_t>(target), 1, false) ||
+                          !ramp.FillRamp(0)))
+      result = fail("ramp", {StatusCode::Unsupported, "no ramp between the image's depths"});
+    if (result.IsOk()) {
       mapped->SetFollowingLut(&ramp, input.GetBits());
-      result = filter->Apply(&input, &output);
+      result = applyFilter(output);
       mapped->SetFollowingLut(nullptr, 0);
     }
     filter.reset();
     // A filter that failed leaves no half-written output behind.
-    if (!result)
+    if (!result.IsOk())
       output.Release();
   } else if (filter) {
     ScratchImage filtered;
     if (!filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),
                                             input.GetChannels(), input.GetBits(), true))) {
       result = fail("filter", {StatusCode::OutOfMemory, "no memory for the filtered image"});
-    } else if (const Status applied = filter->ApplyWithReason(&input, &filtered); !applied.IsOk()) {
-      failure.filterStep = filter->GetFailedStep();
-      result = fail("filter", applied);
+    } else {
+      result = applyFilter(filtered);
     }
     filter.reset();
     if (result.IsOk())

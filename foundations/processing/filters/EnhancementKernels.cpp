@@ -295,6 +295,51 @@ private:
   uint32_t base_ = 0;
 };
 
+// floor(n / d) for 32-bit sums n and a divisor d of at least 2, eight at a time from first into
+// 16-bit samples (their low 16 bits, as the cast keeps); returns where the whole eights end. In
+// doubles (n + 0.5) x (1 / d) lies within 2^-20 / d of (n + 0.5) / d, whose distance from any
+// integer is at least 0.5 / d, so truncating it gives the quotient exactly, below 2^31.
+__attribute__((target("avx2"))) int32_t SixteenBitQuotients(const uint32_t* sums, uint16_t* out,
+                                                            int32_t first, int32_t end,
+                                                            uint32_t divisor)
+{
+  const __m256d inverse = _mm256_set1_pd(1.0 / static_cast<double>(divisor));
+  // n ^ 2^31 read as signed is n - 2^31, which adding 2^31 + 0.5 undoes with the half added.
+  const __m128i flip = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+  const __m256d lift = _mm256_set1_pd(2147483648.5);
+  const __m128i low = _mm_set1_epi32(0xffff);
+  int32_t i = first;
+  for (; i + 8 <= end; i += 8) {
+    const __m128i n0 =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i)), flip);
+    const __m128i n1 =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 4)), flip);
+    const __m128i q0 =
+        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(n0), lift), inverse));
+    const __m128i q1 =
+        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(n1), lift), inverse));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packus_epi32(_mm_and_si128(q0, low), _mm_and_si128(q1, low)));
+  }
+  return i;
+}
+
+// out[i] = sums[i] / the divisor for i in [first, end).
+template <class T>
+void StoreQuotients(const AccumulatorOf<T>* sums, T* out, int32_t first, int32_t end,
+                    const QuotientBy<AccumulatorOf<T>>& quotient)
+{
+  int32_t i = first;
+  if constexpr (std::is_same_v<T, uint16_t> && std::is_same_v<AccumulatorOf<T>, uint32_t>) {
+    if (WideVectors() && quotient.Divisor() >= 2) {
+      i = SixteenBitQuotients(sums, out, first, end, quotient.Divisor());
+    }
+  }
+  for (; i < end; ++i) {
+    out[i] = static_cast<T>(quotient(sums[i]));
+  }
+}
+
 // One row filtered along itself into out: the weighted sums (rounding start included) divided by
 // the divisor. The positions whose taps all fall inside the row are summed tap by tap over the
 // whole run, which the compiler vectorises; the few at the ends reflect as Accumulate does.
@@ -337,9 +382,7 @@ void FilterRow(const T* row, T* out, int32_t n, const int32_t* taps, int32_t cou
     }
   }
   if (end > first) {
-    for (int32_t i = first; i < end; ++i) {
-      out[i] = static_cast<T>(quotient(sums[i]));
-    }
+    StoreQuotients(sums, out, first, end, quotient);
   }
   for (int32_t i = end; i < n; ++i) {
     out[i] = static_cast<T>(quotient(Accumulate(row, n, i, taps, count, start)));
@@ -475,10 +518,7 @@ bool SeparableBody(const T* src, T* dst, T* work, int32_t width, int32_t height,
   const QuotientBy<AccumulatorOf<T>> quotient(divisor);
   return ColumnPass(src, srcStride, work, width, height, taps, count, divisor, nearest,
                     [&](int32_t y, const AccumulatorOf<T>* sums) {
-                      T* out = RowOf(dst, y, dstStride);
-                      for (int32_t x = 0; x < width; ++x) {
-                        out[x] = static_cast<T>(quotient(sums[x]));
-                      }
+                      StoreQuotients(sums, RowOf(dst, y, dstStride), 0, width, quotient);
                     });
 }
 

@@ -375,6 +375,41 @@ TEST(SeparableConvolve, SixteenBitTapPairsGiveTheTapByTapSums)
   }
 }
 
+// 16-bit passes divide their sums eight at a time in doubles where the divisor is at least 2:
+// sums that are exact multiples of the divisor (a single tap equal to it), sums near 2^32, and
+// quotients past 16 bits (which keep their low 16 bits), for every row tail and odd heights,
+// against the transposed scalar passes.
+TEST(SeparableConvolve, SixteenBitQuotientsGiveTheIntegerOnes)
+{
+  std::mt19937 rng(91);
+  struct Case
+  {
+    int32_t tap;
+    uint32_t divisor;
+  };
+  for (const Case c : {Case{2, 2}, Case{3, 3}, Case{7, 7}, Case{65535, 65535}, Case{65535, 2},
+                       Case{65535, 3}, Case{1, 2}, Case{1000, 999}, Case{65535, 65536}}) {
+    for (int32_t w = 1; w <= 33; ++w) {
+      for (const int32_t h : {1, 3, 9}) {
+        std::vector<uint16_t> src(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (uint16_t& v : src) {
+          v = static_cast<uint16_t>(rng() % 3 == 0 ? 65535u : rng() % 65536u);
+        }
+        for (const bool nearest : {false, true}) {
+          std::vector<uint16_t> expected(src.size());
+          TransposedSeparable(src, expected, w, h, &c.tap, 1, c.divisor, nearest);
+          std::vector<uint16_t> work(src.size());
+          std::vector<uint16_t> out(src.size());
+          ASSERT_TRUE(SeparableConvolve(src.data(), out.data(), work.data(), w, h, &c.tap, 1,
+                                        c.divisor, w * 2, w * 2, nearest));
+          EXPECT_EQ(out, expected) << w << "x" << h << " tap " << c.tap << " divisor " << c.divisor
+                                   << " nearest " << nearest;
+        }
+      }
+    }
+  }
+}
+
 TEST(GaussianBlurPlane, SmallSpreadCopiesAndLargerSmooths)
 {
   auto src = testimages::Make(12, 10, 1, 8);

@@ -90,15 +90,29 @@ TEST(MultiLevelEqualisation, ResultSpansTheFullRangeAtEveryDepth)
 
 TEST(MultiLevelEqualisation, HistogramLeavesTheBorderOut)
 {
-  auto src = Exposure(240, 224, 12);
-  auto dst = testimages::Make(240, 224, 1, 12);
-  VXHistogram h;
-  ASSERT_TRUE(h.CreateForBuffer(*src));
-  ASSERT_TRUE(Ceph(*src, *dst, h, 3, 100));
-  uint32_t total = 0;
-  ASSERT_TRUE(h.Total(&total, 0));
-  EXPECT_EQ(total, 40u * 24u);
-  EXPECT_EQ(RangeOf(*dst).high, 4095u);
+  // An odd number of columns inside the border; 14-bit samples are worked in 32-bit sums.
+  for (const uint32_t bits : {12u, 14u}) {
+    SCOPED_TRACE(bits);
+    auto src = Exposure(241, 224, bits);
+    auto dst = testimages::Make(241, 224, 1, bits);
+    VXHistogram h;
+    ASSERT_TRUE(h.CreateForBuffer(*src));
+    ASSERT_TRUE(Ceph(*src, *dst, h, 3, 100));
+    uint32_t total = 0;
+    ASSERT_TRUE(h.Total(&total, 0));
+    EXPECT_EQ(total, 41u * 24u);
+    EXPECT_EQ(RangeOf(*dst).high, (1u << bits) - 1);
+    // The histogram is that of the samples inside the border.
+    std::vector<uint32_t> inside(1u << bits, 0);
+    for (int32_t y = 100; y < 124; ++y) {
+      for (int32_t x = 100; x < 141; ++x) {
+        ++inside[testimages::Get(*dst, 0, x, y)];
+      }
+    }
+    const uint32_t* counts = h.GetCountPointer(0, 0);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_TRUE(std::equal(inside.begin(), inside.end(), counts));
+  }
 }
 
 TEST(MultiLevelEqualisation, FailsWhenTheLevelsDoNotFit)

@@ -1,6 +1,6 @@
 // The namespace rule over every header of the tree (tests aside): our own code lives in
-// velor::<the folder's namespace> (names nested under it are free); the names the specification
-// gives keep their spelling, so the namespaces that start with a capital (VemraDental::…, the
+// velor::<the folder's namespace> (names nested under it are free); the system's published
+// names keep their spelling, so the namespaces that start with a capital (VemraDental::…, the
 // value sets such as Sex) are left as they stand; the stand-ins of outside libraries keep their
 // library's short namespace; a header may open another folder's namespace only to declare names
 // ahead.
@@ -242,7 +242,7 @@ std::optional<std::string> Fault(const std::string& file, const NamespaceBlock& 
     return std::nullopt; // anonymous
   const std::string first = name.substr(0, name.find("::"));
   if (std::isupper(static_cast<unsigned char>(first[0])))
-    return std::nullopt; // a name the specification gives (or a macro naming one)
+    return std::nullopt; // a published name of the system (or a macro naming one)
   if (first == "velor") {
     if (SameOrUnder(name, own))
       return std::nullopt;

@@ -8,16 +8,21 @@
 
 namespace velor::core {
 
+#define VELOR_STATUS_CODES(X)                                                                      \
+  X(Ok)                                                                                            \
+  X(Truncated)   /* the data ends before what it announces */                                      \
+  X(Malformed)   /* the bytes break the format's rules */                                          \
+  X(Unsupported) /* well formed, but a kind this system does not handle */                         \
+  X(TooLarge)    /* a size beyond the bounds the system accepts */                                 \
+  X(OutOfMemory)                                                                                   \
+  X(Io)       /* the file cannot be opened, read or measured */                                    \
+  X(Internal) /* a state the caller should not have reached (missing tools, wrong order) */
+
 enum class StatusCode : uint8_t
 {
-  Ok,
-  Truncated,   // the data ends before what it announces
-  Malformed,   // the bytes break the format's rules
-  Unsupported, // well formed, but a kind this system does not handle
-  TooLarge,    // a size beyond the bounds the system accepts
-  OutOfMemory,
-  Io,       // the file cannot be opened, read or measured
-  Internal, // a state the caller should not have reached (missing tools, wrong order)
+#define VELOR_STATUS_CODE_ENUM(name) name,
+  VELOR_STATUS_CODES(VELOR_STATUS_CODE_ENUM)
+#undef VELOR_STATUS_CODE_ENUM
 };
 
 class [[nodiscard]] Status
@@ -38,22 +43,11 @@ public:
   static constexpr const char* NameOf(StatusCode code)
   {
     switch (code) {
-    case StatusCode::Ok:
-      return "Ok";
-    case StatusCode::Truncated:
-      return "Truncated";
-    case StatusCode::Malformed:
-      return "Malformed";
-    case StatusCode::Unsupported:
-      return "Unsupported";
-    case StatusCode::TooLarge:
-      return "TooLarge";
-    case StatusCode::OutOfMemory:
-      return "OutOfMemory";
-    case StatusCode::Io:
-      return "Io";
-    case StatusCode::Internal:
-      return "Internal";
+#define VELOR_STATUS_CODE_NAME(name)                                                               \
+  case StatusCode::name:                                                                           \
+    return #name;
+      VELOR_STATUS_CODES(VELOR_STATUS_CODE_NAME)
+#undef VELOR_STATUS_CODE_NAME
     }
     return "Unknown";
   }

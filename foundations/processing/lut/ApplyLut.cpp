@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "foundations/imaging/BufferOperations.h"
 #include "foundations/imaging/BufferTools.h"
@@ -56,6 +57,57 @@ bool MapPlane(const PlaneMapping& m)
   return true;
 }
 
+// Each sample through a table with an entry for every value its container can hold: no shift,
+// no bound, four samples in flight per step.
+template <class S, class D>
+void MapThroughFullTable(const PlaneMapping& m, const D* table)
+{
+  for (int32_t y = 0; y < m.height; ++y) {
+    const auto* src =
+        reinterpret_cast<const S*>(m.source + static_cast<ptrdiff_t>(y) * m.sourceStride);
+    auto* dst =
+        reinterpret_cast<D*>(m.destination + static_cast<ptrdiff_t>(y) * m.destinationStride);
+    int32_t x = 0;
+    for (; x + 4 <= m.width; x += 4) {
+      const D a = table[src[x]];
+      const D b = table[src[x + 1]];
+      const D c = table[src[x + 2]];
+      const D d = table[src[x + 3]];
+      dst[x] = a;
+      dst[x + 1] = b;
+      dst[x + 2] = c;
+      dst[x + 3] = d;
+    }
+    for (; x < m.width; ++x) {
+      dst[x] = table[src[x]];
+    }
+  }
+}
+
+// MapPlane's result for every value of the source's container, gathered first into one table:
+// the shifts and the bound are then paid once per value instead of once per sample. Worth it
+// only where the plane holds more samples than the container has values.
+template <class S, class D, class L>
+bool MapPlaneThroughValues(const PlaneMapping& m)
+{
+  constexpr uint32_t values = uint32_t{std::numeric_limits<S>::max()} + 1;
+  if (static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.height) < values) {
+    return MapPlane<S, D, L>(m);
+  }
+  std::vector<D> direct(values);
+  const uint32_t last = m.entries - 1;
+  const auto* table = reinterpret_cast<const L*>(m.table);
+  for (uint32_t v = 0; v < values; ++v) {
+    uint32_t index = ShiftUnsigned(v, m.sourceShift);
+    if (index > last) {
+      index = last;
+    }
+    direct[v] = static_cast<D>(ShiftUnsigned(table[index], m.outputShift));
+  }
+  MapThroughFullTable<S, D>(m, direct.data());
+  return true;
+}
+
 // The kernels copy a sample past the table unchanged where the loops take the last entry, so a
 // plane goes to a kernel only when its largest sample has an entry of its own.
 template <class T>
@@ -87,19 +139,19 @@ bool MapPlaneByContainers(BufferTools* tools, const PlaneMapping& m, uint32_t so
       return tools->Lut8u(m.source, m.destination, m.table, static_cast<int32_t>(m.entries),
                           m.width, m.height, m.sourceStride, m.destinationStride);
     }
-    return MapPlane<uint8_t, uint8_t, uint8_t>(m);
+    return MapPlaneThroughValues<uint8_t, uint8_t, uint8_t>(m);
   case 1:
-    return MapPlane<uint8_t, uint8_t, uint16_t>(m);
+    return MapPlaneThroughValues<uint8_t, uint8_t, uint16_t>(m);
   case 2:
-    return MapPlane<uint8_t, uint16_t, uint8_t>(m);
+    return MapPlaneThroughValues<uint8_t, uint16_t, uint8_t>(m);
   case 3:
-    return MapPlane<uint8_t, uint16_t, uint16_t>(m);
+    return MapPlaneThroughValues<uint8_t, uint16_t, uint16_t>(m);
   case 4:
-    return MapPlane<uint16_t, uint8_t, uint8_t>(m);
+    return MapPlaneThroughValues<uint16_t, uint8_t, uint8_t>(m);
   case 5:
-    return MapPlane<uint16_t, uint8_t, uint16_t>(m);
+    return MapPlaneThroughValues<uint16_t, uint8_t, uint16_t>(m);
   case 6:
-    return MapPlane<uint16_t, uint16_t, uint8_t>(m);
+    return MapPlaneThroughValues<uint16_t, uint16_t, uint8_t>(m);
   default:
     if (noShift && SamplesInsideTable<uint16_t>(tools, m)) {
       return tools->Lut16u(
@@ -107,7 +159,7 @@ bool MapPlaneByContainers(BufferTools* tools, const PlaneMapping& m, uint32_t so
           reinterpret_cast<const uint16_t*>(m.table), static_cast<int32_t>(m.entries), m.width,
           m.height, m.sourceStride, m.destinationStride);
     }
-    return MapPlane<uint16_t, uint16_t, uint16_t>(m);
+    return MapPlaneThroughValues<uint16_t, uint16_t, uint16_t>(m);
   }
 }
 

@@ -121,6 +121,39 @@ TEST_P(ApplyLutContainers, OnePlaneIntoThreePlanesWithOneChannel)
   }
 }
 
+// A plane with more samples than its container has values goes through a table of every value
+// at once: the same result as sample by sample, on an odd size, with samples above the declared
+// depth (which take the last entry) among them.
+TEST_P(ApplyLutContainers, PlaneLargerThanItsContainerMapsAsSampleBySample)
+{
+  const Combination& c = GetParam();
+  const uint32_t container = c.sourceBits <= 8 ? 8 : 16;
+  const int32_t width = 293;
+  const int32_t height = 227;
+  auto source = testimages::Make(width, height, 1, c.sourceBits);
+  std::mt19937 random(11);
+  testimages::FillWith(*source, [&](uint32_t, int32_t x, int32_t) {
+    const uint32_t bits = x % 5 == 0 ? container : c.sourceBits;
+    return static_cast<uint32_t>(random() % (1u << bits));
+  });
+  auto target = testimages::Make(width, height, 1, c.destinationBits);
+  ASSERT_TRUE(ApplyLut(testimages::Tools(), source.get(), target.get(), &lut_));
+  const uint32_t last = lut_.Entries() - 1;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t sample = testimages::Get(*source, 0, x, y);
+      uint32_t index = Shift(sample, static_cast<int32_t>(c.sourceBits - c.lutIn));
+      index = index > last ? last : index;
+      int32_t entry = 0;
+      ASSERT_TRUE(lut_.GetEntry(index, &entry, 0));
+      const uint32_t expected =
+          Shift(static_cast<uint32_t>(entry), static_cast<int32_t>(c.lutOut - c.destinationBits)) &
+          ((1u << (c.destinationBits <= 8 ? 8 : 16)) - 1);
+      ASSERT_EQ(testimages::Get(*target, 0, x, y), expected) << sample << " at " << x << " " << y;
+    }
+  }
+}
+
 // An image can only be mapped onto itself at its own depth: the combinations whose source and
 // destination depths agree.
 class ApplyLutInPlace : public ApplyLutContainers

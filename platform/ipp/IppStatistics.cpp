@@ -1,5 +1,7 @@
 // Plane statistics: counts, means, standard deviation, extremes and histograms.
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -120,6 +122,104 @@ IppStatus MinMax(const T* src, int32_t step, IppiSize size, T* mn, T* mx)
   return ippStsNoErr;
 }
 
+// The smallest and largest sample of one row of at least one sample, sixteen bytes at a time;
+// the last vector overlaps the one before it instead of leaving a tail.
+void RowExtremes(const uint8_t* r, int32_t width, uint8_t& mn, uint8_t& mx)
+{
+  if (width < 16) {
+    uint8_t lo = r[0];
+    uint8_t hi = r[0];
+    for (int32_t x = 1; x < width; ++x) {
+      lo = r[x] < lo ? r[x] : lo;
+      hi = r[x] > hi ? r[x] : hi;
+    }
+    mn = lo;
+    mx = hi;
+    return;
+  }
+  __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+  __m128i hi = lo;
+  for (int32_t x = 16; x < width; x += 16) {
+    const int32_t at = x + 16 <= width ? x : width - 16;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at));
+    lo = _mm_min_epu8(lo, v);
+    hi = _mm_max_epu8(hi, v);
+  }
+  alignas(16) uint8_t lows[16];
+  alignas(16) uint8_t highs[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lows), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(highs), hi);
+  mn = lows[0];
+  mx = highs[0];
+  for (int32_t i = 1; i < 16; ++i) {
+    mn = lows[i] < mn ? lows[i] : mn;
+    mx = highs[i] > mx ? highs[i] : mx;
+  }
+}
+
+// The same for 16-bit samples, eight at a time: biased by 0x8000 so that the signed 16-bit
+// comparisons order them as unsigned.
+void RowExtremes(const uint16_t* r, int32_t width, uint16_t& mn, uint16_t& mx)
+{
+  if (width < 8) {
+    uint16_t lo = r[0];
+    uint16_t hi = r[0];
+    for (int32_t x = 1; x < width; ++x) {
+      lo = r[x] < lo ? r[x] : lo;
+      hi = r[x] > hi ? r[x] : hi;
+    }
+    mn = lo;
+    mx = hi;
+    return;
+  }
+  const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  __m128i lo = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)), bias);
+  __m128i hi = lo;
+  for (int32_t x = 8; x < width; x += 8) {
+    const int32_t at = x + 8 <= width ? x : width - 8;
+    const __m128i v =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at)), bias);
+    lo = _mm_min_epi16(lo, v);
+    hi = _mm_max_epi16(hi, v);
+  }
+  alignas(16) uint16_t lows[8];
+  alignas(16) uint16_t highs[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_xor_si128(lo, bias));
+  _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_xor_si128(hi, bias));
+  mn = lows[0];
+  mx = highs[0];
+  for (int32_t i = 1; i < 8; ++i) {
+    mn = lows[i] < mn ? lows[i] : mn;
+    mx = highs[i] > mx ? highs[i] : mx;
+  }
+}
+
+// Both extremes of an integer plane in one pass; either may be left out, not both.
+template <class T>
+IppStatus IntegerExtremes(const T* src, int32_t step, IppiSize size, T* mn, T* mx)
+{
+  const T* out = mn != nullptr ? mn : mx;
+  if (IppStatus s = ipp::CheckPlanes(size, {step}, src, out); s != ippStsNoErr) {
+    return s;
+  }
+  T lo = src[0];
+  T hi = src[0];
+  for (int32_t y = 0; y < size.height; ++y) {
+    T rowLo = 0;
+    T rowHi = 0;
+    RowExtremes(Row(src, step, y), size.width, rowLo, rowHi);
+    lo = rowLo < lo ? rowLo : lo;
+    hi = rowHi > hi ? rowHi : hi;
+  }
+  if (mn != nullptr) {
+    *mn = lo;
+  }
+  if (mx != nullptr) {
+    *mx = hi;
+  }
+  return ippStsNoErr;
+}
+
 // Bin of every possible sample value (-1: counted nowhere), from increasing levels.
 template <class T>
 bool BinMap(const Ipp32s* levels, int32_t nLevels, std::vector<int32_t>& map)
@@ -235,11 +335,11 @@ IppStatus ippiMean_StdDev_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, IppiSize 
 }
 IppStatus ippiMin_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, IppiSize roiSize, Ipp8u* pMin)
 {
-  return Extreme(pSrc, srcStep, roiSize, pMin, Smaller<Ipp8u>);
+  return IntegerExtremes<Ipp8u>(pSrc, srcStep, roiSize, pMin, nullptr);
 }
 IppStatus ippiMin_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, IppiSize roiSize, Ipp16u* pMin)
 {
-  return Extreme(pSrc, srcStep, roiSize, pMin, Smaller<Ipp16u>);
+  return IntegerExtremes<Ipp16u>(pSrc, srcStep, roiSize, pMin, nullptr);
 }
 IppStatus ippiMin_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, IppiSize roiSize, Ipp32f* pMin)
 {
@@ -247,11 +347,11 @@ IppStatus ippiMin_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, IppiSize roiSize,
 }
 IppStatus ippiMax_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, IppiSize roiSize, Ipp8u* pMax)
 {
-  return Extreme(pSrc, srcStep, roiSize, pMax, Larger<Ipp8u>);
+  return IntegerExtremes<Ipp8u>(pSrc, srcStep, roiSize, nullptr, pMax);
 }
 IppStatus ippiMax_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, IppiSize roiSize, Ipp16u* pMax)
 {
-  return Extreme(pSrc, srcStep, roiSize, pMax, Larger<Ipp16u>);
+  return IntegerExtremes<Ipp16u>(pSrc, srcStep, roiSize, nullptr, pMax);
 }
 IppStatus ippiMax_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, IppiSize roiSize, Ipp32f* pMax)
 {
@@ -260,12 +360,18 @@ IppStatus ippiMax_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, IppiSize roiSize,
 IppStatus ippiMinMax_8u_C1R(const Ipp8u* pSrc, int32_t srcStep, IppiSize roiSize, Ipp8u* pMin,
                             Ipp8u* pMax)
 {
-  return MinMax(pSrc, srcStep, roiSize, pMin, pMax);
+  if (pMin == nullptr || pMax == nullptr) {
+    return ippStsNullPtrErr;
+  }
+  return IntegerExtremes(pSrc, srcStep, roiSize, pMin, pMax);
 }
 IppStatus ippiMinMax_16u_C1R(const Ipp16u* pSrc, int32_t srcStep, IppiSize roiSize, Ipp16u* pMin,
                              Ipp16u* pMax)
 {
-  return MinMax(pSrc, srcStep, roiSize, pMin, pMax);
+  if (pMin == nullptr || pMax == nullptr) {
+    return ippStsNullPtrErr;
+  }
+  return IntegerExtremes(pSrc, srcStep, roiSize, pMin, pMax);
 }
 IppStatus ippiMinMax_32f_C1R(const Ipp32f* pSrc, int32_t srcStep, IppiSize roiSize, Ipp32f* pMin,
                              Ipp32f* pMax)

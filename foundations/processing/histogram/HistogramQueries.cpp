@@ -740,6 +740,38 @@ bool BufferOccupiedRange(uint32_t channel, const VXBuffer2D* buffer, BufferTools
   if (buffer == nullptr || channel >= buffer->GetChannels()) {
     return false;
   }
+  // A single plane whose samples fill their container: every sample has a bin of its own, so
+  // the first and last occupied bins are the smallest and largest samples, found in one pass
+  // without counting.
+  const uint32_t container = buffer->GetContainerBits();
+  if (tools != nullptr && first != nullptr && last != nullptr && buffer->IsValid() &&
+      buffer->GetChannels() == 1 && buffer->GetBits() == container && buffer->GetWidth() > 0 &&
+      buffer->GetHeight() > 0 && buffer->GetPlanePtr(0) != nullptr) {
+    const int32_t w = buffer->GetWidth();
+    const int32_t h = buffer->GetHeight();
+    const int32_t stride = buffer->GetStride();
+    bool found = false;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    if (container == 8) {
+      uint8_t mn = 0;
+      uint8_t mx = 0;
+      found = tools->MinMax8u(buffer->GetPlaneAs<const uint8_t>(0), w, h, mn, mx, stride);
+      low = mn;
+      high = mx;
+    } else if (container == 16) {
+      uint16_t mn = 0;
+      uint16_t mx = 0;
+      found = tools->MinMax16u(buffer->GetPlaneAs<const uint16_t>(0), w, h, mn, mx, stride);
+      low = mn;
+      high = mx;
+    }
+    if (found) {
+      *first = low;
+      *last = high;
+      return true;
+    }
+  }
   VXHistogram histogram;
   return BufferHistogram(buffer, tools, histogram) &&
          HistogramOccupiedRange(tools, &histogram, first, last, channel);

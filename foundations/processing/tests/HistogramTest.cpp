@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,54 @@ TEST(HistogramStatistics, WeightedMeanAndDeviation)
   const uint32_t zeros[] = {0, 0, 0};
   EXPECT_DOUBLE_EQ(HistogramWeightedMean(0, zeros, 2), 0.0);
   EXPECT_DOUBLE_EQ(HistogramSquaredDeviation(0, zeros, 2), 0.0);
+}
+
+// The occupied range of a plane whose samples fill their container is found without counting:
+// it must be the first and last occupied bins of the counted histogram, at odd sizes, and planes
+// of a shallower depth (samples above it have no bin) or of several channels are still counted.
+TEST(BufferStatistics, OccupiedRangeAgreesWithTheCountedHistogram)
+{
+  struct Case
+  {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    uint32_t channels;
+    uint32_t bits;
+    uint32_t spread; // samples below this, above the floor
+  };
+  const Case cases[] = {
+      {"8 bits", 37, 11, 1, 8, 200},
+      {"16 bits", 41, 9, 1, 16, 60000},
+      {"16 bits, one column", 1, 13, 1, 16, 65536},
+      {"16 bits, narrow range", 23, 5, 1, 16, 3},
+      {"12 bits with samples above the depth", 19, 7, 1, 12, 65536},
+      {"three planes", 17, 3, 3, 8, 256},
+  };
+  BufferTools* tools = testimages::Tools();
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = testimages::Make(c.width, c.height, c.channels, c.bits);
+    const uint32_t floor = c.spread < 100 ? 30000 : 0;
+    testimages::FillWith(*image, [&](uint32_t, int32_t, int32_t) {
+      return floor + static_cast<uint32_t>(random() % c.spread);
+    });
+    VXHistogram histogram;
+    ASSERT_TRUE(histogram.CreateForBuffer(*image));
+    ASSERT_TRUE(ComputeHistogram(tools, image.get(), &histogram));
+    for (uint32_t channel = 0; channel < c.channels; ++channel) {
+      uint32_t expectedFirst = 0;
+      uint32_t expectedLast = 0;
+      ASSERT_TRUE(
+          HistogramOccupiedRange(tools, &histogram, &expectedFirst, &expectedLast, channel));
+      uint32_t first = 0;
+      uint32_t last = 0;
+      ASSERT_TRUE(BufferOccupiedRange(channel, image.get(), tools, &first, &last));
+      EXPECT_EQ(first, expectedFirst);
+      EXPECT_EQ(last, expectedLast);
+    }
+  }
 }
 
 TEST(BufferStatistics, OccupiedRangePercentileCutTailRatioAndDistances)

@@ -1,6 +1,6 @@
 // The image-primitive library on its own: documented results on small planes, argument
-// errors, the median network against a full sort, the separable convolution against direct sums,
-// and the version hooks.
+// errors, the integer extremes against a plain scan, the median network against a full sort, the
+// separable convolution against direct sums, and the version hooks.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,63 @@ TEST(IppLibraryTest, ArgumentErrorsWriteNothing)
   for (uint8_t v : plane) {
     EXPECT_EQ(v, 7);
   }
+}
+
+// The integer extremes read one pass of sixteen bytes at a time: against a plain scan, at every
+// width from 1 to 40 and odd heights, with the row padding beyond the width holding values
+// that would win if they were read, and 16-bit samples on both sides of 0x8000.
+template <class T>
+void CheckExtremes(IppStatus (*minMax)(const T*, int32_t, IppiSize, T*, T*),
+                   IppStatus (*min)(const T*, int32_t, IppiSize, T*),
+                   IppStatus (*max)(const T*, int32_t, IppiSize, T*))
+{
+  std::mt19937 random(23);
+  const T top = std::numeric_limits<T>::max();
+  for (int32_t height : {1, 3, 7}) {
+    for (int32_t width = 1; width <= 40; ++width) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height);
+      const int32_t pitch = width + 9;
+      std::vector<T> plane(static_cast<size_t>(pitch) * height);
+      for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < pitch; ++x) {
+          T value = static_cast<T>(top / 4 + random() % (top / 2));
+          if (sizeof(T) == 2 && random() % 3 == 0) {
+            value = static_cast<T>(0x7ff0 + random() % 32);
+          }
+          plane[static_cast<size_t>(y) * pitch + x] = x < width ? value : (x % 2 ? top : 0);
+        }
+      }
+      T lo = top;
+      T hi = 0;
+      for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          lo = std::min(lo, plane[static_cast<size_t>(y) * pitch + x]);
+          hi = std::max(hi, plane[static_cast<size_t>(y) * pitch + x]);
+        }
+      }
+      const int32_t step = pitch * static_cast<int32_t>(sizeof(T));
+      T gotLo = 0;
+      T gotHi = 0;
+      ASSERT_EQ(minMax(plane.data(), step, {width, height}, &gotLo, &gotHi), ippStsNoErr);
+      EXPECT_EQ(gotLo, lo);
+      EXPECT_EQ(gotHi, hi);
+      T only = 0;
+      ASSERT_EQ(min(plane.data(), step, {width, height}, &only), ippStsNoErr);
+      EXPECT_EQ(only, lo);
+      ASSERT_EQ(max(plane.data(), step, {width, height}, &only), ippStsNoErr);
+      EXPECT_EQ(only, hi);
+    }
+  }
+  T out = 0;
+  EXPECT_EQ(minMax(nullptr, 4, {1, 1}, &out, &out), ippStsNullPtrErr);
+  EXPECT_EQ(min(&out, 4, {1, 1}, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(max(&out, 4, {0, 1}, &out), ippStsSizeErr);
+}
+
+TEST(IppLibraryTest, IntegerExtremesMatchAPlainScan)
+{
+  CheckExtremes<Ipp8u>(ippiMinMax_8u_C1R, ippiMin_8u_C1R, ippiMax_8u_C1R);
+  CheckExtremes<Ipp16u>(ippiMinMax_16u_C1R, ippiMin_16u_C1R, ippiMax_16u_C1R);
 }
 
 // Rounding of the scaled forms is to nearest with ties to even; saturation at the type's ends.

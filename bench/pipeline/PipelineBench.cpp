@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <dcmtk/dcmdata/dctk.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,7 +253,11 @@ int MemoryFigures()
       std::fflush(stdout);
       const pid_t child = fork();
       if (child == 0) {
-        // Writing 5 to clear_refs starts the peak (VmHWM) again from the present size.
+        // Free memory the parent's heap still holds (the phantoms' temporaries) is given back
+        // first: the call would otherwise reuse those resident pages unseen, and the figure would
+        // depend on what the codes set up before it left behind. Writing 5 to clear_refs then
+        // starts the peak (VmHWM) again from the present size.
+        malloc_trim(0);
         {
           std::ofstream clear("/proc/self/clear_refs");
           clear << "5";

@@ -11,6 +11,7 @@
 #include "foundations/processing/framework/Algorithm.h"
 #include "foundations/processing/framework/AlgorithmLut.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 #include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "twain/imageprocessing/CaptionBitmaps.h"
@@ -132,16 +133,31 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
   // the filter's own images gave back.
   const int32_t target = SelectedBitsPerPixel();
   output.Release();
-  const auto makeOutput = [&]() {
+  // The output of a table filter takes a block the filter gave back to the scratch cache when
+  // one holds it: memory already mapped, which the image keeps once the filter is gone.
+  const auto makeOutput = [&](bool fromCache) {
     if (target <= 0)
       return fail("output", {StatusCode::Unsupported, "the output depth is not positive"});
-    if (!output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
-                         static_cast<uint32_t>(target), 0))
+    const VXBuffer2DInfo description(input.GetWidth(), input.GetHeight(), input.GetChannels(),
+                                     static_cast<uint32_t>(target), true);
+    const uint64_t rowBytes =
+        static_cast<uint64_t>(description.GetWidth()) * (description.GetContainerBits() / 8);
+    const uint64_t planeBytes = ((rowBytes + VXImage::kDefaultAlignment - 1) &
+                                 ~static_cast<uint64_t>(VXImage::kDefaultAlignment - 1)) *
+                                static_cast<uint64_t>(description.GetHeight());
+    size_t blockSize = 0;
+    std::unique_ptr<uint8_t[]> block;
+    if (fromCache)
+      block = ScratchBuffer::TakeCachedBlock(
+          static_cast<size_t>(planeBytes * description.GetChannels() + VXImage::kDefaultAlignment -
+                              1),
+          blockSize);
+    if (!output.AllocateInBlock(description, std::move(block), blockSize))
       return fail("output", {StatusCode::OutOfMemory, "no memory for the output image"});
     return Status::Ok();
   };
   const auto outputAndRamp = [&](VXBuffer2D& source) {
-    if (const Status made = makeOutput(); !made.IsOk())
+    if (const Status made = makeOutput(false); !made.IsOk())
       return made;
     if (!ApplyRamp(tools, source, output))
       return fail("ramp", {StatusCode::Unsupported, "no ramp between the image's depths"});
@@ -169,15 +185,27 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
       input.GetChannels() == 1) {
     // The filter's table and the ramp in one pass straight into the output: the filtered image
     // at the input's depth is never made.
+    // The output is made only when the filter writes it, after its range computation.
     VXLut ramp;
-    result = makeOutput();
-    if (result.IsOk() && (!ramp.Create(input.GetBits(), static_cast<uint32_t>(target), 1, false) ||
-                          !ramp.FillRamp(0)))
+    if (target <= 0)
+      result = fail("output", {StatusCode::Unsupported, "the output depth is not positive"});
+    else if (!ramp.Create(input.GetBits(), static_cast<uint32_t>(target), 1, false) ||
+             !ramp.FillRamp(0))
       result = fail("ramp", {StatusCode::Unsupported, "no ramp between the image's depths"});
     if (result.IsOk()) {
+      Status made;
       mapped->SetFollowingLut(&ramp, input.GetBits());
+      mapped->SetOutputMaker([&]() {
+        made = makeOutput(true);
+        return made.IsOk();
+      });
       result = applyFilter(output);
+      mapped->SetOutputMaker({});
       mapped->SetFollowingLut(nullptr, 0);
+      if (!made.IsOk()) {
+        failure.filterStep = "";
+        result = fail("output", made);
+      }
     }
     filter.reset();
     // A filter that failed leaves no half-written output behind.

@@ -82,7 +82,7 @@ bool AlgorithmLut::SetInput(VXBuffer2D* input)
 
 bool AlgorithmLut::Process(VXBuffer2D* output)
 {
-  if (!prepared_ || output == nullptr) {
+  if (!prepared_ || output == nullptr || (makeOutput_ && !makeOutput_())) {
     return false;
   }
   if (boundOutput_ == nullptr) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/framework/AlgorithmSingleInputEx.h"
@@ -38,6 +40,11 @@ public:
     intermediateBits_ = intermediateBits;
   }
 
+  // Called by Process before it writes, to make the output it was given: the output then takes
+  // its memory once the range computation's temporaries have been given back. False from it
+  // fails Process. Empty for an output made by the caller.
+  void SetOutputMaker(std::function<bool()> make) { makeOutput_ = std::move(make); }
+
   // A work image of the input's geometry, made once; its planes come from the thread's scratch
   // cache, which a data source processing image after image finds already mapped.
   bool EnsureWorkImage(const VXBuffer2D* input);
@@ -58,6 +65,7 @@ protected:
   velor::processing::ScratchBuffer workMemory_;
   const VXLut* following_ = nullptr;
   uint32_t intermediateBits_ = 0;
+  std::function<bool()> makeOutput_;
   bool useWorkImage_ = false;
   int32_t typeIndex_ = -2;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace velor::processing {
@@ -34,10 +35,15 @@ public:
   // The blocks cached for the calling thread, in bytes.
   static size_t CachedBytes();
 
+  // The smallest block of the calling thread's cache that holds bytes, taken out of the cache
+  // for good (null when none does): memory a filter gave back and which is already mapped, for
+  // an image that outlives the filter. size is the block's own size.
+  static std::unique_ptr<uint8_t[]> TakeCachedBlock(size_t bytes, size_t& size);
+
 private:
   void Release();
 
-  std::unique_ptr<std::byte[]> block_;
+  std::unique_ptr<uint8_t[]> block_;
   size_t size_ = 0;
 };
 

@@ -163,15 +163,6 @@ bool MapPlaneByContainers(BufferTools* tools, const PlaneMapping& m, uint32_t so
   }
 }
 
-// Entry i of a table whose container holds bits.
-uint32_t EntryAt(const VXImage& table, uint32_t i)
-{
-  if (table.GetContainerBits() == 16) {
-    return reinterpret_cast<const uint16_t*>(table.GetPlanePtr(0))[i];
-  }
-  return table.GetPlanePtr(0)[i];
-}
-
 // A sample value narrowed to the container of an image of bits.
 uint32_t Narrowed(uint32_t value, uint32_t bits)
 {
@@ -264,17 +255,31 @@ bool ComposeThroughImage(const VXLut& first, uint32_t intermediateBits, const VX
       static_cast<int32_t>(second.OutputBits()) - static_cast<int32_t>(outputBits);
   const uint32_t lastSecond = second.Entries() - 1;
   VXImage& table = composed.GetTable();
-  for (uint32_t i = 0; i < first.Entries(); ++i) {
-    const uint32_t middle = Narrowed(ShiftUnsigned(EntryAt(a, i), firstShift), intermediateBits);
+  // The containers are looked at once, not per entry.
+  const bool wideA = a.GetContainerBits() == 16;
+  const bool wideB = b.GetContainerBits() == 16;
+  const bool wideOut = table.GetContainerBits() == 16;
+  const uint8_t* planeA = a.GetPlanePtr(0);
+  const uint8_t* planeB = b.GetPlanePtr(0);
+  uint8_t* planeOut = table.GetPlanePtr(0);
+  const auto entryA = [&](uint32_t i) -> uint32_t {
+    return wideA ? reinterpret_cast<const uint16_t*>(planeA)[i] : planeA[i];
+  };
+  const auto entryB = [&](uint32_t i) -> uint32_t {
+    return wideB ? reinterpret_cast<const uint16_t*>(planeB)[i] : planeB[i];
+  };
+  const uint32_t count = first.Entries();
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t middle = Narrowed(ShiftUnsigned(entryA(i), firstShift), intermediateBits);
     uint32_t index = ShiftUnsigned(middle, secondIndexShift);
     if (index > lastSecond) {
       index = lastSecond;
     }
-    const uint32_t value = Narrowed(ShiftUnsigned(EntryAt(b, index), secondShift), outputBits);
-    if (table.GetContainerBits() == 16) {
-      reinterpret_cast<uint16_t*>(table.GetPlanePtr(0))[i] = static_cast<uint16_t>(value);
+    const uint32_t value = Narrowed(ShiftUnsigned(entryB(index), secondShift), outputBits);
+    if (wideOut) {
+      reinterpret_cast<uint16_t*>(planeOut)[i] = static_cast<uint16_t>(value);
     } else {
-      table.GetPlanePtr(0)[i] = static_cast<uint8_t>(value);
+      planeOut[i] = static_cast<uint8_t>(value);
     }
   }
   return true;

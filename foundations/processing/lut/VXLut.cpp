@@ -119,16 +119,22 @@ bool VXLut::SetEntries(uint32_t start, const int32_t* values, uint32_t count, ui
   if (plane == nullptr) {
     return false;
   }
+  // The table's clamp, with its bounds looked up once.
+  const int32_t maximum = table_.GetMaxValue(true);
+  const int32_t minimum = table_.GetMinValue();
+  const auto clamp = [maximum, minimum](int32_t value) {
+    return value > maximum ? maximum : (value < minimum ? minimum : value);
+  };
   switch (table_.GetContainerBits()) {
   case 8:
     for (uint32_t k = 0; k < count; ++k) {
-      plane[start + k] = static_cast<uint8_t>(table_.Clamp(values[k]));
+      plane[start + k] = static_cast<uint8_t>(clamp(values[k]));
     }
     return true;
   case 16: {
     auto* entries = reinterpret_cast<uint16_t*>(plane);
     for (uint32_t k = 0; k < count; ++k) {
-      entries[start + k] = static_cast<uint16_t>(table_.Clamp(values[k]));
+      entries[start + k] = static_cast<uint16_t>(clamp(values[k]));
     }
     return true;
   }

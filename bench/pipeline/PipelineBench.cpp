@@ -231,7 +231,8 @@ uint64_t StatusKilobytes(const std::string& field)
 
 // The peak resident size of one FillRawImage per modality code, each in a process of its own
 // (forked before the call, so that no earlier call's memory nor its scratch cache is counted):
-// the peak over the resident size before the call, beside 4x the image's bytes.
+// the peak over the resident size before the call, the free memory the parent's heap held
+// given back first, beside 4x the image's bytes.
 int MemoryFigures()
 {
   std::printf(

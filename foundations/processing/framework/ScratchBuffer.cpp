@@ -102,8 +102,11 @@ std::unique_ptr<uint8_t[]> ScratchBuffer::TakeCachedBlock(size_t bytes, size_t& 
   size = 0;
   BlockCache& cache = ThreadCache();
   auto best = cache.blocks.end();
+  // At most about twice the request: the block stays resident whole with whatever keeps it.
+  const size_t largest = 2 * bytes + kSmallestCached;
   for (auto it = cache.blocks.begin(); it != cache.blocks.end(); ++it) {
-    if (it->size >= bytes && (best == cache.blocks.end() || it->size < best->size)) {
+    if (it->size >= bytes && it->size <= largest &&
+        (best == cache.blocks.end() || it->size < best->size)) {
       best = it;
     }
   }

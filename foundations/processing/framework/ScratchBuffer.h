@@ -35,9 +35,10 @@ public:
   // The blocks cached for the calling thread, in bytes.
   static size_t CachedBytes();
 
-  // The smallest block of the calling thread's cache that holds bytes, taken out of the cache
-  // for good (null when none does): memory a filter gave back and which is already mapped, for
-  // an image that outlives the filter. size is the block's own size.
+  // The smallest block of the calling thread's cache that holds bytes and is at most about
+  // twice as large (2 x bytes + 1 MB), taken out of the cache for good (null when none is):
+  // memory a filter gave back and which is already mapped, for an image that outlives the
+  // filter. size is the block's own size.
   static std::unique_ptr<uint8_t[]> TakeCachedBlock(size_t bytes, size_t& size);
 
 private:

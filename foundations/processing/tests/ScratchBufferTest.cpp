@@ -53,9 +53,10 @@ TEST(ScratchBuffer, ReusesAFittingReleasedBlockAndBoundsTheCache)
 
 TEST(ScratchBuffer, TakesTheSmallestCachedBlockThatHoldsARequestForGood)
 {
-  // Blocks of 2, 3 and 6 MB given back; a request of 2.5 MB takes the 3 MB block, whatever
-  // waste, and the cache no longer holds it.
+  // Blocks of 2, 3 and 6 MB given back; a request of 2.5 MB takes the 3 MB block, and the cache
+  // no longer holds it.
   const uint8_t* three = nullptr;
+  const uint8_t* six = nullptr;
   {
     ScratchBuffer a;
     ScratchBuffer b;
@@ -64,6 +65,7 @@ TEST(ScratchBuffer, TakesTheSmallestCachedBlockThatHoldsARequestForGood)
     ASSERT_TRUE(b.Reserve(3 * kMegabyte));
     ASSERT_TRUE(c.Reserve(6 * kMegabyte));
     three = b.As<uint8_t>();
+    six = c.As<uint8_t>();
   }
   const size_t cached = ScratchBuffer::CachedBytes();
   size_t size = 0;
@@ -77,6 +79,9 @@ TEST(ScratchBuffer, TakesTheSmallestCachedBlockThatHoldsARequestForGood)
   ScratchBuffer again;
   ASSERT_TRUE(again.Reserve(5 * kMegabyte / 2));
   EXPECT_NE(again.As<uint8_t>(), three);
+  // A block more than about twice the request is not taken for it.
+  std::unique_ptr<uint8_t[]> other = ScratchBuffer::TakeCachedBlock(12 * kMegabyte / 5, size);
+  EXPECT_NE(other.get(), six);
   // Nothing cached holds the request: null, nothing taken.
   const size_t before = ScratchBuffer::CachedBytes();
   EXPECT_EQ(ScratchBuffer::TakeCachedBlock(ScratchBuffer::kCachedBytes + 1, size), nullptr);

@@ -80,6 +80,24 @@ bool WriteRows8(const VXBuffer2D& buffer, uint8_t* destination, int32_t stride)
       return copier.CopyRows(plane, destination, width, height, buffer.GetStride(), stride);
     }
   }
+  if constexpr (std::is_same_v<S, uint16_t>) {
+    // Deeper samples keep their top 8 bits: the depth converter's shift, without a call per
+    // sample.
+    const uint32_t bits = buffer.GetBits();
+    if (bits > 8 && bits <= 16 && plane != nullptr && destination != nullptr) {
+      const uint32_t shift = bits - 8;
+      const auto* row = reinterpret_cast<const uint8_t*>(plane);
+      for (uint32_t y = 0; y < height; ++y) {
+        const auto* samples = reinterpret_cast<const uint16_t*>(row);
+        for (uint32_t x = 0; x < width; ++x) {
+          destination[x] = static_cast<uint8_t>(static_cast<uint32_t>(samples[x]) >> shift);
+        }
+        row += buffer.GetStride();
+        destination += stride;
+      }
+      return true;
+    }
+  }
   const auto converter = NewDepthConverter<S>(buffer.GetBits());
   CopierTemplate<S, uint8_t> copier(converter.get());
   return copier.CopyRows(plane, destination, width, height, buffer.GetStride(), stride);

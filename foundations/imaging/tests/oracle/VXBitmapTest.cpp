@@ -190,7 +190,8 @@ print(' '.join(str(v) for v in im.tobytes()))
     int32_t width;
     int32_t height;
   };
-  for (const Case& c : {Case{1, 12, 7, 5}, Case{3, 8, 6, 4}, Case{3, 16, 3, 3}}) {
+  for (const Case& c : {Case{1, 12, 7, 5}, Case{1, 16, 41, 3}, Case{1, 9, 5, 2}, Case{3, 8, 6, 4},
+                        Case{3, 16, 3, 3}}) {
     SCOPED_TRACE(testing::Message() << c.channels << " planes of " << c.bits << " bits");
     VXImage image;
     ASSERT_TRUE(image.Allocate(c.width, c.height, c.channels, c.bits, 0));

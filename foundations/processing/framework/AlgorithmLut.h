@@ -38,6 +38,11 @@ public:
     intermediateBits_ = intermediateBits;
   }
 
+  // The caller gives up the input's samples to the filter: a filter may work in the input in
+  // place of a work image and leave its own samples there. Off unless set.
+  void SetInputDisposable(bool disposable) { inputDisposable_ = disposable; }
+  bool IsInputDisposable() const { return inputDisposable_; }
+
   // A work image of the input's geometry, made once; its planes come from the thread's scratch
   // cache, which a data source processing image after image finds already mapped.
   bool EnsureWorkImage(const VXBuffer2D* input);
@@ -59,6 +64,7 @@ protected:
   const VXLut* following_ = nullptr;
   uint32_t intermediateBits_ = 0;
   bool useWorkImage_ = false;
+  bool inputDisposable_ = false;
   int32_t typeIndex_ = -2;
 };
 

@@ -408,7 +408,6 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
       divisor == 0) {
     return false;
   }
-  const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut l1;
   VXLut l2;
   if (!l1.CreateForBuffer(*input, false) || !l2.CreateForBuffer(*input, false) || !InFamily(type)) {
@@ -419,6 +418,8 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   const Flavour flavour = FlavourOf(type);
   bool ok = true;
   if (flavour == Flavour::Linear || flavour == Flavour::Optim) {
+    // Only these two flavours window a bright exposure first.
+    const bool bright = CephBrightExposure(tools, input, channel, divisor);
     // The local contrast reads its source to the end while it writes the work image, so a
     // windowed source needs a plane of its own; an unwindowed one is the input itself.
     ScratchImage temporary;

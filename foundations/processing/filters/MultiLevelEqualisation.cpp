@@ -43,6 +43,18 @@ bool Resize(std::vector<T>& v, size_t n)
   return true;
 }
 
+// Sizes v to n samples; the samples it already held keep their values, new ones are zero.
+template <class T>
+bool Grow(std::vector<T>& v, size_t n)
+{
+  try {
+    v.resize(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 struct Margins
 {
   int32_t top = 0;
@@ -88,6 +100,19 @@ void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* ds
   }
 }
 
+// The tables of one level, kept from level to level (a level begins after the deeper ones have
+// finished): every entry a level reads it has written first, save the counts, which it clears.
+struct LevelTables
+{
+  std::vector<int32_t> curve;
+  std::vector<double> detail;
+  std::vector<uint32_t> whole;
+  std::vector<uint32_t> table;
+  std::vector<uint32_t> counts;
+  std::vector<uint32_t> wholeOf;
+  std::vector<double> detailOf;
+};
+
 struct LevelContext
 {
   int32_t maxValue = 0;
@@ -101,6 +126,7 @@ struct LevelContext
   int32_t countB = 0;
   uint32_t divisorB = 0;
   const EqualisationParameters* parameters = nullptr;
+  LevelTables* tables = nullptr;
 };
 
 void WindowAbout(uint32_t mean128, uint64_t squares, int32_t w, int32_t h, int32_t level,
@@ -194,7 +220,7 @@ bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t ga
   if (gain < 0 || gain > (1 << 20) || maxValue > (1 << 20)) {
     return false;
   }
-  if (!Resize(whole, detail.size())) {
+  if (!Grow(whole, detail.size())) {
     return false;
   }
   for (size_t v = 0; v < detail.size(); ++v) {
@@ -222,11 +248,12 @@ public:
 
 // The gained detail of every normalised band value for a level's window, in the same double
 // arithmetic as per sample, and when exact (integral) as integers.
-bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t high,
-                 std::vector<double>& detail, std::vector<uint32_t>& whole, bool& integral)
+bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t high, bool& integral)
 {
-  std::vector<int32_t> curve;
-  if (!Resize(curve, static_cast<size_t>(c.maxValue) + 1)) {
+  std::vector<int32_t>& curve = c.tables->curve;
+  std::vector<double>& detail = c.tables->detail;
+  std::vector<uint32_t>& whole = c.tables->whole;
+  if (!Grow(curve, static_cast<size_t>(c.maxValue) + 1)) {
     return false;
   }
   FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
@@ -235,7 +262,7 @@ bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t hi
   if (smoothed == nullptr || !RunningMean(curve.data(), smoothed, entries, nullptr, 100, 0)) {
     return false;
   }
-  if (!Resize(detail, entries)) {
+  if (!Grow(detail, entries)) {
     return false;
   }
   const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
@@ -244,6 +271,27 @@ bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t hi
   }
   integral = WholeDetail(detail, c.maxValue, c.parameters->bandGain[level - 1], whole);
   return true;
+}
+
+// out[k] = floor(k x m / d) for k in [0, count), d > 0, stepping the quotient and its remainder
+// from one k to the next instead of dividing each: the same integers. Every quotient must fit Out
+// (k <= d with m within Out does).
+template <class Out>
+void StepQuotients(Out* out, size_t count, uint64_t m, uint64_t d)
+{
+  const uint64_t whole = m / d;
+  const uint64_t part = m % d;
+  uint64_t q = 0;
+  uint64_t r = 0;
+  for (size_t k = 0; k < count; ++k) {
+    out[k] = static_cast<Out>(q);
+    q += whole;
+    r += part;
+    if (r >= d) {
+      r -= d;
+      ++q;
+    }
+  }
 }
 
 // The sum of one row's normalised band values (narrow + lift - wide, through the table), each
@@ -347,57 +395,61 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     return static_cast<uint32_t>(
         byRange(static_cast<uint64_t>(above) * static_cast<uint64_t>(c.maxValue)));
   };
-  std::vector<uint32_t> table;
-  if (range <= n && !Resize(table, range)) {
+  // The normalisation of every band value in a table where the level has at least as many
+  // samples as the band has values.
+  const bool tabled = range <= n;
+  std::vector<uint32_t>& table = c.tables->table;
+  if (tabled && !Grow(table, range)) {
     return false;
   }
-  for (size_t k = 0; k < table.size(); ++k) {
-    table[k] = normalised(static_cast<uint32_t>(k));
+  if (tabled) {
+    StepQuotients(table.data(), range, static_cast<uint64_t>(c.maxValue),
+                  static_cast<uint64_t>(mx - mn));
   }
   // The band value less mn: narrow + maxValue - wide - mn, never negative.
   const auto lift = static_cast<uint32_t>(c.maxValue) - static_cast<uint32_t>(mn);
   // With the table, neighbouring samples are counted in two halves, so that runs of one value
   // do not wait on each other's increments; the halves are added before the deviations.
   const size_t bins = static_cast<size_t>(c.maxValue) + 1;
-  std::vector<uint32_t> counts;
-  if (!Resize(counts, table.empty() ? bins : 2 * bins)) {
+  std::vector<uint32_t>& counts = c.tables->counts;
+  if (!Grow(counts, tabled ? 2 * bins : bins)) {
     return false;
   }
+  std::fill(counts.begin(), counts.begin() + static_cast<ptrdiff_t>(tabled ? 2 * bins : bins), 0u);
   uint64_t meanSum = 0;
   for (int32_t row = 0; row < h; ++row) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
     const uint64_t rowSum =
-        table.empty() ? NormalisedRow(a, b, w, lift, normalised, counts.data())
-                      : TabledRow(a, b, w, lift, table.data(), counts.data(), counts.data() + bins);
+        !tabled ? NormalisedRow(a, b, w, lift, normalised, counts.data())
+                : TabledRow(a, b, w, lift, table.data(), counts.data(), counts.data() + bins);
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
   }
-  if (!table.empty()) {
+  if (tabled) {
     for (size_t v = 0; v < bins; ++v) {
       counts[v] += counts[bins + v];
     }
-    counts.resize(bins);
   }
   const auto mean128 = static_cast<uint32_t>(meanSum / static_cast<uint64_t>(h));
   uint64_t squares = 0;
-  for (size_t v = 0; v < counts.size(); ++v) {
+  for (size_t v = 0; v < bins; ++v) {
     const int64_t d = 128 * static_cast<int64_t>(v) - static_cast<int64_t>(mean128);
     squares += static_cast<uint64_t>(counts[v]) * static_cast<uint64_t>(d * d);
   }
   uint32_t low = 0;
   uint32_t high = 0;
   WindowAbout(mean128, squares, w, h, level, c, low, high);
-  std::vector<double> detail;
-  std::vector<uint32_t> whole;
   bool integral = false;
-  if (!LevelDetail(c, level, low, high, detail, whole, integral)) {
+  if (!LevelDetail(c, level, low, high, integral)) {
     return false;
   }
+  const std::vector<double>& detail = c.tables->detail;
+  const std::vector<uint32_t>& whole = c.tables->whole;
   // The detail of each band value less mn, where the table holds its normalisation.
-  std::vector<uint32_t> wholeOf;
-  std::vector<double> detailOf;
-  if (!table.empty()) {
-    if (integral ? !Resize(wholeOf, range) : !Resize(detailOf, range)) {
+  std::vector<uint32_t>& wholeOf = c.tables->wholeOf;
+  std::vector<double>& detailOf = c.tables->detailOf;
+  if (tabled) {
+    if (integral ? !Grow(wholeOf, range) : !Grow(detailOf, range)) {
       return false;
     }
     for (size_t k = 0; k < range; ++k) {
@@ -412,7 +464,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
     const T* cr = coarseRow(row);
-    if (integral && !table.empty()) {
+    if (integral && tabled) {
       // Integer sums, wrapping in 32 bits as T's do; the common case, its loops without tests.
       const uint32_t* byBand = wholeOf.data();
       if (cr != nullptr) {
@@ -433,11 +485,11 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
       const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
       if (integral) {
         // Integer sums, wrapping in 32 bits as T's do.
-        const uint32_t add = table.empty() ? whole[normalised(k)] : wholeOf[k];
+        const uint32_t add = !tabled ? whole[normalised(k)] : wholeOf[k];
         out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + add +
                                 (cr != nullptr ? static_cast<uint32_t>(cr[i]) : 0u));
       } else {
-        const double add = table.empty() ? detail[normalised(k)] : detailOf[k];
+        const double add = !tabled ? detail[normalised(k)] : detailOf[k];
         const double v = static_cast<double>(b[i]) + add;
         out[i] = cr != nullptr ? static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + cr[i])
                                : static_cast<T>(static_cast<int64_t>(v));
@@ -684,14 +736,12 @@ bool EqualiseLevel(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     uint32_t low = 0;
     uint32_t high = 0;
     BandWindow(band, w, h, mn, mx, level, c, low, high);
-    std::vector<double> detail;
-    std::vector<uint32_t> whole;
     bool integral = false;
-    if (!LevelDetail(c, level, low, high, detail, whole, integral)) {
+    if (!LevelDetail(c, level, low, high, integral)) {
       return false;
     }
-    const double* add = detail.data();
-    const uint32_t* addWhole = whole.data();
+    const double* add = c.tables->detail.data();
+    const uint32_t* addWhole = c.tables->whole.data();
     for (int32_t row = 0; row < h; ++row) {
       T* b = rowOf(band, row);
       const X* wr = rowOf(static_cast<const X*>(wide), row);
@@ -797,12 +847,12 @@ public:
     const uint64_t values = static_cast<uint64_t>(hi_) - low + 1u;
     if (values <= kTableLimit &&
         values * 4u <= static_cast<uint64_t>(w_) * static_cast<uint64_t>(h_)) {
-      if (!Resize(rescaled_, static_cast<size_t>(values))) {
+      if (!Grow(rescaled_, static_cast<size_t>(values))) {
         return false;
       }
-      for (uint64_t k = 0; k < values; ++k) {
-        rescaled_[static_cast<size_t>(k)] = Rescaled(k);
-      }
+      // Every value above lo_ is at most hi_ - lo_, whose quotient is maxValue.
+      StepQuotients(rescaled_.data(), static_cast<size_t>(values), static_cast<uint64_t>(maxValue_),
+                    byRange_->Divisor());
     }
     if (!histogram_->ClearChannel(0)) {
       return false;
@@ -888,6 +938,8 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   c.countB = p.wideTaps;
   c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
   c.parameters = &p;
+  LevelTables tables;
+  c.tables = &tables;
   LevelScratch<X, T> scratch;
   const Margins m = MarginsOf(w, h, paddedW, paddedH);
   RescaledRows<Narrow, T> top(dst, dstStride, w, h, m, maxValue, p.border, histogram);

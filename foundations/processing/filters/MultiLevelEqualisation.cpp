@@ -232,18 +232,21 @@ bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t ga
   return true;
 }
 
-// Where the top level's sums go when they are not kept as a plane: each row is made twice, the
-// first time for the range of the source's place in the result, the second to be rescaled into
-// the destination and counted.
+// Where the top level's sums go when they are not kept as a plane: each row of the source's
+// place is taken twice, the first time for the range of that place in the result, the second to
+// be rescaled into the destination and counted.
 template <class T>
 class TopRows
 {
 public:
   virtual ~TopRows() = default;
-  // Row `row` of the padded result, made in the pass given (0 or 1).
+  // Row `row` of the padded result, taken in the pass given (0 or 1); only the samples of the
+  // source's place are read.
   virtual void Take(int32_t pass, int32_t row, const T* values) = 0;
   // Between the two passes; false stops the level.
   virtual bool Between() = 0;
+  // The source's place in the padded result: its first row and column, rows and columns.
+  virtual void Place(int32_t& row, int32_t& column, int32_t& rows, int32_t& columns) const = 0;
 };
 
 // The gained detail of every normalised band value for a level's window, in the same double
@@ -355,7 +358,10 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   auto rowOf = [w](auto* plane, int32_t row) {
     return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
   };
-  // The level's sums row by row into y, or twice over into the top level's rows.
+  // The level's sums row by row into y; at the top level only over the source's place, each
+  // row's 32-bit sums kept in the two 16-bit rows it was made from (low halves in x, high in
+  // wide), which no other row reads, and taken from there again for the rescale.
+  static_assert(sizeof(T) == 2 * sizeof(X));
   std::vector<T> topRow;
   if (top != nullptr && !Resize(topRow, static_cast<size_t>(w))) {
     return false;
@@ -363,27 +369,47 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   auto makeRows = [&](auto&& make) {
     if (top == nullptr) {
       for (int32_t row = 0; row < h; ++row) {
-        make(row, rowOf(y, row));
+        make(row, rowOf(y, row), 0, w);
       }
       return true;
     }
-    for (int32_t pass = 0; pass < 2; ++pass) {
-      if (pass == 1 && !top->Between()) {
-        return false;
+    int32_t firstRow = 0;
+    int32_t first = 0;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    top->Place(firstRow, first, rows, columns);
+    const int32_t end = first + columns;
+    T* values = topRow.data();
+    for (int32_t row = firstRow; row < firstRow + rows; ++row) {
+      make(row, values, first, end);
+      top->Take(0, row, values);
+      X* low = rowOf(x, row);
+      X* high = rowOf(wide, row);
+      for (int32_t i = first; i < end; ++i) {
+        low[i] = static_cast<X>(values[i]);
+        high[i] = static_cast<X>(values[i] >> (8 * sizeof(X)));
       }
-      for (int32_t row = 0; row < h; ++row) {
-        make(row, topRow.data());
-        top->Take(pass, row, topRow.data());
+    }
+    if (!top->Between()) {
+      return false;
+    }
+    for (int32_t row = firstRow; row < firstRow + rows; ++row) {
+      const X* low = rowOf(static_cast<const X*>(x), row);
+      const X* high = rowOf(static_cast<const X*>(wide), row);
+      for (int32_t i = first; i < end; ++i) {
+        values[i] = static_cast<T>(static_cast<T>(high[i]) << (8 * sizeof(X))) |
+                    static_cast<T>(low[i]);
       }
+      top->Take(1, row, values);
     }
     return true;
   };
   if (mx == mn) {
     // A flat band carries no detail: the level keeps its wide Gaussian.
-    return makeRows([&](int32_t row, T* out) {
+    return makeRows([&](int32_t row, T* out, int32_t first, int32_t end) {
       const X* wr = rowOf(static_cast<const X*>(wide), row);
       const T* cr = coarseRow(row);
-      for (int32_t i = 0; i < w; ++i) {
+      for (int32_t i = first; i < end; ++i) {
         out[i] = cr != nullptr ? static_cast<T>(wr[i] + cr[i]) : static_cast<T>(wr[i]);
       }
     });
@@ -460,7 +486,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
       }
     }
   }
-  return makeRows([&](int32_t row, T* out) {
+  return makeRows([&](int32_t row, T* out, int32_t first, int32_t end) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
     const T* cr = coarseRow(row);
@@ -468,20 +494,20 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
       // Integer sums, wrapping in 32 bits as T's do; the common case, its loops without tests.
       const uint32_t* byBand = wholeOf.data();
       if (cr != nullptr) {
-        for (int32_t i = 0; i < w; ++i) {
+        for (int32_t i = first; i < end; ++i) {
           const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
           out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + byBand[k] +
                                   static_cast<uint32_t>(cr[i]));
         }
       } else {
-        for (int32_t i = 0; i < w; ++i) {
+        for (int32_t i = first; i < end; ++i) {
           const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
           out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + byBand[k]);
         }
       }
       return;
     }
-    for (int32_t i = 0; i < w; ++i) {
+    for (int32_t i = first; i < end; ++i) {
       const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
       if (integral) {
         // Integer sums, wrapping in 32 bits as T's do.
@@ -836,6 +862,14 @@ public:
         ++counts_[line[col]];
       }
     }
+  }
+
+  void Place(int32_t& row, int32_t& column, int32_t& rows, int32_t& columns) const override
+  {
+    row = m_.top;
+    column = m_.left;
+    rows = h_;
+    columns = w_;
   }
 
   bool Between() override

@@ -43,18 +43,6 @@ bool Resize(std::vector<T>& v, size_t n)
   return true;
 }
 
-// Sizes v to n samples; the samples it already held keep their values, new ones are zero.
-template <class T>
-bool Grow(std::vector<T>& v, size_t n)
-{
-  try {
-    v.resize(n);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
 struct Margins
 {
   int32_t top = 0;
@@ -100,17 +88,62 @@ void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* ds
   }
 }
 
-// The tables of one level, kept from level to level (a level begins after the deeper ones have
-// finished): every entry a level reads it has written first, save the counts, which it clears.
-struct LevelTables
+// The tables of the levels in one scratch block, kept from level to level (a level begins after
+// the deeper ones have finished): every entry a level reads it has written first, save the
+// counts, which it clears. Per normalised value (0 .. maxValue) the curve, the detail as a double
+// and as an integer and two halves of counts; per band value (up to 2 maxValue + 2 of them) its
+// normalisation and its detail, as a double or as an integer.
+class LevelTables
 {
-  std::vector<int32_t> curve;
-  std::vector<double> detail;
-  std::vector<uint32_t> whole;
-  std::vector<uint32_t> table;
-  std::vector<uint32_t> counts;
-  std::vector<uint32_t> wholeOf;
-  std::vector<double> detailOf;
+public:
+  bool Reserve(int32_t maxValue)
+  {
+    bins_ = static_cast<size_t>(maxValue) + 1;
+    span_ = 2 * bins_;
+    // The 8-byte tables first, then the 4-byte ones.
+    const size_t bytes = bins_ * (sizeof(double) + 3 * sizeof(uint32_t) + sizeof(int32_t)) +
+                         span_ * (sizeof(double) + sizeof(uint32_t));
+    if (!block_.Reserve(bytes)) {
+      return false;
+    }
+    auto* at = block_.As<std::byte>();
+    detail_ = reinterpret_cast<double*>(at);
+    at += bins_ * sizeof(double);
+    bandDetail_ = at;
+    at += span_ * sizeof(double);
+    curve_ = reinterpret_cast<int32_t*>(at);
+    at += bins_ * sizeof(int32_t);
+    whole_ = reinterpret_cast<uint32_t*>(at);
+    at += bins_ * sizeof(uint32_t);
+    counts_ = reinterpret_cast<uint32_t*>(at);
+    at += 2 * bins_ * sizeof(uint32_t);
+    table_ = reinterpret_cast<uint32_t*>(at);
+    return true;
+  }
+
+  size_t Bins() const { return bins_; }
+  // The most band values the band tables hold.
+  size_t Span() const { return span_; }
+  int32_t* Curve() const { return curve_; }
+  double* Detail() const { return detail_; }
+  uint32_t* Whole() const { return whole_; }
+  // Two halves of Bins() counts.
+  uint32_t* Counts() const { return counts_; }
+  uint32_t* Table() const { return table_; }
+  // One table of the band values' details: as doubles or as integers, never both at once.
+  double* DetailOf() const { return reinterpret_cast<double*>(bandDetail_); }
+  uint32_t* WholeOf() const { return reinterpret_cast<uint32_t*>(bandDetail_); }
+
+private:
+  ScratchBuffer block_;
+  size_t bins_ = 0;
+  size_t span_ = 0;
+  double* detail_ = nullptr;
+  std::byte* bandDetail_ = nullptr;
+  int32_t* curve_ = nullptr;
+  uint32_t* whole_ = nullptr;
+  uint32_t* counts_ = nullptr;
+  uint32_t* table_ = nullptr;
 };
 
 struct LevelContext
@@ -214,16 +247,13 @@ void WindowAbout(uint32_t mean128, uint64_t squares, int32_t w, int32_t h, int32
 // w below 2^32, the double sum below 2^35 is then either the exact integer w + d or again off an
 // integer by at least 0.0099, so truncating it gives w plus d truncated, as long as d is not
 // negative (the sum then not either). Otherwise (negative gains, very deep samples) false.
-bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t gain,
-                 std::vector<uint32_t>& whole)
+bool WholeDetail(const double* detail, size_t entries, int32_t maxValue, int32_t gain,
+                 uint32_t* whole)
 {
   if (gain < 0 || gain > (1 << 20) || maxValue > (1 << 20)) {
     return false;
   }
-  if (!Grow(whole, detail.size())) {
-    return false;
-  }
-  for (size_t v = 0; v < detail.size(); ++v) {
+  for (size_t v = 0; v < entries; ++v) {
     if (!(detail[v] >= 0.0)) {
       return false;
     }
@@ -253,26 +283,20 @@ public:
 // arithmetic as per sample, and when exact (integral) as integers.
 bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t high, bool& integral)
 {
-  std::vector<int32_t>& curve = c.tables->curve;
-  std::vector<double>& detail = c.tables->detail;
-  std::vector<uint32_t>& whole = c.tables->whole;
-  if (!Grow(curve, static_cast<size_t>(c.maxValue) + 1)) {
-    return false;
-  }
-  FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
+  int32_t* curve = c.tables->Curve();
+  double* detail = c.tables->Detail();
+  FillLevelCurve(curve, c.maxValue, low, high, c.parameters->exponent[level - 1]);
   auto* smoothed = reinterpret_cast<int32_t*>(c.histogram->GetCountPointer(0, 0));
   const auto entries = static_cast<uint32_t>(c.maxValue) + 1;
-  if (smoothed == nullptr || !RunningMean(curve.data(), smoothed, entries, nullptr, 100, 0)) {
-    return false;
-  }
-  if (!Grow(detail, entries)) {
+  if (smoothed == nullptr || !RunningMean(curve, smoothed, entries, nullptr, 100, 0)) {
     return false;
   }
   const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
   for (uint32_t v = 0; v < entries; ++v) {
     detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;
   }
-  integral = WholeDetail(detail, c.maxValue, c.parameters->bandGain[level - 1], whole);
+  integral = WholeDetail(detail, entries, c.maxValue, c.parameters->bandGain[level - 1],
+                         c.tables->Whole());
   return true;
 }
 
@@ -423,32 +447,25 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   };
   // The normalisation of every band value in a table where the level has at least as many
   // samples as the band has values.
-  const bool tabled = range <= n;
-  std::vector<uint32_t>& table = c.tables->table;
-  if (tabled && !Grow(table, range)) {
-    return false;
-  }
+  const bool tabled = range <= n && range <= c.tables->Span();
+  uint32_t* table = c.tables->Table();
   if (tabled) {
-    StepQuotients(table.data(), range, static_cast<uint64_t>(c.maxValue),
-                  static_cast<uint64_t>(mx - mn));
+    StepQuotients(table, range, static_cast<uint64_t>(c.maxValue), static_cast<uint64_t>(mx - mn));
   }
   // The band value less mn: narrow + maxValue - wide - mn, never negative.
   const auto lift = static_cast<uint32_t>(c.maxValue) - static_cast<uint32_t>(mn);
   // With the table, neighbouring samples are counted in two halves, so that runs of one value
   // do not wait on each other's increments; the halves are added before the deviations.
   const size_t bins = static_cast<size_t>(c.maxValue) + 1;
-  std::vector<uint32_t>& counts = c.tables->counts;
-  if (!Grow(counts, tabled ? 2 * bins : bins)) {
-    return false;
-  }
-  std::fill(counts.begin(), counts.begin() + static_cast<ptrdiff_t>(tabled ? 2 * bins : bins), 0u);
+  uint32_t* counts = c.tables->Counts();
+  std::fill(counts, counts + (tabled ? 2 * bins : bins), 0u);
   uint64_t meanSum = 0;
   for (int32_t row = 0; row < h; ++row) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
     const uint64_t rowSum =
-        !tabled ? NormalisedRow(a, b, w, lift, normalised, counts.data())
-                : TabledRow(a, b, w, lift, table.data(), counts.data(), counts.data() + bins);
+        !tabled ? NormalisedRow(a, b, w, lift, normalised, counts)
+                : TabledRow(a, b, w, lift, table, counts, counts + bins);
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
   }
   if (tabled) {
@@ -469,15 +486,12 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   if (!LevelDetail(c, level, low, high, integral)) {
     return false;
   }
-  const std::vector<double>& detail = c.tables->detail;
-  const std::vector<uint32_t>& whole = c.tables->whole;
+  const double* detail = c.tables->Detail();
+  const uint32_t* whole = c.tables->Whole();
   // The detail of each band value less mn, where the table holds its normalisation.
-  std::vector<uint32_t>& wholeOf = c.tables->wholeOf;
-  std::vector<double>& detailOf = c.tables->detailOf;
+  uint32_t* wholeOf = c.tables->WholeOf();
+  double* detailOf = c.tables->DetailOf();
   if (tabled) {
-    if (integral ? !Grow(wholeOf, range) : !Grow(detailOf, range)) {
-      return false;
-    }
     for (size_t k = 0; k < range; ++k) {
       if (integral) {
         wholeOf[k] = whole[table[k]];
@@ -492,7 +506,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     const T* cr = coarseRow(row);
     if (integral && tabled) {
       // Integer sums, wrapping in 32 bits as T's do; the common case, its loops without tests.
-      const uint32_t* byBand = wholeOf.data();
+      const uint32_t* byBand = wholeOf;
       if (cr != nullptr) {
         for (int32_t i = first; i < end; ++i) {
           const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
@@ -766,8 +780,8 @@ bool EqualiseLevel(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     if (!LevelDetail(c, level, low, high, integral)) {
       return false;
     }
-    const double* add = c.tables->detail.data();
-    const uint32_t* addWhole = c.tables->whole.data();
+    const double* add = c.tables->Detail();
+    const uint32_t* addWhole = c.tables->Whole();
     for (int32_t row = 0; row < h; ++row) {
       T* b = rowOf(band, row);
       const X* wr = rowOf(static_cast<const X*>(wide), row);
@@ -844,8 +858,8 @@ public:
       return;
     }
     Narrow* line = RowOf(dst_, at, dstStride_);
-    if (!rescaled_.empty()) {
-      const Narrow* byValue = rescaled_.data();
+    if (rescaled_ != nullptr) {
+      const Narrow* byValue = rescaled_;
       const T low = lo_;
       for (int32_t col = 0; col < w_; ++col) {
         line[col] = byValue[from[col] - low];
@@ -881,11 +895,12 @@ public:
     const uint64_t values = static_cast<uint64_t>(hi_) - low + 1u;
     if (values <= kTableLimit &&
         values * 4u <= static_cast<uint64_t>(w_) * static_cast<uint64_t>(h_)) {
-      if (!Grow(rescaled_, static_cast<size_t>(values))) {
+      if (!rescaledBlock_.Reserve(static_cast<size_t>(values) * sizeof(Narrow))) {
         return false;
       }
+      rescaled_ = rescaledBlock_.As<Narrow>();
       // Every value above lo_ is at most hi_ - lo_, whose quotient is maxValue.
-      StepQuotients(rescaled_.data(), static_cast<size_t>(values), static_cast<uint64_t>(maxValue_),
+      StepQuotients(rescaled_, static_cast<size_t>(values), static_cast<uint64_t>(maxValue_),
                     byRange_->Divisor());
     }
     if (!histogram_->ClearChannel(0)) {
@@ -916,7 +931,8 @@ private:
   T lo_ = std::numeric_limits<T>::max();
   T hi_ = 0;
   std::optional<QuotientBy<uint64_t>> byRange_;
-  std::vector<Narrow> rescaled_;
+  ScratchBuffer rescaledBlock_;
+  Narrow* rescaled_ = nullptr;
   uint32_t* counts_ = nullptr;
 };
 
@@ -973,6 +989,9 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
   c.parameters = &p;
   LevelTables tables;
+  if (!tables.Reserve(maxValue)) {
+    return false;
+  }
   c.tables = &tables;
   LevelScratch<X, T> scratch;
   const Margins m = MarginsOf(w, h, paddedW, paddedH);

@@ -387,8 +387,22 @@ bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* ou
   if (!histogram.CreateForBuffer(*input)) {
     return false;
   }
-  // The normalised plane is made in the output and equalised there: the equalisation reads its
-  // source whole before it writes.
+  // 16-bit samples are normalised through a table as the equalisation takes them in; others
+  // into the output, equalised there (the equalisation reads its source whole before it writes).
+  if (input->GetContainerBits() == 16) {
+    std::vector<uint16_t> logs;
+    SourceMap map;
+    if (!LogNormaliseTable(channel, input, logs, map.bounded) || logs.empty()) {
+      return false;
+    }
+    map.entries = logs.data();
+    map.last = static_cast<uint16_t>(logs.size() - 1);
+    return EqualiseCeph(input, tools, output, &histogram, p.levelCount, p.windowScale, p.bandGain,
+                        p.factor, p.narrowTaps, static_cast<uint32_t>(p.narrowSpread), p.border,
+                        channel, &map) &&
+           CephV2Knees(&histogram, tools, maxValue, p.upperKneePercent, p.lowerKneePercent, mode,
+                       p.blendLowThresholds, channel, tone);
+  }
   return LogNormalise(tools, channel, output, input) &&
          EqualiseCeph(output, tools, output, &histogram, p.levelCount, p.windowScale, p.bandGain,
                       p.factor, p.narrowTaps, static_cast<uint32_t>(p.narrowSpread), p.border,

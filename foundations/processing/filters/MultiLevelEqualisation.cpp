@@ -60,7 +60,7 @@ Margins MarginsOf(int32_t w, int32_t h, int32_t paddedW, int32_t paddedH)
 // the working type on the way in.
 template <class Narrow, class T>
 void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* dst, int32_t paddedW,
-               int32_t paddedH)
+               int32_t paddedH, const SourceMap* map)
 {
   const Margins m = MarginsOf(w, h, paddedW, paddedH);
   auto at = [&](int32_t y, int32_t x) -> T& {
@@ -68,7 +68,18 @@ void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* ds
   };
   for (int32_t y = 0; y < h; ++y) {
     const Narrow* row = RowOf(src, y, srcStride);
-    std::copy(row, row + w, &at(m.top + y, m.left));
+    T* to = &at(m.top + y, m.left);
+    if constexpr (std::is_same_v<Narrow, uint16_t>) {
+      if (map != nullptr) {
+        const uint16_t* entries = map->entries;
+        const uint16_t last = map->last;
+        for (int32_t x = 0; x < w; ++x) {
+          to[x] = entries[std::min(row[x], last)];
+        }
+        continue;
+      }
+    }
+    std::copy(row, row + w, to);
   }
   for (int32_t k = 0; k < m.top; ++k) {
     const int32_t from = std::min(m.top + 1 + k, m.top + h - 1);
@@ -944,7 +955,7 @@ private:
 template <class Narrow, class T, class X = T>
 bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStride,
            int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
-           const EqualisationParameters& p)
+           const EqualisationParameters& p, const SourceMap* map = nullptr)
 {
   if (src == nullptr || dst == nullptr || histogram == nullptr || p.bandGain == nullptr ||
       p.windowScale == nullptr || p.exponent == nullptr || w <= 0 || h <= 0 || p.levelCount < 1 ||
@@ -975,7 +986,7 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   if (!Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
     return false;
   }
-  PadMirror(src, srcStride, w, h, x, paddedW, paddedH);
+  PadMirror(src, srcStride, w, h, x, paddedW, paddedH, map);
   LevelContext c;
   c.maxValue = maxValue;
   c.levelCount = p.levelCount;
@@ -1061,7 +1072,7 @@ bool DriverArguments(const VXBuffer2D* source, BufferTools* tools, const VXBuffe
 // and the difference of Gaussians worked in 32-bit sums gives the 64-bit ones' values when that
 // sample is at most maxValue (the offset) and neither Gaussian's sums can pass 32 bits.
 bool NarrowInputs(const VXBuffer2D& source, uint32_t channel, int32_t maxValue,
-                  const EqualisationParameters& p)
+                  const EqualisationParameters& p, const SourceMap* map)
 {
   if (maxValue <= 0 || maxValue > 65535) {
     return false;
@@ -1078,45 +1089,56 @@ bool NarrowInputs(const VXBuffer2D& source, uint32_t channel, int32_t maxValue,
       return false;
     }
   }
+  if (map != nullptr && map->bounded) {
+    return true;
+  }
   uint16_t largest = 0;
   for (int32_t row = 0; row < source.GetHeight(); ++row) {
     const uint16_t* samples =
         RowOf(source.GetPlaneAs<const uint16_t>(channel), row, source.GetStride());
-    largest = std::max(largest, *std::max_element(samples, samples + source.GetWidth()));
+    if (map != nullptr) {
+      for (int32_t x = 0; x < source.GetWidth(); ++x) {
+        largest = std::max(largest, map->entries[std::min(samples[x], map->last)]);
+      }
+    } else {
+      largest = std::max(largest, *std::max_element(samples, samples + source.GetWidth()));
+    }
   }
   return largest <= maxValue;
 }
 
 bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* histogram,
-              uint32_t channel, const EqualisationParameters& p)
+              uint32_t channel, const EqualisationParameters& p, const SourceMap* map = nullptr)
 {
   const int32_t maxValue = source->GetMaxValue(true);
   switch (source->GetContainerBits()) {
   case 8:
-    // The sums of the levels are held in 16 bits, never in 8.
-    return Plane<uint8_t, uint16_t>(source->GetPlaneAs<const uint8_t>(channel),
+    // The sums of the levels are held in 16 bits, never in 8; 8-bit sources are not mapped.
+    return map == nullptr &&
+           Plane<uint8_t, uint16_t>(source->GetPlaneAs<const uint8_t>(channel),
                                     destination->GetPlaneAs<uint8_t>(channel), source->GetWidth(),
                                     source->GetHeight(), source->GetStride(),
                                     destination->GetStride(), maxValue, histogram, p);
   case 16:
     if (source->GetBits() <= 12) {
-      return EqualisePlane(source->GetPlaneAs<const uint16_t>(channel),
-                           destination->GetPlaneAs<uint16_t>(channel), source->GetWidth(),
-                           source->GetHeight(), source->GetStride(), destination->GetStride(),
-                           maxValue, histogram, p);
+      return Plane<uint16_t, uint16_t>(source->GetPlaneAs<const uint16_t>(channel),
+                                       destination->GetPlaneAs<uint16_t>(channel),
+                                       source->GetWidth(), source->GetHeight(),
+                                       source->GetStride(), destination->GetStride(), maxValue,
+                                       histogram, p, map);
     }
     // Deeper samples are worked in 32 bits, their inputs kept in 16 where the 32-bit sums of
     // the Gaussians cannot wrap.
-    if (NarrowInputs(*source, channel, maxValue, p)) {
+    if (NarrowInputs(*source, channel, maxValue, p, map)) {
       return Plane<uint16_t, uint32_t, uint16_t>(
           source->GetPlaneAs<const uint16_t>(channel), destination->GetPlaneAs<uint16_t>(channel),
           source->GetWidth(), source->GetHeight(), source->GetStride(), destination->GetStride(),
-          maxValue, histogram, p);
+          maxValue, histogram, p, map);
     }
     return Plane<uint16_t, uint32_t>(source->GetPlaneAs<const uint16_t>(channel),
                                      destination->GetPlaneAs<uint16_t>(channel), source->GetWidth(),
                                      source->GetHeight(), source->GetStride(),
-                                     destination->GetStride(), maxValue, histogram, p);
+                                     destination->GetStride(), maxValue, histogram, p, map);
   default:
     return false;
   }
@@ -1180,7 +1202,7 @@ void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t hig
 bool EqualiseCeph(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* destination,
                   VXHistogram* histogram, int32_t levelCount, int32_t windowScale, int32_t bandGain,
                   int32_t factor, int32_t narrowTaps, uint32_t narrowSpread, int32_t border,
-                  uint32_t channel)
+                  uint32_t channel, const SourceMap* map)
 {
   if (!DriverArguments(source, tools, destination, histogram, channel) || factor == 0 ||
       narrowTaps == 0 || levelCount < 1) {
@@ -1210,7 +1232,7 @@ bool EqualiseCeph(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* dest
   p.bandGain = gains.data();
   p.windowScale = scales.data();
   p.exponent = exponents.data();
-  return Dispatch(source, destination, histogram, channel, p);
+  return Dispatch(source, destination, histogram, channel, p, map);
 }
 
 bool EqualisePano(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* destination,

@@ -189,6 +189,14 @@ bool WideVectors()
   return wide;
 }
 
+// True when the processor runs the 512-bit integer instructions the tap pairs use.
+bool WiderVectors()
+{
+  static const bool wider =
+      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  return wider;
+}
+
 // The taps of a 16-bit pass taken two at a time by the processor's 16-bit multiply-add: each
 // 32-bit lane gets t0 x a0 + t1 x a1 of signed 16-bit operands, so the samples are lifted to
 // signed ones by taking 32768 off each (x ^ 0x8000) and the sums start 32768 x the taps' total
@@ -235,6 +243,9 @@ public:
   // sums[i] = start + the sum of taps[t] x Rows()[t][i], for i in [first, end).
   void Sum(uint32_t* sums, int32_t first, int32_t end) const
   {
+    if (WiderVectors()) {
+      first = SumVectors32(rows_.data(), pairs_.data(), count_, base_, sums, first, end);
+    }
     first = SumVectors(rows_.data(), pairs_.data(), count_, base_, sums, first, end);
     for (int32_t i = first; i < end; ++i) {
       uint32_t acc = start_;
@@ -281,6 +292,43 @@ public:
                           _mm256_permute2x128_si256(low, high, 0x20));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 8),
                           _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return i;
+  }
+
+  // The same thirty-two sums at a time with the 512-bit multiply-add; returns where the whole
+  // thirty-twos end.
+  __attribute__((target("avx512f,avx512bw"), noinline)) static int32_t
+  SumVectors32(const uint16_t* const* rows, const uint32_t* pairs, int32_t count, uint32_t base,
+               uint32_t* sums, int32_t first, int32_t end)
+  {
+    const __m512i lift = _mm512_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i start = _mm512_set1_epi32(static_cast<int32_t>(base));
+    // The unpacking works within 128-bit lanes, as in the 256-bit form: low holds sums 0-3,
+    // 8-11, 16-19 and 24-27, high the others, and these pick them back in order.
+    const __m512i firstHalf = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i secondHalf = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    int32_t i = first;
+    for (; i + 32 <= end; i += 32) {
+      __m512i low = start;
+      __m512i high = start;
+      int32_t t = 0;
+      for (; t + 1 < count; t += 2) {
+        const __m512i a = _mm512_xor_si512(_mm512_loadu_si512(rows[t] + i), lift);
+        const __m512i b = _mm512_xor_si512(_mm512_loadu_si512(rows[t + 1] + i), lift);
+        const __m512i k = _mm512_set1_epi32(static_cast<int32_t>(pairs[t / 2]));
+        low = _mm512_add_epi32(low, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), k));
+        high = _mm512_add_epi32(high, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), k));
+      }
+      if (t < count) {
+        const __m512i a = _mm512_xor_si512(_mm512_loadu_si512(rows[t] + i), lift);
+        const __m512i k = _mm512_set1_epi32(static_cast<int32_t>(pairs[t / 2]));
+        low = _mm512_add_epi32(low, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, zero), k));
+        high = _mm512_add_epi32(high, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, zero), k));
+      }
+      _mm512_storeu_si512(sums + i, _mm512_permutex2var_epi64(low, firstHalf, high));
+      _mm512_storeu_si512(sums + i + 16, _mm512_permutex2var_epi64(low, secondHalf, high));
     }
     return i;
   }

@@ -432,8 +432,8 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
       const X* low = rowOf(static_cast<const X*>(x), row);
       const X* high = rowOf(static_cast<const X*>(wide), row);
       for (int32_t i = first; i < end; ++i) {
-        values[i] = static_cast<T>(static_cast<T>(high[i]) << (8 * sizeof(X))) |
-                    static_cast<T>(low[i]);
+        values[i] =
+            static_cast<T>(static_cast<T>(high[i]) << (8 * sizeof(X))) | static_cast<T>(low[i]);
       }
       top->Take(1, row, values);
     }
@@ -474,9 +474,8 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   for (int32_t row = 0; row < h; ++row) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
-    const uint64_t rowSum =
-        !tabled ? NormalisedRow(a, b, w, lift, normalised, counts)
-                : TabledRow(a, b, w, lift, table, counts, counts + bins);
+    const uint64_t rowSum = !tabled ? NormalisedRow(a, b, w, lift, normalised, counts)
+                                    : TabledRow(a, b, w, lift, table, counts, counts + bins);
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
   }
   if (tabled) {
@@ -1123,9 +1122,8 @@ bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* hi
     if (source->GetBits() <= 12) {
       return Plane<uint16_t, uint16_t>(source->GetPlaneAs<const uint16_t>(channel),
                                        destination->GetPlaneAs<uint16_t>(channel),
-                                       source->GetWidth(), source->GetHeight(),
-                                       source->GetStride(), destination->GetStride(), maxValue,
-                                       histogram, p, map);
+                                       source->GetWidth(), source->GetHeight(), source->GetStride(),
+                                       destination->GetStride(), maxValue, histogram, p, map);
     }
     // Deeper samples are worked in 32 bits, their inputs kept in 16 where the 32-bit sums of
     // the Gaussians cannot wrap.

@@ -336,10 +336,10 @@ TEST(SeparableConvolve, RowMajorPassesGiveTheTransposedPassesResults)
   CheckRowMajorPasses<uint32_t>(rng);
 }
 
-// 16-bit passes take their taps two at a time, sixteen outputs at once, where every tap is at
-// most 32767: full-scale samples under the largest such taps (whose sums wrap in 32 bits), odd
-// and even tap counts, rows of one to several sixteens with every tail, against the transposed
-// scalar passes; a tap of 32768 takes the tap-by-tap sums instead.
+// 16-bit passes take their taps two at a time, sixteen or thirty-two outputs at once, where every
+// tap is at most 32767: full-scale samples under the largest such taps (whose sums wrap in 32
+// bits), odd and even tap counts, rows of every width to 40 and of several thirty-twos with every
+// tail, against the transposed scalar passes; a tap of 32768 takes the tap-by-tap sums instead.
 TEST(SeparableConvolve, SixteenBitTapPairsGiveTheTapByTapSums)
 {
   std::mt19937 rng(77);
@@ -353,7 +353,14 @@ TEST(SeparableConvolve, SixteenBitTapPairsGiveTheTapByTapSums)
       }
       taps[static_cast<size_t>(count / 2)] = largest;
       sum += static_cast<uint32_t>(largest);
-      for (const int32_t w : {1, 15, 16, 17, 31, 33, 47, 64, 83}) {
+      std::vector<int32_t> widths;
+      for (int32_t w = 1; w <= 40; ++w) {
+        widths.push_back(w);
+      }
+      for (const int32_t w : {47, 63, 64, 65, 83, 96, 111}) {
+        widths.push_back(w);
+      }
+      for (const int32_t w : widths) {
         for (const int32_t h : {1, 5, 27}) {
           std::vector<uint16_t> src(static_cast<size_t>(w) * static_cast<size_t>(h));
           for (uint16_t& v : src) {

@@ -99,10 +99,11 @@ void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* ds
   }
 }
 
-// The tables of the levels in one scratch block, kept from level to level (a level begins after
-// the deeper ones have finished): every entry a level reads it has written first, save the
-// counts, which it clears. Per normalised value (0 .. maxValue) the curve, the detail as a double
-// and as an integer and two halves of counts; per band value (up to 2 maxValue + 2 of them) its
+// The tables of the levels, kept from level to level (a level begins after the deeper ones have
+// finished): every entry a level reads it has written first, save the counts, which it clears.
+// Per normalised value (0 .. maxValue) two halves of counts, the curve and the detail as a double
+// share one region (the counts are spent before the curve is made, the curve before the detail),
+// beside the detail as an integer; per band value, in a block sized for each level, its
 // normalisation and its detail, as a double or as an integer.
 class LevelTables
 {
@@ -110,50 +111,42 @@ public:
   bool Reserve(int32_t maxValue)
   {
     bins_ = static_cast<size_t>(maxValue) + 1;
-    span_ = 2 * bins_;
-    // The 8-byte tables first, then the 4-byte ones.
-    const size_t bytes = bins_ * (sizeof(double) + 3 * sizeof(uint32_t) + sizeof(int32_t)) +
-                         span_ * (sizeof(double) + sizeof(uint32_t));
-    if (!block_.Reserve(bytes)) {
+    if (!perValue_.Reserve(bins_ * (sizeof(double) + sizeof(uint32_t)))) {
       return false;
     }
-    auto* at = block_.As<std::byte>();
-    detail_ = reinterpret_cast<double*>(at);
-    at += bins_ * sizeof(double);
-    bandDetail_ = at;
-    at += span_ * sizeof(double);
-    curve_ = reinterpret_cast<int32_t*>(at);
-    at += bins_ * sizeof(int32_t);
-    whole_ = reinterpret_cast<uint32_t*>(at);
-    at += bins_ * sizeof(uint32_t);
-    counts_ = reinterpret_cast<uint32_t*>(at);
-    at += 2 * bins_ * sizeof(uint32_t);
-    table_ = reinterpret_cast<uint32_t*>(at);
+    shared_ = perValue_.As<std::byte>();
+    whole_ = reinterpret_cast<uint32_t*>(shared_ + bins_ * sizeof(double));
     return true;
   }
 
-  size_t Bins() const { return bins_; }
-  // The most band values the band tables hold.
-  size_t Span() const { return span_; }
-  int32_t* Curve() const { return curve_; }
-  double* Detail() const { return detail_; }
+  // The band tables for `values` band values; false when the memory cannot be had.
+  bool ReserveBand(size_t values)
+  {
+    if (!perBand_.Reserve(values * (sizeof(double) + sizeof(uint32_t)))) {
+      return false;
+    }
+    bandDetail_ = perBand_.As<std::byte>();
+    table_ = reinterpret_cast<uint32_t*>(bandDetail_ + values * sizeof(double));
+    return true;
+  }
+
+  // Two halves of maxValue + 1 counts.
+  uint32_t* Counts() const { return reinterpret_cast<uint32_t*>(shared_); }
+  int32_t* Curve() const { return reinterpret_cast<int32_t*>(shared_); }
+  double* Detail() const { return reinterpret_cast<double*>(shared_); }
   uint32_t* Whole() const { return whole_; }
-  // Two halves of Bins() counts.
-  uint32_t* Counts() const { return counts_; }
   uint32_t* Table() const { return table_; }
   // One table of the band values' details: as doubles or as integers, never both at once.
   double* DetailOf() const { return reinterpret_cast<double*>(bandDetail_); }
   uint32_t* WholeOf() const { return reinterpret_cast<uint32_t*>(bandDetail_); }
 
 private:
-  ScratchBuffer block_;
+  ScratchBuffer perValue_;
+  ScratchBuffer perBand_;
   size_t bins_ = 0;
-  size_t span_ = 0;
-  double* detail_ = nullptr;
-  std::byte* bandDetail_ = nullptr;
-  int32_t* curve_ = nullptr;
+  std::byte* shared_ = nullptr;
   uint32_t* whole_ = nullptr;
-  uint32_t* counts_ = nullptr;
+  std::byte* bandDetail_ = nullptr;
   uint32_t* table_ = nullptr;
 };
 
@@ -458,7 +451,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   };
   // The normalisation of every band value in a table where the level has at least as many
   // samples as the band has values.
-  const bool tabled = range <= n && range <= c.tables->Span();
+  const bool tabled = range <= n && c.tables->ReserveBand(range);
   uint32_t* table = c.tables->Table();
   if (tabled) {
     StepQuotients(table, range, static_cast<uint64_t>(c.maxValue), static_cast<uint64_t>(mx - mn));

@@ -753,9 +753,55 @@ DeepDifferenceWide(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16
                                  offset, minOut, maxOut, nearest);
 }
 
+// minuend + offset - a smoothed row, clamped to [0, top], stored in place of the smoothing.
+template <class T>
+struct BlurDifference
+{
+  const T* minuend = nullptr;
+  int32_t minuendStride = 0;
+  int32_t offset = 0;
+  int32_t top = 0;
+
+  void Row(int32_t y, const T* smoothed, T* out, int32_t width) const
+  {
+    const T* m = RowOf(minuend, y, minuendStride);
+    for (int32_t x = 0; x < width; ++x) {
+      out[x] = static_cast<T>(std::clamp<int32_t>(m[x] + offset - smoothed[x], 0, top));
+    }
+  }
+};
+
+// The separable pass with each output row's quotients put through the difference as it is
+// stored; row holds one row of quotients. src may be dst, as for SeparableBody.
+template <class T>
+bool SeparableDifferenceBody(const T* src, T* dst, T* work, T* row, int32_t width, int32_t height,
+                             const int32_t* taps, int32_t count, uint32_t divisor,
+                             int32_t srcStride, int32_t dstStride, const BlurDifference<T>& d)
+{
+  const QuotientBy<AccumulatorOf<T>> quotient(divisor);
+  return ColumnPass(src, srcStride, work, width, height, taps, count, divisor, true,
+                    [&](int32_t y, const AccumulatorOf<T>* sums) {
+                      StoreQuotients(sums, row, 0, width, quotient);
+                      d.Row(y, row, RowOf(dst, y, dstStride), width);
+                    });
+}
+
+template <class T>
+__attribute__((target("avx2"), flatten)) bool
+SeparableDifferenceWide(const T* src, T* dst, T* work, T* row, int32_t width, int32_t height,
+                        const int32_t* taps, int32_t count, uint32_t divisor, int32_t srcStride,
+                        int32_t dstStride, const BlurDifference<T>& d)
+{
+  return SeparableDifferenceBody(src, dst, work, row, width, height, taps, count, divisor,
+                                 srcStride, dstStride, d);
+}
+
+// The Gaussian smoothing of GaussianBlurPlane; with a difference, that difference of the smoothing
+// is stored instead, row by row as the smoothing is made.
 template <class T>
 bool GaussianBlur(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
-                  int32_t dstStride, int32_t maxValue, uint32_t spread)
+                  int32_t dstStride, int32_t maxValue, uint32_t spread,
+                  const BlurDifference<T>* difference = nullptr)
 {
   if (src == nullptr || dst == nullptr || width <= 0 || height <= 0 || maxValue <= 0) {
     return false;
@@ -766,22 +812,44 @@ bool GaussianBlur(const T* src, T* dst, int32_t width, int32_t height, int32_t s
     return false;
   }
   const auto radius = static_cast<int32_t>(r);
+  // The difference of the rows as they stand, where the smoothing leaves or makes them whole.
+  auto differenceAfter = [&](bool done) {
+    if (done && difference != nullptr) {
+      for (int32_t y = 0; y < height; ++y) {
+        T* row = RowOf(dst, y, dstStride);
+        difference->Row(y, row, row, width);
+      }
+    }
+    return done;
+  };
   if (radius == 0) {
-    return CopyRows(dst, src, width, height, srcStride, dstStride);
+    return differenceAfter(CopyRows(dst, src, width, height, srcStride, dstStride));
   }
   const int32_t count = 2 * radius + 1;
   std::vector<int32_t> taps;
   std::vector<T> work;
+  std::vector<T> row;
   try {
     taps.resize(static_cast<size_t>(count));
     // The filtered rows the column pass reads at once.
     work.resize(static_cast<size_t>(width) * static_cast<size_t>(std::min(count, height)));
+    if (difference != nullptr) {
+      row.resize(static_cast<size_t>(width));
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
   const uint32_t divisor = MakeGaussianTaps(spread, taps.data(), count);
-  return Separable(src, dst, work.data(), width, height, taps.data(), count, divisor, srcStride,
-                   dstStride, true);
+  if (difference == nullptr || divisor == 0) {
+    return differenceAfter(Separable(src, dst, work.data(), width, height, taps.data(), count,
+                                     divisor, srcStride, dstStride, true));
+  }
+  if (WideVectors()) {
+    return SeparableDifferenceWide(src, dst, work.data(), row.data(), width, height, taps.data(),
+                                   count, divisor, srcStride, dstStride, *difference);
+  }
+  return SeparableDifferenceBody(src, dst, work.data(), row.data(), width, height, taps.data(),
+                                 count, divisor, srcStride, dstStride, *difference);
 }
 
 // log2 of e when e is a power of two no larger than 1024, else -1. Up to that size the weights of
@@ -1522,6 +1590,18 @@ VELOR_KERNEL_INSTANCES(uint32_t)
                          int32_t dstStride, int32_t maxValue, uint32_t spread)                     \
   {                                                                                                \
     return GaussianBlur(src, dst, width, height, srcStride, dstStride, maxValue, spread);          \
+  }                                                                                                \
+  bool GaussianBlurDifferencePlane(const T* src, T* dst, const T* minuend, int32_t width,          \
+                                   int32_t height, int32_t srcStride, int32_t dstStride,           \
+                                   int32_t minuendStride, int32_t maxValue, uint32_t spread,       \
+                                   int32_t offset, int32_t top)                                    \
+  {                                                                                                \
+    if (minuend == nullptr) {                                                                      \
+      return false;                                                                                \
+    }                                                                                              \
+    const BlurDifference<T> difference{minuend, minuendStride, offset, top};                       \
+    return GaussianBlur(src, dst, width, height, srcStride, dstStride, maxValue, spread,           \
+                        &difference);                                                              \
   }                                                                                                \
   bool Dilate3x3(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStride,           \
                  int32_t dstStride)                                                                \

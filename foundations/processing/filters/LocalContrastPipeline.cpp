@@ -164,6 +164,28 @@ ScaledDifferenceRowWide(const uint16_t* m, const uint16_t* s, uint16_t* o, int32
   ScaledDifferenceRow<uint16_t, int32_t>(m, s, o, w, offset, detailTop, scaled, top);
 }
 
+// OffsetDifference of the minuend and the Gaussian smoothing of plane (GaussianBlurStep's), into
+// plane in place, each row made as the smoothing reaches it: no plane of the smoothing.
+bool SmoothedOffsetDifference(BufferTools* tools, uint32_t spread, int32_t offset,
+                              VXBuffer2D* plane, int32_t ceiling, uint32_t channel,
+                              const VXBuffer2D* minuend)
+{
+  if (!Agree(tools, channel, {plane, minuend}) || plane->GetPlanePtr(channel) == nullptr) {
+    return false;
+  }
+  const int32_t maxValue = plane->GetMaxValue(true);
+  const int32_t top = std::max(ceiling == -1 ? maxValue : ceiling, 0);
+  auto run = [&](auto sample) {
+    using T = decltype(sample);
+    return GaussianBlurDifferencePlane(RowOf<const T>(plane, channel, 0),
+                                       RowOf<T>(plane, channel, 0),
+                                       RowOf<const T>(minuend, channel, 0), plane->GetWidth(),
+                                       plane->GetHeight(), plane->GetStride(), plane->GetStride(),
+                                       minuend->GetStride(), maxValue, spread, offset, top);
+  };
+  return plane->GetContainerBits() == 8 ? run(uint8_t{}) : run(uint16_t{});
+}
+
 // AddScaledDetail of the OffsetDifference minuend + offset - subtrahend (clamped to
 // [0, ceiling]) made sample by sample instead of as a plane: output = base + the scaled detail.
 bool AddScaledDifference(BufferTools* tools, int32_t gain, int32_t offset, VXBuffer2D* output,
@@ -370,16 +392,16 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
   }
   // The chain stops at the first step that fails: the steps after it would read planes it never
   // wrote. Up to the expansion only scratch planes are written, so a refused reduction leaves the
-  // destination as it was. The expansion is smoothed and taken from c in place (both go sample by
-  // sample or, for the smoothing, row by row ahead of what it writes), and the final detail
+  // destination as it was. The expansion is smoothed and taken from c in place, each row as the
+  // smoothing makes it (the smoothing reads rows ahead of what it writes), and the final detail
   // a + offset - c is added as it is made: no plane beyond c.
   return GaussianBlurStep(tools, static_cast<uint32_t>(spread1), 0, &c, &a) &&
          ReduceStep(tools, 0, &r1, &c) &&
          GaussianBlurStep(tools, static_cast<uint32_t>(spread2), 0, &r2, &r1) &&
          DilateStep(tools, 0, &r1, &r2) && DilateStep(tools, 0, &r2, &r1) &&
          ExpandStep(tools, 0, &b, &c, &r2) &&
-         GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &b, &b) &&
-         OffsetDifference(tools, offset, &b, ceiling, 0, &b, &c) &&
+         SmoothedOffsetDifference(tools, static_cast<uint32_t>(spread3), offset, &b, ceiling, 0,
+                                  &c) &&
          NormalisedProduct(tools, borderX, borderY, 0, &b, &b, &c) &&
          AddScaledDifference(tools, gain, offset, &b, ceiling, 0, &c, &a);
 }

@@ -441,6 +441,56 @@ TEST(GaussianBlurPlane, SmallSpreadCopiesAndLargerSmooths)
   EXPECT_EQ(testimages::Get(*blurred, 0, 7, 5), testimages::Get(*blurred, 0, 5, 5));
 }
 
+// The difference made row by row as the smoothing is stored equals the smoothing's plane put
+// through the difference afterwards: every width to 40, odd heights, in place and apart, a spread
+// whose radius is 0 (a copy), clamping at both ends, 8 and 16 bits.
+template <class T>
+void CheckBlurDifference(std::mt19937& rng)
+{
+  const int32_t top = std::numeric_limits<T>::max();
+  for (int32_t w = 1; w <= 40; ++w) {
+    for (const int32_t h : {1, 3, 7, 21}) {
+      const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+      std::vector<T> src(n);
+      std::vector<T> minuend(n);
+      for (size_t i = 0; i < n; ++i) {
+        src[i] = static_cast<T>(rng() % (static_cast<uint32_t>(top) + 1));
+        minuend[i] = static_cast<T>(rng() % (static_cast<uint32_t>(top) + 1));
+      }
+      const auto stride = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
+      for (const uint32_t spread : {10u, 200u, 300u}) {
+        for (const int32_t ceiling : {top, top / 3}) {
+          const int32_t offset = top / 2;
+          std::vector<T> expected(n);
+          ASSERT_TRUE(
+              GaussianBlurPlane(src.data(), expected.data(), w, h, stride, stride, top, spread));
+          for (size_t i = 0; i < n; ++i) {
+            expected[i] =
+                static_cast<T>(std::clamp<int32_t>(minuend[i] + offset - expected[i], 0, ceiling));
+          }
+          std::vector<T> apart(n);
+          ASSERT_TRUE(GaussianBlurDifferencePlane(src.data(), apart.data(), minuend.data(), w, h,
+                                                  stride, stride, stride, top, spread, offset,
+                                                  ceiling));
+          std::vector<T> inPlace = src;
+          ASSERT_TRUE(GaussianBlurDifferencePlane(inPlace.data(), inPlace.data(), minuend.data(), w,
+                                                  h, stride, stride, stride, top, spread, offset,
+                                                  ceiling));
+          EXPECT_EQ(apart, expected) << w << "x" << h << " spread " << spread;
+          EXPECT_EQ(inPlace, expected) << w << "x" << h << " spread " << spread << " in place";
+        }
+      }
+    }
+  }
+}
+
+TEST(GaussianBlurDifferencePlane, GivesTheDifferenceOfTheSmoothedPlane)
+{
+  std::mt19937 rng(5);
+  CheckBlurDifference<uint8_t>(rng);
+  CheckBlurDifference<uint16_t>(rng);
+}
+
 TEST(BlockMeanReduce, FiveFoldOfTwelveGivesTwoByTwoIgnoringTheRest)
 {
   auto src = testimages::Make(12, 12, 1, 8);

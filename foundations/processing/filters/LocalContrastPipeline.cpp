@@ -132,6 +132,61 @@ __attribute__((target("avx2"))) int32_t NearProducts(const uint16_t* f, const ui
   return x;
 }
 
+// Inside the borders: the range of the first plane, the least of the second and the largest
+// product of the two above those least samples.
+template <class T>
+struct ProductRanges
+{
+  int32_t minF = 65535;
+  int32_t maxF = 0;
+  int32_t minS = 65535;
+  uint32_t largest = 0;
+};
+
+template <class T>
+ProductRanges<T> Ranges(const VXBuffer2D* first, const VXBuffer2D* second, uint32_t channel,
+                        int32_t borderX, int32_t borderY)
+{
+  const int32_t w = first->GetWidth();
+  const int32_t h = first->GetHeight();
+  ProductRanges<T> r;
+  for (int32_t y = borderY; y < h - borderY; ++y) {
+    const T* f = RowOf<const T>(first, channel, y);
+    const T* s = RowOf<const T>(second, channel, y);
+    int32_t minF = r.minF;
+    int32_t maxF = r.maxF;
+    int32_t minS = r.minS;
+    for (int32_t x = borderX; x < w - borderX; ++x) {
+      minF = std::min<int32_t>(minF, f[x]);
+      maxF = std::max<int32_t>(maxF, f[x]);
+      minS = std::min<int32_t>(minS, s[x]);
+    }
+    r.minF = minF;
+    r.maxF = maxF;
+    r.minS = minS;
+  }
+  for (int32_t y = borderY; y < h - borderY; ++y) {
+    const T* f = RowOf<const T>(first, channel, y);
+    const T* s = RowOf<const T>(second, channel, y);
+    uint32_t largest = r.largest;
+    for (int32_t x = borderX; x < w - borderX; ++x) {
+      const uint32_t product =
+          static_cast<uint32_t>(f[x] - r.minF) * static_cast<uint32_t>(s[x] - r.minS);
+      largest = std::max(largest, product);
+    }
+    r.largest = largest;
+  }
+  return r;
+}
+
+// The same compiled for AVX2: minima, maxima and 32-bit products eight or sixteen lanes wide.
+__attribute__((target("avx2"), flatten)) ProductRanges<uint16_t>
+ProductRangesWide(const VXBuffer2D* first, const VXBuffer2D* second, uint32_t channel,
+                  int32_t borderX, int32_t borderY)
+{
+  return Ranges<uint16_t>(first, second, channel, borderX, borderY);
+}
+
 template <class Op>
 bool BySample(uint32_t containerBits, Op&& op)
 {
@@ -246,28 +301,20 @@ bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uin
   }
   return BySample(first->GetContainerBits(), [&](auto sample) {
     using T = decltype(sample);
-    int32_t minF = 65535;
-    int32_t maxF = 0;
-    int32_t minS = 65535;
-    for (int32_t y = borderY; y < h - borderY; ++y) {
-      const T* f = RowOf<const T>(first, channel, y);
-      const T* s = RowOf<const T>(second, channel, y);
-      for (int32_t x = borderX; x < w - borderX; ++x) {
-        minF = std::min<int32_t>(minF, f[x]);
-        maxF = std::max<int32_t>(maxF, f[x]);
-        minS = std::min<int32_t>(minS, s[x]);
+    ProductRanges<T> r;
+    if constexpr (std::is_same_v<T, uint16_t>) {
+      if (WideVectors()) {
+        r = ProductRangesWide(first, second, channel, borderX, borderY);
+      } else {
+        r = Ranges<T>(first, second, channel, borderX, borderY);
       }
+    } else {
+      r = Ranges<T>(first, second, channel, borderX, borderY);
     }
-    uint32_t largest = 0;
-    for (int32_t y = borderY; y < h - borderY; ++y) {
-      const T* f = RowOf<const T>(first, channel, y);
-      const T* s = RowOf<const T>(second, channel, y);
-      for (int32_t x = borderX; x < w - borderX; ++x) {
-        const uint32_t product =
-            static_cast<uint32_t>(f[x] - minF) * static_cast<uint32_t>(s[x] - minS);
-        largest = std::max(largest, product);
-      }
-    }
+    const int32_t minF = r.minF;
+    const int32_t maxF = r.maxF;
+    const int32_t minS = r.minS;
+    const uint32_t largest = r.largest;
     long double v = 1.0L;
     if (largest > 0 && h - 2 * borderY > 0) {
       v = static_cast<long double>(maxF - minF) / static_cast<long double>(largest);

@@ -105,6 +105,85 @@ uint32_t BitCount(uint64_t w)
   return static_cast<uint32_t>((w * 0x0101010101010101ull) >> 56);
 }
 
+// DistortionScale at squared distance k by double arithmetic alone (the root, the powers formed
+// one from the last and the quotient each rounded to double): within a few units in the last
+// place of the extended-precision value.
+double RoughScale(const std::vector<double>& c, double k)
+{
+  const double r = std::sqrt(k) * velor::processing::kDistortionPixelPitch;
+  if (r == 0.0) {
+    return 0.0;
+  }
+  double sum = 0.0;
+  double power = 1.0;
+  for (size_t i = 0; i < c.size(); ++i) {
+    power = i == 0 ? 1.0 : (i == 1 ? r : power * r);
+    sum += c[i] * power;
+  }
+  return sum / r;
+}
+
+// RoughScale at (a, dy) for a = 0 .. maxDx; a^2 + dy^2 is exact in double.
+void RoughRow(const std::vector<double>& c, int32_t dy, int32_t maxDx, double* scales)
+{
+  const double b2 = static_cast<double>(dy) * dy;
+  for (int32_t a = 0; a <= maxDx; ++a) {
+    scales[a] = RoughScale(c, static_cast<double>(a) * a + b2);
+  }
+}
+
+// The same four at a time with AVX2, lane by lane the same operations.
+__attribute__((target("avx2"))) void RoughRowWide(const std::vector<double>& c, int32_t dy,
+                                                  int32_t maxDx, double* scales)
+{
+  const double b2 = static_cast<double>(dy) * dy;
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d pitch = _mm256_set1_pd(velor::processing::kDistortionPixelPitch);
+  int32_t a = 0;
+  for (; a + 4 <= maxDx + 1; a += 4) {
+    const __m256d ad =
+        _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(a), _mm_setr_epi32(0, 1, 2, 3)));
+    const __m256d r = _mm256_sqrt_pd(ad * ad + _mm256_set1_pd(b2)) * pitch;
+    __m256d sum = zero;
+    __m256d power = one;
+    for (size_t i = 0; i < c.size(); ++i) {
+      power = i == 0 ? one : (i == 1 ? r : power * r);
+      sum = sum + _mm256_set1_pd(c[i]) * power;
+    }
+    const __m256d centre = _mm256_cmp_pd(r, zero, _CMP_EQ_OQ);
+    _mm256_storeu_pd(scales + a, _mm256_andnot_pd(centre, sum / r));
+  }
+  for (; a <= maxDx; ++a) {
+    scales[a] = RoughScale(c, static_cast<double>(a) * a + b2);
+  }
+}
+
+// Adds to each scale's bits its nudge: the rough row made exact.
+void NudgeRow(const int8_t* nudges, int32_t count, double* scales)
+{
+  for (int32_t a = 0; a < count; ++a) {
+    int64_t bits = 0;
+    std::memcpy(&bits, scales + a, sizeof(bits));
+    bits += nudges[a];
+    std::memcpy(scales + a, &bits, sizeof(bits));
+  }
+}
+
+__attribute__((target("avx2"))) void NudgeRowWide(const int8_t* nudges, int32_t count,
+                                                  double* scales)
+{
+  int32_t a = 0;
+  for (; a + 4 <= count; a += 4) {
+    int32_t four = 0;
+    std::memcpy(&four, nudges + a, sizeof(four));
+    const __m256i bits = _mm256_castpd_si256(_mm256_loadu_pd(scales + a));
+    const __m256i step = _mm256_cvtepi8_epi64(_mm_cvtsi32_si128(four));
+    _mm256_storeu_pd(scales + a, _mm256_castsi256_pd(_mm256_add_epi64(bits, step)));
+  }
+  NudgeRow(nudges + a, count - a, scales + a);
+}
+
 // The scale depends on dx^2 + dy^2 alone, and its extended-precision square root and division
 // are the dearest part of the resampling: each distinct squared distance is evaluated once. A
 // bit set over the squared distances that occur, ranked by word, indexes the packed values. The
@@ -146,16 +225,22 @@ public:
         }
       }
       reach_ = ReachOfRows();
+      if (Nudge()) {
+        values_.reset();
+        std::vector<uint64_t>().swap(bits_);
+        std::vector<uint32_t>().swap(ranks_);
+      }
     } catch (const std::bad_alloc&) {
       bits_.clear();
       ranks_.clear();
       values_.reset();
+      nudges_.reset();
       reach_.clear();
     }
   }
 
   // True when the values are held (the extent was small enough).
-  bool Packed() const { return values_ != nullptr; }
+  bool Packed() const { return values_ != nullptr || nudges_ != nullptr; }
 
   // For each distance d = 0 .. maxDy of a row from the centre row, a bound on the distance from
   // the centre row of every source row that a row at d reads (empty unless packed).
@@ -168,10 +253,23 @@ public:
     return c == c_ && maxDx == maxDx_ && maxDy == maxDy_;
   }
 
-  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx; indexes holds maxDx + 1 entries.
-  void Row(int32_t dy, double* scales, uint32_t* indexes) const
+  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx; indexes holds maxDx + 1 entries; wide
+  // takes the AVX2 forms (which the caller has checked the processor runs), the same values.
+  void Row(int32_t dy, double* scales, uint32_t* indexes, bool wide) const
   {
     const int64_t b2 = static_cast<int64_t>(dy) * dy;
+    if (nudges_) {
+      const int8_t* nudges =
+          nudges_.get() + static_cast<size_t>(dy) * (static_cast<size_t>(maxDx_) + 1);
+      if (wide) {
+        RoughRowWide(c_, dy, maxDx_, scales);
+        NudgeRowWide(nudges, maxDx_ + 1, scales);
+      } else {
+        RoughRow(c_, dy, maxDx_, scales);
+        NudgeRow(nudges, maxDx_ + 1, scales);
+      }
+      return;
+    }
     if (!values_) {
       for (int64_t a = 0; a <= maxDx_; ++a) {
         scales[a] = DistortionScale(c_, a * a + b2);
@@ -223,6 +321,40 @@ private:
     return reach;
   }
 
+  // Each row's scales as rough ones and, per sample, the difference of the exact value's bits
+  // from the rough one's: the rough values are computed as the rows are needed, sequentially and
+  // four at a time, and the nudges are read in order, where the packed values are read at
+  // random. False, with no nudges, when a difference does not fit a byte or changes the sign.
+  bool Nudge()
+  {
+    const auto across = static_cast<size_t>(maxDx_) + 1;
+    const bool wide = __builtin_cpu_supports("avx2") != 0;
+    std::vector<double> rough(across);
+    nudges_.reset(new int8_t[across * (static_cast<size_t>(maxDy_) + 1)]);
+    for (int32_t b = 0; b <= maxDy_; ++b) {
+      if (wide) {
+        RoughRowWide(c_, b, maxDx_, rough.data());
+      } else {
+        RoughRow(c_, b, maxDx_, rough.data());
+      }
+      int8_t* nudges = nudges_.get() + static_cast<size_t>(b) * across;
+      for (int64_t a = 0; a <= maxDx_; ++a) {
+        const double exact = values_[RankOf(a * a + static_cast<int64_t>(b) * b)];
+        int64_t to = 0;
+        int64_t from = 0;
+        std::memcpy(&to, &exact, sizeof(to));
+        std::memcpy(&from, &rough[static_cast<size_t>(a)], sizeof(from));
+        const int64_t step = to - from;
+        if ((to < 0) != (from < 0) || step < -128 || step > 127) {
+          nudges_.reset();
+          return false;
+        }
+        nudges[a] = static_cast<int8_t>(step);
+      }
+    }
+    return true;
+  }
+
   // How many of the squared distances that occur lie below k.
   uint32_t RankOf(int64_t k) const
   {
@@ -242,6 +374,7 @@ private:
   std::vector<uint64_t> bits_;
   std::vector<uint32_t> ranks_;
   std::unique_ptr<double[]> values_;
+  std::unique_ptr<int8_t[]> nudges_;
 };
 
 // The table of the last coefficients and extent resampled, shared by every thread: a detector
@@ -910,7 +1043,7 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
     if (!above && !below) {
       continue;
     }
-    table->Row(d, scales.data(), indexes.data());
+    table->Row(d, scales.data(), indexes.data(), width != VectorWidth::Scalar);
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
       if (above) {
         ResampleAnyRow<T>(input, RowOf<T>(output, p, cy - d), p, cy - d, cx, cy, scales.data(),
@@ -985,7 +1118,7 @@ bool ResampleInPlace(VXBuffer2D* image, const std::vector<double>& c, int32_t cx
       const int32_t rows[2] = {cy - d, cy + d};
       const bool made[2] = {rows[0] >= 0 && rows[0] < h, d != 0 && rows[1] >= 0 && rows[1] < h};
       if (made[0] || made[1]) {
-        table->Row(d, scales.data(), indexes.data());
+        table->Row(d, scales.data(), indexes.data(), width != VectorWidth::Scalar);
       }
       for (int32_t side = 0; side < 2; ++side) {
         if (made[side]) {

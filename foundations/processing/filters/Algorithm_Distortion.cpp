@@ -1188,6 +1188,26 @@ bool Algorithm_Distortion::Process(VXBuffer2D* output)
 
 namespace velor::processing {
 
+bool DistortionScaleRow(const std::vector<double>& coefficients, int32_t maxDx, int32_t maxDy,
+                        int32_t dy, VectorWidth width, std::vector<double>& scales)
+{
+  if (maxDx < 0 || dy < 0 || dy > maxDy) {
+    return false;
+  }
+  try {
+    const std::shared_ptr<const ScaleTable> table = SharedScaleTable(coefficients, maxDx, maxDy);
+    if (!table) {
+      return false;
+    }
+    std::vector<uint32_t> indexes(static_cast<size_t>(maxDx) + 1);
+    scales.resize(static_cast<size_t>(maxDx) + 1);
+    table->Row(dy, scales.data(), indexes.data(), width != VectorWidth::Scalar);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 bool DistortionResampleInPlace(VXBuffer2D* image, const std::vector<double>& coefficients,
                                int32_t centreX, int32_t centreY, VectorWidth width)
 {

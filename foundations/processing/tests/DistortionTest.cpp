@@ -176,6 +176,55 @@ TEST(Distortion, InPlaceMatchesTheCopy)
   }
 }
 
+// The rows of scales the resampling takes from its table against the extended-precision scale,
+// bit for bit, with every row width this processor runs: every row of small extents and a few
+// rows of a detector's, for mild distortions and for one whose terms cancel.
+TEST(Distortion, ScaleRowsAreTheExactScales)
+{
+  std::vector<VectorWidth> widths = {VectorWidth::Scalar};
+  if (__builtin_cpu_supports("avx2") != 0) {
+    widths.push_back(VectorWidth::Avx2);
+  }
+  const std::vector<std::vector<double>> sets = {
+      {0.0032879, 0.99253, 0.00127847, -9.58284e-05}, {0.004, 0.85, 0.9, -0.3}, {0.0, 1.13}};
+  struct Extent
+  {
+    int32_t maxDx;
+    int32_t maxDy;
+    std::vector<int32_t> rows; // empty: every row
+  };
+  const Extent extents[] = {{0, 0, {}}, {5, 2, {}}, {130, 77, {}}, {1200, 1500, {0, 1, 777, 1500}}};
+  for (const auto& c : sets) {
+    for (const Extent& extent : extents) {
+      std::vector<int32_t> rows = extent.rows;
+      if (rows.empty()) {
+        rows.resize(static_cast<size_t>(extent.maxDy) + 1);
+        for (int32_t d = 0; d <= extent.maxDy; ++d) {
+          rows[static_cast<size_t>(d)] = d;
+        }
+      }
+      for (VectorWidth width : widths) {
+        for (int32_t d : rows) {
+          SCOPED_TRACE(testing::Message()
+                       << "a " << c[1] << " extent " << extent.maxDx << " x " << extent.maxDy
+                       << " row " << d << " width " << static_cast<int32_t>(width));
+          std::vector<double> scales;
+          ASSERT_TRUE(DistortionScaleRow(c, extent.maxDx, extent.maxDy, d, width, scales));
+          ASSERT_EQ(scales.size(), static_cast<size_t>(extent.maxDx) + 1);
+          for (int32_t a = 0; a <= extent.maxDx; ++a) {
+            const double expected = DistortionScale(c, int64_t{a} * a + int64_t{d} * d);
+            ASSERT_EQ(std::memcmp(&scales[static_cast<size_t>(a)], &expected, sizeof(expected)), 0)
+                << a;
+          }
+        }
+      }
+    }
+  }
+  std::vector<double> scales;
+  EXPECT_FALSE(DistortionScaleRow(sets[0], 10, 10, 11, VectorWidth::Scalar, scales));
+  EXPECT_FALSE(DistortionScaleRow(sets[0], 10, 10, -1, VectorWidth::Scalar, scales));
+}
+
 // The scale with its powers written out, against the generic power, at every squared distance
 // about the centre of an image up to 724 x 362.
 TEST(Distortion, ScaleMatchesTheGenericPowers)

@@ -923,6 +923,7 @@ public:
   }
 
   int32_t Width() const { return w_; }
+  int32_t Stride() const { return stride_; }
 
 private:
   const VXBuffer2D* input_;
@@ -1001,6 +1002,120 @@ ResampleRowWidest(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_
   }
 }
 
+// Columns j0 .. j1 - 1 of a row as ResampleRowWidest makes them.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+ResampleColumnsWidest(const WideRow<T>& row, int32_t j0, int32_t j1)
+{
+  int32_t j = j0;
+  for (; j + 16 <= j1; j += 16) {
+    const Group8 a = row.Prepare8(j);
+    const Group8 b = row.Prepare8(j + 8);
+    if (a.inside && b.inside) {
+      row.Two8(j, a, b);
+    } else {
+      row.One8(j, a);
+      row.One8(j + 8, b);
+    }
+  }
+  for (; j + 8 <= j1; j += 8) {
+    row.One8(j, row.Prepare8(j));
+  }
+  for (; j + 4 <= j1; j += 4) {
+    row.One(j, row.Prepare(j));
+  }
+  for (; j < j1; ++j) {
+    row.Tail(j);
+  }
+}
+
+// The lanes of a group in reverse order.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) inline __m512d Reversed(__m512d v)
+{
+  return _mm512_maskz_permutexvar_pd(kAll8, _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0), v);
+}
+
+// Four groups of eight whose lanes are all inside: columns right .. right + 7 (dx = m .. m + 7)
+// and their mirrors left .. left + 7 (dx = -m - 7 .. -m) of rows cy - d and cy + d. Both rows
+// read their scales from one row of the table, so a column's position across (x, its integer
+// part and its weights) is the same doubles in both rows; and a column and its mirror take the
+// scale at the same |dx|, so their positions down are the same doubles, the mirror's lanes in
+// reverse order. Each weight is computed once and each sum is the scalar rule's.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+Quad8(const WideRow<T>& up, const WideRow<T>& down, int32_t right, int32_t left, const Group8& ur,
+      const Group8& dr, const Group8& ul, const Group8& dl)
+{
+  const Taps8 xr = CubicTaps8(ur.x, CvtI32(ur.xi));
+  const Taps8 xl = CubicTaps8(ul.x, CvtI32(ul.xi));
+  const Taps8 yu = CubicTaps8(ur.y, CvtI32(ur.yi));
+  const Taps8 yd = CubicTaps8(dr.y, CvtI32(dr.yi));
+  __m256i offsets[4] = {up.Offsets8(ur), down.Offsets8(dr), up.Offsets8(ul), down.Offsets8(dl)};
+  const __m256i step = _mm256_set1_epi32(up.Stride());
+  __m512d v[4] = {_mm512_setzero_pd(), _mm512_setzero_pd(), _mm512_setzero_pd(),
+                  _mm512_setzero_pd()};
+  for (int32_t r = 0; r < 4; ++r) {
+    const __m512d wy[4] = {yu.w[r], yd.w[r], Reversed(yu.w[r]), Reversed(yd.w[r])};
+    for (int32_t g = 0; g < 4; ++g) {
+      __m512d sample[4];
+      up.GatherRow8(offsets[g], sample);
+      const Taps8& wx = g < 2 ? xr : xl;
+      for (int32_t c = 0; c < 4; ++c) {
+        v[g] = v[g] + sample[c] * wx.w[c] * wy[g];
+      }
+      offsets[g] = _mm256_add_epi32(offsets[g], step);
+    }
+  }
+  up.Store8(right, v[0]);
+  down.Store8(right, v[1]);
+  up.Store8(left, v[2]);
+  down.Store8(left, v[3]);
+}
+
+// Rows cy - d and cy + d (d > 0, both in the image) with AVX-512: the columns about cx in
+// mirrored groups of eight while every lane of the four is inside, the rest as
+// ResampleRowWidest. The same samples as two calls of it.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+ResampleRowPairWidest(const VXBuffer2D* input, T* upper, T* lower, uint32_t p, int32_t d,
+                      int32_t cx, int32_t cy, const double* scales, double lowest, double highest)
+{
+  const WideRow<T> up(input, upper, p, cy - d, cx, cy, scales, lowest, highest);
+  const WideRow<T> down(input, lower, p, cy + d, cx, cy, scales, lowest, highest);
+  const int32_t w = up.Width();
+  // Left of the first group pair: columns 0 .. from - 1; right of it: to .. w - 1.
+  int32_t from = w;
+  int32_t to = w;
+  if (cx >= 8 && cx + 8 < w) {
+    int32_t m = 1;
+    for (; cx - m - 7 >= 0 && cx + m + 7 < w; m += 8) {
+      const int32_t right = cx + m;
+      const int32_t left = cx - m - 7;
+      const Group8 ur = up.Prepare8(right);
+      const Group8 dr = down.Prepare8(right);
+      const Group8 ul = up.Prepare8(left);
+      const Group8 dl = down.Prepare8(left);
+      if (ur.inside && dr.inside && ul.inside && dl.inside) {
+        Quad8(up, down, right, left, ur, dr, ul, dl);
+      } else {
+        up.One8(right, ur);
+        down.One8(right, dr);
+        up.One8(left, ul);
+        down.One8(left, dl);
+      }
+    }
+    from = cx - m + 1;
+    to = cx + m;
+    // The centre column, between the groups.
+    up.Tail(cx);
+    down.Tail(cx);
+  }
+  for (const WideRow<T>* row : {&up, &down}) {
+    ResampleColumnsWidest(*row, 0, from);
+    ResampleColumnsWidest(*row, to, w);
+  }
+}
+
 template <class T>
 void ResampleAnyRow(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_t cx, int32_t cy,
                     const double* scales, double lowest, double highest, VectorWidth width)
@@ -1045,6 +1160,11 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
     }
     table->Row(d, scales.data(), indexes.data(), width != VectorWidth::Scalar);
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
+      if (above && below && width == VectorWidth::Avx512) {
+        ResampleRowPairWidest<T>(input, RowOf<T>(output, p, cy - d), RowOf<T>(output, p, cy + d), p,
+                                 d, cx, cy, scales.data(), lowest, highest);
+        continue;
+      }
       if (above) {
         ResampleAnyRow<T>(input, RowOf<T>(output, p, cy - d), p, cy - d, cx, cy, scales.data(),
                           lowest, highest, width);
@@ -1120,10 +1240,17 @@ bool ResampleInPlace(VXBuffer2D* image, const std::vector<double>& c, int32_t cx
       if (made[0] || made[1]) {
         table->Row(d, scales.data(), indexes.data(), width != VectorWidth::Scalar);
       }
+      const bool pair = made[0] && made[1] && width == VectorWidth::Avx512;
+      if (pair) {
+        ResampleRowPairWidest<T>(image, slot(0, d), slot(1, d), p, d, cx, cy, scales.data(), lowest,
+                                 highest);
+      }
       for (int32_t side = 0; side < 2; ++side) {
         if (made[side]) {
-          ResampleAnyRow<T>(image, slot(side, d), p, rows[side], cx, cy, scales.data(), lowest,
-                            highest, width);
+          if (!pair) {
+            ResampleAnyRow<T>(image, slot(side, d), p, rows[side], cx, cy, scales.data(), lowest,
+                              highest, width);
+          }
           outer[side] = outer[side] < inner[side] ? d : outer[side];
           inner[side] = d;
         }

@@ -656,6 +656,21 @@ struct Group8
   bool inside;
 };
 
+// The taps of a group of eight 16-bit lanes that read one band of rows: every lane's first tap
+// row is top or top + 1 (lower marks the lanes at top + 1) and its first column lies at most
+// kRunSpread right of the first lane's, so the taps of each source row lie within a run of 16
+// samples from that column, widened to doubles once and moved into place per tap (index[c]: tap
+// c's place in the run, per lane).
+struct Run8
+{
+  __m512i index[4];
+  const uint8_t* first; // the run of row top - 1
+  __mmask8 lower;
+  bool near;
+};
+
+constexpr int32_t kRunSpread = 12;
+
 // The AVX2 row's constants and its steps.
 template <class T>
 class WideRow
@@ -837,6 +852,57 @@ public:
     const __m512i mask = _mm512_set1_epi64((int64_t{1} << kBits) - 1);
     for (int32_t c = 0; c < 4; ++c) {
       sample[c] = CvtI64((four >> (c * kBits)) & mask);
+    }
+  }
+
+  // Whether the group's taps lie in runs of its source rows (always false for 8-bit samples).
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) Run8 RunOf8(const Group8& g) const
+  {
+    Run8 run{};
+    if constexpr (sizeof(T) == 2) {
+      const int32_t left = _mm256_cvtsi256_si32(g.xi);
+      // Along eight lanes the rows change monotonically, by a row at most in practice.
+      const int32_t top = std::min(_mm256_cvtsi256_si32(g.yi), _mm256_extract_epi32(g.yi, 7));
+      const __m256i places = _mm256_sub_epi32(g.xi, _mm256_set1_epi32(left));
+      const __m256i rows = _mm256_sub_epi32(g.yi, _mm256_set1_epi32(top));
+      run.near =
+          left + 15 <= w_ &&
+          _mm256_cmp_epu32_mask(places, _mm256_set1_epi32(kRunSpread), _MM_CMPINT_LE) == kAll8 &&
+          _mm256_cmp_epu32_mask(rows, _mm256_set1_epi32(1), _MM_CMPINT_LE) == kAll8;
+      run.lower = _mm256_cmpeq_epi32_mask(rows, _mm256_set1_epi32(1));
+      if (run.near) {
+        const __m512i at = _mm512_maskz_cvtepi32_epi64(kAll8, places);
+        for (int32_t c = 0; c < 4; ++c) {
+          run.index[c] = _mm512_add_epi64(at, _mm512_set1_epi64(c));
+        }
+        run.first = base_ + static_cast<ptrdiff_t>(top - 1) * stride_ +
+                    static_cast<ptrdiff_t>(left - 1) * static_cast<ptrdiff_t>(sizeof(T));
+      }
+    }
+    return run;
+  }
+
+  // The four taps of source row r (0 .. 3) of a group in runs, as GatherRow8 gives them: the run
+  // of columns left - 1 .. left + 14, each widened once.
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) void RunRow8(const Run8& run, int32_t r,
+                                                                    __m512d (&sample)[4]) const
+  {
+    const uint8_t* from = run.first + static_cast<ptrdiff_t>(r) * stride_;
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m512d low = CvtI32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(words)));
+    const __m512d high = CvtI32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(words, 1)));
+    for (int32_t c = 0; c < 4; ++c) {
+      sample[c] = _mm512_permutex2var_pd(low, run.index[c], high);
+    }
+    if (run.lower != 0) {
+      // The lanes a row lower read the next row's run for the same tap.
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + stride_));
+      const __m512d nextLow = CvtI32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(next)));
+      const __m512d nextHigh = CvtI32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(next, 1)));
+      for (int32_t c = 0; c < 4; ++c) {
+        sample[c] = _mm512_mask_mov_pd(sample[c], run.lower,
+                                       _mm512_permutex2var_pd(nextLow, run.index[c], nextHigh));
+      }
     }
   }
 
@@ -1051,6 +1117,7 @@ Quad8(const WideRow<T>& up, const WideRow<T>& down, int32_t right, int32_t left,
   const Taps8 yu = CubicTaps8(ur.y, CvtI32(ur.yi));
   const Taps8 yd = CubicTaps8(dr.y, CvtI32(dr.yi));
   __m256i offsets[4] = {up.Offsets8(ur), down.Offsets8(dr), up.Offsets8(ul), down.Offsets8(dl)};
+  const Run8 runs[4] = {up.RunOf8(ur), down.RunOf8(dr), up.RunOf8(ul), down.RunOf8(dl)};
   const __m256i step = _mm256_set1_epi32(up.Stride());
   __m512d v[4] = {_mm512_setzero_pd(), _mm512_setzero_pd(), _mm512_setzero_pd(),
                   _mm512_setzero_pd()};
@@ -1058,7 +1125,11 @@ Quad8(const WideRow<T>& up, const WideRow<T>& down, int32_t right, int32_t left,
     const __m512d wy[4] = {yu.w[r], yd.w[r], Reversed(yu.w[r]), Reversed(yd.w[r])};
     for (int32_t g = 0; g < 4; ++g) {
       __m512d sample[4];
-      up.GatherRow8(offsets[g], sample);
+      if (runs[g].near) {
+        up.RunRow8(runs[g], r, sample);
+      } else {
+        up.GatherRow8(offsets[g], sample);
+      }
       const Taps8& wx = g < 2 ? xr : xl;
       for (int32_t c = 0; c < 4; ++c) {
         v[g] = v[g] + sample[c] * wx.w[c] * wy[g];

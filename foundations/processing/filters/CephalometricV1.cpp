@@ -196,6 +196,55 @@ __attribute__((target("avx2"))) void GainRowWide(DistanceRows& distances, int32_
   }
 }
 
+// GainRowWide eight at a time with AVX-512: the same operations lane by lane.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) void
+GainRowWidest(DistanceRows& distances, int32_t y, int32_t w, int32_t h, double* gains)
+{
+  const __m512d k0 = _mm512_set1_pd(kGain[0]);
+  const __m512d k1 = _mm512_set1_pd(kGain[1]);
+  const __m512d k2 = _mm512_set1_pd(kGain[2]);
+  const __m512d k3 = _mm512_set1_pd(kGain[3]);
+  const bool computed = distances.Computed();
+  const double* table = computed ? nullptr : distances.Table(y);
+  const double dy = y - h * 0.5;
+  const double dy2 = dy * dy;
+  const double cx = w * 0.5;
+  auto one = [&](int32_t x) {
+    double d = 0.0;
+    if (computed) {
+      const double dx = x - cx;
+      d = std::sqrt(dy2 + dx * dx);
+    } else {
+      d = table[x];
+    }
+    gains[x] = kGain[0] + kGain[1] * d + kGain[2] * d * d + kGain[3] * d * d * d;
+  };
+  const int32_t from = computed ? w / 2 : 0;
+  int32_t x = from;
+  for (; x + 8 <= w; x += 8) {
+    __m512d d;
+    if (computed) {
+      const __m512d dx = _mm512_maskz_cvtepi32_pd(
+                             0xff, _mm256_add_epi32(_mm256_set1_epi32(x),
+                                                    _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))) -
+                         _mm512_set1_pd(cx);
+      d = _mm512_maskz_sqrt_pd(0xff, _mm512_set1_pd(dy2) + dx * dx);
+    } else {
+      d = _mm512_loadu_pd(table + x);
+    }
+    _mm512_storeu_pd(gains + x, k0 + k1 * d + k2 * d * d + k3 * d * d * d);
+  }
+  for (; x < w; ++x) {
+    one(x);
+  }
+  if (from > 0) {
+    for (x = 1; x < from; ++x) {
+      gains[x] = gains[w - x];
+    }
+    one(0);
+  }
+}
+
 // The rows that share the gains of row y, y first: by the rule, rows y and h - y lie at opposite
 // dy = y - h / 2; from a table, each row alone. Taking y = 0, 1, ... the groups cover every row
 // once; the count is 0 once y was already taken.
@@ -353,7 +402,7 @@ GainPlaneWidest(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& di
     if (count == 0) {
       break;
     }
-    GainRowWide(distances, g, w, h, gains.data());
+    GainRowWidest(distances, g, w, h, gains.data());
     for (int32_t k = 0; k < count; ++k) {
       const T* samples = row(rows[k]);
       int32_t x = 0;
@@ -397,7 +446,7 @@ GainPlaneWidest(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& di
     if (count == 0) {
       break;
     }
-    GainRowWide(distances, g, w, h, gains.data());
+    GainRowWidest(distances, g, w, h, gains.data());
     for (int32_t k = 0; k < count; ++k) {
       T* samples = row(rows[k]);
       int32_t x = 0;

@@ -232,28 +232,48 @@ bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
       T* lo = slotLo(cy);
       RingRanges<T, B>(rows, width, lo, lo + w, columnLo, columnHi);
     }
-    for (int32_t cy = firstCentre; cy <= lastCentre; ++cy) {
-      const T* lo = slotLo(cy);
-      const T* hi = lo + w;
-      for (int32_t offset = -1; offset <= 1; ++offset) {
-        // Centres cx = x + offset within 2 .. width - 3.
-        const int32_t from = std::max(0, 2 - offset);
-        const int32_t to = std::min(width, width - 2 - offset);
-        int32_t x = from;
-        for (; x + kBlock<T, B> <= to; x += kBlock<T, B>) {
-          const Block<T, B> v = Load<B>(out + x);
+    // Each sample takes the clamps of its centres in raster order, cx = x + offset within
+    // 2 .. width - 3; the ranges do not change within the row, so one block of samples takes
+    // all of its clamps in turn before the next. Columns 3 .. width - 4 have all three offsets.
+    const int32_t centres = lastCentre - firstCentre + 1;
+    const T* ranges[3] = {};
+    for (int32_t k = 0; k < centres; ++k) {
+      ranges[k] = slotLo(firstCentre + k);
+    }
+    auto clampOne = [&](int32_t x) {
+      T v = out[x];
+      for (int32_t k = 0; k < centres; ++k) {
+        for (int32_t offset = -1; offset <= 1; ++offset) {
+          const int32_t cx = x + offset;
+          if (cx >= 2 && cx <= width - 3) {
+            const T clamped = std::min(std::max(v, ranges[k][cx]), ranges[k][w + cx]);
+            changed |= static_cast<uint32_t>(clamped != v);
+            v = clamped;
+          }
+        }
+      }
+      out[x] = v;
+    };
+    int32_t x = 1;
+    for (; x < std::min(3, width - 1); ++x) {
+      clampOne(x);
+    }
+    for (; x + kBlock<T, B> <= width - 3; x += kBlock<T, B>) {
+      Block<T, B> v = Load<B>(out + x);
+      for (int32_t k = 0; k < centres; ++k) {
+        const T* lo = ranges[k];
+        const T* hi = lo + w;
+        for (int32_t offset = -1; offset <= 1; ++offset) {
           const Block<T, B> clamped =
               Min(Max(v, Load<B>(lo + x + offset)), Load<B>(hi + x + offset));
           moved |= clamped ^ v;
-          Store(out + x, clamped);
-        }
-        for (; x < to; ++x) {
-          const T v = out[x];
-          const T clamped = std::min(std::max(v, lo[x + offset]), hi[x + offset]);
-          changed |= static_cast<uint32_t>(clamped != v);
-          out[x] = clamped;
+          v = clamped;
         }
       }
+      Store(out + x, v);
+    }
+    for (; x < width - 1; ++x) {
+      clampOne(x);
     }
   }
   for (int32_t l = 0; l < kBlock<T, B>; ++l) {

@@ -861,7 +861,8 @@ public:
     Run8 run{};
     if constexpr (sizeof(T) == 2) {
       const int32_t left = _mm256_cvtsi256_si32(g.xi);
-      // Along eight lanes the rows change monotonically, by a row at most in practice.
+      // Along eight lanes the rows change monotonically, so the first or the last lane has the
+      // top row; lanes more than a row below it, or left of the first lane, are not near.
       const int32_t top = std::min(_mm256_cvtsi256_si32(g.yi), _mm256_extract_epi32(g.yi, 7));
       const __m256i places = _mm256_sub_epi32(g.xi, _mm256_set1_epi32(left));
       const __m256i rows = _mm256_sub_epi32(g.yi, _mm256_set1_epi32(top));
@@ -1154,7 +1155,8 @@ ResampleRowPairWidest(const VXBuffer2D* input, T* upper, T* lower, uint32_t p, i
   const WideRow<T> up(input, upper, p, cy - d, cx, cy, scales, lowest, highest);
   const WideRow<T> down(input, lower, p, cy + d, cx, cy, scales, lowest, highest);
   const int32_t w = up.Width();
-  // Left of the first group pair: columns 0 .. from - 1; right of it: to .. w - 1.
+  // The columns the mirrored groups leave: 0 .. from - 1 and to .. w - 1 (all of them when the
+  // centre is too near an edge for a group on either side).
   int32_t from = w;
   int32_t to = w;
   if (cx >= 8 && cx + 8 < w) {

@@ -159,6 +159,34 @@ __attribute__((target("avx2"))) void RoughRowWide(const std::vector<double>& c, 
   }
 }
 
+// And eight at a time with AVX-512.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+RoughRowWidest(const std::vector<double>& c, int32_t dy, int32_t maxDx, double* scales)
+{
+  constexpr __mmask8 kAll = 0xff;
+  const double b2 = static_cast<double>(dy) * dy;
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512d one = _mm512_set1_pd(1.0);
+  const __m512d pitch = _mm512_set1_pd(velor::processing::kDistortionPixelPitch);
+  int32_t a = 0;
+  for (; a + 8 <= maxDx + 1; a += 8) {
+    const __m512d ad = _mm512_maskz_cvtepi32_pd(
+        kAll, _mm256_add_epi32(_mm256_set1_epi32(a), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m512d r = _mm512_maskz_sqrt_pd(kAll, ad * ad + _mm512_set1_pd(b2)) * pitch;
+    __m512d sum = zero;
+    __m512d power = one;
+    for (size_t i = 0; i < c.size(); ++i) {
+      power = i == 0 ? one : (i == 1 ? r : power * r);
+      sum = sum + _mm512_set1_pd(c[i]) * power;
+    }
+    const __mmask8 centre = _mm512_cmp_pd_mask(r, zero, _CMP_EQ_OQ);
+    _mm512_storeu_pd(scales + a, _mm512_mask_mov_pd(sum / r, centre, zero));
+  }
+  for (; a <= maxDx; ++a) {
+    scales[a] = RoughScale(c, static_cast<double>(a) * a + b2);
+  }
+}
+
 // Adds to each scale's bits its nudge: the rough row made exact.
 void NudgeRow(const int8_t* nudges, int32_t count, double* scales)
 {
@@ -253,15 +281,19 @@ public:
     return c == c_ && maxDx == maxDx_ && maxDy == maxDy_;
   }
 
-  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx; indexes holds maxDx + 1 entries; wide
-  // takes the AVX2 forms (which the caller has checked the processor runs), the same values.
-  void Row(int32_t dy, double* scales, uint32_t* indexes, bool wide) const
+  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx; indexes holds maxDx + 1 entries; the
+  // rows of the given width (which the caller has checked the processor runs) give the same
+  // values.
+  void Row(int32_t dy, double* scales, uint32_t* indexes, VectorWidth width) const
   {
     const int64_t b2 = static_cast<int64_t>(dy) * dy;
     if (nudges_) {
       const int8_t* nudges =
           nudges_.get() + static_cast<size_t>(dy) * (static_cast<size_t>(maxDx_) + 1);
-      if (wide) {
+      if (width == VectorWidth::Avx512) {
+        RoughRowWidest(c_, dy, maxDx_, scales);
+        NudgeRowWide(nudges, maxDx_ + 1, scales);
+      } else if (width == VectorWidth::Avx2) {
         RoughRowWide(c_, dy, maxDx_, scales);
         NudgeRowWide(nudges, maxDx_ + 1, scales);
       } else {
@@ -1231,7 +1263,7 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
     if (!above && !below) {
       continue;
     }
-    table->Row(d, scales.data(), indexes.data(), width != VectorWidth::Scalar);
+    table->Row(d, scales.data(), indexes.data(), width);
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
       if (above && below && width == VectorWidth::Avx512) {
         ResampleRowPairWidest<T>(input, RowOf<T>(output, p, cy - d), RowOf<T>(output, p, cy + d), p,
@@ -1311,7 +1343,7 @@ bool ResampleInPlace(VXBuffer2D* image, const std::vector<double>& c, int32_t cx
       const int32_t rows[2] = {cy - d, cy + d};
       const bool made[2] = {rows[0] >= 0 && rows[0] < h, d != 0 && rows[1] >= 0 && rows[1] < h};
       if (made[0] || made[1]) {
-        table->Row(d, scales.data(), indexes.data(), width != VectorWidth::Scalar);
+        table->Row(d, scales.data(), indexes.data(), width);
       }
       const bool pair = made[0] && made[1] && width == VectorWidth::Avx512;
       if (pair) {
@@ -1401,7 +1433,7 @@ bool DistortionScaleRow(const std::vector<double>& coefficients, int32_t maxDx, 
     }
     std::vector<uint32_t> indexes(static_cast<size_t>(maxDx) + 1);
     scales.resize(static_cast<size_t>(maxDx) + 1);
-    table->Row(dy, scales.data(), indexes.data(), width != VectorWidth::Scalar);
+    table->Row(dy, scales.data(), indexes.data(), width);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -241,6 +241,9 @@ TEST(Distortion, ScaleRowsAreTheExactScales)
   if (__builtin_cpu_supports("avx2") != 0) {
     widths.push_back(VectorWidth::Avx2);
   }
+  if (WidestVectors() == VectorWidth::Avx512) {
+    widths.push_back(VectorWidth::Avx512);
+  }
   const std::vector<std::vector<double>> sets = {
       {0.0032879, 0.99253, 0.00127847, -9.58284e-05}, {0.004, 0.85, 0.9, -0.3}, {0.0, 1.13}};
   struct Extent

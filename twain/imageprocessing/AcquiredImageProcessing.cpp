@@ -193,6 +193,8 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
              !ramp.FillRamp(0))
       result = fail("ramp", {StatusCode::Unsupported, "no ramp between the image's depths"});
     if (result.IsOk()) {
+      // The decoded frame is not read after the filter: the filter may work in it.
+      mapped->SetInputDisposable(true);
       Status made;
       mapped->SetFollowingLut(&ramp, input.GetBits());
       mapped->SetOutputMaker([&]() {

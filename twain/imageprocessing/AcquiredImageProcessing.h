@@ -23,8 +23,9 @@ struct ModalityFilterRow;
 // row; value receives the setting, 0 when it is absent.
 int32_t SelectedFilterId(const ModalityFilterRow& row, int32_t& value);
 
-// Steps after reading: input is a view over the decoded frame (inverted in place when
-// monochrome1), output receives the finished image. True when output holds it.
+// Steps after reading: input is a view over the decoded frame, given up to the processing (inverted
+// in place when monochrome1, and the filter may work in it); output receives the finished image.
+// True when output holds it.
 bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t modalityCode,
                           VXImage& output);
 

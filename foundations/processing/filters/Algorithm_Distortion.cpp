@@ -105,6 +105,113 @@ uint32_t BitCount(uint64_t w)
   return static_cast<uint32_t>((w * 0x0101010101010101ull) >> 56);
 }
 
+// DistortionScale at squared distance k by double arithmetic alone (the root, the powers formed
+// one from the last and the quotient each rounded to double): within a few units in the last
+// place of the extended-precision value.
+double RoughScale(const std::vector<double>& c, double k)
+{
+  const double r = std::sqrt(k) * velor::processing::kDistortionPixelPitch;
+  if (r == 0.0) {
+    return 0.0;
+  }
+  double sum = 0.0;
+  double power = 1.0;
+  for (size_t i = 0; i < c.size(); ++i) {
+    power = i == 0 ? 1.0 : (i == 1 ? r : power * r);
+    sum += c[i] * power;
+  }
+  return sum / r;
+}
+
+// RoughScale at (a, dy) for a = 0 .. maxDx; a^2 + dy^2 is exact in double.
+void RoughRow(const std::vector<double>& c, int32_t dy, int32_t maxDx, double* scales)
+{
+  const double b2 = static_cast<double>(dy) * dy;
+  for (int32_t a = 0; a <= maxDx; ++a) {
+    scales[a] = RoughScale(c, static_cast<double>(a) * a + b2);
+  }
+}
+
+// The same four at a time with AVX2, lane by lane the same operations.
+__attribute__((target("avx2"))) void RoughRowWide(const std::vector<double>& c, int32_t dy,
+                                                  int32_t maxDx, double* scales)
+{
+  const double b2 = static_cast<double>(dy) * dy;
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d pitch = _mm256_set1_pd(velor::processing::kDistortionPixelPitch);
+  int32_t a = 0;
+  for (; a + 4 <= maxDx + 1; a += 4) {
+    const __m256d ad =
+        _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(a), _mm_setr_epi32(0, 1, 2, 3)));
+    const __m256d r = _mm256_sqrt_pd(ad * ad + _mm256_set1_pd(b2)) * pitch;
+    __m256d sum = zero;
+    __m256d power = one;
+    for (size_t i = 0; i < c.size(); ++i) {
+      power = i == 0 ? one : (i == 1 ? r : power * r);
+      sum = sum + _mm256_set1_pd(c[i]) * power;
+    }
+    const __m256d centre = _mm256_cmp_pd(r, zero, _CMP_EQ_OQ);
+    _mm256_storeu_pd(scales + a, _mm256_andnot_pd(centre, sum / r));
+  }
+  for (; a <= maxDx; ++a) {
+    scales[a] = RoughScale(c, static_cast<double>(a) * a + b2);
+  }
+}
+
+// And eight at a time with AVX-512.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+RoughRowWidest(const std::vector<double>& c, int32_t dy, int32_t maxDx, double* scales)
+{
+  constexpr __mmask8 kAll = 0xff;
+  const double b2 = static_cast<double>(dy) * dy;
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512d one = _mm512_set1_pd(1.0);
+  const __m512d pitch = _mm512_set1_pd(velor::processing::kDistortionPixelPitch);
+  int32_t a = 0;
+  for (; a + 8 <= maxDx + 1; a += 8) {
+    const __m512d ad = _mm512_maskz_cvtepi32_pd(
+        kAll, _mm256_add_epi32(_mm256_set1_epi32(a), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m512d r = _mm512_maskz_sqrt_pd(kAll, ad * ad + _mm512_set1_pd(b2)) * pitch;
+    __m512d sum = zero;
+    __m512d power = one;
+    for (size_t i = 0; i < c.size(); ++i) {
+      power = i == 0 ? one : (i == 1 ? r : power * r);
+      sum = sum + _mm512_set1_pd(c[i]) * power;
+    }
+    const __mmask8 centre = _mm512_cmp_pd_mask(r, zero, _CMP_EQ_OQ);
+    _mm512_storeu_pd(scales + a, _mm512_mask_mov_pd(sum / r, centre, zero));
+  }
+  for (; a <= maxDx; ++a) {
+    scales[a] = RoughScale(c, static_cast<double>(a) * a + b2);
+  }
+}
+
+// Adds to each scale's bits its nudge: the rough row made exact.
+void NudgeRow(const int8_t* nudges, int32_t count, double* scales)
+{
+  for (int32_t a = 0; a < count; ++a) {
+    int64_t bits = 0;
+    std::memcpy(&bits, scales + a, sizeof(bits));
+    bits += nudges[a];
+    std::memcpy(scales + a, &bits, sizeof(bits));
+  }
+}
+
+__attribute__((target("avx2"))) void NudgeRowWide(const int8_t* nudges, int32_t count,
+                                                  double* scales)
+{
+  int32_t a = 0;
+  for (; a + 4 <= count; a += 4) {
+    int32_t four = 0;
+    std::memcpy(&four, nudges + a, sizeof(four));
+    const __m256i bits = _mm256_castpd_si256(_mm256_loadu_pd(scales + a));
+    const __m256i step = _mm256_cvtepi8_epi64(_mm_cvtsi32_si128(four));
+    _mm256_storeu_pd(scales + a, _mm256_castsi256_pd(_mm256_add_epi64(bits, step)));
+  }
+  NudgeRow(nudges + a, count - a, scales + a);
+}
+
 // The scale depends on dx^2 + dy^2 alone, and its extended-precision square root and division
 // are the dearest part of the resampling: each distinct squared distance is evaluated once. A
 // bit set over the squared distances that occur, ranked by word, indexes the packed values. The
@@ -146,16 +253,22 @@ public:
         }
       }
       reach_ = ReachOfRows();
+      if (Nudge()) {
+        values_.reset();
+        std::vector<uint64_t>().swap(bits_);
+        std::vector<uint32_t>().swap(ranks_);
+      }
     } catch (const std::bad_alloc&) {
       bits_.clear();
       ranks_.clear();
       values_.reset();
+      nudges_.reset();
       reach_.clear();
     }
   }
 
   // True when the values are held (the extent was small enough).
-  bool Packed() const { return values_ != nullptr; }
+  bool Packed() const { return values_ != nullptr || nudges_ != nullptr; }
 
   // For each distance d = 0 .. maxDy of a row from the centre row, a bound on the distance from
   // the centre row of every source row that a row at d reads (empty unless packed).
@@ -168,10 +281,27 @@ public:
     return c == c_ && maxDx == maxDx_ && maxDy == maxDy_;
   }
 
-  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx; indexes holds maxDx + 1 entries.
-  void Row(int32_t dy, double* scales, uint32_t* indexes) const
+  // scales[a] := the scale at (a, dy) for a = 0 .. maxDx; indexes holds maxDx + 1 entries; the
+  // rows of the given width (which the caller has checked the processor runs) give the same
+  // values.
+  void Row(int32_t dy, double* scales, uint32_t* indexes, VectorWidth width) const
   {
     const int64_t b2 = static_cast<int64_t>(dy) * dy;
+    if (nudges_) {
+      const int8_t* nudges =
+          nudges_.get() + static_cast<size_t>(dy) * (static_cast<size_t>(maxDx_) + 1);
+      if (width == VectorWidth::Avx512) {
+        RoughRowWidest(c_, dy, maxDx_, scales);
+        NudgeRowWide(nudges, maxDx_ + 1, scales);
+      } else if (width == VectorWidth::Avx2) {
+        RoughRowWide(c_, dy, maxDx_, scales);
+        NudgeRowWide(nudges, maxDx_ + 1, scales);
+      } else {
+        RoughRow(c_, dy, maxDx_, scales);
+        NudgeRow(nudges, maxDx_ + 1, scales);
+      }
+      return;
+    }
     if (!values_) {
       for (int64_t a = 0; a <= maxDx_; ++a) {
         scales[a] = DistortionScale(c_, a * a + b2);
@@ -223,6 +353,40 @@ private:
     return reach;
   }
 
+  // Each row's scales as rough ones and, per sample, the difference of the exact value's bits
+  // from the rough one's: the rough values are computed as the rows are needed, sequentially and
+  // four at a time, and the nudges are read in order, where the packed values are read at
+  // random. False, with no nudges, when a difference does not fit a byte or changes the sign.
+  bool Nudge()
+  {
+    const auto across = static_cast<size_t>(maxDx_) + 1;
+    const bool wide = __builtin_cpu_supports("avx2") != 0;
+    std::vector<double> rough(across);
+    nudges_.reset(new int8_t[across * (static_cast<size_t>(maxDy_) + 1)]);
+    for (int32_t b = 0; b <= maxDy_; ++b) {
+      if (wide) {
+        RoughRowWide(c_, b, maxDx_, rough.data());
+      } else {
+        RoughRow(c_, b, maxDx_, rough.data());
+      }
+      int8_t* nudges = nudges_.get() + static_cast<size_t>(b) * across;
+      for (int64_t a = 0; a <= maxDx_; ++a) {
+        const double exact = values_[RankOf(a * a + static_cast<int64_t>(b) * b)];
+        int64_t to = 0;
+        int64_t from = 0;
+        std::memcpy(&to, &exact, sizeof(to));
+        std::memcpy(&from, &rough[static_cast<size_t>(a)], sizeof(from));
+        const int64_t step = to - from;
+        if ((to < 0) != (from < 0) || step < -128 || step > 127) {
+          nudges_.reset();
+          return false;
+        }
+        nudges[a] = static_cast<int8_t>(step);
+      }
+    }
+    return true;
+  }
+
   // How many of the squared distances that occur lie below k.
   uint32_t RankOf(int64_t k) const
   {
@@ -242,6 +406,7 @@ private:
   std::vector<uint64_t> bits_;
   std::vector<uint32_t> ranks_;
   std::unique_ptr<double[]> values_;
+  std::unique_ptr<int8_t[]> nudges_;
 };
 
 // The table of the last coefficients and extent resampled, shared by every thread: a detector
@@ -523,6 +688,21 @@ struct Group8
   bool inside;
 };
 
+// The taps of a group of eight 16-bit lanes that read one band of rows: every lane's first tap
+// row is top or top + 1 (lower marks the lanes at top + 1) and its first column lies at most
+// kRunSpread right of the first lane's, so the taps of each source row lie within a run of 16
+// samples from that column, widened to doubles once and moved into place per tap (index[c]: tap
+// c's place in the run, per lane).
+struct Run8
+{
+  __m512i index[4];
+  const uint8_t* first; // the run of row top - 1
+  __mmask8 lower;
+  bool near;
+};
+
+constexpr int32_t kRunSpread = 12;
+
 // The AVX2 row's constants and its steps.
 template <class T>
 class WideRow
@@ -707,6 +887,58 @@ public:
     }
   }
 
+  // Whether the group's taps lie in runs of its source rows (always false for 8-bit samples).
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) Run8 RunOf8(const Group8& g) const
+  {
+    Run8 run{};
+    if constexpr (sizeof(T) == 2) {
+      const int32_t left = _mm256_cvtsi256_si32(g.xi);
+      // Along eight lanes the rows change monotonically, so the first or the last lane has the
+      // top row; lanes more than a row below it, or left of the first lane, are not near.
+      const int32_t top = std::min(_mm256_cvtsi256_si32(g.yi), _mm256_extract_epi32(g.yi, 7));
+      const __m256i places = _mm256_sub_epi32(g.xi, _mm256_set1_epi32(left));
+      const __m256i rows = _mm256_sub_epi32(g.yi, _mm256_set1_epi32(top));
+      run.near =
+          left + 15 <= w_ &&
+          _mm256_cmp_epu32_mask(places, _mm256_set1_epi32(kRunSpread), _MM_CMPINT_LE) == kAll8 &&
+          _mm256_cmp_epu32_mask(rows, _mm256_set1_epi32(1), _MM_CMPINT_LE) == kAll8;
+      run.lower = _mm256_cmpeq_epi32_mask(rows, _mm256_set1_epi32(1));
+      if (run.near) {
+        const __m512i at = _mm512_maskz_cvtepi32_epi64(kAll8, places);
+        for (int32_t c = 0; c < 4; ++c) {
+          run.index[c] = _mm512_add_epi64(at, _mm512_set1_epi64(c));
+        }
+        run.first = base_ + static_cast<ptrdiff_t>(top - 1) * stride_ +
+                    static_cast<ptrdiff_t>(left - 1) * static_cast<ptrdiff_t>(sizeof(T));
+      }
+    }
+    return run;
+  }
+
+  // The four taps of source row r (0 .. 3) of a group in runs, as GatherRow8 gives them: the run
+  // of columns left - 1 .. left + 14, each widened once.
+  __attribute__((target("avx512f,avx512dq,avx512vl"))) void RunRow8(const Run8& run, int32_t r,
+                                                                    __m512d (&sample)[4]) const
+  {
+    const uint8_t* from = run.first + static_cast<ptrdiff_t>(r) * stride_;
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m512d low = CvtI32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(words)));
+    const __m512d high = CvtI32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(words, 1)));
+    for (int32_t c = 0; c < 4; ++c) {
+      sample[c] = _mm512_permutex2var_pd(low, run.index[c], high);
+    }
+    if (run.lower != 0) {
+      // The lanes a row lower read the next row's run for the same tap.
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + stride_));
+      const __m512d nextLow = CvtI32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(next)));
+      const __m512d nextHigh = CvtI32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(next, 1)));
+      for (int32_t c = 0; c < 4; ++c) {
+        sample[c] = _mm512_mask_mov_pd(sample[c], run.lower,
+                                       _mm512_permutex2var_pd(nextLow, run.index[c], nextHigh));
+      }
+    }
+  }
+
   // Above the top: the top; below zero: the lowest; else truncated (as Store, eight lanes).
   __attribute__((target("avx512f,avx512dq,avx512vl"))) void Store8(int32_t j, __m512d v) const
   {
@@ -790,6 +1022,7 @@ public:
   }
 
   int32_t Width() const { return w_; }
+  int32_t Stride() const { return stride_; }
 
 private:
   const VXBuffer2D* input_;
@@ -868,6 +1101,126 @@ ResampleRowWidest(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_
   }
 }
 
+// Columns j0 .. j1 - 1 of a row as ResampleRowWidest makes them.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+ResampleColumnsWidest(const WideRow<T>& row, int32_t j0, int32_t j1)
+{
+  int32_t j = j0;
+  for (; j + 16 <= j1; j += 16) {
+    const Group8 a = row.Prepare8(j);
+    const Group8 b = row.Prepare8(j + 8);
+    if (a.inside && b.inside) {
+      row.Two8(j, a, b);
+    } else {
+      row.One8(j, a);
+      row.One8(j + 8, b);
+    }
+  }
+  for (; j + 8 <= j1; j += 8) {
+    row.One8(j, row.Prepare8(j));
+  }
+  for (; j + 4 <= j1; j += 4) {
+    row.One(j, row.Prepare(j));
+  }
+  for (; j < j1; ++j) {
+    row.Tail(j);
+  }
+}
+
+// The lanes of a group in reverse order.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) inline __m512d Reversed(__m512d v)
+{
+  return _mm512_maskz_permutexvar_pd(kAll8, _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0), v);
+}
+
+// Four groups of eight whose lanes are all inside: columns right .. right + 7 (dx = m .. m + 7)
+// and their mirrors left .. left + 7 (dx = -m - 7 .. -m) of rows cy - d and cy + d. Both rows
+// read their scales from one row of the table, so a column's position across (x, its integer
+// part and its weights) is the same doubles in both rows; and a column and its mirror take the
+// scale at the same |dx|, so their positions down are the same doubles, the mirror's lanes in
+// reverse order. Each weight is computed once and each sum is the scalar rule's.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+Quad8(const WideRow<T>& up, const WideRow<T>& down, int32_t right, int32_t left, const Group8& ur,
+      const Group8& dr, const Group8& ul, const Group8& dl)
+{
+  const Taps8 xr = CubicTaps8(ur.x, CvtI32(ur.xi));
+  const Taps8 xl = CubicTaps8(ul.x, CvtI32(ul.xi));
+  const Taps8 yu = CubicTaps8(ur.y, CvtI32(ur.yi));
+  const Taps8 yd = CubicTaps8(dr.y, CvtI32(dr.yi));
+  __m256i offsets[4] = {up.Offsets8(ur), down.Offsets8(dr), up.Offsets8(ul), down.Offsets8(dl)};
+  const Run8 runs[4] = {up.RunOf8(ur), down.RunOf8(dr), up.RunOf8(ul), down.RunOf8(dl)};
+  const __m256i step = _mm256_set1_epi32(up.Stride());
+  __m512d v[4] = {_mm512_setzero_pd(), _mm512_setzero_pd(), _mm512_setzero_pd(),
+                  _mm512_setzero_pd()};
+  for (int32_t r = 0; r < 4; ++r) {
+    const __m512d wy[4] = {yu.w[r], yd.w[r], Reversed(yu.w[r]), Reversed(yd.w[r])};
+    for (int32_t g = 0; g < 4; ++g) {
+      __m512d sample[4];
+      if (runs[g].near) {
+        up.RunRow8(runs[g], r, sample);
+      } else {
+        up.GatherRow8(offsets[g], sample);
+      }
+      const Taps8& wx = g < 2 ? xr : xl;
+      for (int32_t c = 0; c < 4; ++c) {
+        v[g] = v[g] + sample[c] * wx.w[c] * wy[g];
+      }
+      offsets[g] = _mm256_add_epi32(offsets[g], step);
+    }
+  }
+  up.Store8(right, v[0]);
+  down.Store8(right, v[1]);
+  up.Store8(left, v[2]);
+  down.Store8(left, v[3]);
+}
+
+// Rows cy - d and cy + d (d > 0, both in the image) with AVX-512: the columns about cx in
+// mirrored groups of eight while every lane of the four is inside, the rest as
+// ResampleRowWidest. The same samples as two calls of it.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+ResampleRowPairWidest(const VXBuffer2D* input, T* upper, T* lower, uint32_t p, int32_t d,
+                      int32_t cx, int32_t cy, const double* scales, double lowest, double highest)
+{
+  const WideRow<T> up(input, upper, p, cy - d, cx, cy, scales, lowest, highest);
+  const WideRow<T> down(input, lower, p, cy + d, cx, cy, scales, lowest, highest);
+  const int32_t w = up.Width();
+  // The columns the mirrored groups leave: 0 .. from - 1 and to .. w - 1 (all of them when the
+  // centre is too near an edge for a group on either side).
+  int32_t from = w;
+  int32_t to = w;
+  if (cx >= 8 && cx + 8 < w) {
+    int32_t m = 1;
+    for (; cx - m - 7 >= 0 && cx + m + 7 < w; m += 8) {
+      const int32_t right = cx + m;
+      const int32_t left = cx - m - 7;
+      const Group8 ur = up.Prepare8(right);
+      const Group8 dr = down.Prepare8(right);
+      const Group8 ul = up.Prepare8(left);
+      const Group8 dl = down.Prepare8(left);
+      if (ur.inside && dr.inside && ul.inside && dl.inside) {
+        Quad8(up, down, right, left, ur, dr, ul, dl);
+      } else {
+        up.One8(right, ur);
+        down.One8(right, dr);
+        up.One8(left, ul);
+        down.One8(left, dl);
+      }
+    }
+    from = cx - m + 1;
+    to = cx + m;
+    // The centre column, between the groups.
+    up.Tail(cx);
+    down.Tail(cx);
+  }
+  for (const WideRow<T>* row : {&up, &down}) {
+    ResampleColumnsWidest(*row, 0, from);
+    ResampleColumnsWidest(*row, to, w);
+  }
+}
+
 template <class T>
 void ResampleAnyRow(const VXBuffer2D* input, T* out, uint32_t p, int32_t i, int32_t cx, int32_t cy,
                     const double* scales, double lowest, double highest, VectorWidth width)
@@ -910,8 +1263,13 @@ bool Resample(const VXBuffer2D* input, VXBuffer2D* output, const std::vector<dou
     if (!above && !below) {
       continue;
     }
-    table->Row(d, scales.data(), indexes.data());
+    table->Row(d, scales.data(), indexes.data(), width);
     for (uint32_t p = 0; p < input->GetChannels(); ++p) {
+      if (above && below && width == VectorWidth::Avx512) {
+        ResampleRowPairWidest<T>(input, RowOf<T>(output, p, cy - d), RowOf<T>(output, p, cy + d), p,
+                                 d, cx, cy, scales.data(), lowest, highest);
+        continue;
+      }
       if (above) {
         ResampleAnyRow<T>(input, RowOf<T>(output, p, cy - d), p, cy - d, cx, cy, scales.data(),
                           lowest, highest, width);
@@ -985,12 +1343,19 @@ bool ResampleInPlace(VXBuffer2D* image, const std::vector<double>& c, int32_t cx
       const int32_t rows[2] = {cy - d, cy + d};
       const bool made[2] = {rows[0] >= 0 && rows[0] < h, d != 0 && rows[1] >= 0 && rows[1] < h};
       if (made[0] || made[1]) {
-        table->Row(d, scales.data(), indexes.data());
+        table->Row(d, scales.data(), indexes.data(), width);
+      }
+      const bool pair = made[0] && made[1] && width == VectorWidth::Avx512;
+      if (pair) {
+        ResampleRowPairWidest<T>(image, slot(0, d), slot(1, d), p, d, cx, cy, scales.data(), lowest,
+                                 highest);
       }
       for (int32_t side = 0; side < 2; ++side) {
         if (made[side]) {
-          ResampleAnyRow<T>(image, slot(side, d), p, rows[side], cx, cy, scales.data(), lowest,
-                            highest, width);
+          if (!pair) {
+            ResampleAnyRow<T>(image, slot(side, d), p, rows[side], cx, cy, scales.data(), lowest,
+                              highest, width);
+          }
           outer[side] = outer[side] < inner[side] ? d : outer[side];
           inner[side] = d;
         }
@@ -1054,6 +1419,26 @@ bool Algorithm_Distortion::Process(VXBuffer2D* output)
 }
 
 namespace velor::processing {
+
+bool DistortionScaleRow(const std::vector<double>& coefficients, int32_t maxDx, int32_t maxDy,
+                        int32_t dy, VectorWidth width, std::vector<double>& scales)
+{
+  if (maxDx < 0 || dy < 0 || dy > maxDy) {
+    return false;
+  }
+  try {
+    const std::shared_ptr<const ScaleTable> table = SharedScaleTable(coefficients, maxDx, maxDy);
+    if (!table) {
+      return false;
+    }
+    std::vector<uint32_t> indexes(static_cast<size_t>(maxDx) + 1);
+    scales.resize(static_cast<size_t>(maxDx) + 1);
+    table->Row(dy, scales.data(), indexes.data(), width);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 bool DistortionResampleInPlace(VXBuffer2D* image, const std::vector<double>& coefficients,
                                int32_t centreX, int32_t centreY, VectorWidth width)

@@ -40,6 +40,12 @@ double DistortionScale(const std::vector<double>& c, int64_t k);
 // The cubic convolution kernel with a = -1.
 double CubicKernel(double t);
 
+// The scales at (a, dy), a = 0 .. maxDx, as the resampling over the extent maxDx x maxDy takes
+// them from its table shared between calls, with passes of the given width. False without
+// memory or with dy outside 0 .. maxDy.
+bool DistortionScaleRow(const std::vector<double>& coefficients, int32_t maxDx, int32_t maxDy,
+                        int32_t dy, VectorWidth width, std::vector<double>& scales);
+
 // The resampling of every plane of input into output (same shape) about the centre, with rows of
 // the given width (which the caller has checked the processor runs): every width gives the same
 // samples.

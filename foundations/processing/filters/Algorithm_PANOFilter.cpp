@@ -36,17 +36,26 @@ bool Algorithm_PANOFilter::SetParameters(const InfosBase* parameters)
 bool Algorithm_PANOFilter::ComputeRange(VXBuffer2D* input, int32_t& low, int32_t& high,
                                         int32_t channel)
 {
-  if (input == nullptr || channel < 0 || !EnsureWorkImage(input)) {
+  if (input == nullptr || channel < 0) {
     return false;
   }
+  // The percentile types only read the input. The others work in the input itself when the
+  // caller gives it up (one plane: the table then maps what they leave there), else in the work
+  // image.
+  const bool inInput =
+      !PanoTypeWritesWork(typeIndex_) || (IsInputDisposable() && input->GetChannels() == 1);
+  if (!inInput && !EnsureWorkImage(input)) {
+    return false;
+  }
+  VXBuffer2D* work = inInput ? input : workImage_.get();
   uint32_t lo = 0;
   uint32_t hi = 0;
   uint8_t useWork = useWorkImage_ ? 1 : 0;
-  if (!PanoKernel(tools_, typeIndex_, input, workImage_.get(), &lo, &hi, &useWork,
+  if (!PanoKernel(tools_, typeIndex_, input, work, &lo, &hi, &useWork,
                   static_cast<uint32_t>(channel), &parameters_, &curve_)) {
     return false;
   }
-  useWorkImage_ = useWork != 0;
+  useWorkImage_ = useWork != 0 && work != input;
   low = static_cast<int32_t>(lo);
   high = static_cast<int32_t>(hi);
   return true;

@@ -66,12 +66,12 @@ public:
     return rows_.Reserve(static_cast<size_t>(halfWidth) * kSlots * sizeof(float));
   }
 
-  // Row r of the row-reduced source (source rows are ReduceRow'd to halfWidth samples).
-  const float* Reduced(const C2DArr<float>& source, int32_t width, int32_t r, int32_t filterIndex)
+  // Row r of the row-reduced source (source rows of width samples ReduceRow'd to halfWidth).
+  const float* Reduced(const SourceRows& source, int32_t width, int32_t r, int32_t filterIndex)
   {
     float* row = Slot(r);
     if (held_[r % kSlots] != r) {
-      ReduceRow(row, source.Row(r), width, filterIndex);
+      ReduceRow(row, source(r), width, filterIndex);
       held_[r % kSlots] = r;
     }
     return row;
@@ -92,8 +92,8 @@ private:
 // is the same expression of the same inputs as ReduceRow gives for that column (an index
 // inside the plane mirrors to itself, so the mirrored rows serve every output row). The rows of
 // the row pass are made as the outputs need them.
-bool ReduceColumns(const C2DArr<float>& source, int32_t sourceWidth, C2DArr<float>& out,
-                   int32_t width, int32_t n, int32_t filterIndex)
+bool ReduceColumns(const SourceRows& source, int32_t sourceWidth, C2DArr<float>& out, int32_t width,
+                   int32_t n, int32_t filterIndex)
 {
   HalfRows rows;
   if (!rows.Allocate(width)) {
@@ -199,6 +199,23 @@ void ReduceRow(float* out, const float* in, int32_t n, int32_t filterIndex)
   }
 }
 
+bool ReducePlane(const SourceRows& source, int32_t width, int32_t height, C2DArr<float>& out,
+                 int32_t filterIndex)
+{
+  if (!source || width < 2 || height < 2 || out.Width() < (width + 1) / 2 ||
+      out.Height() < (height + 1) / 2) {
+    return false;
+  }
+  return ReduceColumns(source, width, out, (width + 1) / 2, height, filterIndex);
+}
+
+void ExpandedRow(const C2DArr<float>& child, int32_t width, int32_t height, int32_t y,
+                 int32_t filterIndex, float* column, float* out)
+{
+  ExpandColumnRow(child, column, (width + 1) / 2, height, y, filterIndex);
+  ExpandRow(out, column, width, filterIndex);
+}
+
 void ExpandRow(float* out, const float* in, int32_t n, int32_t filterIndex)
 {
   const GeneratingKernel g = KernelOf(filterIndex);
@@ -290,8 +307,10 @@ bool CPyramid::Decompose()
   const int32_t hw = (w + 1) / 2;
   const int32_t hh = (h + 1) / 2;
   C2DArr<float>& child = *child_->GetData();
+  const C2DArr<float>& plane = *data_;
   if (child.Width() < hw || child.Height() < hh ||
-      !ReduceColumns(*data_, w, child, hw, h, filterIndex_)) {
+      !ReduceColumns([&plane](int32_t r) -> const float* { return plane.Row(r); }, w, child, hw, h,
+                     filterIndex_)) {
     return false;
   }
   return AddExpandedChild(-1.0f);
@@ -317,8 +336,7 @@ bool CPyramid::AddExpandedChild(float sign)
     return false;
   }
   for (int32_t y = 0; y < h; ++y) {
-    ExpandColumnRow(child, column.Data(), hw, h, y, filterIndex_);
-    ExpandRow(scratch.Data(), column.Data(), w, filterIndex_);
+    ExpandedRow(child, w, h, y, filterIndex_, column.Data(), scratch.Data());
     float* row = data_->Row(y);
     for (int32_t x = 0; x < w; ++x) {
       row[x] = sign > 0.0f ? row[x] + scratch[static_cast<size_t>(x)]

@@ -196,6 +196,55 @@ __attribute__((target("avx2"))) void GainRowWide(DistanceRows& distances, int32_
   }
 }
 
+// GainRowWide eight at a time with AVX-512: the same operations lane by lane.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) void
+GainRowWidest(DistanceRows& distances, int32_t y, int32_t w, int32_t h, double* gains)
+{
+  const __m512d k0 = _mm512_set1_pd(kGain[0]);
+  const __m512d k1 = _mm512_set1_pd(kGain[1]);
+  const __m512d k2 = _mm512_set1_pd(kGain[2]);
+  const __m512d k3 = _mm512_set1_pd(kGain[3]);
+  const bool computed = distances.Computed();
+  const double* table = computed ? nullptr : distances.Table(y);
+  const double dy = y - h * 0.5;
+  const double dy2 = dy * dy;
+  const double cx = w * 0.5;
+  auto one = [&](int32_t x) {
+    double d = 0.0;
+    if (computed) {
+      const double dx = x - cx;
+      d = std::sqrt(dy2 + dx * dx);
+    } else {
+      d = table[x];
+    }
+    gains[x] = kGain[0] + kGain[1] * d + kGain[2] * d * d + kGain[3] * d * d * d;
+  };
+  const int32_t from = computed ? w / 2 : 0;
+  int32_t x = from;
+  for (; x + 8 <= w; x += 8) {
+    __m512d d;
+    if (computed) {
+      const __m512d dx = _mm512_maskz_cvtepi32_pd(
+                             0xff, _mm256_add_epi32(_mm256_set1_epi32(x),
+                                                    _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))) -
+                         _mm512_set1_pd(cx);
+      d = _mm512_maskz_sqrt_pd(0xff, _mm512_set1_pd(dy2) + dx * dx);
+    } else {
+      d = _mm512_loadu_pd(table + x);
+    }
+    _mm512_storeu_pd(gains + x, k0 + k1 * d + k2 * d * d + k3 * d * d * d);
+  }
+  for (; x < w; ++x) {
+    one(x);
+  }
+  if (from > 0) {
+    for (x = 1; x < from; ++x) {
+      gains[x] = gains[w - x];
+    }
+    one(0);
+  }
+}
+
 // The rows that share the gains of row y, y first: by the rule, rows y and h - y lie at opposite
 // dy = y - h / 2; from a table, each row alone. Taking y = 0, 1, ... the groups cover every row
 // once; the count is 0 once y was already taken.
@@ -313,6 +362,123 @@ __attribute__((target("avx2"))) void GainPlaneWide(T* plane, int32_t stride, int
   }
 }
 
+// Eight samples of a row as doubles.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) inline __m512d Samples8(const T* p)
+{
+  constexpr __mmask8 kAll = 0xff;
+  if constexpr (sizeof(T) == 2) {
+    return _mm512_maskz_cvtepi32_pd(
+        kAll, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+  } else {
+    return _mm512_maskz_cvtepi32_pd(
+        kAll, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  }
+}
+
+// The two passes of GainPlaneWide eight samples at a time with AVX-512: the same quotients,
+// products and conversions lane by lane, the range kept per lane and merged by the same rule.
+template <class T>
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) void
+GainPlaneWidest(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& distances, double top)
+{
+  constexpr __mmask8 kAll = 0xff;
+  auto row = [&](int32_t y) {
+    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(plane) +
+                                static_cast<ptrdiff_t>(y) * stride);
+  };
+  std::vector<double> gains(static_cast<size_t>(w));
+  const __m512d topd = _mm512_set1_pd(top);
+  const __m512d zero = _mm512_setzero_pd();
+  __m512d lo8 = _mm512_set1_pd(65535.0);
+  __m512d hi8 = _mm512_setzero_pd();
+  __mmask8 zeros8 = 0;
+  double lo = 65535.0;
+  double hi = 0.0;
+  uint32_t zeros = 0;
+  for (int32_t g = 0; g < h; ++g) {
+    int32_t rows[2];
+    const int32_t count = GainRowGroup(distances.Computed(), h, g, rows);
+    if (count == 0) {
+      break;
+    }
+    GainRowWidest(distances, g, w, h, gains.data());
+    for (int32_t k = 0; k < count; ++k) {
+      const T* samples = row(rows[k]);
+      int32_t x = 0;
+      for (; x + 8 <= w; x += 8) {
+        const __m512d s = Samples8(samples + x);
+        const __m512d r = (topd - s) / _mm512_loadu_pd(gains.data() + x);
+        const __mmask8 isZero = _mm512_cmp_pd_mask(s, zero, _CMP_EQ_OQ);
+        zeros8 |= isZero;
+        lo8 =
+            _mm512_mask_mov_pd(lo8, _mm512_mask_cmp_pd_mask(~isZero & kAll, r, lo8, _CMP_LT_OQ), r);
+        hi8 =
+            _mm512_mask_mov_pd(hi8, _mm512_mask_cmp_pd_mask(~isZero & kAll, r, hi8, _CMP_GT_OQ), r);
+      }
+      for (; x < w; ++x) {
+        const bool isZero = samples[x] == 0;
+        zeros |= isZero ? 1u : 0u;
+        const double r = (top - static_cast<double>(samples[x])) / gains[static_cast<size_t>(x)];
+        lo = isZero || !(r < lo) ? lo : r;
+        hi = isZero || !(r > hi) ? hi : r;
+      }
+    }
+  }
+  alignas(64) double lanes[8];
+  _mm512_store_pd(lanes, lo8);
+  for (double r : lanes) {
+    lo = !(r < lo) ? lo : r;
+  }
+  _mm512_store_pd(lanes, hi8);
+  for (double r : lanes) {
+    hi = !(r > hi) ? hi : r;
+  }
+  zeros |= zeros8 != 0 ? 1u : 0u;
+  const double span = zeros != 0 ? top : top - 1.0;
+  const double scale = hi > lo ? span / (hi - lo) : 0.0;
+  const __m512d lod = _mm512_set1_pd(lo);
+  const __m512d scaled = _mm512_set1_pd(scale);
+  const __m512d half = _mm512_set1_pd(0.5);
+  for (int32_t g = 0; g < h; ++g) {
+    int32_t rows[2];
+    const int32_t count = GainRowGroup(distances.Computed(), h, g, rows);
+    if (count == 0) {
+      break;
+    }
+    GainRowWidest(distances, g, w, h, gains.data());
+    for (int32_t k = 0; k < count; ++k) {
+      T* samples = row(rows[k]);
+      int32_t x = 0;
+      for (; x + 8 <= w; x += 8) {
+        const __m512d s = Samples8(samples + x);
+        const __mmask8 isZero = _mm512_cmp_pd_mask(s, zero, _CMP_EQ_OQ);
+        const __m512d r =
+            _mm512_mask_mov_pd((topd - s) / _mm512_loadu_pd(gains.data() + x), isZero, lod);
+        const __m256i shift = _mm512_maskz_cvttpd_epi32(kAll, scaled * (r - lod) + half);
+        const __m512d stretched = topd - _mm512_maskz_cvtepi32_pd(kAll, shift);
+        const __m256i values = _mm512_maskz_cvttpd_epi32(~isZero & kAll, stretched);
+        if constexpr (sizeof(T) == 2) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + x),
+                           _mm256_maskz_cvtusepi32_epi16(kAll, values));
+        } else {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + x),
+                           _mm256_maskz_cvtusepi32_epi8(kAll, values));
+        }
+      }
+      for (; x < w; ++x) {
+        const double r = samples[x] != 0 ? (top - static_cast<double>(samples[x])) /
+                                               gains[static_cast<size_t>(x)]
+                                         : lo;
+        const double shift = scale * (r - lo) + 0.5;
+        const auto stretched =
+            static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
+        samples[x] = samples[x] != 0 ? stretched : samples[x];
+      }
+    }
+  }
+}
+
 // The rows of one plane of source into the same plane of destination (same shape).
 void CopyChannelRows(const VXBuffer2D& source, VXBuffer2D* destination, uint32_t channel)
 {
@@ -328,8 +494,8 @@ void CopyChannelRows(const VXBuffer2D& source, VXBuffer2D* destination, uint32_t
 bool GainCorrection(const double* distances, int32_t width, int32_t height, uint32_t channel,
                     VXBuffer2D* image)
 {
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return velor::processing::RadialGainPlane(distances, width, height, channel, image, wide);
+  static const VectorWidth vectors = WidestVectors();
+  return velor::processing::RadialGainPlane(distances, width, height, channel, image, vectors);
 }
 
 } // namespace
@@ -337,14 +503,18 @@ bool GainCorrection(const double* distances, int32_t width, int32_t height, uint
 namespace velor::processing {
 
 bool RadialGainPlane(const double* distances, int32_t width, int32_t height, uint32_t channel,
-                     VXBuffer2D* image, bool wide)
+                     VXBuffer2D* image, VectorWidth vectors)
 {
   const double top = image->GetMaxValue(true);
+  const bool wide = vectors != VectorWidth::Scalar;
   try {
     DistanceRows rows(distances, width, height);
     switch (image->GetContainerBits()) {
     case 8:
-      if (wide) {
+      if (vectors == VectorWidth::Avx512) {
+        GainPlaneWidest(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height,
+                        rows, top);
+      } else if (wide) {
         GainPlaneWide(image->GetPlaneAs<uint8_t>(channel), image->GetStride(), width, height, rows,
                       top);
       } else {
@@ -353,7 +523,10 @@ bool RadialGainPlane(const double* distances, int32_t width, int32_t height, uin
       }
       return true;
     case 16:
-      if (wide) {
+      if (vectors == VectorWidth::Avx512) {
+        GainPlaneWidest(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height,
+                        rows, top);
+      } else if (wide) {
         GainPlaneWide(image->GetPlaneAs<uint16_t>(channel), image->GetStride(), width, height, rows,
                       top);
       } else {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "foundations/processing/filters/VectorWidth.h"
+
 class BufferTools;
 class VXBuffer2D;
 class VXImage;
@@ -28,10 +30,10 @@ bool RadialGainCorrection(BufferTools* tools, const double* distances, int32_t w
                           int32_t height, uint32_t channel, VXBuffer2D* image);
 
 // The gain of one channel of width x height samples, distances from the table or, without one,
-// computed row by row; wide takes the AVX2 passes (the caller has checked that the processor runs
-// them), which give the same samples.
+// computed row by row, with passes of the given width (which the caller has checked the processor
+// runs): every width gives the same samples.
 bool RadialGainPlane(const double* distances, int32_t width, int32_t height, uint32_t channel,
-                     VXBuffer2D* image, bool wide);
+                     VXBuffer2D* image, VectorWidth vectors);
 
 bool CephDistortionStep(BufferTools* tools, uint32_t channel, const VXBuffer2D* source,
                         VXBuffer2D* destination);

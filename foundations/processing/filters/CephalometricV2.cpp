@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "foundations/imaging/BufferOperations.h"
@@ -48,6 +49,53 @@ bool InFamily(int32_t type)
 bool ModeBlends(int32_t mode)
 {
   return mode == 1002 || mode == 1003 || mode == 1006;
+}
+
+// The toned plane and its occupied range (BufferOccupiedRange's) in one pass over 16-bit samples:
+// the table as ApplyLutChannelStep applies it, sample by sample, taken by applying it once to a
+// row of every sample value, and the least and largest results kept as they are stored (a 16-bit
+// histogram has a bin for every one). Other depths take the two steps.
+bool ToneAndRange(BufferTools* tools, const VXLut* table, VXImage* work, uint32_t channel,
+                  uint32_t& low, uint32_t& high)
+{
+  if (work->GetContainerBits() != 16 || work->GetBits() != 16) {
+    return ApplyLutChannelStep(channel, table, tools, work, work) &&
+           BufferOccupiedRange(channel, work, tools, &low, &high);
+  }
+  constexpr int32_t kValues = 65536;
+  VXImage values;
+  VXImage mapped;
+  if (channel >= work->GetChannels() ||
+      !values.Allocate(kValues, 1, work->GetChannels(), work->GetBits(), 0) ||
+      !mapped.Allocate(kValues, 1, work->GetChannels(), work->GetBits(), 0)) {
+    return false;
+  }
+  auto* every = values.GetPlaneAs<uint16_t>(channel);
+  for (int32_t v = 0; v < kValues; ++v) {
+    every[v] = static_cast<uint16_t>(v);
+  }
+  if (!ApplyLutChannelStep(channel, table, tools, &values, &mapped)) {
+    return false;
+  }
+  const uint16_t* map = mapped.GetPlaneAs<const uint16_t>(channel);
+  uint16_t least = 65535;
+  uint16_t most = 0;
+  for (int32_t y = 0; y < work->GetHeight(); ++y) {
+    auto* line = reinterpret_cast<uint16_t*>(work->GetPlanePtr(channel) +
+                                             static_cast<ptrdiff_t>(y) * work->GetStride());
+    for (int32_t x = 0; x < work->GetWidth(); ++x) {
+      const uint16_t v = map[line[x]];
+      line[x] = v;
+      least = std::min(least, v);
+      most = std::max(most, v);
+    }
+  }
+  if (work->GetWidth() <= 0 || work->GetHeight() <= 0) {
+    return BufferOccupiedRange(channel, work, tools, &low, &high);
+  }
+  low = least;
+  high = most;
+  return true;
 }
 
 } // namespace
@@ -387,8 +435,22 @@ bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* ou
   if (!histogram.CreateForBuffer(*input)) {
     return false;
   }
-  // The normalised plane is made in the output and equalised there: the equalisation reads its
-  // source whole before it writes.
+  // 16-bit samples are normalised through a table as the equalisation takes them in; others
+  // into the output, equalised there (the equalisation reads its source whole before it writes).
+  if (input->GetContainerBits() == 16) {
+    std::vector<uint16_t> logs;
+    SourceMap map;
+    if (!LogNormaliseTable(channel, input, logs, map.bounded) || logs.empty()) {
+      return false;
+    }
+    map.entries = logs.data();
+    map.last = static_cast<uint16_t>(logs.size() - 1);
+    return EqualiseCeph(input, tools, output, &histogram, p.levelCount, p.windowScale, p.bandGain,
+                        p.factor, p.narrowTaps, static_cast<uint32_t>(p.narrowSpread), p.border,
+                        channel, &map) &&
+           CephV2Knees(&histogram, tools, maxValue, p.upperKneePercent, p.lowerKneePercent, mode,
+                       p.blendLowThresholds, channel, tone);
+  }
   return LogNormalise(tools, channel, output, input) &&
          EqualiseCeph(output, tools, output, &histogram, p.levelCount, p.windowScale, p.bandGain,
                       p.factor, p.narrowTaps, static_cast<uint32_t>(p.narrowSpread), p.border,
@@ -408,7 +470,6 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
       divisor == 0) {
     return false;
   }
-  const bool bright = CephBrightExposure(tools, input, channel, divisor);
   VXLut l1;
   VXLut l2;
   if (!l1.CreateForBuffer(*input, false) || !l2.CreateForBuffer(*input, false) || !InFamily(type)) {
@@ -419,6 +480,8 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
   const Flavour flavour = FlavourOf(type);
   bool ok = true;
   if (flavour == Flavour::Linear || flavour == Flavour::Optim) {
+    // Only these two flavours window a bright exposure first.
+    const bool bright = CephBrightExposure(tools, input, channel, divisor);
     // The local contrast reads its source to the end while it writes the work image, so a
     // windowed source needs a plane of its own; an unwindowed one is the input itself.
     ScratchImage temporary;
@@ -461,8 +524,7 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
     // Equalised into the work image and toned there in place.
     ok = CephV2BoneEdges(input, tools, work, channel, p, mode, tone) &&
          ToneTableStep(&l1, channel, tone) && SmoothTableStep(&l2, &l1, channel, 500, 0) &&
-         ApplyLutChannelStep(channel, &l2, tools, work, work) &&
-         BufferOccupiedRange(channel, work, tools, &low, &high);
+         ToneAndRange(tools, &l2, work, channel, low, high);
   }
   if (!ok) {
     return false;

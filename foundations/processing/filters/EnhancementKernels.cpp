@@ -189,6 +189,14 @@ bool WideVectors()
   return wide;
 }
 
+// True when the processor runs the 512-bit integer instructions the tap pairs use.
+bool WiderVectors()
+{
+  static const bool wider =
+      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  return wider;
+}
+
 // The taps of a 16-bit pass taken two at a time by the processor's 16-bit multiply-add: each
 // 32-bit lane gets t0 x a0 + t1 x a1 of signed 16-bit operands, so the samples are lifted to
 // signed ones by taking 32768 off each (x ^ 0x8000) and the sums start 32768 x the taps' total
@@ -235,6 +243,9 @@ public:
   // sums[i] = start + the sum of taps[t] x Rows()[t][i], for i in [first, end).
   void Sum(uint32_t* sums, int32_t first, int32_t end) const
   {
+    if (WiderVectors()) {
+      first = SumVectors32(rows_.data(), pairs_.data(), count_, base_, sums, first, end);
+    }
     first = SumVectors(rows_.data(), pairs_.data(), count_, base_, sums, first, end);
     for (int32_t i = first; i < end; ++i) {
       uint32_t acc = start_;
@@ -281,6 +292,43 @@ public:
                           _mm256_permute2x128_si256(low, high, 0x20));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 8),
                           _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return i;
+  }
+
+  // The same thirty-two sums at a time with the 512-bit multiply-add; returns where the whole
+  // thirty-twos end.
+  __attribute__((target("avx512f,avx512bw"), noinline)) static int32_t
+  SumVectors32(const uint16_t* const* rows, const uint32_t* pairs, int32_t count, uint32_t base,
+               uint32_t* sums, int32_t first, int32_t end)
+  {
+    const __m512i lift = _mm512_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i start = _mm512_set1_epi32(static_cast<int32_t>(base));
+    // The unpacking works within 128-bit lanes, as in the 256-bit form: low holds sums 0-3,
+    // 8-11, 16-19 and 24-27, high the others, and these pick them back in order.
+    const __m512i firstHalf = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i secondHalf = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    int32_t i = first;
+    for (; i + 32 <= end; i += 32) {
+      __m512i low = start;
+      __m512i high = start;
+      int32_t t = 0;
+      for (; t + 1 < count; t += 2) {
+        const __m512i a = _mm512_xor_si512(_mm512_loadu_si512(rows[t] + i), lift);
+        const __m512i b = _mm512_xor_si512(_mm512_loadu_si512(rows[t + 1] + i), lift);
+        const __m512i k = _mm512_set1_epi32(static_cast<int32_t>(pairs[t / 2]));
+        low = _mm512_add_epi32(low, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), k));
+        high = _mm512_add_epi32(high, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), k));
+      }
+      if (t < count) {
+        const __m512i a = _mm512_xor_si512(_mm512_loadu_si512(rows[t] + i), lift);
+        const __m512i k = _mm512_set1_epi32(static_cast<int32_t>(pairs[t / 2]));
+        low = _mm512_add_epi32(low, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, zero), k));
+        high = _mm512_add_epi32(high, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, zero), k));
+      }
+      _mm512_storeu_si512(sums + i, _mm512_permutex2var_epi64(low, firstHalf, high));
+      _mm512_storeu_si512(sums + i + 16, _mm512_permutex2var_epi64(low, secondHalf, high));
     }
     return i;
   }
@@ -705,9 +753,55 @@ DeepDifferenceWide(const uint16_t* src, uint32_t* dst, uint16_t* blurred, uint16
                                  offset, minOut, maxOut, nearest);
 }
 
+// minuend + offset - a smoothed row, clamped to [0, top], stored in place of the smoothing.
+template <class T>
+struct BlurDifference
+{
+  const T* minuend = nullptr;
+  int32_t minuendStride = 0;
+  int32_t offset = 0;
+  int32_t top = 0;
+
+  void Row(int32_t y, const T* smoothed, T* out, int32_t width) const
+  {
+    const T* m = RowOf(minuend, y, minuendStride);
+    for (int32_t x = 0; x < width; ++x) {
+      out[x] = static_cast<T>(std::clamp<int32_t>(m[x] + offset - smoothed[x], 0, top));
+    }
+  }
+};
+
+// The separable pass with each output row's quotients put through the difference as it is
+// stored; row holds one row of quotients. src may be dst, as for SeparableBody.
+template <class T>
+bool SeparableDifferenceBody(const T* src, T* dst, T* work, T* row, int32_t width, int32_t height,
+                             const int32_t* taps, int32_t count, uint32_t divisor,
+                             int32_t srcStride, int32_t dstStride, const BlurDifference<T>& d)
+{
+  const QuotientBy<AccumulatorOf<T>> quotient(divisor);
+  return ColumnPass(src, srcStride, work, width, height, taps, count, divisor, true,
+                    [&](int32_t y, const AccumulatorOf<T>* sums) {
+                      StoreQuotients(sums, row, 0, width, quotient);
+                      d.Row(y, row, RowOf(dst, y, dstStride), width);
+                    });
+}
+
+template <class T>
+__attribute__((target("avx2"), flatten)) bool
+SeparableDifferenceWide(const T* src, T* dst, T* work, T* row, int32_t width, int32_t height,
+                        const int32_t* taps, int32_t count, uint32_t divisor, int32_t srcStride,
+                        int32_t dstStride, const BlurDifference<T>& d)
+{
+  return SeparableDifferenceBody(src, dst, work, row, width, height, taps, count, divisor,
+                                 srcStride, dstStride, d);
+}
+
+// The Gaussian smoothing of GaussianBlurPlane; with a difference, that difference of the smoothing
+// is stored instead, row by row as the smoothing is made.
 template <class T>
 bool GaussianBlur(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
-                  int32_t dstStride, int32_t maxValue, uint32_t spread)
+                  int32_t dstStride, int32_t maxValue, uint32_t spread,
+                  const BlurDifference<T>* difference = nullptr)
 {
   if (src == nullptr || dst == nullptr || width <= 0 || height <= 0 || maxValue <= 0) {
     return false;
@@ -718,22 +812,44 @@ bool GaussianBlur(const T* src, T* dst, int32_t width, int32_t height, int32_t s
     return false;
   }
   const auto radius = static_cast<int32_t>(r);
+  // The difference of the rows as they stand, where the smoothing leaves or makes them whole.
+  auto differenceAfter = [&](bool done) {
+    if (done && difference != nullptr) {
+      for (int32_t y = 0; y < height; ++y) {
+        T* row = RowOf(dst, y, dstStride);
+        difference->Row(y, row, row, width);
+      }
+    }
+    return done;
+  };
   if (radius == 0) {
-    return CopyRows(dst, src, width, height, srcStride, dstStride);
+    return differenceAfter(CopyRows(dst, src, width, height, srcStride, dstStride));
   }
   const int32_t count = 2 * radius + 1;
   std::vector<int32_t> taps;
   std::vector<T> work;
+  std::vector<T> row;
   try {
     taps.resize(static_cast<size_t>(count));
     // The filtered rows the column pass reads at once.
     work.resize(static_cast<size_t>(width) * static_cast<size_t>(std::min(count, height)));
+    if (difference != nullptr) {
+      row.resize(static_cast<size_t>(width));
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
   const uint32_t divisor = MakeGaussianTaps(spread, taps.data(), count);
-  return Separable(src, dst, work.data(), width, height, taps.data(), count, divisor, srcStride,
-                   dstStride, true);
+  if (difference == nullptr || divisor == 0) {
+    return differenceAfter(Separable(src, dst, work.data(), width, height, taps.data(), count,
+                                     divisor, srcStride, dstStride, true));
+  }
+  if (WideVectors()) {
+    return SeparableDifferenceWide(src, dst, work.data(), row.data(), width, height, taps.data(),
+                                   count, divisor, srcStride, dstStride, *difference);
+  }
+  return SeparableDifferenceBody(src, dst, work.data(), row.data(), width, height, taps.data(),
+                                 count, divisor, srcStride, dstStride, *difference);
 }
 
 // log2 of e when e is a power of two no larger than 1024, else -1. Up to that size the weights of
@@ -1474,6 +1590,18 @@ VELOR_KERNEL_INSTANCES(uint32_t)
                          int32_t dstStride, int32_t maxValue, uint32_t spread)                     \
   {                                                                                                \
     return GaussianBlur(src, dst, width, height, srcStride, dstStride, maxValue, spread);          \
+  }                                                                                                \
+  bool GaussianBlurDifferencePlane(const T* src, T* dst, const T* minuend, int32_t width,          \
+                                   int32_t height, int32_t srcStride, int32_t dstStride,           \
+                                   int32_t minuendStride, int32_t maxValue, uint32_t spread,       \
+                                   int32_t offset, int32_t top)                                    \
+  {                                                                                                \
+    if (minuend == nullptr) {                                                                      \
+      return false;                                                                                \
+    }                                                                                              \
+    const BlurDifference<T> difference{minuend, minuendStride, offset, top};                       \
+    return GaussianBlur(src, dst, width, height, srcStride, dstStride, maxValue, spread,           \
+                        &difference);                                                              \
   }                                                                                                \
   bool Dilate3x3(T* dst, const T* src, int32_t width, int32_t height, int32_t srcStride,           \
                  int32_t dstStride)                                                                \

@@ -119,6 +119,17 @@ bool GaussianBlurPlane(const uint8_t* src, uint8_t* dst, int32_t width, int32_t 
 bool GaussianBlurPlane(const uint16_t* src, uint16_t* dst, int32_t width, int32_t height,
                        int32_t srcStride, int32_t dstStride, int32_t maxValue, uint32_t spread);
 
+// minuend + offset - GaussianBlurPlane(src), clamped to [0, top], stored in dst as each row of the
+// smoothing is made, without a plane of the smoothing. src may be dst; the minuend may not be.
+bool GaussianBlurDifferencePlane(const uint8_t* src, uint8_t* dst, const uint8_t* minuend,
+                                 int32_t width, int32_t height, int32_t srcStride,
+                                 int32_t dstStride, int32_t minuendStride, int32_t maxValue,
+                                 uint32_t spread, int32_t offset, int32_t top);
+bool GaussianBlurDifferencePlane(const uint16_t* src, uint16_t* dst, const uint16_t* minuend,
+                                 int32_t width, int32_t height, int32_t srcStride,
+                                 int32_t dstStride, int32_t minuendStride, int32_t maxValue,
+                                 uint32_t spread, int32_t offset, int32_t top);
+
 // The rounded mean of each factor x factor block; width and height are the input's.
 bool BlockMeanReduce(int32_t width, int32_t height, const uint8_t* src, uint8_t* dst,
                      int32_t srcStride, int32_t dstStride, int32_t factor);

@@ -132,6 +132,61 @@ __attribute__((target("avx2"))) int32_t NearProducts(const uint16_t* f, const ui
   return x;
 }
 
+// Inside the borders: the range of the first plane, the least of the second and the largest
+// product of the two above those least samples.
+template <class T>
+struct ProductRanges
+{
+  int32_t minF = 65535;
+  int32_t maxF = 0;
+  int32_t minS = 65535;
+  uint32_t largest = 0;
+};
+
+template <class T>
+ProductRanges<T> Ranges(const VXBuffer2D* first, const VXBuffer2D* second, uint32_t channel,
+                        int32_t borderX, int32_t borderY)
+{
+  const int32_t w = first->GetWidth();
+  const int32_t h = first->GetHeight();
+  ProductRanges<T> r;
+  for (int32_t y = borderY; y < h - borderY; ++y) {
+    const T* f = RowOf<const T>(first, channel, y);
+    const T* s = RowOf<const T>(second, channel, y);
+    int32_t minF = r.minF;
+    int32_t maxF = r.maxF;
+    int32_t minS = r.minS;
+    for (int32_t x = borderX; x < w - borderX; ++x) {
+      minF = std::min<int32_t>(minF, f[x]);
+      maxF = std::max<int32_t>(maxF, f[x]);
+      minS = std::min<int32_t>(minS, s[x]);
+    }
+    r.minF = minF;
+    r.maxF = maxF;
+    r.minS = minS;
+  }
+  for (int32_t y = borderY; y < h - borderY; ++y) {
+    const T* f = RowOf<const T>(first, channel, y);
+    const T* s = RowOf<const T>(second, channel, y);
+    uint32_t largest = r.largest;
+    for (int32_t x = borderX; x < w - borderX; ++x) {
+      const uint32_t product =
+          static_cast<uint32_t>(f[x] - r.minF) * static_cast<uint32_t>(s[x] - r.minS);
+      largest = std::max(largest, product);
+    }
+    r.largest = largest;
+  }
+  return r;
+}
+
+// The same compiled for AVX2: minima, maxima and 32-bit products eight or sixteen lanes wide.
+__attribute__((target("avx2"), flatten)) ProductRanges<uint16_t>
+ProductRangesWide(const VXBuffer2D* first, const VXBuffer2D* second, uint32_t channel,
+                  int32_t borderX, int32_t borderY)
+{
+  return Ranges<uint16_t>(first, second, channel, borderX, borderY);
+}
+
 template <class Op>
 bool BySample(uint32_t containerBits, Op&& op)
 {
@@ -162,6 +217,28 @@ ScaledDifferenceRowWide(const uint16_t* m, const uint16_t* s, uint16_t* o, int32
                         int32_t offset, int32_t detailTop, int32_t scaled, int32_t top)
 {
   ScaledDifferenceRow<uint16_t, int32_t>(m, s, o, w, offset, detailTop, scaled, top);
+}
+
+// OffsetDifference of the minuend and the Gaussian smoothing of plane (GaussianBlurStep's), into
+// plane in place, each row made as the smoothing reaches it: no plane of the smoothing.
+bool SmoothedOffsetDifference(BufferTools* tools, uint32_t spread, int32_t offset,
+                              VXBuffer2D* plane, int32_t ceiling, uint32_t channel,
+                              const VXBuffer2D* minuend)
+{
+  if (!Agree(tools, channel, {plane, minuend}) || plane->GetPlanePtr(channel) == nullptr) {
+    return false;
+  }
+  const int32_t maxValue = plane->GetMaxValue(true);
+  const int32_t top = std::max(ceiling == -1 ? maxValue : ceiling, 0);
+  auto run = [&](auto sample) {
+    using T = decltype(sample);
+    return GaussianBlurDifferencePlane(RowOf<const T>(plane, channel, 0),
+                                       RowOf<T>(plane, channel, 0),
+                                       RowOf<const T>(minuend, channel, 0), plane->GetWidth(),
+                                       plane->GetHeight(), plane->GetStride(), plane->GetStride(),
+                                       minuend->GetStride(), maxValue, spread, offset, top);
+  };
+  return plane->GetContainerBits() == 8 ? run(uint8_t{}) : run(uint16_t{});
 }
 
 // AddScaledDetail of the OffsetDifference minuend + offset - subtrahend (clamped to
@@ -224,28 +301,20 @@ bool NormalisedProduct(BufferTools* tools, int32_t borderX, int32_t borderY, uin
   }
   return BySample(first->GetContainerBits(), [&](auto sample) {
     using T = decltype(sample);
-    int32_t minF = 65535;
-    int32_t maxF = 0;
-    int32_t minS = 65535;
-    for (int32_t y = borderY; y < h - borderY; ++y) {
-      const T* f = RowOf<const T>(first, channel, y);
-      const T* s = RowOf<const T>(second, channel, y);
-      for (int32_t x = borderX; x < w - borderX; ++x) {
-        minF = std::min<int32_t>(minF, f[x]);
-        maxF = std::max<int32_t>(maxF, f[x]);
-        minS = std::min<int32_t>(minS, s[x]);
+    ProductRanges<T> r;
+    if constexpr (std::is_same_v<T, uint16_t>) {
+      if (WideVectors()) {
+        r = ProductRangesWide(first, second, channel, borderX, borderY);
+      } else {
+        r = Ranges<T>(first, second, channel, borderX, borderY);
       }
+    } else {
+      r = Ranges<T>(first, second, channel, borderX, borderY);
     }
-    uint32_t largest = 0;
-    for (int32_t y = borderY; y < h - borderY; ++y) {
-      const T* f = RowOf<const T>(first, channel, y);
-      const T* s = RowOf<const T>(second, channel, y);
-      for (int32_t x = borderX; x < w - borderX; ++x) {
-        const uint32_t product =
-            static_cast<uint32_t>(f[x] - minF) * static_cast<uint32_t>(s[x] - minS);
-        largest = std::max(largest, product);
-      }
-    }
+    const int32_t minF = r.minF;
+    const int32_t maxF = r.maxF;
+    const int32_t minS = r.minS;
+    const uint32_t largest = r.largest;
     long double v = 1.0L;
     if (largest > 0 && h - 2 * borderY > 0) {
       v = static_cast<long double>(maxF - minF) / static_cast<long double>(largest);
@@ -370,16 +439,16 @@ bool LocalContrastPipeline(BufferTools* tools, uint32_t channel, int32_t spread1
   }
   // The chain stops at the first step that fails: the steps after it would read planes it never
   // wrote. Up to the expansion only scratch planes are written, so a refused reduction leaves the
-  // destination as it was. The expansion is smoothed and taken from c in place (both go sample by
-  // sample or, for the smoothing, row by row ahead of what it writes), and the final detail
+  // destination as it was. The expansion is smoothed and taken from c in place, each row as the
+  // smoothing makes it (the smoothing reads rows ahead of what it writes), and the final detail
   // a + offset - c is added as it is made: no plane beyond c.
   return GaussianBlurStep(tools, static_cast<uint32_t>(spread1), 0, &c, &a) &&
          ReduceStep(tools, 0, &r1, &c) &&
          GaussianBlurStep(tools, static_cast<uint32_t>(spread2), 0, &r2, &r1) &&
          DilateStep(tools, 0, &r1, &r2) && DilateStep(tools, 0, &r2, &r1) &&
          ExpandStep(tools, 0, &b, &c, &r2) &&
-         GaussianBlurStep(tools, static_cast<uint32_t>(spread3), 0, &b, &b) &&
-         OffsetDifference(tools, offset, &b, ceiling, 0, &b, &c) &&
+         SmoothedOffsetDifference(tools, static_cast<uint32_t>(spread3), offset, &b, ceiling, 0,
+                                  &c) &&
          NormalisedProduct(tools, borderX, borderY, 0, &b, &b, &c) &&
          AddScaledDifference(tools, gain, offset, &b, ceiling, 0, &c, &a);
 }

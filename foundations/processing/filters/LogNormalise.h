@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class BufferTools;
 class VXBuffer2D;
@@ -13,5 +14,11 @@ namespace velor::processing {
 // do otherwise.
 bool LogNormalise(BufferTools* tools, uint32_t channel, VXBuffer2D* destination,
                   const VXBuffer2D* source);
+
+// The same normalisation of a 16-bit channel as a table: entry s is the result of a sample s,
+// for s from 0 to M (larger samples take entry M). bounded when every entry from the channel's
+// least sample to its largest is at most M. false for other containers.
+bool LogNormaliseTable(uint32_t channel, const VXBuffer2D* source, std::vector<uint16_t>& table,
+                       bool& bounded);
 
 } // namespace velor::processing

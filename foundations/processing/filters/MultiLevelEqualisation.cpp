@@ -60,7 +60,7 @@ Margins MarginsOf(int32_t w, int32_t h, int32_t paddedW, int32_t paddedH)
 // the working type on the way in.
 template <class Narrow, class T>
 void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* dst, int32_t paddedW,
-               int32_t paddedH)
+               int32_t paddedH, const SourceMap* map)
 {
   const Margins m = MarginsOf(w, h, paddedW, paddedH);
   auto at = [&](int32_t y, int32_t x) -> T& {
@@ -68,7 +68,18 @@ void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* ds
   };
   for (int32_t y = 0; y < h; ++y) {
     const Narrow* row = RowOf(src, y, srcStride);
-    std::copy(row, row + w, &at(m.top + y, m.left));
+    T* to = &at(m.top + y, m.left);
+    if constexpr (std::is_same_v<Narrow, uint16_t>) {
+      if (map != nullptr) {
+        const uint16_t* entries = map->entries;
+        const uint16_t last = map->last;
+        for (int32_t x = 0; x < w; ++x) {
+          to[x] = entries[std::min(row[x], last)];
+        }
+        continue;
+      }
+    }
+    std::copy(row, row + w, to);
   }
   for (int32_t k = 0; k < m.top; ++k) {
     const int32_t from = std::min(m.top + 1 + k, m.top + h - 1);
@@ -88,6 +99,57 @@ void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* ds
   }
 }
 
+// The tables of the levels, kept from level to level (a level begins after the deeper ones have
+// finished): every entry a level reads it has written first, save the counts, which it clears.
+// Per normalised value (0 .. maxValue) two halves of counts, the curve and the detail as a double
+// share one region (the counts are spent before the curve is made, the curve before the detail),
+// beside the detail as an integer; per band value, in a block sized for each level, its
+// normalisation and its detail, as a double or as an integer.
+class LevelTables
+{
+public:
+  bool Reserve(int32_t maxValue)
+  {
+    bins_ = static_cast<size_t>(maxValue) + 1;
+    if (!perValue_.Reserve(bins_ * (sizeof(double) + sizeof(uint32_t)))) {
+      return false;
+    }
+    shared_ = perValue_.As<std::byte>();
+    whole_ = reinterpret_cast<uint32_t*>(shared_ + bins_ * sizeof(double));
+    return true;
+  }
+
+  // The band tables for `values` band values; false when the memory cannot be had.
+  bool ReserveBand(size_t values)
+  {
+    if (!perBand_.Reserve(values * (sizeof(double) + sizeof(uint32_t)))) {
+      return false;
+    }
+    bandDetail_ = perBand_.As<std::byte>();
+    table_ = reinterpret_cast<uint32_t*>(bandDetail_ + values * sizeof(double));
+    return true;
+  }
+
+  // Two halves of maxValue + 1 counts.
+  uint32_t* Counts() const { return reinterpret_cast<uint32_t*>(shared_); }
+  int32_t* Curve() const { return reinterpret_cast<int32_t*>(shared_); }
+  double* Detail() const { return reinterpret_cast<double*>(shared_); }
+  uint32_t* Whole() const { return whole_; }
+  uint32_t* Table() const { return table_; }
+  // One table of the band values' details: as doubles or as integers, never both at once.
+  double* DetailOf() const { return reinterpret_cast<double*>(bandDetail_); }
+  uint32_t* WholeOf() const { return reinterpret_cast<uint32_t*>(bandDetail_); }
+
+private:
+  ScratchBuffer perValue_;
+  ScratchBuffer perBand_;
+  size_t bins_ = 0;
+  std::byte* shared_ = nullptr;
+  uint32_t* whole_ = nullptr;
+  std::byte* bandDetail_ = nullptr;
+  uint32_t* table_ = nullptr;
+};
+
 struct LevelContext
 {
   int32_t maxValue = 0;
@@ -101,6 +163,7 @@ struct LevelContext
   int32_t countB = 0;
   uint32_t divisorB = 0;
   const EqualisationParameters* parameters = nullptr;
+  LevelTables* tables = nullptr;
 };
 
 void WindowAbout(uint32_t mean128, uint64_t squares, int32_t w, int32_t h, int32_t level,
@@ -188,16 +251,13 @@ void WindowAbout(uint32_t mean128, uint64_t squares, int32_t w, int32_t h, int32
 // w below 2^32, the double sum below 2^35 is then either the exact integer w + d or again off an
 // integer by at least 0.0099, so truncating it gives w plus d truncated, as long as d is not
 // negative (the sum then not either). Otherwise (negative gains, very deep samples) false.
-bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t gain,
-                 std::vector<uint32_t>& whole)
+bool WholeDetail(const double* detail, size_t entries, int32_t maxValue, int32_t gain,
+                 uint32_t* whole)
 {
   if (gain < 0 || gain > (1 << 20) || maxValue > (1 << 20)) {
     return false;
   }
-  if (!Resize(whole, detail.size())) {
-    return false;
-  }
-  for (size_t v = 0; v < detail.size(); ++v) {
+  for (size_t v = 0; v < entries; ++v) {
     if (!(detail[v] >= 0.0)) {
       return false;
     }
@@ -206,44 +266,63 @@ bool WholeDetail(const std::vector<double>& detail, int32_t maxValue, int32_t ga
   return true;
 }
 
-// Where the top level's sums go when they are not kept as a plane: each row is made twice, the
-// first time for the range of the source's place in the result, the second to be rescaled into
-// the destination and counted.
+// Where the top level's sums go when they are not kept as a plane: each row of the source's
+// place is taken twice, the first time for the range of that place in the result, the second to
+// be rescaled into the destination and counted.
 template <class T>
 class TopRows
 {
 public:
   virtual ~TopRows() = default;
-  // Row `row` of the padded result, made in the pass given (0 or 1).
+  // Row `row` of the padded result, taken in the pass given (0 or 1); only the samples of the
+  // source's place are read.
   virtual void Take(int32_t pass, int32_t row, const T* values) = 0;
   // Between the two passes; false stops the level.
   virtual bool Between() = 0;
+  // The source's place in the padded result: its first row and column, rows and columns.
+  virtual void Place(int32_t& row, int32_t& column, int32_t& rows, int32_t& columns) const = 0;
 };
 
 // The gained detail of every normalised band value for a level's window, in the same double
 // arithmetic as per sample, and when exact (integral) as integers.
-bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t high,
-                 std::vector<double>& detail, std::vector<uint32_t>& whole, bool& integral)
+bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t high, bool& integral)
 {
-  std::vector<int32_t> curve;
-  if (!Resize(curve, static_cast<size_t>(c.maxValue) + 1)) {
-    return false;
-  }
-  FillLevelCurve(curve.data(), c.maxValue, low, high, c.parameters->exponent[level - 1]);
+  int32_t* curve = c.tables->Curve();
+  double* detail = c.tables->Detail();
+  FillLevelCurve(curve, c.maxValue, low, high, c.parameters->exponent[level - 1]);
   auto* smoothed = reinterpret_cast<int32_t*>(c.histogram->GetCountPointer(0, 0));
   const auto entries = static_cast<uint32_t>(c.maxValue) + 1;
-  if (smoothed == nullptr || !RunningMean(curve.data(), smoothed, entries, nullptr, 100, 0)) {
-    return false;
-  }
-  if (!Resize(detail, entries)) {
+  if (smoothed == nullptr || !RunningMean(curve, smoothed, entries, nullptr, 100, 0)) {
     return false;
   }
   const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
   for (uint32_t v = 0; v < entries; ++v) {
     detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;
   }
-  integral = WholeDetail(detail, c.maxValue, c.parameters->bandGain[level - 1], whole);
+  integral = WholeDetail(detail, entries, c.maxValue, c.parameters->bandGain[level - 1],
+                         c.tables->Whole());
   return true;
+}
+
+// out[k] = floor(k x m / d) for k in [0, count), d > 0, stepping the quotient and its remainder
+// from one k to the next instead of dividing each: the same integers. Every quotient must fit Out
+// (k <= d with m within Out does).
+template <class Out>
+void StepQuotients(Out* out, size_t count, uint64_t m, uint64_t d)
+{
+  const uint64_t whole = m / d;
+  const uint64_t part = m % d;
+  uint64_t q = 0;
+  uint64_t r = 0;
+  for (size_t k = 0; k < count; ++k) {
+    out[k] = static_cast<Out>(q);
+    q += whole;
+    r += part;
+    if (r >= d) {
+      r -= d;
+      ++q;
+    }
+  }
 }
 
 // The sum of one row's normalised band values (narrow + lift - wide, through the table), each
@@ -307,7 +386,10 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   auto rowOf = [w](auto* plane, int32_t row) {
     return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
   };
-  // The level's sums row by row into y, or twice over into the top level's rows.
+  // The level's sums row by row into y; at the top level only over the source's place, each
+  // row's 32-bit sums kept in the two 16-bit rows it was made from (low halves in x, high in
+  // wide), which no other row reads, and taken from there again for the rescale.
+  static_assert(sizeof(T) == 2 * sizeof(X));
   std::vector<T> topRow;
   if (top != nullptr && !Resize(topRow, static_cast<size_t>(w))) {
     return false;
@@ -315,27 +397,47 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   auto makeRows = [&](auto&& make) {
     if (top == nullptr) {
       for (int32_t row = 0; row < h; ++row) {
-        make(row, rowOf(y, row));
+        make(row, rowOf(y, row), 0, w);
       }
       return true;
     }
-    for (int32_t pass = 0; pass < 2; ++pass) {
-      if (pass == 1 && !top->Between()) {
-        return false;
+    int32_t firstRow = 0;
+    int32_t first = 0;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    top->Place(firstRow, first, rows, columns);
+    const int32_t end = first + columns;
+    T* values = topRow.data();
+    for (int32_t row = firstRow; row < firstRow + rows; ++row) {
+      make(row, values, first, end);
+      top->Take(0, row, values);
+      X* low = rowOf(x, row);
+      X* high = rowOf(wide, row);
+      for (int32_t i = first; i < end; ++i) {
+        low[i] = static_cast<X>(values[i]);
+        high[i] = static_cast<X>(values[i] >> (8 * sizeof(X)));
       }
-      for (int32_t row = 0; row < h; ++row) {
-        make(row, topRow.data());
-        top->Take(pass, row, topRow.data());
+    }
+    if (!top->Between()) {
+      return false;
+    }
+    for (int32_t row = firstRow; row < firstRow + rows; ++row) {
+      const X* low = rowOf(static_cast<const X*>(x), row);
+      const X* high = rowOf(static_cast<const X*>(wide), row);
+      for (int32_t i = first; i < end; ++i) {
+        values[i] =
+            static_cast<T>(static_cast<T>(high[i]) << (8 * sizeof(X))) | static_cast<T>(low[i]);
       }
+      top->Take(1, row, values);
     }
     return true;
   };
   if (mx == mn) {
     // A flat band carries no detail: the level keeps its wide Gaussian.
-    return makeRows([&](int32_t row, T* out) {
+    return makeRows([&](int32_t row, T* out, int32_t first, int32_t end) {
       const X* wr = rowOf(static_cast<const X*>(wide), row);
       const T* cr = coarseRow(row);
-      for (int32_t i = 0; i < w; ++i) {
+      for (int32_t i = first; i < end; ++i) {
         out[i] = cr != nullptr ? static_cast<T>(wr[i] + cr[i]) : static_cast<T>(wr[i]);
       }
     });
@@ -347,59 +449,52 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     return static_cast<uint32_t>(
         byRange(static_cast<uint64_t>(above) * static_cast<uint64_t>(c.maxValue)));
   };
-  std::vector<uint32_t> table;
-  if (range <= n && !Resize(table, range)) {
-    return false;
-  }
-  for (size_t k = 0; k < table.size(); ++k) {
-    table[k] = normalised(static_cast<uint32_t>(k));
+  // The normalisation of every band value in a table where the level has at least as many
+  // samples as the band has values.
+  const bool tabled = range <= n && c.tables->ReserveBand(range);
+  uint32_t* table = c.tables->Table();
+  if (tabled) {
+    StepQuotients(table, range, static_cast<uint64_t>(c.maxValue), static_cast<uint64_t>(mx - mn));
   }
   // The band value less mn: narrow + maxValue - wide - mn, never negative.
   const auto lift = static_cast<uint32_t>(c.maxValue) - static_cast<uint32_t>(mn);
   // With the table, neighbouring samples are counted in two halves, so that runs of one value
   // do not wait on each other's increments; the halves are added before the deviations.
   const size_t bins = static_cast<size_t>(c.maxValue) + 1;
-  std::vector<uint32_t> counts;
-  if (!Resize(counts, table.empty() ? bins : 2 * bins)) {
-    return false;
-  }
+  uint32_t* counts = c.tables->Counts();
+  std::fill(counts, counts + (tabled ? 2 * bins : bins), 0u);
   uint64_t meanSum = 0;
   for (int32_t row = 0; row < h; ++row) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
-    const uint64_t rowSum =
-        table.empty() ? NormalisedRow(a, b, w, lift, normalised, counts.data())
-                      : TabledRow(a, b, w, lift, table.data(), counts.data(), counts.data() + bins);
+    const uint64_t rowSum = !tabled ? NormalisedRow(a, b, w, lift, normalised, counts)
+                                    : TabledRow(a, b, w, lift, table, counts, counts + bins);
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
   }
-  if (!table.empty()) {
+  if (tabled) {
     for (size_t v = 0; v < bins; ++v) {
       counts[v] += counts[bins + v];
     }
-    counts.resize(bins);
   }
   const auto mean128 = static_cast<uint32_t>(meanSum / static_cast<uint64_t>(h));
   uint64_t squares = 0;
-  for (size_t v = 0; v < counts.size(); ++v) {
+  for (size_t v = 0; v < bins; ++v) {
     const int64_t d = 128 * static_cast<int64_t>(v) - static_cast<int64_t>(mean128);
     squares += static_cast<uint64_t>(counts[v]) * static_cast<uint64_t>(d * d);
   }
   uint32_t low = 0;
   uint32_t high = 0;
   WindowAbout(mean128, squares, w, h, level, c, low, high);
-  std::vector<double> detail;
-  std::vector<uint32_t> whole;
   bool integral = false;
-  if (!LevelDetail(c, level, low, high, detail, whole, integral)) {
+  if (!LevelDetail(c, level, low, high, integral)) {
     return false;
   }
+  const double* detail = c.tables->Detail();
+  const uint32_t* whole = c.tables->Whole();
   // The detail of each band value less mn, where the table holds its normalisation.
-  std::vector<uint32_t> wholeOf;
-  std::vector<double> detailOf;
-  if (!table.empty()) {
-    if (integral ? !Resize(wholeOf, range) : !Resize(detailOf, range)) {
-      return false;
-    }
+  uint32_t* wholeOf = c.tables->WholeOf();
+  double* detailOf = c.tables->DetailOf();
+  if (tabled) {
     for (size_t k = 0; k < range; ++k) {
       if (integral) {
         wholeOf[k] = whole[table[k]];
@@ -408,36 +503,36 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
       }
     }
   }
-  return makeRows([&](int32_t row, T* out) {
+  return makeRows([&](int32_t row, T* out, int32_t first, int32_t end) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
     const T* cr = coarseRow(row);
-    if (integral && !table.empty()) {
+    if (integral && tabled) {
       // Integer sums, wrapping in 32 bits as T's do; the common case, its loops without tests.
-      const uint32_t* byBand = wholeOf.data();
+      const uint32_t* byBand = wholeOf;
       if (cr != nullptr) {
-        for (int32_t i = 0; i < w; ++i) {
+        for (int32_t i = first; i < end; ++i) {
           const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
           out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + byBand[k] +
                                   static_cast<uint32_t>(cr[i]));
         }
       } else {
-        for (int32_t i = 0; i < w; ++i) {
+        for (int32_t i = first; i < end; ++i) {
           const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
           out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + byBand[k]);
         }
       }
       return;
     }
-    for (int32_t i = 0; i < w; ++i) {
+    for (int32_t i = first; i < end; ++i) {
       const uint32_t k = static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]);
       if (integral) {
         // Integer sums, wrapping in 32 bits as T's do.
-        const uint32_t add = table.empty() ? whole[normalised(k)] : wholeOf[k];
+        const uint32_t add = !tabled ? whole[normalised(k)] : wholeOf[k];
         out[i] = static_cast<T>(static_cast<uint32_t>(b[i]) + add +
                                 (cr != nullptr ? static_cast<uint32_t>(cr[i]) : 0u));
       } else {
-        const double add = table.empty() ? detail[normalised(k)] : detailOf[k];
+        const double add = !tabled ? detail[normalised(k)] : detailOf[k];
         const double v = static_cast<double>(b[i]) + add;
         out[i] = cr != nullptr ? static_cast<T>(static_cast<T>(static_cast<int64_t>(v)) + cr[i])
                                : static_cast<T>(static_cast<int64_t>(v));
@@ -684,14 +779,12 @@ bool EqualiseLevel(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     uint32_t low = 0;
     uint32_t high = 0;
     BandWindow(band, w, h, mn, mx, level, c, low, high);
-    std::vector<double> detail;
-    std::vector<uint32_t> whole;
     bool integral = false;
-    if (!LevelDetail(c, level, low, high, detail, whole, integral)) {
+    if (!LevelDetail(c, level, low, high, integral)) {
       return false;
     }
-    const double* add = detail.data();
-    const uint32_t* addWhole = whole.data();
+    const double* add = c.tables->Detail();
+    const uint32_t* addWhole = c.tables->Whole();
     for (int32_t row = 0; row < h; ++row) {
       T* b = rowOf(band, row);
       const X* wr = rowOf(static_cast<const X*>(wide), row);
@@ -768,8 +861,8 @@ public:
       return;
     }
     Narrow* line = RowOf(dst_, at, dstStride_);
-    if (!rescaled_.empty()) {
-      const Narrow* byValue = rescaled_.data();
+    if (rescaled_ != nullptr) {
+      const Narrow* byValue = rescaled_;
       const T low = lo_;
       for (int32_t col = 0; col < w_; ++col) {
         line[col] = byValue[from[col] - low];
@@ -788,6 +881,14 @@ public:
     }
   }
 
+  void Place(int32_t& row, int32_t& column, int32_t& rows, int32_t& columns) const override
+  {
+    row = m_.top;
+    column = m_.left;
+    rows = h_;
+    columns = w_;
+  }
+
   bool Between() override
   {
     const uint64_t low = lo_;
@@ -797,12 +898,13 @@ public:
     const uint64_t values = static_cast<uint64_t>(hi_) - low + 1u;
     if (values <= kTableLimit &&
         values * 4u <= static_cast<uint64_t>(w_) * static_cast<uint64_t>(h_)) {
-      if (!Resize(rescaled_, static_cast<size_t>(values))) {
+      if (!rescaledBlock_.Reserve(static_cast<size_t>(values) * sizeof(Narrow))) {
         return false;
       }
-      for (uint64_t k = 0; k < values; ++k) {
-        rescaled_[static_cast<size_t>(k)] = Rescaled(k);
-      }
+      rescaled_ = rescaledBlock_.As<Narrow>();
+      // Every value above lo_ is at most hi_ - lo_, whose quotient is maxValue.
+      StepQuotients(rescaled_, static_cast<size_t>(values), static_cast<uint64_t>(maxValue_),
+                    byRange_->Divisor());
     }
     if (!histogram_->ClearChannel(0)) {
       return false;
@@ -832,7 +934,8 @@ private:
   T lo_ = std::numeric_limits<T>::max();
   T hi_ = 0;
   std::optional<QuotientBy<uint64_t>> byRange_;
-  std::vector<Narrow> rescaled_;
+  ScratchBuffer rescaledBlock_;
+  Narrow* rescaled_ = nullptr;
   uint32_t* counts_ = nullptr;
 };
 
@@ -844,7 +947,7 @@ private:
 template <class Narrow, class T, class X = T>
 bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStride,
            int32_t dstStride, int32_t maxValue, VXHistogram* histogram,
-           const EqualisationParameters& p)
+           const EqualisationParameters& p, const SourceMap* map = nullptr)
 {
   if (src == nullptr || dst == nullptr || histogram == nullptr || p.bandGain == nullptr ||
       p.windowScale == nullptr || p.exponent == nullptr || w <= 0 || h <= 0 || p.levelCount < 1 ||
@@ -875,7 +978,7 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   if (!Resize(taps, static_cast<size_t>(p.narrowTaps) + static_cast<size_t>(p.wideTaps))) {
     return false;
   }
-  PadMirror(src, srcStride, w, h, x, paddedW, paddedH);
+  PadMirror(src, srcStride, w, h, x, paddedW, paddedH, map);
   LevelContext c;
   c.maxValue = maxValue;
   c.levelCount = p.levelCount;
@@ -888,6 +991,11 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   c.countB = p.wideTaps;
   c.divisorB = MakeGaussianTaps(p.wideSpread, taps.data() + p.narrowTaps, p.wideTaps);
   c.parameters = &p;
+  LevelTables tables;
+  if (!tables.Reserve(maxValue)) {
+    return false;
+  }
+  c.tables = &tables;
   LevelScratch<X, T> scratch;
   const Margins m = MarginsOf(w, h, paddedW, paddedH);
   RescaledRows<Narrow, T> top(dst, dstStride, w, h, m, maxValue, p.border, histogram);
@@ -956,7 +1064,7 @@ bool DriverArguments(const VXBuffer2D* source, BufferTools* tools, const VXBuffe
 // and the difference of Gaussians worked in 32-bit sums gives the 64-bit ones' values when that
 // sample is at most maxValue (the offset) and neither Gaussian's sums can pass 32 bits.
 bool NarrowInputs(const VXBuffer2D& source, uint32_t channel, int32_t maxValue,
-                  const EqualisationParameters& p)
+                  const EqualisationParameters& p, const SourceMap* map)
 {
   if (maxValue <= 0 || maxValue > 65535) {
     return false;
@@ -973,45 +1081,55 @@ bool NarrowInputs(const VXBuffer2D& source, uint32_t channel, int32_t maxValue,
       return false;
     }
   }
+  if (map != nullptr && map->bounded) {
+    return true;
+  }
   uint16_t largest = 0;
   for (int32_t row = 0; row < source.GetHeight(); ++row) {
     const uint16_t* samples =
         RowOf(source.GetPlaneAs<const uint16_t>(channel), row, source.GetStride());
-    largest = std::max(largest, *std::max_element(samples, samples + source.GetWidth()));
+    if (map != nullptr) {
+      for (int32_t x = 0; x < source.GetWidth(); ++x) {
+        largest = std::max(largest, map->entries[std::min(samples[x], map->last)]);
+      }
+    } else {
+      largest = std::max(largest, *std::max_element(samples, samples + source.GetWidth()));
+    }
   }
   return largest <= maxValue;
 }
 
 bool Dispatch(const VXBuffer2D* source, VXBuffer2D* destination, VXHistogram* histogram,
-              uint32_t channel, const EqualisationParameters& p)
+              uint32_t channel, const EqualisationParameters& p, const SourceMap* map = nullptr)
 {
   const int32_t maxValue = source->GetMaxValue(true);
   switch (source->GetContainerBits()) {
   case 8:
-    // The sums of the levels are held in 16 bits, never in 8.
-    return Plane<uint8_t, uint16_t>(source->GetPlaneAs<const uint8_t>(channel),
+    // The sums of the levels are held in 16 bits, never in 8; 8-bit sources are not mapped.
+    return map == nullptr &&
+           Plane<uint8_t, uint16_t>(source->GetPlaneAs<const uint8_t>(channel),
                                     destination->GetPlaneAs<uint8_t>(channel), source->GetWidth(),
                                     source->GetHeight(), source->GetStride(),
                                     destination->GetStride(), maxValue, histogram, p);
   case 16:
     if (source->GetBits() <= 12) {
-      return EqualisePlane(source->GetPlaneAs<const uint16_t>(channel),
-                           destination->GetPlaneAs<uint16_t>(channel), source->GetWidth(),
-                           source->GetHeight(), source->GetStride(), destination->GetStride(),
-                           maxValue, histogram, p);
+      return Plane<uint16_t, uint16_t>(source->GetPlaneAs<const uint16_t>(channel),
+                                       destination->GetPlaneAs<uint16_t>(channel),
+                                       source->GetWidth(), source->GetHeight(), source->GetStride(),
+                                       destination->GetStride(), maxValue, histogram, p, map);
     }
     // Deeper samples are worked in 32 bits, their inputs kept in 16 where the 32-bit sums of
     // the Gaussians cannot wrap.
-    if (NarrowInputs(*source, channel, maxValue, p)) {
+    if (NarrowInputs(*source, channel, maxValue, p, map)) {
       return Plane<uint16_t, uint32_t, uint16_t>(
           source->GetPlaneAs<const uint16_t>(channel), destination->GetPlaneAs<uint16_t>(channel),
           source->GetWidth(), source->GetHeight(), source->GetStride(), destination->GetStride(),
-          maxValue, histogram, p);
+          maxValue, histogram, p, map);
     }
     return Plane<uint16_t, uint32_t>(source->GetPlaneAs<const uint16_t>(channel),
                                      destination->GetPlaneAs<uint16_t>(channel), source->GetWidth(),
                                      source->GetHeight(), source->GetStride(),
-                                     destination->GetStride(), maxValue, histogram, p);
+                                     destination->GetStride(), maxValue, histogram, p, map);
   default:
     return false;
   }
@@ -1075,7 +1193,7 @@ void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t hig
 bool EqualiseCeph(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* destination,
                   VXHistogram* histogram, int32_t levelCount, int32_t windowScale, int32_t bandGain,
                   int32_t factor, int32_t narrowTaps, uint32_t narrowSpread, int32_t border,
-                  uint32_t channel)
+                  uint32_t channel, const SourceMap* map)
 {
   if (!DriverArguments(source, tools, destination, histogram, channel) || factor == 0 ||
       narrowTaps == 0 || levelCount < 1) {
@@ -1105,7 +1223,7 @@ bool EqualiseCeph(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* dest
   p.bandGain = gains.data();
   p.windowScale = scales.data();
   p.exponent = exponents.data();
-  return Dispatch(source, destination, histogram, channel, p);
+  return Dispatch(source, destination, histogram, channel, p, map);
 }
 
 bool EqualisePano(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* destination,

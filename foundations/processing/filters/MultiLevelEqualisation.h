@@ -39,10 +39,21 @@ bool EqualisePlane(const uint32_t* src, uint32_t* dst, int32_t width, int32_t he
 // The stretch curve of one level: 0 below low, maxValue above high, two power-law halves between.
 void FillLevelCurve(int32_t* table, int32_t maxValue, uint32_t low, uint32_t high, double exponent);
 
+// A table the source's samples go through before they are equalised (16-bit sources only):
+// entry s for a sample s up to last, larger samples taking entry last. bounded when no sample's
+// entry passes the source's maximum value.
+struct SourceMap
+{
+  const uint16_t* entries = nullptr;
+  uint16_t last = 0;
+  bool bounded = false;
+};
+
+// The cephalometric equalisation of the source, or of its samples mapped through map.
 bool EqualiseCeph(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* destination,
                   VXHistogram* histogram, int32_t levelCount, int32_t windowScale, int32_t bandGain,
                   int32_t factor, int32_t narrowTaps, uint32_t narrowSpread, int32_t border,
-                  uint32_t channel);
+                  uint32_t channel, const SourceMap* map = nullptr);
 bool EqualisePano(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D* destination,
                   VXHistogram* histogram, int32_t levelCount, int32_t factor, int32_t narrowTaps,
                   int32_t wideTaps, uint32_t narrowSpread, uint32_t wideSpread, int32_t border,

@@ -6,6 +6,8 @@
 #include "foundations/imaging/BufferOperations.h"
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/CPyramid.h"
+#include "foundations/processing/framework/FilterBufferOperations.h"
+#include "foundations/processing/framework/ScratchBuffer.h"
 
 using namespace velor::imaging;
 using namespace velor::processing;
@@ -13,6 +15,41 @@ using namespace velor::processing;
 using velor::processing::kPyramidLevels;
 using velor::processing::PyramidLevelParameters;
 using velor::processing::PyramidLevelRecord;
+
+namespace {
+
+PyramidLevelParameters ParametersOf(const PyramidLevelRecord& r)
+{
+  PyramidLevelParameters p;
+  p.t1 = r.lowerThreshold;
+  p.t2 = std::max(r.threshold, p.t1);
+  p.g1 = r.factor * r.gain;
+  p.g2 = r.gain;
+  p.g3 = std::min(r.gain, r.cap);
+  return p;
+}
+
+// The level curve over n coefficients in place.
+void ApplyLevelCurve(float* row, int32_t n, const PyramidLevelParameters& p)
+{
+  const float b = (p.g1 - p.g2) * p.t1;
+  const float c = (p.g2 - p.g3) * p.t2 + b;
+  for (int32_t x = 0; x < n; ++x) {
+    const float v = row[x];
+    const float a = v < 0.0f ? -v : v;
+    float out = 0.0f;
+    if (a < p.t1) {
+      out = p.g1 * a;
+    } else if (a < p.t2) {
+      out = b + p.g2 * a;
+    } else {
+      out = c + p.g3 * a;
+    }
+    row[x] = v < 0.0f ? -out : out;
+  }
+}
+
+} // namespace
 
 bool MultiResolutionAnalysis::Run(CMRANode* root, int32_t levelCount,
                                   const PyramidLevelRecord* table)
@@ -34,14 +71,7 @@ bool MultiResolutionAnalysis::Run(CMRANode* root, int32_t levelCount,
   // Only as many records as the table holds are read.
   const size_t records = static_cast<size_t>(std::max(levelCount, 0));
   for (size_t d = 0; d < withChild.size() && d < records; ++d) {
-    const PyramidLevelRecord& r = table[d];
-    PyramidLevelParameters p;
-    p.t1 = r.lowerThreshold;
-    p.t2 = std::max(r.threshold, p.t1);
-    p.g1 = r.factor * r.gain;
-    p.g2 = r.gain;
-    p.g3 = std::min(r.gain, r.cap);
-    ProcessLevel(withChild[d], p);
+    ProcessLevel(withChild[d], ParametersOf(table[d]));
   }
   bool result = true;
   for (auto it = withChild.rbegin(); it != withChild.rend(); ++it) {
@@ -58,24 +88,9 @@ void EnhanceFilter::ProcessLevel(CMRANode* node, const PyramidLevelParameters& p
   if (node == nullptr || node->GetData() == nullptr) {
     return;
   }
-  const float b = (p.g1 - p.g2) * p.t1;
-  const float c = (p.g2 - p.g3) * p.t2 + b;
   C2DArr<float>& data = *node->GetData();
   for (int32_t y = 0; y < data.Height(); ++y) {
-    float* row = data.Row(y);
-    for (int32_t x = 0; x < data.Width(); ++x) {
-      const float v = row[x];
-      const float a = v < 0.0f ? -v : v;
-      float out = 0.0f;
-      if (a < p.t1) {
-        out = p.g1 * a;
-      } else if (a < p.t2) {
-        out = b + p.g2 * a;
-      } else {
-        out = c + p.g3 * a;
-      }
-      row[x] = v < 0.0f ? -out : out;
-    }
+    ApplyLevelCurve(data.Row(y), data.Width(), p);
   }
 }
 
@@ -110,17 +125,92 @@ bool BuildLevelTable(int32_t preset, const float* gains, PyramidLevelRecord* tab
 
 namespace {
 
+// A one-row float buffer over row.
+void WrapRow(VXBuffer2D& wrapper, float* row, int32_t width)
+{
+  wrapper = VXBuffer2DInfo(width, 1, 1, 32, true);
+  wrapper.SetStride(static_cast<int32_t>(static_cast<size_t>(width) * sizeof(float)));
+  wrapper.SetPlane(row, 0);
+}
+
+// The pyramid of one plane without its finest level as a plane: the level below it is reduced
+// from the source's rows as they are converted, and the finest level is made row by row at the
+// end, its detail (the source row less the expanded low-pass level) through the level curve and
+// the expanded rebuilt level below added, straight into the destination. Every coefficient is
+// the same expression of the same values as in the whole-plane pyramid; a finest level whose
+// curve takes every coefficient to zero adds nothing, and the low-pass copy its details need is
+// then not made.
 bool EnhancePlane(BufferTools* tools, const VXBuffer2D* source, VXBuffer2D* destination,
                   int32_t preset, const float* gains)
 {
-  CPyramidEx root;
   PyramidLevelRecord table[kPyramidLevels];
+  if (tools == nullptr || source == nullptr || destination == nullptr || !source->IsValid() ||
+      source->GetChannels() != 1 || !BuildLevelTable(preset, gains, table, kPyramidLevels)) {
+    return false;
+  }
+  const int32_t w = source->GetWidth();
+  const int32_t h = source->GetHeight();
+  if (w < 2 || h < 2) {
+    return false;
+  }
+  const int32_t hw = (w + 1) / 2;
+  const size_t width = static_cast<size_t>(w);
+  // Rows: a converted source row, the expanded low-pass and rebuilt rows, the column pass.
+  ScratchBuffer rowBlock;
+  if (!rowBlock.Reserve((3 * width + static_cast<size_t>(hw)) * sizeof(float))) {
+    return false;
+  }
+  float* sourceRow = rowBlock.As<float>();
+  float* lowRow = sourceRow + width;
+  float* upRow = lowRow + width;
+  float* column = upRow + width;
+  VXBuffer2D floatRow;
+  WrapRow(floatRow, sourceRow, w);
+  bool converted = true;
+  const auto convertRow = [&](int32_t r) -> const float* {
+    VXBuffer2D from;
+    converted = converted && source->GetSubBuffer(from, 0, r, w, 1) &&
+                ConvertIntegerToFloat(tools, &from, &floatRow);
+    return sourceRow;
+  };
+  CPyramid below;
+  below.SetFilterIndex(0);
+  if (!below.AllocateData(hw, (h + 1) / 2) || !ReducePlane(convertRow, w, h, *below.GetData(), 0) ||
+      !converted) {
+    return false;
+  }
+  const PyramidLevelParameters finest = ParametersOf(table[0]);
+  const bool finestVanishes = finest.g1 == 0.0f && finest.g2 == 0.0f && finest.g3 == 0.0f;
+  CPyramid lowPass;
+  if (!finestVanishes && !lowPass.LoadFromArray(*below.GetData())) {
+    return false;
+  }
   EnhanceFilter filter;
-  const bool result =
-      root.LoadBuffer(tools, source, 0) && BuildLevelTable(preset, gains, table, kPyramidLevels) &&
-      filter.Run(&root, kPyramidLevels, table) && root.StoreBuffer(tools, destination);
-  root.Clear();
-  return result;
+  if (!filter.Run(&below, kPyramidLevels - 1, table + 1)) {
+    return false;
+  }
+  VXBuffer2D resultRow;
+  WrapRow(resultRow, finestVanishes ? upRow : sourceRow, w);
+  for (int32_t y = 0; y < h; ++y) {
+    ExpandedRow(*below.GetData(), w, h, y, 0, column, upRow);
+    if (!finestVanishes) {
+      ExpandedRow(*lowPass.GetData(), w, h, y, 0, column, lowRow);
+      convertRow(y);
+      for (int32_t x = 0; x < w; ++x) {
+        sourceRow[x] = sourceRow[x] - lowRow[x];
+      }
+      ApplyLevelCurve(sourceRow, w, finest);
+      for (int32_t x = 0; x < w; ++x) {
+        sourceRow[x] = sourceRow[x] + upRow[x];
+      }
+    }
+    VXBuffer2D to;
+    if (!converted || !destination->GetSubBuffer(to, 0, y, destination->GetWidth(), 1) ||
+        !ConvertFloatToInteger(tools, &resultRow, &to, true)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace

@@ -109,6 +109,11 @@ bool SetupPanoParameters(int32_t type, PanoParameters* parameters)
   return true;
 }
 
+bool PanoTypeWritesWork(int32_t type)
+{
+  return IsPanoType(type) && type != kPanoLinear && type != kCrPanoLinear;
+}
+
 bool PanoKernel(BufferTools* tools, int32_t type, VXBuffer2D* input, VXBuffer2D* work,
                 uint32_t* low, uint32_t* high, uint8_t* useWork, uint32_t channel,
                 const PanoParameters* parameters, PanoCurveParameters* curve)

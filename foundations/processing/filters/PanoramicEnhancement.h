@@ -43,9 +43,13 @@ struct PanoCurveParameters
 // All values 0 first; true for types 18, 19 and 20 (19 and 20 with their equalisation settings).
 bool SetupPanoParameters(int32_t type, velor::processing::PanoParameters* parameters);
 
+// True for the types whose range computation writes the work image: all but "PANOLINEAR" and
+// "CRPANOLINEAR", which only take a percentile window of the input.
+bool PanoTypeWritesWork(int32_t type);
+
 // Computes the window low..high of the type and, for the measured types, the curve parameters
 // into `curve` (written only on success); useWork is set to 1 when the table is to be applied to
-// the work image.
+// the work image. The work image may be the input itself: the input is then overwritten.
 bool PanoKernel(BufferTools* tools, int32_t type, VXBuffer2D* input, VXBuffer2D* work,
                 uint32_t* low, uint32_t* high, uint8_t* useWork, uint32_t channel,
                 const velor::processing::PanoParameters* parameters,

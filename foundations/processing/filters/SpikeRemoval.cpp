@@ -192,76 +192,136 @@ void RingRanges(const T* const (&rows)[5], int32_t width, T* lo, T* hi, T* colum
   }
 }
 
-// The ring-of-16 clamp in place. A sample is clamped by the centres within one row and column
-// of it, in raster order of the centres; the ranges come from the plane as it stood before this
-// pass, so each row is kept aside before it is changed, for the ranges of the rows below.
+// The ring-of-16 clamp in place, one row at a time. A sample is clamped by the centres within
+// one row and column of it, in raster order of the centres; the ranges come from the plane as it
+// stood before this pass, so each row is kept aside before it is changed, for the ranges of the
+// rows below. Row y reads the plane's rows up to y + 3.
 template <class T, int32_t B>
-bool ClampToRings(T* plane, int32_t width, int32_t height, int32_t stride)
+class RingClamp
 {
-  constexpr int32_t kSpan = 3; // centre rows whose ranges an output row uses
-  constexpr int32_t kKept = 4; // rows kept aside
-  const auto w = static_cast<size_t>(width);
-  std::vector<T> work;
-  try {
-    work.resize(w * (2 * kSpan + 2 + kKept));
-  } catch (const std::bad_alloc&) {
-    return false;
+public:
+  RingClamp(T* plane, int32_t width, int32_t height, int32_t stride)
+      : plane_(plane), width_(width), height_(height), stride_(stride),
+        w_(static_cast<size_t>(width))
+  {
   }
-  T* columnLo = work.data() + w * 2 * kSpan;
-  T* columnHi = columnLo + w;
-  T* kept = columnHi + w;
-  auto slotLo = [&](int32_t cy) { return work.data() + w * 2 * static_cast<size_t>(cy % kSpan); };
-  int32_t keptUpTo = 0; // rows 1 .. keptUpTo are in kept, by row % kKept
-  auto source = [&](int32_t y) -> const T* {
-    return y >= 1 && y <= keptUpTo ? kept + w * static_cast<size_t>(y % kKept)
-                                   : RowOf(static_cast<const T*>(plane), y, stride);
-  };
-  int32_t ready = 1; // the last centre row whose ranges are computed
-  uint32_t changed = 0;
-  Block<T, B> moved = {};
-  for (int32_t y = 1; y < height - 1; ++y) {
-    T* out = RowOf(plane, y, stride);
-    std::memcpy(kept + w * static_cast<size_t>(y % kKept), out, w * sizeof(T));
-    keptUpTo = y;
-    const int32_t firstCentre = std::max(2, y - 1);
-    const int32_t lastCentre = std::min(height - 3, y + 1);
-    for (; ready < lastCentre; ++ready) {
-      const int32_t cy = ready + 1;
-      const T* const rows[5] = {source(cy - 2), source(cy - 1), source(cy), source(cy + 1),
-                                source(cy + 2)};
-      T* lo = slotLo(cy);
-      RingRanges<T, B>(rows, width, lo, lo + w, columnLo, columnHi);
+
+  // False without memory for the work rows.
+  bool Reserve()
+  {
+    try {
+      work_.resize(w_ * (2 * kSpan + 2 + kKept));
+    } catch (const std::bad_alloc&) {
+      return false;
     }
-    for (int32_t cy = firstCentre; cy <= lastCentre; ++cy) {
-      const T* lo = slotLo(cy);
-      const T* hi = lo + w;
-      for (int32_t offset = -1; offset <= 1; ++offset) {
-        // Centres cx = x + offset within 2 .. width - 3.
-        const int32_t from = std::max(0, 2 - offset);
-        const int32_t to = std::min(width, width - 2 - offset);
-        int32_t x = from;
-        for (; x + kBlock<T, B> <= to; x += kBlock<T, B>) {
-          const Block<T, B> v = Load<B>(out + x);
-          const Block<T, B> clamped =
-              Min(Max(v, Load<B>(lo + x + offset)), Load<B>(hi + x + offset));
-          moved |= clamped ^ v;
-          Store(out + x, clamped);
-        }
-        for (; x < to; ++x) {
-          const T v = out[x];
-          const T clamped = std::min(std::max(v, lo[x + offset]), hi[x + offset]);
-          changed |= static_cast<uint32_t>(clamped != v);
-          out[x] = clamped;
+    columnLo_ = work_.data() + w_ * 2 * kSpan;
+    columnHi_ = columnLo_ + w_;
+    kept_ = columnHi_ + w_;
+    return true;
+  }
+
+  // Rows 1 .. height - 2 in turn.
+  void Row(int32_t y)
+  {
+    T* out = RowOf(plane_, y, stride_);
+    std::memcpy(kept_ + w_ * static_cast<size_t>(y % kKept), out, w_ * sizeof(T));
+    keptUpTo_ = y;
+    const int32_t width = width_;
+    const size_t w = w_;
+    const int32_t firstCentre = std::max(2, y - 1);
+    const int32_t lastCentre = std::min(height_ - 3, y + 1);
+    for (; ready_ < lastCentre; ++ready_) {
+      const int32_t cy = ready_ + 1;
+      const T* const rows[5] = {Source(cy - 2), Source(cy - 1), Source(cy), Source(cy + 1),
+                                Source(cy + 2)};
+      T* lo = SlotLo(cy);
+      RingRanges<T, B>(rows, width, lo, lo + w, columnLo_, columnHi_);
+    }
+    // Each sample takes the clamps of its centres in raster order, cx = x + offset within
+    // 2 .. width - 3; the ranges do not change within the row, so one block of samples takes
+    // all of its clamps in turn before the next. Columns 3 .. width - 4 have all three offsets.
+    const int32_t centres = lastCentre - firstCentre + 1;
+    const T* ranges[3] = {};
+    for (int32_t k = 0; k < centres; ++k) {
+      ranges[k] = SlotLo(firstCentre + k);
+    }
+    auto clampOne = [&](int32_t x) {
+      T v = out[x];
+      for (int32_t k = 0; k < centres; ++k) {
+        for (int32_t offset = -1; offset <= 1; ++offset) {
+          const int32_t cx = x + offset;
+          if (cx >= 2 && cx <= width - 3) {
+            const T clamped = std::min(std::max(v, ranges[k][cx]), ranges[k][w + cx]);
+            changed_ |= static_cast<uint32_t>(clamped != v);
+            v = clamped;
+          }
         }
       }
+      out[x] = v;
+    };
+    int32_t x = 1;
+    for (; x < std::min(3, width - 1); ++x) {
+      clampOne(x);
+    }
+    for (; x + kBlock<T, B> <= width - 3; x += kBlock<T, B>) {
+      Block<T, B> v = Load<B>(out + x);
+      for (int32_t k = 0; k < centres; ++k) {
+        const T* lo = ranges[k];
+        const T* hi = lo + w;
+        for (int32_t offset = -1; offset <= 1; ++offset) {
+          const Block<T, B> clamped =
+              Min(Max(v, Load<B>(lo + x + offset)), Load<B>(hi + x + offset));
+          moved_ |= clamped ^ v;
+          v = clamped;
+        }
+      }
+      Store(out + x, v);
+    }
+    for (; x < width - 1; ++x) {
+      clampOne(x);
     }
   }
-  for (int32_t l = 0; l < kBlock<T, B>; ++l) {
-    changed |= static_cast<uint32_t>(moved[l] != 0);
-  }
-  return changed != 0;
-}
 
+  // True when a row changed a sample.
+  bool Changed() const
+  {
+    uint32_t changed = changed_;
+    for (int32_t l = 0; l < kBlock<T, B>; ++l) {
+      changed |= static_cast<uint32_t>(moved_[l] != 0);
+    }
+    return changed != 0;
+  }
+
+private:
+  static constexpr int32_t kSpan = 3; // centre rows whose ranges an output row uses
+  static constexpr int32_t kKept = 4; // rows kept aside
+
+  T* SlotLo(int32_t cy) { return work_.data() + w_ * 2 * static_cast<size_t>(cy % kSpan); }
+
+  const T* Source(int32_t y) const
+  {
+    return y >= 1 && y <= keptUpTo_ ? kept_ + w_ * static_cast<size_t>(y % kKept)
+                                    : RowOf(static_cast<const T*>(plane_), y, stride_);
+  }
+
+  T* plane_;
+  int32_t width_;
+  int32_t height_;
+  int32_t stride_;
+  size_t w_;
+  std::vector<T> work_;
+  T* columnLo_ = nullptr;
+  T* columnHi_ = nullptr;
+  T* kept_ = nullptr;
+  int32_t keptUpTo_ = 0; // rows 1 .. keptUpTo_ are in kept_, by row % kKept
+  int32_t ready_ = 1;    // the last centre row whose ranges are computed
+  uint32_t changed_ = 0;
+  Block<T, B> moved_ = {};
+};
+
+// The first pass row by row, the second following three rows behind it once the first has
+// changed a sample (the second runs only then, and its row y reads the first's rows up to
+// y + 3), while those rows are still in the caches.
 template <class T, int32_t B>
 bool Spikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStride,
             int32_t dstStride)
@@ -272,17 +332,32 @@ bool Spikes(const T* src, T* dst, int32_t width, int32_t height, int32_t srcStri
   const auto rowBytes = static_cast<size_t>(width) * sizeof(T);
   std::memcpy(RowOf(dst, 0, dstStride), RowOf(src, 0, srcStride), rowBytes);
   std::memcpy(RowOf(dst, height - 1, dstStride), RowOf(src, height - 1, srcStride), rowBytes);
+  const bool rings = 2 < width / 2 && 2 < height - 2;
+  RingClamp<T, B> ring(dst, width, height, dstStride);
   bool changed = false;
+  bool reserved = false;
+  bool failed = false; // no memory for the second pass: the first runs to the end alone
+  int32_t next = 1;    // the second pass's next row
   for (int32_t y = 1; y + 1 < height; ++y) {
     changed =
         ClampToNeighbours<T, B>(RowOf(src, y - 1, srcStride), RowOf(src, y, srcStride),
                                 RowOf(src, y + 1, srcStride), RowOf(dst, y, dstStride), width) ||
         changed;
+    if (changed && rings && !reserved && !failed) {
+      reserved = ring.Reserve();
+      failed = !reserved;
+    }
+    for (; reserved && next + 3 <= y; ++next) {
+      ring.Row(next);
+    }
   }
-  if (!changed || !(2 < width / 2 && 2 < height - 2)) {
+  if (!reserved) {
     return false;
   }
-  return ClampToRings<T, B>(dst, width, height, dstStride);
+  for (; next + 1 < height; ++next) {
+    ring.Row(next);
+  }
+  return ring.Changed();
 }
 
 // The same passes compiled for AVX2, 32 bytes at a time: minima and maxima of whole registers,

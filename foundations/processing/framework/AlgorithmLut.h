@@ -45,6 +45,11 @@ public:
   // fails Process. Empty for an output made by the caller.
   void SetOutputMaker(std::function<bool()> make) { makeOutput_ = std::move(make); }
 
+  // The caller gives up the input's samples to the filter: a filter may work in the input in
+  // place of a work image and leave its own samples there. Off unless set.
+  void SetInputDisposable(bool disposable) { inputDisposable_ = disposable; }
+  bool IsInputDisposable() const { return inputDisposable_; }
+
   // A work image of the input's geometry, made once; its planes come from the thread's scratch
   // cache, which a data source processing image after image finds already mapped.
   bool EnsureWorkImage(const VXBuffer2D* input);
@@ -67,6 +72,7 @@ protected:
   uint32_t intermediateBits_ = 0;
   std::function<bool()> makeOutput_;
   bool useWorkImage_ = false;
+  bool inputDisposable_ = false;
   int32_t typeIndex_ = -2;
 };
 

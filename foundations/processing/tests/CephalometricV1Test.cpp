@@ -117,12 +117,19 @@ TEST(RadialGainCorrection, DarkestSampleKeepsZeroOrOne)
   EXPECT_EQ(Get(*flat, 0, 0, 7), 4095u);
 }
 
-// The gain passes with AVX2 against the scalar rule, distances computed and from a table, over
-// widths 1..33, odd and even heights (the rows sharing their gains pair up about the middle), both
-// depths, with zero samples and samples above the top.
+// The gain passes with AVX2 and AVX-512 (those this processor runs) against the scalar rule,
+// distances computed and from a table, over widths 1..33, odd and even heights (the rows sharing
+// their gains pair up about the middle), both depths, with zero samples and samples above the top.
 TEST(RadialGainCorrection, WidePassesMatchTheScalarRule)
 {
-  if (__builtin_cpu_supports("avx2") == 0) {
+  std::vector<VectorWidth> widths;
+  if (__builtin_cpu_supports("avx2") != 0) {
+    widths.push_back(VectorWidth::Avx2);
+  }
+  if (WidestVectors() == VectorWidth::Avx512) {
+    widths.push_back(VectorWidth::Avx512);
+  }
+  if (widths.empty()) {
     GTEST_SKIP() << "no AVX2";
   }
   for (uint32_t bits : {8u, 12u, 16u}) {
@@ -142,13 +149,18 @@ TEST(RadialGainCorrection, WidePassesMatchTheScalarRule)
             const uint32_t container = bits <= 8 ? 255u : 65535u;
             return (x + y) % 5 == 0 ? 0u : v % (container + 1);
           });
-          auto wide = Make(w, h, 1, bits);
-          ASSERT_TRUE(scalar->CopyTo(*wide));
-          ASSERT_TRUE(RadialGainPlane(distances, w, h, 0, scalar.get(), false));
-          ASSERT_TRUE(RadialGainPlane(distances, w, h, 0, wide.get(), true));
-          for (int32_t y = 0; y < h; ++y) {
-            for (int32_t x = 0; x < w; ++x) {
-              ASSERT_EQ(Get(*wide, 0, x, y), Get(*scalar, 0, x, y)) << x << "," << y;
+          auto source = Make(w, h, 1, bits);
+          ASSERT_TRUE(scalar->CopyTo(*source));
+          ASSERT_TRUE(RadialGainPlane(distances, w, h, 0, scalar.get(), VectorWidth::Scalar));
+          for (VectorWidth width : widths) {
+            SCOPED_TRACE(testing::Message() << "width " << static_cast<int32_t>(width));
+            auto wide = Make(w, h, 1, bits);
+            ASSERT_TRUE(source->CopyTo(*wide));
+            ASSERT_TRUE(RadialGainPlane(distances, w, h, 0, wide.get(), width));
+            for (int32_t y = 0; y < h; ++y) {
+              for (int32_t x = 0; x < w; ++x) {
+                ASSERT_EQ(Get(*wide, 0, x, y), Get(*scalar, 0, x, y)) << x << "," << y;
+              }
             }
           }
         }

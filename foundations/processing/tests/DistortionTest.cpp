@@ -121,6 +121,62 @@ TEST(Distortion, WideRowsMatchTheScalarRule)
   }
 }
 
+// Rows wide enough for the mirrored groups about the centre and the runs read in place of
+// gathers, with sources spread over one and over two rows within a group (the mild detector
+// distortion, a strong one and pure magnifications), centres in the middle and off it: every
+// width this processor runs against the scalar rule, sample for sample.
+TEST(Distortion, WideImagesMatchTheScalarRule)
+{
+  std::vector<VectorWidth> widths;
+  if (__builtin_cpu_supports("avx2") != 0) {
+    widths.push_back(VectorWidth::Avx2);
+  }
+  if (WidestVectors() == VectorWidth::Avx512) {
+    widths.push_back(VectorWidth::Avx512);
+  }
+  if (widths.empty()) {
+    GTEST_SKIP() << "no AVX2";
+  }
+  const std::vector<std::vector<double>> sets = {{0.0032879, 0.99253, 0.00127847, -9.58284e-05},
+                                                 {0.004, 0.85, 0.9, -0.3},
+                                                 {0.0, 1.13},
+                                                 {0.0, 0.7}};
+  const std::pair<int32_t, int32_t> sizes[] = {{173, 97}, {200, 37}, {64, 150}};
+  for (uint32_t bits : {8u, 16u}) {
+    for (const auto& [w, h] : sizes) {
+      auto src = testimages::Make(w, h, 1, bits);
+      const uint32_t top = (1u << bits) - 1;
+      testimages::FillWith(*src, [&](uint32_t, int32_t x, int32_t y) {
+        return static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) % (top + 1);
+      });
+      for (const auto& c : sets) {
+        for (const auto& [cx, cy] : {std::pair{w / 2, h / 2}, std::pair{w / 3, h / 2 + 7}}) {
+          auto scalar = testimages::Make(w, h, 1, bits);
+          ASSERT_TRUE(DistortionResample(src.get(), scalar.get(), c, cx, cy, VectorWidth::Scalar));
+          for (VectorWidth width : widths) {
+            SCOPED_TRACE(testing::Message()
+                         << bits << " bits " << w << " x " << h << " centre " << cx << "," << cy
+                         << " a " << c[1] << " width " << static_cast<int32_t>(width));
+            auto wide = testimages::Make(w, h, 1, bits);
+            ASSERT_TRUE(DistortionResample(src.get(), wide.get(), c, cx, cy, width));
+            auto image = testimages::Make(w, h, 1, bits);
+            ASSERT_TRUE(src->CopyTo(*image));
+            const bool inPlace = DistortionResampleInPlace(image.get(), c, cx, cy, width);
+            for (int32_t y = 0; y < h; ++y) {
+              for (int32_t x = 0; x < w; ++x) {
+                ASSERT_EQ(Get(*wide, 0, x, y), Get(*scalar, 0, x, y)) << x << "," << y;
+                if (inPlace) {
+                  ASSERT_EQ(Get(*image, 0, x, y), Get(*scalar, 0, x, y)) << x << "," << y;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // In place against from a copy, sample for sample, over small, odd and tall sizes, both depths,
 // every row width this processor runs and centres inside and outside; a distortion that reaches
 // too far across rows is refused with the image untouched.
@@ -174,6 +230,58 @@ TEST(Distortion, InPlaceMatchesTheCopy)
       }
     }
   }
+}
+
+// The rows of scales the resampling takes from its table against the extended-precision scale,
+// bit for bit, with every row width this processor runs: every row of small extents and a few
+// rows of a detector's, for mild distortions and for one whose terms cancel.
+TEST(Distortion, ScaleRowsAreTheExactScales)
+{
+  std::vector<VectorWidth> widths = {VectorWidth::Scalar};
+  if (__builtin_cpu_supports("avx2") != 0) {
+    widths.push_back(VectorWidth::Avx2);
+  }
+  if (WidestVectors() == VectorWidth::Avx512) {
+    widths.push_back(VectorWidth::Avx512);
+  }
+  const std::vector<std::vector<double>> sets = {
+      {0.0032879, 0.99253, 0.00127847, -9.58284e-05}, {0.004, 0.85, 0.9, -0.3}, {0.0, 1.13}};
+  struct Extent
+  {
+    int32_t maxDx;
+    int32_t maxDy;
+    std::vector<int32_t> rows; // empty: every row
+  };
+  const Extent extents[] = {{0, 0, {}}, {5, 2, {}}, {130, 77, {}}, {1200, 1500, {0, 1, 777, 1500}}};
+  for (const auto& c : sets) {
+    for (const Extent& extent : extents) {
+      std::vector<int32_t> rows = extent.rows;
+      if (rows.empty()) {
+        rows.resize(static_cast<size_t>(extent.maxDy) + 1);
+        for (int32_t d = 0; d <= extent.maxDy; ++d) {
+          rows[static_cast<size_t>(d)] = d;
+        }
+      }
+      for (VectorWidth width : widths) {
+        for (int32_t d : rows) {
+          SCOPED_TRACE(testing::Message()
+                       << "a " << c[1] << " extent " << extent.maxDx << " x " << extent.maxDy
+                       << " row " << d << " width " << static_cast<int32_t>(width));
+          std::vector<double> scales;
+          ASSERT_TRUE(DistortionScaleRow(c, extent.maxDx, extent.maxDy, d, width, scales));
+          ASSERT_EQ(scales.size(), static_cast<size_t>(extent.maxDx) + 1);
+          for (int32_t a = 0; a <= extent.maxDx; ++a) {
+            const double expected = DistortionScale(c, int64_t{a} * a + int64_t{d} * d);
+            ASSERT_EQ(std::memcmp(&scales[static_cast<size_t>(a)], &expected, sizeof(expected)), 0)
+                << a;
+          }
+        }
+      }
+    }
+  }
+  std::vector<double> scales;
+  EXPECT_FALSE(DistortionScaleRow(sets[0], 10, 10, 11, VectorWidth::Scalar, scales));
+  EXPECT_FALSE(DistortionScaleRow(sets[0], 10, 10, -1, VectorWidth::Scalar, scales));
 }
 
 // The scale with its powers written out, against the generic power, at every squared distance

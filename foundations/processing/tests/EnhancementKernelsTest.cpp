@@ -336,10 +336,10 @@ TEST(SeparableConvolve, RowMajorPassesGiveTheTransposedPassesResults)
   CheckRowMajorPasses<uint32_t>(rng);
 }
 
-// 16-bit passes take their taps two at a time, sixteen outputs at once, where every tap is at
-// most 32767: full-scale samples under the largest such taps (whose sums wrap in 32 bits), odd
-// and even tap counts, rows of one to several sixteens with every tail, against the transposed
-// scalar passes; a tap of 32768 takes the tap-by-tap sums instead.
+// 16-bit passes take their taps two at a time, sixteen or thirty-two outputs at once, where every
+// tap is at most 32767: full-scale samples under the largest such taps (whose sums wrap in 32
+// bits), odd and even tap counts, rows of every width to 40 and of several thirty-twos with every
+// tail, against the transposed scalar passes; a tap of 32768 takes the tap-by-tap sums instead.
 TEST(SeparableConvolve, SixteenBitTapPairsGiveTheTapByTapSums)
 {
   std::mt19937 rng(77);
@@ -353,7 +353,14 @@ TEST(SeparableConvolve, SixteenBitTapPairsGiveTheTapByTapSums)
       }
       taps[static_cast<size_t>(count / 2)] = largest;
       sum += static_cast<uint32_t>(largest);
-      for (const int32_t w : {1, 15, 16, 17, 31, 33, 47, 64, 83}) {
+      std::vector<int32_t> widths;
+      for (int32_t w = 1; w <= 40; ++w) {
+        widths.push_back(w);
+      }
+      for (const int32_t w : {47, 63, 64, 65, 83, 96, 111}) {
+        widths.push_back(w);
+      }
+      for (const int32_t w : widths) {
         for (const int32_t h : {1, 5, 27}) {
           std::vector<uint16_t> src(static_cast<size_t>(w) * static_cast<size_t>(h));
           for (uint16_t& v : src) {
@@ -432,6 +439,56 @@ TEST(GaussianBlurPlane, SmallSpreadCopiesAndLargerSmooths)
   EXPECT_LT(testimages::Get(*blurred, 0, 6, 5), 40000u);
   EXPECT_GT(testimages::Get(*blurred, 0, 7, 5), 0u);
   EXPECT_EQ(testimages::Get(*blurred, 0, 7, 5), testimages::Get(*blurred, 0, 5, 5));
+}
+
+// The difference made row by row as the smoothing is stored equals the smoothing's plane put
+// through the difference afterwards: every width to 40, odd heights, in place and apart, a spread
+// whose radius is 0 (a copy), clamping at both ends, 8 and 16 bits.
+template <class T>
+void CheckBlurDifference(std::mt19937& rng)
+{
+  const int32_t top = std::numeric_limits<T>::max();
+  for (int32_t w = 1; w <= 40; ++w) {
+    for (const int32_t h : {1, 3, 7, 21}) {
+      const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+      std::vector<T> src(n);
+      std::vector<T> minuend(n);
+      for (size_t i = 0; i < n; ++i) {
+        src[i] = static_cast<T>(rng() % (static_cast<uint32_t>(top) + 1));
+        minuend[i] = static_cast<T>(rng() % (static_cast<uint32_t>(top) + 1));
+      }
+      const auto stride = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(T));
+      for (const uint32_t spread : {10u, 200u, 300u}) {
+        for (const int32_t ceiling : {top, top / 3}) {
+          const int32_t offset = top / 2;
+          std::vector<T> expected(n);
+          ASSERT_TRUE(
+              GaussianBlurPlane(src.data(), expected.data(), w, h, stride, stride, top, spread));
+          for (size_t i = 0; i < n; ++i) {
+            expected[i] =
+                static_cast<T>(std::clamp<int32_t>(minuend[i] + offset - expected[i], 0, ceiling));
+          }
+          std::vector<T> apart(n);
+          ASSERT_TRUE(GaussianBlurDifferencePlane(src.data(), apart.data(), minuend.data(), w, h,
+                                                  stride, stride, stride, top, spread, offset,
+                                                  ceiling));
+          std::vector<T> inPlace = src;
+          ASSERT_TRUE(GaussianBlurDifferencePlane(inPlace.data(), inPlace.data(), minuend.data(), w,
+                                                  h, stride, stride, stride, top, spread, offset,
+                                                  ceiling));
+          EXPECT_EQ(apart, expected) << w << "x" << h << " spread " << spread;
+          EXPECT_EQ(inPlace, expected) << w << "x" << h << " spread " << spread << " in place";
+        }
+      }
+    }
+  }
+}
+
+TEST(GaussianBlurDifferencePlane, GivesTheDifferenceOfTheSmoothedPlane)
+{
+  std::mt19937 rng(5);
+  CheckBlurDifference<uint8_t>(rng);
+  CheckBlurDifference<uint16_t>(rng);
 }
 
 TEST(BlockMeanReduce, FiveFoldOfTwelveGivesTwoByTwoIgnoringTheRest)

@@ -126,12 +126,13 @@ std::vector<uint32_t> PlainNormalisedProduct(const VXImage& first, const VXImage
 
 // Four samples at a time where the processor allows, one by one where a product lies too near an
 // integer: full-range samples, small ranges whose products often are integers, background at the
-// minima, samples outside the border below them; every width from 1 to 33 on odd heights.
+// minima, samples outside the border below them; every width from 1 to 40 on odd heights (the
+// ranges inside the border are taken sixteen lanes wide where the processor allows).
 TEST(LocalContrastPixelOperations, NormalisedProductGivesTheExtendedProducts)
 {
   std::mt19937 rng(9);
   for (const uint32_t range : {65536u, 12u}) {
-    for (int32_t w = 1; w <= 33; ++w) {
+    for (int32_t w = 1; w <= 40; ++w) {
       for (const int32_t h : range == 12u ? std::vector<int32_t>{1, 9} : std::vector<int32_t>{7}) {
         auto first = Make(w, h, 1, 16);
         auto second = Make(w, h, 1, 16);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/LogNormalise.h"
@@ -54,6 +56,38 @@ TEST(LogNormalise, SamplesAboveTheMaximumAndFlatPlanesAreDefined)
   EXPECT_EQ(Get(*out, 0, 0, 0), 254u);
   EXPECT_EQ(Get(*out, 0, 4, 4), 254u);
   EXPECT_FALSE(LogNormalise(nullptr, 0, out.get(), flat.get()));
+}
+
+// The table gives the plane LogNormalise makes, sample by sample, samples above the maximum
+// taking the last entry; it is bounded when the logarithms fall over the samples' range, and it
+// refuses 8-bit planes.
+TEST(LogNormalise, TableGivesThePlane)
+{
+  for (const uint32_t bits : {12u, 16u}) {
+    auto src = Make(37, 11, 1, bits);
+    const uint32_t top = (1u << bits) - 1;
+    testimages::FillWith(*src, [&](uint32_t, int32_t x, int32_t y) {
+      return (static_cast<uint32_t>(x * 977 + y * 131) % (top + 1) + (x == 5 ? 90u : 0u)) & 0xffffu;
+    });
+    auto dst = Make(37, 11, 1, bits);
+    ASSERT_TRUE(LogNormalise(Tools(), 0, dst.get(), src.get()));
+    std::vector<uint16_t> table;
+    bool bounded = false;
+    ASSERT_TRUE(LogNormaliseTable(0, src.get(), table, bounded));
+    ASSERT_EQ(table.size(), static_cast<size_t>(top) + 1);
+    EXPECT_TRUE(bounded);
+    for (int32_t y = 0; y < 11; ++y) {
+      for (int32_t x = 0; x < 37; ++x) {
+        const uint32_t s = std::min(Get(*src, 0, x, y), top);
+        ASSERT_EQ(Get(*dst, 0, x, y), table[s]) << bits << "-bit at " << x << "," << y;
+      }
+    }
+  }
+  auto eight = Make(4, 4, 1, 8);
+  std::vector<uint16_t> table;
+  bool bounded = true;
+  EXPECT_FALSE(LogNormaliseTable(0, eight.get(), table, bounded));
+  EXPECT_FALSE(bounded);
 }
 
 } // namespace

@@ -171,4 +171,73 @@ TEST(MultiLevelEqualisation, LevelCurveStretchesTheWindow)
   EXPECT_EQ(std::count(step.begin(), step.end(), -1), 0);
 }
 
+// Equalising through a source map gives what equalising the mapped plane gives, histogram
+// included: 12-bit samples (worked in 16 bits), deep ones whose mapped samples stay within the
+// maximum (inputs kept in 16 bits, the map's bound taken or checked) and 14-bit ones mapped past
+// it (inputs worked in 32 bits); samples past the map's last entry take that entry.
+TEST(MultiLevelEqualisation, SourceMapGivesTheMappedPlanesResult)
+{
+  struct Case
+  {
+    uint32_t bits;
+    int32_t levels;
+    int32_t border;
+    bool bounded;
+    uint32_t past; // how far the largest entries pass the maximum
+  };
+  const Case cases[] = {
+      {12, 3, 0, false, 0},
+      {16, 5, 4, true, 0},
+      {16, 4, 0, false, 0},
+      {14, 3, 2, false, 300},
+  };
+  for (const Case& c : cases) {
+    auto input = Exposure(131, 97, c.bits);
+    const uint32_t top = (1u << c.bits) - 1;
+    // A falling map with a ripple over the lower part of the range and a short last entry.
+    const uint16_t last = static_cast<uint16_t>(top - 5);
+    std::vector<uint16_t> entries(static_cast<size_t>(last) + 1);
+    for (uint32_t v = 0; v <= last; ++v) {
+      const uint32_t ripple = (v * 7919u) % 23u;
+      entries[v] = static_cast<uint16_t>(std::min(top + c.past, top - v * 3 / 4 + ripple));
+    }
+    testimages::Set(*input, 0, 3, 4, top);
+    SourceMap map;
+    map.entries = entries.data();
+    map.last = last;
+    map.bounded = c.bounded;
+    auto mapped = testimages::Make(131, 97, 1, c.bits);
+    for (int32_t y = 0; y < 97; ++y) {
+      for (int32_t x = 0; x < 131; ++x) {
+        testimages::Set(*mapped, 0, x, y,
+                        entries[std::min<uint32_t>(testimages::Get(*input, 0, x, y), last)]);
+      }
+    }
+    VXImage viaMap;
+    VXImage viaPlane;
+    ASSERT_TRUE(viaMap.AllocateAs(*input, 0));
+    ASSERT_TRUE(viaPlane.AllocateAs(*input, 0));
+    VXHistogram mapHistogram;
+    VXHistogram planeHistogram;
+    ASSERT_TRUE(mapHistogram.CreateForBuffer(*input));
+    ASSERT_TRUE(planeHistogram.CreateForBuffer(*input));
+    ASSERT_TRUE(EqualiseCeph(input.get(), Tools(), &viaMap, &mapHistogram, c.levels, 300, 60, 2, 7,
+                             100, c.border, 0, &map))
+        << c.bits << "-bit";
+    ASSERT_TRUE(EqualiseCeph(mapped.get(), Tools(), &viaPlane, &planeHistogram, c.levels, 300, 60,
+                             2, 7, 100, c.border, 0))
+        << c.bits << "-bit";
+    for (int32_t y = 0; y < 97; ++y) {
+      for (int32_t x = 0; x < 131; ++x) {
+        ASSERT_EQ(testimages::Get(viaMap, 0, x, y), testimages::Get(viaPlane, 0, x, y))
+            << c.bits << "-bit at " << x << "," << y;
+      }
+    }
+    for (uint32_t bin = 0; bin < mapHistogram.Bins(); ++bin) {
+      ASSERT_EQ(mapHistogram.GetCountPointer(0, 0)[bin], planeHistogram.GetCountPointer(0, 0)[bin])
+          << c.bits << "-bit bin " << bin;
+    }
+  }
+}
+
 } // namespace

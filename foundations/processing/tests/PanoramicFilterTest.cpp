@@ -194,6 +194,34 @@ TEST(PanoramicFilter, ParameterRecordOfItsOwnKindOnly)
   EXPECT_EQ(intraoral.GetTuningB(), -1);
 }
 
+// A caller that gives up the input lets the filter work there: no work image is made and the
+// output is the same. Without that, the input is left as it was.
+TEST(PanoramicFilter, ADisposableInputServesAsTheWorkImage)
+{
+  for (const uint32_t bits : {12u}) {
+    auto input = testimages::Make(320, 200, 1, bits);
+    testimages::FillPanoramicPhantom(*input, 0.01, bits);
+    const auto original = Samples(*input);
+    for (int32_t id = 20016; id <= 20024; ++id) {
+      SCOPED_TRACE(std::to_string(bits) + "-bit " + std::to_string(id));
+      auto expected = testimages::Make(320, 200, 1, bits);
+      auto kept = PanoFilter(id);
+      ASSERT_TRUE(kept->Apply(input.get(), expected.get()));
+      EXPECT_EQ(Samples(*input), original);
+
+      auto given = testimages::Make(320, 200, 1, bits);
+      ASSERT_TRUE(input->CopyTo(*given));
+      auto output = testimages::Make(320, 200, 1, bits);
+      auto filter = PanoFilter(id);
+      filter->SetInputDisposable(true);
+      ASSERT_TRUE(filter->Apply(given.get(), output.get()));
+      EXPECT_EQ(Samples(*output), Samples(*expected));
+      EXPECT_EQ(filter->GetWorkImage(), nullptr);
+      EXPECT_FALSE(filter->GetUseWorkImage());
+    }
+  }
+}
+
 // The nine panoramic filters and "PANOSHARPNESS" on the acquisition size: every one applies,
 // keeps air below soft tissue below teeth and spreads the image over most of the output range.
 TEST(PanoramicFilter, AllPanoramicFiltersOnAFullSizePhantom)

@@ -286,6 +286,50 @@ TEST(EnhanceByPyramid, UnitGainsGiveTheIdentity)
   }
 }
 
+// The filter makes the finest level row by row, without its plane and, when the level's curve
+// takes every detail to zero, without the low-pass copy the details need: the samples are those
+// of the whole-plane pyramid built, processed and rebuilt through its nodes, also with the
+// destination over the source.
+TEST(EnhanceByPyramid, RowByRowFinestLevelEqualsTheWholePlanePyramid)
+{
+  const float vanishing[kPyramidLevels] = {0.0f, 1.7f, 2.2f, 0.9f, 1.4f, 1.1f};
+  const float strong[kPyramidLevels] = {1.8f, 0.6f, 2.4f, 1.3f, 3.1f, 0.8f};
+  const struct
+  {
+    int32_t preset;
+    const float* gains;
+  } settings[] = {{0, nullptr}, {1, nullptr},   {2, nullptr}, {3, nullptr},
+                  {4, nullptr}, {6, vanishing}, {6, strong}};
+  const int32_t shapes[][2] = {{64, 64}, {97, 71}, {130, 67}, {65, 201}};
+  for (const uint32_t bits : {8u, 12u, 16u}) {
+    for (const auto& shape : shapes) {
+      auto input = Radiograph(shape[0], shape[1], 1, bits, bits + static_cast<uint32_t>(shape[0]));
+      for (const auto& setting : settings) {
+        SCOPED_TRACE(std::to_string(bits) + "-bit " + std::to_string(shape[0]) + "x" +
+                     std::to_string(shape[1]) + " preset " + std::to_string(setting.preset));
+        CPyramidEx root;
+        PyramidLevelRecord table[kPyramidLevels];
+        EnhanceFilter levels;
+        auto expected = testimages::Make(shape[0], shape[1], 1, bits);
+        ASSERT_TRUE(root.LoadBuffer(Tools(), input.get(), 0));
+        ASSERT_TRUE(BuildLevelTable(setting.preset, setting.gains, table, kPyramidLevels));
+        ASSERT_TRUE(levels.Run(&root, kPyramidLevels, table));
+        ASSERT_TRUE(root.StoreBuffer(Tools(), expected.get()));
+
+        auto output = testimages::Make(shape[0], shape[1], 1, bits);
+        ASSERT_TRUE(
+            EnhanceByPyramid(Tools(), input.get(), output.get(), setting.preset, setting.gains));
+        EXPECT_TRUE(SameSamples(*expected, *output));
+        auto inPlace = testimages::Make(shape[0], shape[1], 1, bits);
+        ASSERT_TRUE(input->CopyTo(*inPlace));
+        ASSERT_TRUE(
+            EnhanceByPyramid(Tools(), inPlace.get(), inPlace.get(), setting.preset, setting.gains));
+        EXPECT_TRUE(SameSamples(*expected, *inPlace));
+      }
+    }
+  }
+}
+
 TEST(EnhanceByPyramid, SmallImagesAreCopiedAndChannelCountsChecked)
 {
   auto narrow = Radiograph(63, 100, 1, 8, 3);

@@ -1,5 +1,6 @@
 #include "foundations/processing/filters/Algorithm_CEPHV2Filter.h"
 
+#include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/InfosCEPHV2.h"
 
 using namespace velor::processing;
@@ -17,20 +18,28 @@ Algorithm_CEPHV2Filter::~Algorithm_CEPHV2Filter() = default;
 bool Algorithm_CEPHV2Filter::ComputeRange(VXBuffer2D* input, int32_t& low, int32_t& high,
                                           int32_t channel)
 {
-  if (input == nullptr || channel < 0 || !EnsureWorkImage(input)) {
+  if (input == nullptr || channel < 0) {
     return false;
   }
+  // BONE and EDGES equalise in the input itself when the caller gives it up (one plane: the
+  // table then maps what they leave there), else in the work image.
+  const bool inInput =
+      IsInputDisposable() && input->GetChannels() == 1 && CephV2WorksInInput(typeIndex_);
+  if (!inInput && !EnsureWorkImage(input)) {
+    return false;
+  }
+  VXBuffer2D* work = inInput ? input : workImage_.get();
   uint32_t lo = 0;
   uint32_t hi = 0;
   bool useWork = useWorkImage_;
   const auto& p = parameters_;
-  if (!CephV2Kernel(tools_, typeIndex_, input, workImage_.get(), lo, hi, useWork,
+  if (!CephV2Kernel(tools_, typeIndex_, input, work, lo, hi, useWork,
                     static_cast<uint32_t>(channel), p.windowScale, p.levelCount, p.bandGain,
                     p.factor, p.narrowTaps, p.narrowSpread, p.upperKneePercent, p.lowerKneePercent,
                     p.border, mode_, p.blendLowThresholds, 1000)) {
     return false;
   }
-  useWorkImage_ = useWork;
+  useWorkImage_ = useWork && work != input;
   low = static_cast<int32_t>(lo);
   high = static_cast<int32_t>(hi);
   return true;

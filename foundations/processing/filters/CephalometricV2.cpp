@@ -55,7 +55,7 @@ bool ModeBlends(int32_t mode)
 // the table as ApplyLutChannelStep applies it, sample by sample, taken by applying it once to a
 // row of every sample value, and the least and largest results kept as they are stored (a 16-bit
 // histogram has a bin for every one). Other depths take the two steps.
-bool ToneAndRange(BufferTools* tools, const VXLut* table, VXImage* work, uint32_t channel,
+bool ToneAndRange(BufferTools* tools, const VXLut* table, VXBuffer2D* work, uint32_t channel,
                   uint32_t& low, uint32_t& high)
 {
   if (work->GetContainerBits() != 16 || work->GetBits() != 16) {
@@ -127,6 +127,12 @@ bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level, CephV2Para
   p.border = mode == 1001 ? 100 : 0;
   p.blendLowThresholds = ModeBlends(mode) ? 1 : 0;
   return true;
+}
+
+bool CephV2WorksInInput(int32_t type)
+{
+  return InFamily(type) &&
+         (FlavourOf(type) == Flavour::Bone || FlavourOf(type) == Flavour::Edges);
 }
 
 uint32_t HistogramSplit(uint32_t count, const uint32_t* values)
@@ -459,7 +465,7 @@ bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* ou
                      p.blendLowThresholds, channel, tone);
 }
 
-bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
+bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXBuffer2D* work,
                   uint32_t& low, uint32_t& high, bool& useWork, uint32_t channel,
                   int32_t windowScale, int32_t levelCount, int32_t bandGain, int32_t factor,
                   int32_t narrowTaps, int32_t narrowSpread, int32_t upperKneePercent,
@@ -521,7 +527,8 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
     p.border = static_cast<int16_t>(border);
     p.blendLowThresholds = blendLowThresholds;
     CephV2ToneValues tone;
-    // Equalised into the work image and toned there in place.
+    // Equalised into the work image and toned there in place. The work image may be the input
+    // itself: the equalisation reads its source whole before it writes.
     ok = CephV2BoneEdges(input, tools, work, channel, p, mode, tone) &&
          ToneTableStep(&l1, channel, tone) && SmoothTableStep(&l2, &l1, channel, 500, 0) &&
          ToneAndRange(tools, &l2, work, channel, low, high);

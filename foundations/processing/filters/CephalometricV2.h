@@ -5,7 +5,6 @@
 class BufferTools;
 class VXBuffer2D;
 class VXHistogram;
-class VXImage;
 class VXLut;
 
 namespace velor::processing {
@@ -51,8 +50,12 @@ struct CephV2ToneValues
 bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level,
                            velor::processing::CephV2Parameters& parameters);
 
-// The range computation of the second-version cephalometric filters (type indexes 28-39).
-bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
+// Whether the type's range computation may take its input as its work image (BONE and EDGES).
+bool CephV2WorksInInput(int32_t type);
+
+// The range computation of the second-version cephalometric filters (type indexes 28-39). The
+// BONE and EDGES types may be given the input as their work image.
+bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXBuffer2D* work,
                   uint32_t& low, uint32_t& high, bool& useWork, uint32_t channel,
                   int32_t windowScale, int32_t levelCount, int32_t bandGain, int32_t factor,
                   int32_t narrowTaps, int32_t narrowSpread, int32_t upperKneePercent,

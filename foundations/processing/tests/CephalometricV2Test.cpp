@@ -44,6 +44,17 @@ struct Range
   uint32_t high = 0;
 };
 
+std::vector<uint32_t> Samples(const VXBuffer2D& b)
+{
+  std::vector<uint32_t> values;
+  for (int32_t y = 0; y < b.GetHeight(); ++y) {
+    for (int32_t x = 0; x < b.GetWidth(); ++x) {
+      values.push_back(Get(b, 0, x, y));
+    }
+  }
+  return values;
+}
+
 Range RangeOf(const VXBuffer2D& b)
 {
   Range r;
@@ -337,6 +348,51 @@ TEST(CEPHV2Filter, EveryTypeAtEveryDepthStaysInRange)
         EXPECT_LE(r.high, (1u << bits) - 1);
         EXPECT_LT(r.low, r.high);
       }
+    }
+  }
+}
+
+// A caller that gives up the input lets BONE and EDGES equalise there: no work image is made and
+// the output is the same at every depth and on odd sizes. Without that, the input is left as it
+// was; the other types keep their work image either way.
+TEST(CEPHV2Filter, ADisposableInputServesAsTheWorkImage)
+{
+  struct Case
+  {
+    int32_t width;
+    int32_t height;
+    uint32_t bits;
+    bool bright;
+  };
+  for (const Case& c : {Case{263, 271, 12, true}, Case{257, 263, 16, false}}) {
+    auto input = Ceph(c.width, c.height, c.bits, c.bright);
+    const auto original = Samples(*input);
+    // BONE and EDGES of each family, and OPTIM, which keeps its work image.
+    for (const int32_t id : {20030, 20031, 20032, 20035, 20036, 20039, 20040}) {
+      const int32_t type = id - 20001;
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.bits
+                                      << " bits, id " << id);
+      auto make = [&]() -> std::unique_ptr<Algorithm_CEPHV2Filter> {
+        if (type >= 36) {
+          return std::make_unique<Algorithm_CRCEPHFilter>(Tools(), type, 0, 1001, 4);
+        }
+        return std::make_unique<Algorithm_CEPHV2Filter>(Tools(), type, 1001 + (id % 8), 4);
+      };
+      auto expected = Make(c.width, c.height, 1, c.bits);
+      auto kept = make();
+      ASSERT_TRUE(kept->Apply(input.get(), expected.get()));
+      EXPECT_EQ(Samples(*input), original);
+
+      auto given = Make(c.width, c.height, 1, c.bits);
+      ASSERT_TRUE(input->CopyTo(*given));
+      auto output = Make(c.width, c.height, 1, c.bits);
+      auto filter = make();
+      filter->SetInputDisposable(true);
+      ASSERT_TRUE(filter->Apply(given.get(), output.get()));
+      EXPECT_EQ(Samples(*output), Samples(*expected));
+      const bool inInput = CephV2WorksInInput(type);
+      EXPECT_EQ(filter->GetWorkImage() == nullptr, inInput);
+      EXPECT_EQ(filter->GetUseWorkImage(), !inInput);
     }
   }
 }

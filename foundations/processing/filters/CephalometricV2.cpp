@@ -131,8 +131,7 @@ bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level, CephV2Para
 
 bool CephV2WorksInInput(int32_t type)
 {
-  return InFamily(type) &&
-         (FlavourOf(type) == Flavour::Bone || FlavourOf(type) == Flavour::Edges);
+  return InFamily(type) && (FlavourOf(type) == Flavour::Bone || FlavourOf(type) == Flavour::Edges);
 }
 
 uint32_t HistogramSplit(uint32_t count, const uint32_t* values)

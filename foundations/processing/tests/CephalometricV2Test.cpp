@@ -370,8 +370,8 @@ TEST(CEPHV2Filter, ADisposableInputServesAsTheWorkImage)
     // BONE and EDGES of each family, and OPTIM, which keeps its work image.
     for (const int32_t id : {20030, 20031, 20032, 20035, 20036, 20039, 20040}) {
       const int32_t type = id - 20001;
-      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.bits
-                                      << " bits, id " << id);
+      SCOPED_TRACE(testing::Message()
+                   << c.width << "x" << c.height << ", " << c.bits << " bits, id " << id);
       auto make = [&]() -> std::unique_ptr<Algorithm_CEPHV2Filter> {
         if (type >= 36) {
           return std::make_unique<Algorithm_CRCEPHFilter>(Tools(), type, 0, 1001, 4);

@@ -24,7 +24,7 @@ bool Algorithm_CEPHV2Filter::ComputeRange(VXBuffer2D* input, int32_t& low, int32
   // BONE and EDGES equalise in the input itself when the caller gives it up (one plane: the
   // table then maps what they leave there), else in the work image.
   const bool inInput =
-      IsInputDisposable() && input->GetChannels() == 1 && CephV2WorksInInput(typeIndex_);
+      MayWorkIn(input) && input->GetChannels() == 1 && CephV2WorksInInput(typeIndex_);
   if (!inInput && !EnsureWorkImage(input)) {
     return false;
   }
@@ -43,6 +43,11 @@ bool Algorithm_CEPHV2Filter::ComputeRange(VXBuffer2D* input, int32_t& low, int32
   low = static_cast<int32_t>(lo);
   high = static_cast<int32_t>(hi);
   return true;
+}
+
+bool Algorithm_CEPHV2Filter::MayWorkIn(const VXBuffer2D*) const
+{
+  return IsInputDisposable();
 }
 
 bool Algorithm_CEPHV2Filter::SetParameters(const InfosBase* parameters)

@@ -22,6 +22,9 @@ public:
   int16_t GetLevel() const { return level_; }
 
 protected:
+  // Whether the range computation may leave its own samples in input instead of a work image.
+  virtual bool MayWorkIn(const VXBuffer2D* input) const;
+
   velor::processing::CephV2Parameters parameters_;
   int16_t level_ = 4;
 };

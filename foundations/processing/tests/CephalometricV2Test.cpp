@@ -12,6 +12,7 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/Algorithm_CEPHV2Filter.h"
 #include "foundations/processing/filters/Algorithm_CRCEPHFilter.h"
+#include "foundations/processing/filters/Algorithm_Gaussian.h"
 #include "foundations/processing/filters/CephalometricV2.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/InfosCEPHV2.h"
@@ -466,6 +467,27 @@ TEST(CRCEPHFilter, SpreadZeroPreparesFromTheInputAndOtherSpreadsPrefilter)
   ASSERT_NE(smoothed.GetPrefiltered(), nullptr);
   EXPECT_LE(RangeOf(*output).high, 4095u);
   EXPECT_FALSE(smoothed.Apply(nullptr, output.get()));
+}
+
+// The smoothed copy is the filter's own: BONE and EDGES equalise in it, without a work image, and
+// give what spread 0 gives on the smoothed input.
+TEST(CRCEPHFilter, SmoothedCopyServesAsTheWorkImage)
+{
+  auto input = Ceph(263, 259, 16, true);
+  auto smoothed = Make(263, 259, 1, 16);
+  Algorithm_Gaussian gaussian(Tools(), 150);
+  ASSERT_TRUE(gaussian.Apply(input.get(), smoothed.get()));
+  for (const int32_t type : {38, 39}) {
+    SCOPED_TRACE(type);
+    auto expected = Make(263, 259, 1, 16);
+    Algorithm_CRCEPHFilter direct(Tools(), type, 0, 1001, 4);
+    ASSERT_TRUE(direct.Apply(smoothed.get(), expected.get()));
+    auto output = Make(263, 259, 1, 16);
+    Algorithm_CRCEPHFilter filter(Tools(), type, 150, 1001, 4);
+    ASSERT_TRUE(filter.Apply(input.get(), output.get()));
+    EXPECT_EQ(Samples(*output), Samples(*expected));
+    EXPECT_EQ(filter.GetWorkImage(), nullptr);
+  }
 }
 
 } // namespace

@@ -305,6 +305,57 @@ TEST(CephV2Kernel, LinearOnDarkImageCopiesTheInput)
   }
 }
 
+// BONE and EDGES may leave the tone to the caller's table: the untoned samples put through the
+// tone they give are the toned ones, and the range is the same, whether the equalisation counts
+// every sample (no border) or not (a border of 100). Other depths tone in place as before.
+TEST(CephV2Kernel, DeferredToneGivesTheTonedSamplesAndRange)
+{
+  struct Case
+  {
+    int32_t type;
+    uint32_t bits;
+    int32_t border;
+  };
+  for (const Case& c :
+       {Case{30, 16, 0}, Case{31, 16, 100}, Case{38, 16, 100}, Case{39, 16, 0}, Case{30, 14, 0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "type " << c.type << ", " << c.bits << " bits, border " << c.border);
+    auto input = Ceph(263, 259, c.bits, true);
+    CephV2Parameters p;
+    ASSERT_TRUE(SetupCephV2Parameters(c.type, 1002, 4, p));
+    auto run = [&](VXImage& work, uint32_t& low, uint32_t& high, std::vector<uint16_t>* tone) {
+      ASSERT_TRUE(work.AllocateAs(*input, 0));
+      bool useWork = false;
+      ASSERT_TRUE(CephV2Kernel(Tools(), c.type, input.get(), &work, low, high, useWork, 0,
+                               p.windowScale, p.levelCount, p.bandGain, p.factor, p.narrowTaps,
+                               p.narrowSpread, p.upperKneePercent, p.lowerKneePercent, c.border,
+                               1002, p.blendLowThresholds, 1000, tone));
+    };
+    VXImage toned;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    run(toned, low, high, nullptr);
+    VXImage untoned;
+    uint32_t deferredLow = 0;
+    uint32_t deferredHigh = 0;
+    std::vector<uint16_t> tone(3, 7);
+    run(untoned, deferredLow, deferredHigh, &tone);
+    EXPECT_EQ(deferredLow, low);
+    EXPECT_EQ(deferredHigh, high);
+    if (c.bits != 16) {
+      EXPECT_TRUE(tone.empty());
+      EXPECT_EQ(Samples(untoned), Samples(toned));
+      continue;
+    }
+    ASSERT_EQ(tone.size(), 65536u);
+    std::vector<uint32_t> mapped;
+    for (const uint32_t v : Samples(untoned)) {
+      mapped.push_back(tone[v]);
+    }
+    EXPECT_EQ(mapped, Samples(toned));
+  }
+}
+
 TEST(CephV2Kernel, TypesOutsideTheFamilyAndMissingInputsFail)
 {
   auto input = Ceph(64, 64, 12, true);

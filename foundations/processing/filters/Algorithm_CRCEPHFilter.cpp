@@ -49,6 +49,12 @@ bool Algorithm_CRCEPHFilter::SetInput(VXBuffer2D* input)
   return Algorithm_CEPHV2Filter::SetInput(input);
 }
 
+bool Algorithm_CRCEPHFilter::MayWorkIn(const VXBuffer2D* input) const
+{
+  return (prefiltered_ != nullptr && input == prefiltered_.get()) ||
+         Algorithm_CEPHV2Filter::MayWorkIn(input);
+}
+
 void Algorithm_CRCEPHFilter::ReleaseResources()
 {
   prefiltered_.reset();

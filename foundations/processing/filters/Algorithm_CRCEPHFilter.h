@@ -24,6 +24,10 @@ public:
   int32_t GetSpread() const { return spread_; }
   VXImage* GetPrefiltered() const { return prefiltered_.get(); }
 
+protected:
+  // The smoothed copy is the filter's own: it may always be worked in.
+  bool MayWorkIn(const VXBuffer2D* input) const override;
+
 private:
   int32_t spread_ = 0;
   std::unique_ptr<VXImage> prefiltered_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "foundations/imaging/BufferOperations.h"
@@ -55,9 +56,18 @@ bool ModeBlends(int32_t mode)
 // the table as ApplyLutChannelStep applies it, sample by sample, taken by applying it once to a
 // row of every sample value, and the least and largest results kept as they are stored (a 16-bit
 // histogram has a bin for every one). Other depths take the two steps.
-bool ToneAndRange(BufferTools* tools, const VXLut* table, VXImage* work, uint32_t channel,
-                  uint32_t& low, uint32_t& high)
+//
+// With deferred, one plane only: the samples are left as they are and deferred receives the
+// toned value of every sample value, for the caller to put through its own table; the range is
+// that of the toned values of the samples, taken from counts (every sample's value counted) where
+// given, else from the plane.
+bool ToneAndRange(BufferTools* tools, const VXLut* table, VXBuffer2D* work, uint32_t channel,
+                  uint32_t& low, uint32_t& high, std::vector<uint16_t>* deferred = nullptr,
+                  const uint32_t* counts = nullptr)
 {
+  if (deferred != nullptr) {
+    deferred->clear();
+  }
   if (work->GetContainerBits() != 16 || work->GetBits() != 16) {
     return ApplyLutChannelStep(channel, table, tools, work, work) &&
            BufferOccupiedRange(channel, work, tools, &low, &high);
@@ -80,6 +90,35 @@ bool ToneAndRange(BufferTools* tools, const VXLut* table, VXImage* work, uint32_
   const uint16_t* map = mapped.GetPlaneAs<const uint16_t>(channel);
   uint16_t least = 65535;
   uint16_t most = 0;
+  if (deferred != nullptr && work->GetChannels() == 1 && work->GetWidth() > 0 &&
+      work->GetHeight() > 0) {
+    try {
+      deferred->assign(map, map + kValues);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    if (counts != nullptr) {
+      for (int32_t v = 0; v < kValues; ++v) {
+        if (counts[v] != 0) {
+          least = std::min(least, map[v]);
+          most = std::max(most, map[v]);
+        }
+      }
+    } else {
+      for (int32_t y = 0; y < work->GetHeight(); ++y) {
+        const auto* line = reinterpret_cast<const uint16_t*>(
+            work->GetPlanePtr(channel) + static_cast<ptrdiff_t>(y) * work->GetStride());
+        for (int32_t x = 0; x < work->GetWidth(); ++x) {
+          const uint16_t v = map[line[x]];
+          least = std::min(least, v);
+          most = std::max(most, v);
+        }
+      }
+    }
+    low = least;
+    high = most;
+    return true;
+  }
   for (int32_t y = 0; y < work->GetHeight(); ++y) {
     auto* line = reinterpret_cast<uint16_t*>(work->GetPlanePtr(channel) +
                                              static_cast<ptrdiff_t>(y) * work->GetStride());
@@ -127,6 +166,11 @@ bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level, CephV2Para
   p.border = mode == 1001 ? 100 : 0;
   p.blendLowThresholds = ModeBlends(mode) ? 1 : 0;
   return true;
+}
+
+bool CephV2WorksInInput(int32_t type)
+{
+  return InFamily(type) && (FlavourOf(type) == Flavour::Bone || FlavourOf(type) == Flavour::Edges);
 }
 
 uint32_t HistogramSplit(uint32_t count, const uint32_t* values)
@@ -421,7 +465,7 @@ bool SmoothTableStep(VXLut* destination, const VXLut* source, uint32_t channel, 
 
 bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* output,
                      uint32_t channel, const CephV2Parameters& p, int32_t mode,
-                     CephV2ToneValues& tone)
+                     CephV2ToneValues& tone, VXHistogram* result)
 {
   if (input == nullptr || output == nullptr || tools == nullptr || !input->IsValid() ||
       !output->IsValid() || channel >= input->GetChannels() ||
@@ -431,7 +475,8 @@ bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* ou
     return false;
   }
   const int32_t maxValue = input->GetMaxValue(true);
-  VXHistogram histogram;
+  VXHistogram own;
+  VXHistogram& histogram = result != nullptr ? *result : own;
   if (!histogram.CreateForBuffer(*input)) {
     return false;
   }
@@ -459,13 +504,16 @@ bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* ou
                      p.blendLowThresholds, channel, tone);
 }
 
-bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
+bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXBuffer2D* work,
                   uint32_t& low, uint32_t& high, bool& useWork, uint32_t channel,
                   int32_t windowScale, int32_t levelCount, int32_t bandGain, int32_t factor,
                   int32_t narrowTaps, int32_t narrowSpread, int32_t upperKneePercent,
                   int32_t lowerKneePercent, int32_t border, int32_t mode,
-                  uint8_t blendLowThresholds, uint32_t divisor)
+                  uint8_t blendLowThresholds, uint32_t divisor, std::vector<uint16_t>* deferredTone)
 {
+  if (deferredTone != nullptr) {
+    deferredTone->clear();
+  }
   if (tools == nullptr || work == nullptr || input == nullptr || channel >= input->GetChannels() ||
       divisor == 0) {
     return false;
@@ -521,10 +569,15 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXI
     p.border = static_cast<int16_t>(border);
     p.blendLowThresholds = blendLowThresholds;
     CephV2ToneValues tone;
-    // Equalised into the work image and toned there in place.
-    ok = CephV2BoneEdges(input, tools, work, channel, p, mode, tone) &&
+    // Equalised into the work image and toned there in place. The work image may be the input
+    // itself: the equalisation reads its source whole before it writes.
+    // The equalisation counts every sample when it has no border.
+    VXHistogram equalised;
+    ok = CephV2BoneEdges(input, tools, work, channel, p, mode, tone, &equalised) &&
          ToneTableStep(&l1, channel, tone) && SmoothTableStep(&l2, &l1, channel, 500, 0) &&
-         ToneAndRange(tools, &l2, work, channel, low, high);
+         ToneAndRange(tools, &l2, work, channel, low, high, deferredTone,
+                      p.border == 0 && equalised.Bins() == 65536 ? equalised.GetCountPointer(0, 0)
+                                                                 : nullptr);
   }
   if (!ok) {
     return false;

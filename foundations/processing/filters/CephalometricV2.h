@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class BufferTools;
 class VXBuffer2D;
 class VXHistogram;
-class VXImage;
 class VXLut;
 
 namespace velor::processing {
@@ -51,19 +51,27 @@ struct CephV2ToneValues
 bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level,
                            velor::processing::CephV2Parameters& parameters);
 
-// The range computation of the second-version cephalometric filters (type indexes 28-39).
-bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXImage* work,
+// Whether the type's range computation may take its input as its work image (BONE and EDGES).
+bool CephV2WorksInInput(int32_t type);
+
+// The range computation of the second-version cephalometric filters (type indexes 28-39). The
+// BONE and EDGES types may be given the input as their work image. With deferredTone, BONE and
+// EDGES on one 16-bit plane leave the equalised samples untoned and give there the toned value of
+// every sample value (else it is left empty); the range is that of the toned samples either way.
+bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXBuffer2D* work,
                   uint32_t& low, uint32_t& high, bool& useWork, uint32_t channel,
                   int32_t windowScale, int32_t levelCount, int32_t bandGain, int32_t factor,
                   int32_t narrowTaps, int32_t narrowSpread, int32_t upperKneePercent,
                   int32_t lowerKneePercent, int32_t border, int32_t mode,
-                  uint8_t blendLowThresholds, uint32_t divisor);
+                  uint8_t blendLowThresholds, uint32_t divisor,
+                  std::vector<uint16_t>* deferredTone = nullptr);
 
 // Logarithmic normalisation and multi-level equalisation of the input into output, with the
-// tone values for ToneTableStep.
+// tone values for ToneTableStep; result (if given) receives the histogram of the equalised samples.
 bool CephV2BoneEdges(const VXBuffer2D* input, BufferTools* tools, VXBuffer2D* output,
                      uint32_t channel, const velor::processing::CephV2Parameters& parameters,
-                     int32_t mode, velor::processing::CephV2ToneValues& tone);
+                     int32_t mode, velor::processing::CephV2ToneValues& tone,
+                     VXHistogram* result = nullptr);
 
 // The split index minimising the summed squared deviations of the two classes above the mean.
 uint32_t HistogramSplit(uint32_t count, const uint32_t* values);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -678,23 +679,29 @@ struct LevelScratch
   X* reduced = nullptr;
   T* reducedSums = nullptr;
 
-  bool Reserve(size_t n, size_t workSamples, int32_t factor)
+  // spare (spareBytes of it, may be null) is memory nobody reads or writes until the levels
+  // are done: the reduced planes of the sums go there where they fit.
+  bool Reserve(size_t n, size_t workSamples, int32_t factor, void* spare = nullptr,
+               size_t spareBytes = 0)
   {
     // Every reduced plane is at most a quarter of the one above: a third of the top level.
     const size_t reducedCount = n / 3 + 1;
     const bool coarsePlane = FactorShift(factor) < 0;
+    const bool sumsInSpare = spare != nullptr && spareBytes >= reducedCount * sizeof(T) &&
+                             reinterpret_cast<uintptr_t>(spare) % alignof(T) == 0;
+    const bool reducedInSpare = !kApart && sumsInSpare;
     if ((coarsePlane && !coarseBlock.Reserve(n * sizeof(T))) || !wideBlock.Reserve(n * sizeof(X)) ||
         !workBlock.Reserve(workSamples * sizeof(X)) ||
-        !reducedBlock.Reserve(reducedCount * sizeof(X)) ||
-        (kApart && !reducedSumsBlock.Reserve(reducedCount * sizeof(T)))) {
+        (!reducedInSpare && !reducedBlock.Reserve(reducedCount * sizeof(X))) ||
+        (kApart && !sumsInSpare && !reducedSumsBlock.Reserve(reducedCount * sizeof(T)))) {
       return false;
     }
     coarse = coarsePlane ? coarseBlock.As<T>() : nullptr;
     wide = wideBlock.As<X>();
     work = workBlock.As<X>();
-    reduced = reducedBlock.As<X>();
+    reduced = reducedInSpare ? static_cast<X*>(spare) : reducedBlock.As<X>();
     if constexpr (kApart) {
-      reducedSums = reducedSumsBlock.As<T>();
+      reducedSums = sumsInSpare ? static_cast<T*>(spare) : reducedSumsBlock.As<T>();
     } else {
       reducedSums = reduced;
     }
@@ -1000,8 +1007,20 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   const Margins m = MarginsOf(w, h, paddedW, paddedH);
   RescaledRows<Narrow, T> top(dst, dstStride, w, h, m, maxValue, p.border, histogram);
   const auto workRows = static_cast<size_t>(std::min(std::max(p.narrowTaps, p.wideTaps), paddedH));
+  // The destination is written only as the top level's result is rescaled into it, after the
+  // coarser levels' sums were last read, and the source is read only as it is padded: where the
+  // destination is the source or lies apart from it, its plane holds those sums meanwhile.
+  const auto dstBytes = static_cast<size_t>(h) * static_cast<size_t>(dstStride);
+  const auto srcBytes = static_cast<size_t>(h) * static_cast<size_t>(srcStride);
+  const auto* dstStart = reinterpret_cast<const uint8_t*>(dst);
+  const auto* srcStart = reinterpret_cast<const uint8_t*>(src);
+  const bool dstFree = dstStride >= static_cast<int32_t>(static_cast<size_t>(w) * sizeof(Narrow)) &&
+                       srcStride > 0 &&
+                       ((dstStart == srcStart && dstStride == srcStride) ||
+                        dstStart + dstBytes <= srcStart || srcStart + srcBytes <= dstStart);
   if (c.divisorA == 0 || c.divisorB == 0 ||
-      !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW), p.factor) ||
+      !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW), p.factor,
+                       dstFree ? static_cast<void*>(dst) : nullptr, dstFree ? dstBytes : 0) ||
       !EqualiseLevel<X, T>(x, y, kRowByRow ? &top : nullptr, paddedW, paddedH, 1, c, scratch,
                            scratch.reduced, scratch.reducedSums)) {
     return false;

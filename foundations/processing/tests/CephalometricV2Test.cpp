@@ -12,6 +12,7 @@
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/Algorithm_CEPHV2Filter.h"
 #include "foundations/processing/filters/Algorithm_CRCEPHFilter.h"
+#include "foundations/processing/filters/Algorithm_Gaussian.h"
 #include "foundations/processing/filters/CephalometricV2.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/InfosCEPHV2.h"
@@ -43,6 +44,17 @@ struct Range
   uint32_t low = UINT32_MAX;
   uint32_t high = 0;
 };
+
+std::vector<uint32_t> Samples(const VXBuffer2D& b)
+{
+  std::vector<uint32_t> values;
+  for (int32_t y = 0; y < b.GetHeight(); ++y) {
+    for (int32_t x = 0; x < b.GetWidth(); ++x) {
+      values.push_back(Get(b, 0, x, y));
+    }
+  }
+  return values;
+}
 
 Range RangeOf(const VXBuffer2D& b)
 {
@@ -293,6 +305,57 @@ TEST(CephV2Kernel, LinearOnDarkImageCopiesTheInput)
   }
 }
 
+// BONE and EDGES may leave the tone to the caller's table: the untoned samples put through the
+// tone they give are the toned ones, and the range is the same, whether the equalisation counts
+// every sample (no border) or not (a border of 100). Other depths tone in place as before.
+TEST(CephV2Kernel, DeferredToneGivesTheTonedSamplesAndRange)
+{
+  struct Case
+  {
+    int32_t type;
+    uint32_t bits;
+    int32_t border;
+  };
+  for (const Case& c :
+       {Case{30, 16, 0}, Case{31, 16, 100}, Case{38, 16, 100}, Case{39, 16, 0}, Case{30, 14, 0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "type " << c.type << ", " << c.bits << " bits, border " << c.border);
+    auto input = Ceph(263, 259, c.bits, true);
+    CephV2Parameters p;
+    ASSERT_TRUE(SetupCephV2Parameters(c.type, 1002, 4, p));
+    auto run = [&](VXImage& work, uint32_t& low, uint32_t& high, std::vector<uint16_t>* tone) {
+      ASSERT_TRUE(work.AllocateAs(*input, 0));
+      bool useWork = false;
+      ASSERT_TRUE(CephV2Kernel(Tools(), c.type, input.get(), &work, low, high, useWork, 0,
+                               p.windowScale, p.levelCount, p.bandGain, p.factor, p.narrowTaps,
+                               p.narrowSpread, p.upperKneePercent, p.lowerKneePercent, c.border,
+                               1002, p.blendLowThresholds, 1000, tone));
+    };
+    VXImage toned;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    run(toned, low, high, nullptr);
+    VXImage untoned;
+    uint32_t deferredLow = 0;
+    uint32_t deferredHigh = 0;
+    std::vector<uint16_t> tone(3, 7);
+    run(untoned, deferredLow, deferredHigh, &tone);
+    EXPECT_EQ(deferredLow, low);
+    EXPECT_EQ(deferredHigh, high);
+    if (c.bits != 16) {
+      EXPECT_TRUE(tone.empty());
+      EXPECT_EQ(Samples(untoned), Samples(toned));
+      continue;
+    }
+    ASSERT_EQ(tone.size(), 65536u);
+    std::vector<uint32_t> mapped;
+    for (const uint32_t v : Samples(untoned)) {
+      mapped.push_back(tone[v]);
+    }
+    EXPECT_EQ(mapped, Samples(toned));
+  }
+}
+
 TEST(CephV2Kernel, TypesOutsideTheFamilyAndMissingInputsFail)
 {
   auto input = Ceph(64, 64, 12, true);
@@ -337,6 +400,51 @@ TEST(CEPHV2Filter, EveryTypeAtEveryDepthStaysInRange)
         EXPECT_LE(r.high, (1u << bits) - 1);
         EXPECT_LT(r.low, r.high);
       }
+    }
+  }
+}
+
+// A caller that gives up the input lets BONE and EDGES equalise there: no work image is made and
+// the output is the same at every depth and on odd sizes. Without that, the input is left as it
+// was; the other types keep their work image either way.
+TEST(CEPHV2Filter, ADisposableInputServesAsTheWorkImage)
+{
+  struct Case
+  {
+    int32_t width;
+    int32_t height;
+    uint32_t bits;
+    bool bright;
+  };
+  for (const Case& c : {Case{263, 271, 12, true}, Case{257, 263, 16, false}}) {
+    auto input = Ceph(c.width, c.height, c.bits, c.bright);
+    const auto original = Samples(*input);
+    // BONE and EDGES of each family, and OPTIM, which keeps its work image.
+    for (const int32_t id : {20030, 20031, 20032, 20035, 20036, 20039, 20040}) {
+      const int32_t type = id - 20001;
+      SCOPED_TRACE(testing::Message()
+                   << c.width << "x" << c.height << ", " << c.bits << " bits, id " << id);
+      auto make = [&]() -> std::unique_ptr<Algorithm_CEPHV2Filter> {
+        if (type >= 36) {
+          return std::make_unique<Algorithm_CRCEPHFilter>(Tools(), type, 0, 1001, 4);
+        }
+        return std::make_unique<Algorithm_CEPHV2Filter>(Tools(), type, 1001 + (id % 8), 4);
+      };
+      auto expected = Make(c.width, c.height, 1, c.bits);
+      auto kept = make();
+      ASSERT_TRUE(kept->Apply(input.get(), expected.get()));
+      EXPECT_EQ(Samples(*input), original);
+
+      auto given = Make(c.width, c.height, 1, c.bits);
+      ASSERT_TRUE(input->CopyTo(*given));
+      auto output = Make(c.width, c.height, 1, c.bits);
+      auto filter = make();
+      filter->SetInputDisposable(true);
+      ASSERT_TRUE(filter->Apply(given.get(), output.get()));
+      EXPECT_EQ(Samples(*output), Samples(*expected));
+      const bool inInput = CephV2WorksInInput(type);
+      EXPECT_EQ(filter->GetWorkImage() == nullptr, inInput);
+      EXPECT_EQ(filter->GetUseWorkImage(), !inInput);
     }
   }
 }
@@ -410,6 +518,27 @@ TEST(CRCEPHFilter, SpreadZeroPreparesFromTheInputAndOtherSpreadsPrefilter)
   ASSERT_NE(smoothed.GetPrefiltered(), nullptr);
   EXPECT_LE(RangeOf(*output).high, 4095u);
   EXPECT_FALSE(smoothed.Apply(nullptr, output.get()));
+}
+
+// The smoothed copy is the filter's own: BONE and EDGES equalise in it, without a work image, and
+// give what spread 0 gives on the smoothed input.
+TEST(CRCEPHFilter, SmoothedCopyServesAsTheWorkImage)
+{
+  auto input = Ceph(263, 259, 16, true);
+  auto smoothed = Make(263, 259, 1, 16);
+  Algorithm_Gaussian gaussian(Tools(), 150);
+  ASSERT_TRUE(gaussian.Apply(input.get(), smoothed.get()));
+  for (const int32_t type : {38, 39}) {
+    SCOPED_TRACE(type);
+    auto expected = Make(263, 259, 1, 16);
+    Algorithm_CRCEPHFilter direct(Tools(), type, 0, 1001, 4);
+    ASSERT_TRUE(direct.Apply(smoothed.get(), expected.get()));
+    auto output = Make(263, 259, 1, 16);
+    Algorithm_CRCEPHFilter filter(Tools(), type, 150, 1001, 4);
+    ASSERT_TRUE(filter.Apply(input.get(), output.get()));
+    EXPECT_EQ(Samples(*output), Samples(*expected));
+    EXPECT_EQ(filter.GetWorkImage(), nullptr);
+  }
 }
 
 } // namespace

@@ -175,6 +175,64 @@ TEST(MultiLevelEqualisation, LevelCurveStretchesTheWindow)
 // included: 12-bit samples (worked in 16 bits), deep ones whose mapped samples stay within the
 // maximum (inputs kept in 16 bits, the map's bound taken or checked) and 14-bit ones mapped past
 // it (inputs worked in 32 bits); samples past the map's last entry take that entry.
+// The destination may be the source itself, a plane apart from it or one overlapping it: the
+// result and its histogram are the same. 16-bit samples are worked in 32-bit sums, 12-bit ones in
+// 16-bit sums; 65 x 65 over six levels is padded to 128 x 128, whose sums do not fit in it.
+TEST(MultiLevelEqualisation, DestinationMayBeTheSourceOrApartOrOverlapping)
+{
+  struct Case
+  {
+    uint32_t bits;
+    int32_t width;
+    int32_t height;
+    int32_t levels;
+  };
+  for (const Case c : {Case{16, 131, 97, 4}, Case{12, 131, 97, 4}, Case{16, 65, 65, 6},
+                       Case{8, 131, 97, 3}, Case{14, 97, 131, 5}}) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height);
+    auto src = Exposure(c.width, c.height, c.bits);
+    const int32_t stride = src->GetStride();
+    auto equalised = [&](VXBuffer2D& from, VXBuffer2D& to, std::vector<uint32_t>& samples,
+                         std::vector<uint32_t>& counts) {
+      VXHistogram h;
+      ASSERT_TRUE(h.CreateForBuffer(*src));
+      ASSERT_TRUE(Ceph(from, to, h, c.levels, 2));
+      samples.clear();
+      for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width; ++x) {
+          samples.push_back(testimages::Get(to, 0, x, y));
+        }
+      }
+      const uint32_t* row = h.GetCountPointer(0, 0);
+      counts.assign(row, row + h.Bins());
+    };
+    std::vector<uint32_t> apartSamples;
+    std::vector<uint32_t> apartCounts;
+    auto dst = testimages::Make(c.width, c.height, 1, c.bits);
+    equalised(*src, *dst, apartSamples, apartCounts);
+
+    std::vector<uint32_t> samples;
+    std::vector<uint32_t> counts;
+    auto same = testimages::Make(c.width, c.height, 1, c.bits);
+    ASSERT_TRUE(src->CopyTo(*same));
+    equalised(*same, *same, samples, counts);
+    EXPECT_EQ(samples, apartSamples);
+    EXPECT_EQ(counts, apartCounts);
+
+    // The source in the first rows of a block, the destination one row further down.
+    std::vector<uint64_t> block((static_cast<size_t>(stride) * (c.height + 1) + 7) / 8);
+    auto* base = reinterpret_cast<uint8_t*>(block.data());
+    VXBuffer2D lower(c.width, c.height, 1, c.bits, stride, true);
+    VXBuffer2D upper(c.width, c.height, 1, c.bits, stride, true);
+    ASSERT_TRUE(lower.SetPlane(base, 0));
+    ASSERT_TRUE(upper.SetPlane(base + stride, 0));
+    ASSERT_TRUE(src->CopyTo(lower));
+    equalised(lower, upper, samples, counts);
+    EXPECT_EQ(samples, apartSamples);
+    EXPECT_EQ(counts, apartCounts);
+  }
+}
+
 TEST(MultiLevelEqualisation, SourceMapGivesTheMappedPlanesResult)
 {
   struct Case

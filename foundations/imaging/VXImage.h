@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "foundations/imaging/VXImageMemory.h"
@@ -17,12 +15,6 @@ public:
   ~VXImage() override;
 
   using VXImageMemory::operator=;
-
-  // The description with planes laid out as Allocate (default alignment) lays them out, in
-  // block (made with new uint8_t[], blockSize bytes) when it holds them, else in a block of
-  // the image's own; block is taken in either case.
-  bool AllocateInBlock(const VXBuffer2DInfo& description, std::unique_ptr<uint8_t[]> block,
-                       size_t blockSize);
 
   // Loads the whole image (not only its description).
   bool Load(const std::string& path, int32_t flags) override;

@@ -1,7 +1,6 @@
 #include "foundations/imaging/VXMemory.h"
 
 #include <new>
-#include <utility>
 
 VXMemory::~VXMemory() = default;
 
@@ -26,14 +25,4 @@ uint8_t* VXMemory::Resize(uint32_t size)
     size_ = size;
   }
   return block_.get();
-}
-
-bool VXMemory::Adopt(std::unique_ptr<uint8_t[]>& block, uint32_t size)
-{
-  if (!block || size == 0) {
-    return false;
-  }
-  block_ = std::move(block);
-  size_ = size;
-  return true;
 }

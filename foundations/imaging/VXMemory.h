@@ -18,9 +18,6 @@ public:
   // A block of size bytes (contents not initialised); the current block stays when the size is
   // unchanged. Returns the block, null for size 0 or when memory is short.
   uint8_t* Resize(uint32_t size);
-  // Takes over a block made with new uint8_t[] of at least size bytes in place of the current
-  // one; false (nothing taken, the current block kept) for a null block or size 0.
-  bool Adopt(std::unique_ptr<uint8_t[]>& block, uint32_t size);
 
   uint8_t* GetBlock() const { return block_.get(); }
   uint32_t GetSize() const { return size_; }

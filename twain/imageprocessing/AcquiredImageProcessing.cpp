@@ -11,7 +11,6 @@
 #include "foundations/processing/framework/Algorithm.h"
 #include "foundations/processing/framework/AlgorithmLut.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
-#include "foundations/processing/framework/ScratchBuffer.h"
 #include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/lut/VXLut.h"
 #include "twain/imageprocessing/CaptionBitmaps.h"
@@ -133,31 +132,19 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
   // the filter's own images gave back.
   const int32_t target = SelectedBitsPerPixel();
   output.Release();
-  // The output of a table filter takes a block the filter gave back to the scratch cache when
-  // one holds it: memory already mapped, which the image keeps once the filter is gone.
-  const auto makeOutput = [&](bool fromCache) {
+  // The output is an allocation of its own, not a block taken out of the scratch cache for good:
+  // the cache would allocate afresh for the next image, and the heap trimming and growing again
+  // around such blocks makes every large allocation of the process fault its pages anew.
+  const auto makeOutput = [&]() {
     if (target <= 0)
       return fail("output", {StatusCode::Unsupported, "the output depth is not positive"});
-    const VXBuffer2DInfo description(input.GetWidth(), input.GetHeight(), input.GetChannels(),
-                                     static_cast<uint32_t>(target), true);
-    const uint64_t rowBytes =
-        static_cast<uint64_t>(description.GetWidth()) * (description.GetContainerBits() / 8);
-    const uint64_t planeBytes = ((rowBytes + VXImage::kDefaultAlignment - 1) &
-                                 ~static_cast<uint64_t>(VXImage::kDefaultAlignment - 1)) *
-                                static_cast<uint64_t>(description.GetHeight());
-    size_t blockSize = 0;
-    std::unique_ptr<uint8_t[]> block;
-    if (fromCache)
-      block = ScratchBuffer::TakeCachedBlock(
-          static_cast<size_t>(planeBytes * description.GetChannels() + VXImage::kDefaultAlignment -
-                              1),
-          blockSize);
-    if (!output.AllocateInBlock(description, std::move(block), blockSize))
+    if (!output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
+                         static_cast<uint32_t>(target), 0))
       return fail("output", {StatusCode::OutOfMemory, "no memory for the output image"});
     return Status::Ok();
   };
   const auto outputAndRamp = [&](VXBuffer2D& source) {
-    if (const Status made = makeOutput(false); !made.IsOk())
+    if (const Status made = makeOutput(); !made.IsOk())
       return made;
     if (!ApplyRamp(tools, source, output))
       return fail("ramp", {StatusCode::Unsupported, "no ramp between the image's depths"});
@@ -198,7 +185,7 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
       Status made;
       mapped->SetFollowingLut(&ramp, input.GetBits());
       mapped->SetOutputMaker([&]() {
-        made = makeOutput(true);
+        made = makeOutput();
         return made.IsOk();
       });
       result = applyFilter(output);

@@ -14,7 +14,7 @@ constexpr size_t kSmallestCached = size_t{1} << 20;
 
 struct CachedBlock
 {
-  std::unique_ptr<uint8_t[]> block;
+  std::unique_ptr<std::byte[]> block;
   size_t size = 0;
 };
 
@@ -61,7 +61,7 @@ bool ScratchBuffer::Reserve(size_t bytes)
       return true;
     }
   }
-  block_.reset(new (std::nothrow) uint8_t[bytes]);
+  block_.reset(new (std::nothrow) std::byte[bytes]);
   if (!block_) {
     return false;
   }
@@ -95,29 +95,6 @@ void ScratchBuffer::Release()
 size_t ScratchBuffer::CachedBytes()
 {
   return ThreadCache().bytes;
-}
-
-std::unique_ptr<uint8_t[]> ScratchBuffer::TakeCachedBlock(size_t bytes, size_t& size)
-{
-  size = 0;
-  BlockCache& cache = ThreadCache();
-  auto best = cache.blocks.end();
-  // At most about twice the request: the block stays resident whole with whatever keeps it.
-  const size_t largest = 2 * bytes + kSmallestCached;
-  for (auto it = cache.blocks.begin(); it != cache.blocks.end(); ++it) {
-    if (it->size >= bytes && it->size <= largest &&
-        (best == cache.blocks.end() || it->size < best->size)) {
-      best = it;
-    }
-  }
-  if (best == cache.blocks.end() || bytes == 0) {
-    return nullptr;
-  }
-  std::unique_ptr<uint8_t[]> block = std::move(best->block);
-  size = best->size;
-  cache.bytes -= size;
-  cache.blocks.erase(best);
-  return block;
 }
 
 } // namespace velor::processing

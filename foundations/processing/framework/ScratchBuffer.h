@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 
 namespace velor::processing {
@@ -35,16 +34,10 @@ public:
   // The blocks cached for the calling thread, in bytes.
   static size_t CachedBytes();
 
-  // The smallest block of the calling thread's cache that holds bytes and is at most about
-  // twice as large (2 x bytes + 1 MB), taken out of the cache for good (null when none is):
-  // memory a filter gave back and which is already mapped, for an image that outlives the
-  // filter. size is the block's own size.
-  static std::unique_ptr<uint8_t[]> TakeCachedBlock(size_t bytes, size_t& size);
-
 private:
   void Release();
 
-  std::unique_ptr<uint8_t[]> block_;
+  std::unique_ptr<std::byte[]> block_;
   size_t size_ = 0;
 };
 

@@ -51,44 +51,6 @@ TEST(ScratchBuffer, ReusesAFittingReleasedBlockAndBoundsTheCache)
   EXPECT_TRUE(none.Reserve(0));
 }
 
-TEST(ScratchBuffer, TakesTheSmallestCachedBlockThatHoldsARequestForGood)
-{
-  // Blocks of 2, 3 and 6 MB given back; a request of 2.5 MB takes the 3 MB block, and the cache
-  // no longer holds it.
-  const uint8_t* three = nullptr;
-  const uint8_t* six = nullptr;
-  {
-    ScratchBuffer a;
-    ScratchBuffer b;
-    ScratchBuffer c;
-    ASSERT_TRUE(a.Reserve(2 * kMegabyte));
-    ASSERT_TRUE(b.Reserve(3 * kMegabyte));
-    ASSERT_TRUE(c.Reserve(6 * kMegabyte));
-    three = b.As<uint8_t>();
-    six = c.As<uint8_t>();
-  }
-  const size_t cached = ScratchBuffer::CachedBytes();
-  size_t size = 0;
-  std::unique_ptr<uint8_t[]> block = ScratchBuffer::TakeCachedBlock(5 * kMegabyte / 2, size);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(block.get(), three);
-  EXPECT_EQ(size, 3 * kMegabyte);
-  EXPECT_EQ(ScratchBuffer::CachedBytes(), cached - 3 * kMegabyte);
-  // The block is the caller's: writable to its end, and no buffer is given it again.
-  block[size - 1] = 1;
-  ScratchBuffer again;
-  ASSERT_TRUE(again.Reserve(5 * kMegabyte / 2));
-  EXPECT_NE(again.As<uint8_t>(), three);
-  // A block more than about twice the request is not taken for it.
-  std::unique_ptr<uint8_t[]> other = ScratchBuffer::TakeCachedBlock(12 * kMegabyte / 5, size);
-  EXPECT_NE(other.get(), six);
-  // Nothing cached holds the request: null, nothing taken.
-  const size_t before = ScratchBuffer::CachedBytes();
-  EXPECT_EQ(ScratchBuffer::TakeCachedBlock(ScratchBuffer::kCachedBytes + 1, size), nullptr);
-  EXPECT_EQ(size, 0u);
-  EXPECT_EQ(ScratchBuffer::CachedBytes(), before);
-}
-
 TEST(ScratchImage, IsABufferOfTheDescriptionItWasGiven)
 {
   auto source = testimages::Make(37, 11, 3, 12);

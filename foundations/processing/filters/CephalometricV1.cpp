@@ -131,6 +131,44 @@ void GainPlane(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& dis
   }
 }
 
+// The samples x .. w - 1 of a row one by one, as the vector loops leave them: the range of the
+// ratios of the non-zero samples, and whether any sample is zero.
+template <class T>
+inline void RangeTail(const T* samples, const double* gains, int32_t x, int32_t w, double top,
+                      double& lo, double& hi, uint32_t& zeros)
+{
+  for (; x < w; ++x) {
+    const bool isZero = samples[x] == 0;
+    zeros |= isZero ? 1u : 0u;
+    const double r = (top - static_cast<double>(samples[x])) / gains[x];
+    lo = isZero || !(r < lo) ? lo : r;
+    hi = isZero || !(r > hi) ? hi : r;
+  }
+}
+
+// The samples x .. w - 1 of a row stretched one by one, as the vector loops leave them.
+template <class T>
+inline void StretchTail(T* samples, const double* gains, int32_t x, int32_t w, double top,
+                        double lo, double scale)
+{
+  for (; x < w; ++x) {
+    const double r = samples[x] != 0 ? (top - static_cast<double>(samples[x])) / gains[x] : lo;
+    const double shift = scale * (r - lo) + 0.5;
+    const auto stretched = static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
+    samples[x] = samples[x] != 0 ? stretched : samples[x];
+  }
+}
+
+// The vector lanes' minima and maxima folded into lo and hi.
+inline void FoldLanes(const double* lows, const double* highs, int32_t lanes, double& lo,
+                      double& hi)
+{
+  for (int32_t k = 0; k < lanes; ++k) {
+    lo = !(lows[k] < lo) ? lo : lows[k];
+    hi = !(highs[k] > hi) ? hi : highs[k];
+  }
+}
+
 // Four samples of a row as doubles.
 template <class T>
 __attribute__((target("avx2"))) inline __m256d Samples4(const T* p)
@@ -298,24 +336,14 @@ __attribute__((target("avx2"))) void GainPlaneWide(T* plane, int32_t stride, int
         lo4 = _mm256_blendv_pd(lo4, r, _mm256_andnot_pd(isZero, _mm256_cmp_pd(r, lo4, _CMP_LT_OQ)));
         hi4 = _mm256_blendv_pd(hi4, r, _mm256_andnot_pd(isZero, _mm256_cmp_pd(r, hi4, _CMP_GT_OQ)));
       }
-      for (; x < w; ++x) {
-        const bool isZero = samples[x] == 0;
-        zeros |= isZero ? 1u : 0u;
-        const double r = (top - static_cast<double>(samples[x])) / gains[static_cast<size_t>(x)];
-        lo = isZero || !(r < lo) ? lo : r;
-        hi = isZero || !(r > hi) ? hi : r;
-      }
+      RangeTail(samples, gains.data(), x, w, top, lo, hi, zeros);
     }
   }
-  alignas(32) double lanes[4];
-  _mm256_store_pd(lanes, lo4);
-  for (double r : lanes) {
-    lo = !(r < lo) ? lo : r;
-  }
-  _mm256_store_pd(lanes, hi4);
-  for (double r : lanes) {
-    hi = !(r > hi) ? hi : r;
-  }
+  alignas(32) double lows[4];
+  alignas(32) double highs[4];
+  _mm256_store_pd(lows, lo4);
+  _mm256_store_pd(highs, hi4);
+  FoldLanes(lows, highs, 4, lo, hi);
   zeros |= _mm256_movemask_pd(zeros4) != 0 ? 1u : 0u;
   const double span = zeros != 0 ? top : top - 1.0;
   const double scale = hi > lo ? span / (hi - lo) : 0.0;
@@ -349,15 +377,7 @@ __attribute__((target("avx2"))) void GainPlaneWide(T* plane, int32_t stride, int
           std::memcpy(samples + x, &bytes, sizeof(bytes));
         }
       }
-      for (; x < w; ++x) {
-        const double r = samples[x] != 0 ? (top - static_cast<double>(samples[x])) /
-                                               gains[static_cast<size_t>(x)]
-                                         : lo;
-        const double shift = scale * (r - lo) + 0.5;
-        const auto stretched =
-            static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
-        samples[x] = samples[x] != 0 ? stretched : samples[x];
-      }
+      StretchTail(samples, gains.data(), x, w, top, lo, scale);
     }
   }
 }
@@ -416,24 +436,14 @@ GainPlaneWidest(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& di
         hi8 =
             _mm512_mask_mov_pd(hi8, _mm512_mask_cmp_pd_mask(~isZero & kAll, r, hi8, _CMP_GT_OQ), r);
       }
-      for (; x < w; ++x) {
-        const bool isZero = samples[x] == 0;
-        zeros |= isZero ? 1u : 0u;
-        const double r = (top - static_cast<double>(samples[x])) / gains[static_cast<size_t>(x)];
-        lo = isZero || !(r < lo) ? lo : r;
-        hi = isZero || !(r > hi) ? hi : r;
-      }
+      RangeTail(samples, gains.data(), x, w, top, lo, hi, zeros);
     }
   }
-  alignas(64) double lanes[8];
-  _mm512_store_pd(lanes, lo8);
-  for (double r : lanes) {
-    lo = !(r < lo) ? lo : r;
-  }
-  _mm512_store_pd(lanes, hi8);
-  for (double r : lanes) {
-    hi = !(r > hi) ? hi : r;
-  }
+  alignas(64) double lows[8];
+  alignas(64) double highs[8];
+  _mm512_store_pd(lows, lo8);
+  _mm512_store_pd(highs, hi8);
+  FoldLanes(lows, highs, 8, lo, hi);
   zeros |= zeros8 != 0 ? 1u : 0u;
   const double span = zeros != 0 ? top : top - 1.0;
   const double scale = hi > lo ? span / (hi - lo) : 0.0;
@@ -466,15 +476,7 @@ GainPlaneWidest(T* plane, int32_t stride, int32_t w, int32_t h, DistanceRows& di
                            _mm256_maskz_cvtusepi32_epi8(kAll, values));
         }
       }
-      for (; x < w; ++x) {
-        const double r = samples[x] != 0 ? (top - static_cast<double>(samples[x])) /
-                                               gains[static_cast<size_t>(x)]
-                                         : lo;
-        const double shift = scale * (r - lo) + 0.5;
-        const auto stretched =
-            static_cast<T>(top - static_cast<double>(static_cast<int32_t>(shift)));
-        samples[x] = samples[x] != 0 ? stretched : samples[x];
-      }
+      StretchTail(samples, gains.data(), x, w, top, lo, scale);
     }
   }
 }

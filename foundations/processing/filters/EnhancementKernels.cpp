@@ -1523,6 +1523,42 @@ bool ByContainer(uint32_t containerBits, Step&& step)
   }
 }
 
+// The range of a row in locals (the caller's lo and hi may alias the samples as far as the
+// compiler knows, which would keep the loop scalar).
+template <class T>
+inline void RangeBody(const T* samples, int32_t count, T& lo, T& hi)
+{
+  T low = lo;
+  T high = hi;
+  for (int32_t i = 0; i < count; ++i) {
+    low = std::min(low, samples[i]);
+    high = std::max(high, samples[i]);
+  }
+  lo = low;
+  hi = high;
+}
+
+// The same compiled for AVX2, whose unsigned minimum and maximum the generic target lacks.
+template <class T>
+__attribute__((target("avx2"), flatten)) void RangeWide(const T* samples, int32_t count, T& lo,
+                                                        T& hi)
+{
+  RangeBody(samples, count, lo, hi);
+}
+
+template <class T>
+void Range(const T* samples, int32_t count, T& lo, T& hi)
+{
+  if (samples == nullptr || count <= 0) {
+    return;
+  }
+  if (WideVectors()) {
+    RangeWide(samples, count, lo, hi);
+  } else {
+    RangeBody(samples, count, lo, hi);
+  }
+}
+
 } // namespace
 
 namespace velor::processing {
@@ -1698,6 +1734,16 @@ uint32_t MakeGaussianTaps(uint32_t spread, int32_t* taps, int32_t count)
     divisor += static_cast<uint32_t>(taps[k]);
   }
   return divisor;
+}
+
+void FoldRange(const uint16_t* samples, int32_t count, uint16_t& lo, uint16_t& hi)
+{
+  Range(samples, count, lo, hi);
+}
+
+void FoldRange(const uint32_t* samples, int32_t count, uint32_t& lo, uint32_t& hi)
+{
+  Range(samples, count, lo, hi);
 }
 
 long double IntegerPower(long double x, int32_t n)

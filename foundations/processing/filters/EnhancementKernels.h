@@ -187,6 +187,11 @@ bool RunningMean(const uint16_t* src, uint16_t* dst, uint32_t count, uint32_t* m
 bool RunningMean(const int32_t* src, int32_t* dst, uint32_t count, uint32_t* meanPercent,
                  uint32_t window, int32_t offset);
 
+// Folds the smallest and largest of count samples into lo and hi (which keep their values for
+// count 0).
+void FoldRange(const uint16_t* samples, int32_t count, uint16_t& lo, uint16_t& hi);
+void FoldRange(const uint32_t* samples, int32_t count, uint32_t& lo, uint32_t& hi);
+
 // x to the power n by repeated squaring; the reciprocal for negative n.
 long double IntegerPower(long double x, int32_t n);
 

@@ -856,15 +856,7 @@ public:
     }
     const T* from = values + m_.left;
     if (pass == 0) {
-      // In locals: the members may alias the values, which would keep the loop scalar.
-      T lo = lo_;
-      T hi = hi_;
-      for (int32_t col = 0; col < w_; ++col) {
-        lo = std::min(lo, from[col]);
-        hi = std::max(hi, from[col]);
-      }
-      lo_ = lo;
-      hi_ = hi;
+      FoldRange(from, w_, lo_, hi_);
       return;
     }
     Narrow* line = RowOf(dst_, at, dstStride_);
@@ -1037,11 +1029,7 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   T lo = std::numeric_limits<T>::max();
   T hi = 0;
   for (int32_t row = 0; row < h; ++row) {
-    const T* from = resultRow(row);
-    for (int32_t col = 0; col < w; ++col) {
-      lo = std::min(lo, from[col]);
-      hi = std::max(hi, from[col]);
-    }
+    FoldRange(resultRow(row), w, lo, hi);
   }
   const uint64_t low = lo;
   const QuotientBy<uint64_t> byRange((hi == lo) ? 1u : static_cast<uint64_t>(hi) - low);

@@ -763,6 +763,56 @@ void CheckSlidingMean(std::mt19937& rng, int64_t lowest, int64_t highest)
   }
 }
 
+// The range of a row, taken sixteen or eight lanes at a time where the processor allows: every
+// length to 80 and a few long rows with every tail, samples near both ends of the type (unsigned
+// order, which signed lanes would get wrong), and a range already folded in that the row widens
+// on one side only or not at all.
+template <class T>
+void CheckFoldRange(std::mt19937& rng)
+{
+  const T top = std::numeric_limits<T>::max();
+  std::vector<int32_t> lengths;
+  for (int32_t n = 0; n <= 80; ++n) {
+    lengths.push_back(n);
+  }
+  for (const int32_t n : {255, 256, 257, 1023, 2401}) {
+    lengths.push_back(n);
+  }
+  for (const int32_t n : lengths) {
+    std::vector<T> row(static_cast<size_t>(n));
+    for (T& v : row) {
+      const uint32_t pick = rng() % 4;
+      v = pick == 0 ? static_cast<T>(top - rng() % 3)
+                    : (pick == 1 ? static_cast<T>(rng() % 3) : static_cast<T>(rng()));
+    }
+    struct Start
+    {
+      T lo;
+      T hi;
+    };
+    for (const Start start : {Start{top, 0}, Start{0, top}, Start{T(top / 2), T(top / 2)}}) {
+      T expectedLo = start.lo;
+      T expectedHi = start.hi;
+      for (const T v : row) {
+        expectedLo = std::min(expectedLo, v);
+        expectedHi = std::max(expectedHi, v);
+      }
+      T lo = start.lo;
+      T hi = start.hi;
+      FoldRange(row.data(), n, lo, hi);
+      EXPECT_EQ(lo, expectedLo) << n << " samples of " << sizeof(T) << " bytes";
+      EXPECT_EQ(hi, expectedHi) << n << " samples of " << sizeof(T) << " bytes";
+    }
+  }
+}
+
+TEST(FoldRange, VectorLanesGiveTheSampleBySampleRange)
+{
+  std::mt19937 rng(5);
+  CheckFoldRange<uint16_t>(rng);
+  CheckFoldRange<uint32_t>(rng);
+}
+
 TEST(RunningMean, SlidingSumGivesTheWindowByWindowResults)
 {
   std::mt19937 rng(41);

@@ -25,6 +25,13 @@ using velor::processing::EqualisationParameters;
 
 namespace {
 
+// True when the processor runs AVX2: integer loops compiled for it give the same values.
+bool WideVectors()
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide;
+}
+
 template <class T>
 T* RowOf(T* plane, int32_t row, int32_t stride)
 {
@@ -582,9 +589,21 @@ public:
            Resize(row_, static_cast<size_t>(g_) * static_cast<size_t>(e_));
   }
 
-  const T* Row(int32_t row) { return narrow_ ? RowAs(row, blend32_) : RowAs(row, blend_); }
+  const T* Row(int32_t row)
+  {
+    if (!narrow_) {
+      return RowAs(row, blend_);
+    }
+    return WideVectors() ? RowWide(row) : RowAs(row, blend32_);
+  }
 
 private:
+  // The 32-bit blends compiled for AVX2, whose 32-bit multiply the generic target lacks.
+  __attribute__((target("avx2"), flatten)) const T* RowWide(int32_t row)
+  {
+    return RowAs(row, blend32_);
+  }
+
   template <class B>
   const T* RowAs(int32_t row, std::vector<B>& blends)
   {

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #include <limits>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -495,59 +496,107 @@ private:
 // the taps give down each column read bottom-up, sample by sample, which is how the pass was
 // first written; integer sums do not depend on their order, so every output is the same. Each
 // output row is handed to `store` with its sums (rounding start included).
-template <class T, class Store>
-bool ColumnPass(const T* src, int32_t srcStride, T* work, int32_t width, int32_t height,
-                const int32_t* taps, int32_t count, uint32_t divisor, bool nearest, Store store)
+// The column sums of the row-filtered rows, a whole output row at a time: output row y sums
+// rows y + h - t (reflected as along the rows) under tap t, h being count / 2. These are the sums
+// the taps give down each column read bottom-up, sample by sample, which is how the pass was
+// first written; integer sums do not depend on their order, so every output is the same. The
+// rows are taken in order, each with its sums (rounding start included).
+template <class T>
+class ColumnSums
 {
+public:
   using Acc = AccumulatorOf<T>;
-  std::vector<Acc> sums;
-  std::vector<Acc> rowSums;
-  try {
-    sums.resize(static_cast<size_t>(width));
-    rowSums.resize(static_cast<size_t>(width));
-  } catch (const std::bad_alloc&) {
-    return false;
+
+  ColumnSums(const T* src, int32_t srcStride, T* work, int32_t width, int32_t height,
+             const int32_t* taps, int32_t count, uint32_t divisor, bool nearest)
+      : src_(src), srcStride_(srcStride), work_(work), width_(width), height_(height), taps_(taps),
+        count_(count), divisor_(divisor), nearest_(nearest), start_(RoundingStart(divisor, nearest))
+  {
   }
-  const Acc start = RoundingStart(divisor, nearest);
-  PairedTaps pairs;
-  if constexpr (std::is_same_v<T, uint16_t>) {
-    pairs.Prepare(taps, count, start);
+
+  bool Prepare()
+  {
+    try {
+      sums_.resize(static_cast<size_t>(width_));
+      rowSums_.resize(static_cast<size_t>(width_));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    if constexpr (std::is_same_v<T, uint16_t>) {
+      pairs_.Prepare(taps_, count_, start_);
+    }
+    ring_.emplace(src_, srcStride_, work_, width_, height_, taps_, count_, divisor_, nearest_,
+                  rowSums_.data(), &pairs_);
+    return true;
   }
-  RowRing<T> ring(src, srcStride, work, width, height, taps, count, divisor, nearest,
-                  rowSums.data(), &pairs);
-  const int32_t h = count / 2;
-  const bool paired = Symmetric(taps, count);
-  // Columns in blocks whose sums stay in the first-level cache across the taps.
-  constexpr int32_t kBlock = 1024;
-  for (int32_t y = 0; y < height; ++y) {
+
+  // Filters the source along the rows up to row `last`; Sums does so itself as far as it must.
+  void FillTo(int32_t last) { ring_->FillTo(last); }
+
+  const Acc* Sums(int32_t y)
+  {
+    const int32_t h = count_ / 2;
+    RowRing<T>& ring = *ring_;
     ring.FillTo(y + h);
     if constexpr (std::is_same_v<T, uint16_t>) {
-      if (pairs.Usable()) {
-        const uint16_t** rows = pairs.Rows();
-        for (int32_t t = 0; t < count; ++t) {
-          rows[t] = ring.Row(Reflect(y + h - t, height));
+      if (pairs_.Usable()) {
+        const uint16_t** rows = pairs_.Rows();
+        for (int32_t t = 0; t < count_; ++t) {
+          rows[t] = ring.Row(Reflect(y + h - t, height_));
         }
-        pairs.Sum(sums.data(), 0, width);
-        store(y, sums.data());
-        continue;
+        pairs_.Sum(sums_.data(), 0, width_);
+        return sums_.data();
       }
     }
-    std::fill(sums.begin(), sums.end(), start);
-    for (int32_t x0 = 0; x0 < width; x0 += kBlock) {
-      const int32_t x1 = std::min(width, x0 + kBlock);
-      for (int32_t t = 0; t < count; ++t) {
-        const auto tap = static_cast<uint32_t>(taps[t]);
-        const int32_t mirror = count - 1 - t;
-        const T* row = ring.Row(Reflect(y + h - t, height));
+    const bool paired = Symmetric(taps_, count_);
+    std::fill(sums_.begin(), sums_.end(), start_);
+    // Columns in blocks whose sums stay in the first-level cache across the taps.
+    constexpr int32_t kBlock = 1024;
+    for (int32_t x0 = 0; x0 < width_; x0 += kBlock) {
+      const int32_t x1 = std::min(width_, x0 + kBlock);
+      for (int32_t t = 0; t < count_; ++t) {
+        const auto tap = static_cast<uint32_t>(taps_[t]);
+        const int32_t mirror = count_ - 1 - t;
+        const T* row = ring.Row(Reflect(y + h - t, height_));
         if (!paired || t == mirror) {
-          AddTapped<T, Acc>(sums.data(), row, nullptr, tap, x0, x1);
+          AddTapped<T, Acc>(sums_.data(), row, nullptr, tap, x0, x1);
         } else if (t < mirror) {
-          AddTapped<T, Acc>(sums.data(), row, ring.Row(Reflect(y + h - mirror, height)), tap, x0,
+          AddTapped<T, Acc>(sums_.data(), row, ring.Row(Reflect(y + h - mirror, height_)), tap, x0,
                             x1);
         }
       }
     }
-    store(y, sums.data());
+    return sums_.data();
+  }
+
+private:
+  const T* src_;
+  int32_t srcStride_;
+  T* work_;
+  int32_t width_;
+  int32_t height_;
+  const int32_t* taps_;
+  int32_t count_;
+  uint32_t divisor_;
+  bool nearest_;
+  Acc start_;
+  std::vector<Acc> sums_;
+  std::vector<Acc> rowSums_;
+  PairedTaps pairs_;
+  std::optional<RowRing<T>> ring_;
+};
+
+// The column pass over the row-filtered rows, each output row handed to `store` with its sums.
+template <class T, class Store>
+bool ColumnPass(const T* src, int32_t srcStride, T* work, int32_t width, int32_t height,
+                const int32_t* taps, int32_t count, uint32_t divisor, bool nearest, Store store)
+{
+  ColumnSums<T> column(src, srcStride, work, width, height, taps, count, divisor, nearest);
+  if (!column.Prepare()) {
+    return false;
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    store(y, column.Sums(y));
   }
   return true;
 }
@@ -660,6 +709,54 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
                         nearest);
 }
 
+// Both Gaussians of 16-bit samples in one sweep of the rows, from 32-bit sums: the wide one (B)
+// into blurred, the narrow one (A) into dst, and the range of A + offset - B. Each takes its own
+// ring of row-filtered rows in work (B's first, min(countB, height) rows, then min(countA,
+// height) for A), so the source is read once, and B's row is still at hand when A's is stored.
+// Output row y is written once both rings have filtered every source row up to y, so src may be
+// dst. The samples are those of the two passes one after the other.
+bool PairInOneSweep(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+                    int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                    int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
+                    const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
+                    int32_t& minOut, int32_t& maxOut, bool nearest)
+{
+  uint16_t* workA =
+      work + static_cast<size_t>(std::min(countB, height)) * static_cast<size_t>(width);
+  ColumnSums<uint16_t> wide(src, srcStride, work, width, height, tapsB, countB, divisorB, nearest);
+  ColumnSums<uint16_t> narrow(src, srcStride, workA, width, height, tapsA, countA, divisorA,
+                              nearest);
+  if (!wide.Prepare() || !narrow.Prepare()) {
+    return false;
+  }
+  const QuotientBy<uint32_t> quotientA(divisorA);
+  const QuotientBy<uint32_t> quotientB(divisorB);
+  const auto lift = static_cast<uint32_t>(offset);
+  int32_t lo = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
+  int32_t hi = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    uint16_t* sub = RowOf(blurred, y, blurredStride);
+    StoreQuotients(wide.Sums(y), sub, 0, width, quotientB);
+    // Both rings must have read source row y before it is overwritten; the wide one's reach
+    // may be the shorter at the bottom rows.
+    narrow.FillTo(y);
+    wide.FillTo(y);
+    const uint32_t* sums = narrow.Sums(y);
+    uint16_t* out = RowOf(dst, y, dstStride);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t a = quotientA(sums[x]);
+      const uint32_t value = a + lift - sub[x];
+      out[x] = static_cast<uint16_t>(a);
+      const auto v = static_cast<int32_t>(value);
+      hi = std::max(hi, v);
+      lo = std::min(lo, v);
+    }
+  }
+  minOut = lo;
+  maxOut = hi;
+  return true;
+}
+
 // Two Gaussians of 16-bit samples from 32-bit sums: with a 32-bit dst the difference
 // A + offset - B is stored (16-bit samples kept in 32 bits); with a 16-bit dst the two are kept
 // apart, A into dst (src may be dst) and B into blurred. Either way the range of A + offset - B
@@ -677,6 +774,15 @@ bool SixteenBitGaussiansBody(const uint16_t* src, Out* dst, uint16_t* blurred, u
                              uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
                              bool nearest)
 {
+  if constexpr (std::is_same_v<Out, uint16_t>) {
+    if (src != nullptr && dst != nullptr && blurred != nullptr && work != nullptr && width > 0 &&
+        height > 0 && tapsA != nullptr && countA > 0 && divisorA != 0 && tapsB != nullptr &&
+        countB > 0 && divisorB != 0) {
+      return PairInOneSweep(src, dst, blurred, work, width, height, srcStride, dstStride,
+                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
+                            minOut, maxOut, nearest);
+    }
+  }
   if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
                      blurredStride, nearest)) {
     return false;

@@ -105,7 +105,8 @@ bool DifferenceOfGaussians(const uint16_t* src, uint32_t* dst, uint16_t* blurred
 
 // The two Gaussians of that difference kept apart in 16 bits: blurA into dst (src may be dst),
 // blurB into blurred, and the range of blurA + offset - blurB as DifferenceOfGaussians gives it.
-// The same conditions and refusal as the 32-bit-result form.
+// The same conditions and refusal as the 32-bit-result form. Both are made in one sweep of the
+// rows: work holds min(countA, height) + min(countB, height) rows of width samples.
 bool GaussianPair(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
                   int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
                   int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,

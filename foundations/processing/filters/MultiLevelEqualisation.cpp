@@ -1017,7 +1017,10 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
   LevelScratch<X, T> scratch;
   const Margins m = MarginsOf(w, h, paddedW, paddedH);
   RescaledRows<Narrow, T> top(dst, dstStride, w, h, m, maxValue, p.border, histogram);
-  const auto workRows = static_cast<size_t>(std::min(std::max(p.narrowTaps, p.wideTaps), paddedH));
+  // The rows filtered along the row: a ring of each Gaussian's rows where the two are made in
+  // one sweep.
+  const auto workRows =
+      static_cast<size_t>(std::min(p.narrowTaps, paddedH) + std::min(p.wideTaps, paddedH));
   // The destination is written only as the top level's result is rescaled into it, after the
   // coarser levels' sums were last read, and the source is read only as it is padded: where the
   // destination is the source or lies apart from it, its plane holds those sums meanwhile.

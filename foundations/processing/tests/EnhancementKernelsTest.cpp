@@ -281,7 +281,8 @@ TEST(DifferenceOfGaussians, SixteenBitSamplesGiveTheThirtyTwoBitInstanceValues)
                                               offset, expectedMin, expectedMax, nearest));
             std::vector<uint32_t> out(n);
             std::vector<uint16_t> blurred(n);
-            std::vector<uint16_t> work(n);
+            // Rows of both kernels: the pair makes its two Gaussians in one sweep.
+            std::vector<uint16_t> work(2 * n);
             int32_t mn = 0;
             int32_t mx = 0;
             const bool fits = static_cast<uint64_t>(k.divisorA) * static_cast<uint64_t>(offset) +

@@ -732,6 +732,16 @@ bool PairInOneSweep(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint1
   const QuotientBy<uint32_t> quotientA(divisorA);
   const QuotientBy<uint32_t> quotientB(divisorB);
   const auto lift = static_cast<uint32_t>(offset);
+  // Where the narrow taps are not negative and sum to at most the divisor, every narrow quotient
+  // is a 16-bit sample (a weighted mean of 16-bit samples, rounded up by less than a whole
+  // divisor unless that is 1), which the 16-bit store keeps whole.
+  uint64_t tapSum = 0;
+  bool sixteenBit = !nearest || divisorA >= 2;
+  for (int32_t t = 0; t < countA; ++t) {
+    sixteenBit = sixteenBit && tapsA[t] >= 0;
+    tapSum += static_cast<uint64_t>(static_cast<uint32_t>(tapsA[t]));
+  }
+  sixteenBit = sixteenBit && tapSum <= divisorA;
   int32_t lo = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
   int32_t hi = 0;
   for (int32_t y = 0; y < height; ++y) {
@@ -743,6 +753,16 @@ bool PairInOneSweep(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint1
     wide.FillTo(y);
     const uint32_t* sums = narrow.Sums(y);
     uint16_t* out = RowOf(dst, y, dstStride);
+    if (sixteenBit) {
+      // The row's quotients as the wide ones are stored, then the range from them.
+      StoreQuotients(sums, out, 0, width, quotientA);
+      for (int32_t x = 0; x < width; ++x) {
+        const auto v = static_cast<int32_t>(static_cast<uint32_t>(out[x]) + lift - sub[x]);
+        hi = std::max(hi, v);
+        lo = std::min(lo, v);
+      }
+      continue;
+    }
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t a = quotientA(sums[x]);
       const uint32_t value = a + lift - sub[x];

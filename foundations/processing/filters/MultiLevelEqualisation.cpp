@@ -680,9 +680,10 @@ private:
 // and is used before the level ends, as are its wide Gaussian plane and the rows
 // the Gaussians filter along the row (workRows of them at most), so one of each serves every
 // level; only the reduced planes (a quarter, a sixteenth, ... of the top level) are held across
-// the deeper levels and each level has its own. The inputs and their Gaussians are of type X,
-// the sums of the levels of type T; where the two differ, each level's reduced input and its
-// result are apart, else the result replaces the input.
+// the deeper levels and each level has its own (the inputs among them, where apart from the
+// sums, in the part of the wide block the deeper levels leave). The inputs and their Gaussians are
+// of type X, the sums of the levels of type T; where the two differ, each level's reduced input and
+// its result are apart, else the result replaces the input.
 template <class X, class T>
 struct LevelScratch
 {
@@ -709,16 +710,27 @@ struct LevelScratch
     const bool sumsInSpare = spare != nullptr && spareBytes >= reducedCount * sizeof(T) &&
                              reinterpret_cast<uintptr_t>(spare) % alignof(T) == 0;
     const bool reducedInSpare = !kApart && sumsInSpare;
+    // Where inputs and sums are apart, the reduced inputs are spent before the top level makes
+    // its wide Gaussian, and a deeper level's wide plane, at most a quarter of the top level's
+    // (factor 2 and more), takes only the start of that block: the inputs go after it.
+    const size_t deeperWide =
+        factor >= 2 ? n / (static_cast<size_t>(factor) * static_cast<size_t>(factor)) : n;
+    const size_t reducedAt = (deeperWide + 64) / 32 * 32;
+    const bool reducedInWide = kApart && reducedAt + reducedCount <= n;
     if ((coarsePlane && !coarseBlock.Reserve(n * sizeof(T))) || !wideBlock.Reserve(n * sizeof(X)) ||
         !workBlock.Reserve(workSamples * sizeof(X)) ||
-        (!reducedInSpare && !reducedBlock.Reserve(reducedCount * sizeof(X))) ||
+        (!reducedInSpare && !reducedInWide && !reducedBlock.Reserve(reducedCount * sizeof(X))) ||
         (kApart && !sumsInSpare && !reducedSumsBlock.Reserve(reducedCount * sizeof(T)))) {
       return false;
     }
     coarse = coarsePlane ? coarseBlock.As<T>() : nullptr;
     wide = wideBlock.As<X>();
     work = workBlock.As<X>();
-    reduced = reducedInSpare ? static_cast<X*>(spare) : reducedBlock.As<X>();
+    if (reducedInWide) {
+      reduced = wide + reducedAt;
+    } else {
+      reduced = reducedInSpare ? static_cast<X*>(spare) : reducedBlock.As<X>();
+    }
     if constexpr (kApart) {
       reducedSums = sumsInSpare ? static_cast<T*>(spare) : reducedSumsBlock.As<T>();
     } else {

@@ -303,6 +303,24 @@ bool LevelDetail(const LevelContext& c, int32_t level, uint32_t low, uint32_t hi
   if (smoothed == nullptr || !RunningMean(curve, smoothed, entries, nullptr, 100, 0)) {
     return false;
   }
+  // Where WholeDetail would take the integers, they are the quotients s x gain / 100 of the
+  // exact products: the double quotient of one (below 2^51) lies within 2^-8 of it, and a
+  // quotient that is not whole is at least 0.01 from the integers, so truncation gives the
+  // integer quotient; without a negative entry no double is made.
+  const int32_t percent = c.parameters->bandGain[level - 1];
+  if (percent >= 0 && percent <= (1 << 20) && c.maxValue <= (1 << 20)) {
+    uint32_t* whole = c.tables->Whole();
+    bool negative = false;
+    for (uint32_t v = 0; v < entries; ++v) {
+      negative = negative || smoothed[v] < 0;
+      whole[v] = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<uint32_t>(smoothed[v])) *
+                                       static_cast<uint64_t>(percent) / 100u);
+    }
+    if (!negative) {
+      integral = true;
+      return true;
+    }
+  }
   const double gain = static_cast<double>(c.parameters->bandGain[level - 1]);
   for (uint32_t v = 0; v < entries; ++v) {
     detail[v] = static_cast<double>(smoothed[v]) * gain / 100.0;

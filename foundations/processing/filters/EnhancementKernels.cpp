@@ -1002,30 +1002,27 @@ bool SumRow(std::vector<uint64_t>& row, int32_t n)
   return true;
 }
 
-// The block means of a power-of-two factor: (block sum + area / 2) >> log2(area), row by row.
-template <class T>
-bool BlockMeanShift(int32_t outWidth, int32_t outHeight, const T* src, T* dst, int32_t srcStride,
-                    int32_t dstStride, int32_t f, int32_t shift)
+// The block means of a power-of-two factor: (block sum + area / 2) >> log2(area), row by row, in
+// sums of type Sum (64 bits, or 32 where the area's sums of the samples cannot pass them); sums
+// holds outWidth of them.
+template <class T, class Sum>
+void BlockMeanShiftBody(int32_t outWidth, int32_t outHeight, const T* src, T* dst,
+                        int32_t srcStride, int32_t dstStride, int32_t f, int32_t shift, Sum* sums)
 {
-  std::vector<uint64_t> row;
-  if (!SumRow(row, outWidth)) {
-    return false;
-  }
-  uint64_t* sums = row.data();
   const int32_t areaShift = 2 * shift;
-  const uint64_t half = (uint64_t{1} << areaShift) >> 1;
+  const Sum half = (Sum{1} << areaShift) >> 1;
   for (int32_t Y = 0; Y < outHeight; ++Y) {
     std::fill(sums, sums + outWidth, half);
     for (int32_t y = 0; y < f; ++y) {
       const T* in = RowOf(src, Y * f + y, srcStride);
       if (f == 2) {
         for (int32_t X = 0; X < outWidth; ++X) {
-          sums[X] += static_cast<uint64_t>(in[2 * X]) + static_cast<uint64_t>(in[2 * X + 1]);
+          sums[X] += static_cast<Sum>(in[2 * X]) + static_cast<Sum>(in[2 * X + 1]);
         }
       } else {
         for (int32_t X = 0; X < outWidth; ++X) {
           const T* block = in + static_cast<ptrdiff_t>(X) * f;
-          uint64_t sum = 0;
+          Sum sum = 0;
           for (int32_t x = 0; x < f; ++x) {
             sum += block[x];
           }
@@ -1038,6 +1035,46 @@ bool BlockMeanShift(int32_t outWidth, int32_t outHeight, const T* src, T* dst, i
       out[X] = static_cast<T>(sums[X] >> areaShift);
     }
   }
+}
+
+// The 16-bit samples' block means in 32-bit sums compiled for AVX2: the integers of the generic
+// form, sixteen or eight lanes at a time.
+template <class T>
+__attribute__((target("avx2"), flatten)) void
+BlockMeanShiftWide(int32_t outWidth, int32_t outHeight, const T* src, T* dst, int32_t srcStride,
+                   int32_t dstStride, int32_t f, int32_t shift, uint32_t* sums)
+{
+  BlockMeanShiftBody(outWidth, outHeight, src, dst, srcStride, dstStride, f, shift, sums);
+}
+
+template <class T>
+bool BlockMeanShift(int32_t outWidth, int32_t outHeight, const T* src, T* dst, int32_t srcStride,
+                    int32_t dstStride, int32_t f, int32_t shift)
+{
+  if constexpr (sizeof(T) <= 2) {
+    // 128^2 samples of 16 bits and half the area stay below 2^31.
+    if (f <= 128) {
+      std::vector<uint32_t> row;
+      try {
+        row.resize(static_cast<size_t>(outWidth));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (WideVectors()) {
+        BlockMeanShiftWide(outWidth, outHeight, src, dst, srcStride, dstStride, f, shift,
+                           row.data());
+      } else {
+        BlockMeanShiftBody(outWidth, outHeight, src, dst, srcStride, dstStride, f, shift,
+                           row.data());
+      }
+      return true;
+    }
+  }
+  std::vector<uint64_t> row;
+  if (!SumRow(row, outWidth)) {
+    return false;
+  }
+  BlockMeanShiftBody(outWidth, outHeight, src, dst, srcStride, dstStride, f, shift, row.data());
   return true;
 }
 

@@ -626,13 +626,14 @@ void DoubleExpand(int32_t e, const std::vector<T>& src, int32_t srcWidth, std::v
 }
 
 // Every factor the equalisation and the steps use and the odd ones around them, sizes that leave
-// rows and columns over, and samples up to the top of each type (where the sums are largest).
+// rows and columns over (and rows long enough for the vector lanes, with a tail), and samples up
+// to the top of each type (where the sums are largest).
 template <class T>
 void CheckReduceAndExpand(std::mt19937& rng)
 {
   const T top = std::numeric_limits<T>::max();
   for (const int32_t f : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17}) {
-    for (const int32_t width : {f, 2 * f + 1, 7 * f + 3}) {
+    for (const int32_t width : {f, 2 * f + 1, 7 * f + 3, 71 * f + 1}) {
       for (const int32_t height : {f, 3 * f + 2, 5 * f}) {
         const std::string where = "factor " + std::to_string(f) + " " + std::to_string(width) +
                                   "x" + std::to_string(height) + " sample " +

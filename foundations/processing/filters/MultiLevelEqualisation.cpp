@@ -108,11 +108,10 @@ void PadMirror(const Narrow* src, int32_t srcStride, int32_t w, int32_t h, T* ds
 }
 
 // The tables of the levels, kept from level to level (a level begins after the deeper ones have
-// finished): every entry a level reads it has written first, save the counts, which it clears.
-// Per normalised value (0 .. maxValue) two halves of counts, the curve and the detail as a double
-// share one region (the counts are spent before the curve is made, the curve before the detail),
-// beside the detail as an integer; per band value, in a block sized for each level, its
-// normalisation and its detail, as a double or as an integer.
+// finished): every entry a level reads it has written first. Per normalised value
+// (0 .. maxValue) the curve and the detail as a double share one region (the curve is spent
+// before the detail is made), beside the detail as an integer; per band value, in a block sized
+// for each level, its normalisation and its detail, as a double or as an integer.
 class LevelTables
 {
 public:
@@ -138,8 +137,6 @@ public:
     return true;
   }
 
-  // Two halves of maxValue + 1 counts.
-  uint32_t* Counts() const { return reinterpret_cast<uint32_t*>(shared_); }
   int32_t* Curve() const { return reinterpret_cast<int32_t*>(shared_); }
   double* Detail() const { return reinterpret_cast<double*>(shared_); }
   uint32_t* Whole() const { return whole_; }
@@ -351,43 +348,36 @@ void StepQuotients(Out* out, size_t count, uint64_t m, uint64_t d)
   }
 }
 
-// The sum of one row's normalised band values (narrow + lift - wide, through the table), each
-// value counted in `even` or `odd` by its column.
+// The sum of one row's normalised band values (narrow + lift - wide, through the table); the sum
+// of their squares is added to squares.
 template <class X>
 uint64_t TabledRow(const X* a, const X* b, int32_t w, uint32_t lift, const uint32_t* table,
-                   uint32_t* even, uint32_t* odd)
+                   uint64_t& squares)
 {
-  uint64_t sumEven = 0;
-  uint64_t sumOdd = 0;
-  int32_t i = 0;
-  for (; i + 1 < w; i += 2) {
-    const uint32_t v0 = table[static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i])];
-    const uint32_t v1 =
-        table[static_cast<uint32_t>(a[i + 1]) + lift - static_cast<uint32_t>(b[i + 1])];
-    sumEven += v0;
-    sumOdd += v1;
-    ++even[v0];
-    ++odd[v1];
-  }
-  if (i < w) {
+  uint64_t sum = 0;
+  uint64_t square = 0;
+  for (int32_t i = 0; i < w; ++i) {
     const uint32_t v = table[static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i])];
-    sumEven += v;
-    ++even[v];
+    sum += v;
+    square += static_cast<uint64_t>(v) * static_cast<uint64_t>(v);
   }
-  return sumEven + sumOdd;
+  squares += square;
+  return sum;
 }
 
 // The same without a table, each value normalised on its own.
 template <class X, class Normalised>
 uint64_t NormalisedRow(const X* a, const X* b, int32_t w, uint32_t lift, Normalised&& normalised,
-                       uint32_t* counts)
+                       uint64_t& squares)
 {
   uint64_t sum = 0;
+  uint64_t square = 0;
   for (int32_t i = 0; i < w; ++i) {
     const uint32_t v = normalised(static_cast<uint32_t>(a[i]) + lift - static_cast<uint32_t>(b[i]));
     sum += v;
-    ++counts[v];
+    square += static_cast<uint64_t>(v) * static_cast<uint64_t>(v);
   }
+  squares += square;
   return sum;
 }
 
@@ -484,30 +474,24 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   }
   // The band value less mn: narrow + maxValue - wide - mn, never negative.
   const auto lift = static_cast<uint32_t>(c.maxValue) - static_cast<uint32_t>(mn);
-  // With the table, neighbouring samples are counted in two halves, so that runs of one value
-  // do not wait on each other's increments; the halves are added before the deviations.
-  const size_t bins = static_cast<size_t>(c.maxValue) + 1;
-  uint32_t* counts = c.tables->Counts();
-  std::fill(counts, counts + (tabled ? 2 * bins : bins), 0u);
+  // The squared deviations (128 v - mean128)^2 summed over the samples, which 64 bits hold
+  // modulo 2^64, are 128^2 (sum of v^2) - 2 x 128 x mean128 (sum of v) + n x mean128^2 in the
+  // same wrapping arithmetic: the sums of the values and of their squares are taken with the
+  // mean, row by row.
   uint64_t meanSum = 0;
+  uint64_t valueSum = 0;
+  uint64_t valueSquares = 0;
   for (int32_t row = 0; row < h; ++row) {
     const X* a = rowOf(static_cast<const X*>(x), row);
     const X* b = rowOf(static_cast<const X*>(wide), row);
-    const uint64_t rowSum = !tabled ? NormalisedRow(a, b, w, lift, normalised, counts)
-                                    : TabledRow(a, b, w, lift, table, counts, counts + bins);
+    const uint64_t rowSum = !tabled ? NormalisedRow(a, b, w, lift, normalised, valueSquares)
+                                    : TabledRow(a, b, w, lift, table, valueSquares);
+    valueSum += rowSum;
     meanSum += rowSum * 128u / static_cast<uint64_t>(w);
   }
-  if (tabled) {
-    for (size_t v = 0; v < bins; ++v) {
-      counts[v] += counts[bins + v];
-    }
-  }
   const auto mean128 = static_cast<uint32_t>(meanSum / static_cast<uint64_t>(h));
-  uint64_t squares = 0;
-  for (size_t v = 0; v < bins; ++v) {
-    const int64_t d = 128 * static_cast<int64_t>(v) - static_cast<int64_t>(mean128);
-    squares += static_cast<uint64_t>(counts[v]) * static_cast<uint64_t>(d * d);
-  }
+  const auto m = static_cast<uint64_t>(mean128);
+  const uint64_t squares = 16384u * valueSquares - 256u * m * valueSum + n * m * m;
   uint32_t low = 0;
   uint32_t high = 0;
   WindowAbout(mean128, squares, w, h, level, c, low, high);

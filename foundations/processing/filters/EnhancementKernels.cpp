@@ -747,8 +747,8 @@ bool PairInOneSweep(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint1
   for (int32_t y = 0; y < height; ++y) {
     uint16_t* sub = RowOf(blurred, y, blurredStride);
     StoreQuotients(wide.Sums(y), sub, 0, width, quotientB);
-    // Both rings must have read source row y before it is overwritten; the wide one's reach
-    // may be the shorter at the bottom rows.
+    // Both rings must have read source row y before it is overwritten: each has filtered its
+    // rows up to y + count / 2 for its sums already, and these make sure of it.
     narrow.FillTo(y);
     wide.FillTo(y);
     const uint32_t* sums = narrow.Sums(y);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
@@ -65,11 +66,13 @@ std::vector<Tap> AxisTaps(int64_t from, int64_t to)
 // whose row terms depend only on the source row and the column: they are worked out once per
 // source row (IEEE addition and multiplication commute, so the swapped operands change no bit)
 // and shared by every destination row that reads that source row.
-template <class T>
-void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
+// The destination rows are made one after the other: `rowAt(j)` gives the memory for row j and
+// `made(j, row)` is told when it is filled, so a caller may take each row as it comes instead of
+// holding the whole resampled plane.
+template <class T, class RowAt, class Made>
+void ResampleRows(int64_t dw, int64_t dh, const VXBuffer2D* source, uint32_t plane, RowAt&& rowAt,
+                  Made&& made)
 {
-  const int64_t dw = destination->GetWidth();
-  const int64_t dh = destination->GetHeight();
   const std::vector<Tap> columns = AxisTaps(source->GetWidth(), dw);
   const std::vector<Tap> rows = AxisTaps(source->GetHeight(), dh);
   // The row term of a source row: its bilinear mix along the row, or the sample itself where
@@ -100,11 +103,12 @@ void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
   for (int64_t j = 0; j < dh; ++j) {
     const Tap& r = rows[static_cast<size_t>(j)];
     const double* t0 = termsOf(r.index, -1);
-    T* out = RowOf<T>(destination, plane, j);
+    T* out = rowAt(j);
     if (r.single) {
       for (int64_t i = 0; i < dw; ++i) {
         out[i] = static_cast<T>(static_cast<int32_t>(t0[i]));
       }
+      made(j, out);
       continue;
     }
     const double* t1 = termsOf(r.index + 1, r.index);
@@ -115,7 +119,16 @@ void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
       // truncation is the floor and fits 32 bits.
       out[i] = static_cast<T>(static_cast<int32_t>(t1[i] * fy + t0[i] * gy));
     }
+    made(j, out);
   }
+}
+
+template <class T>
+void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
+{
+  ResampleRows<T>(
+      destination->GetWidth(), destination->GetHeight(), source, plane,
+      [&](int64_t j) { return RowOf<T>(destination, plane, j); }, [](int64_t, const T*) {});
 }
 
 template <class T>
@@ -307,6 +320,42 @@ bool SameGeometry(const VXBuffer2D* a, const VXBuffer2D* b)
          a->GetContainerBits() == b->GetContainerBits();
 }
 
+// The source reduced by the factor (0 < factor < 1) and convolved there, the plane mean taken
+// for the terms outside: the small image a scaled smoothing is brought back from.
+bool SmoothReduced(const VXBuffer2D* source, float factor, VXConvolutionKernel* kernel,
+                   uint32_t plane, VXImage& smoothed)
+{
+  const auto width = static_cast<int32_t>(source->GetWidth() * static_cast<double>(factor));
+  const auto height = static_cast<int32_t>(source->GetHeight() * static_cast<double>(factor));
+  VXImage reduced;
+  return width > 0 && height > 0 &&
+         reduced.Allocate(width, height, source->GetChannels(), source->GetBits(), 0) &&
+         smoothed.Allocate(width, height, source->GetChannels(), source->GetBits(), 0) &&
+         ResamplePlane(&reduced, source, plane) &&
+         ConvolvePlane(&reduced, &smoothed, plane, kernel, 1);
+}
+
+// destination := (saturate(destination + 4096 - background) + 0) / 2 row by row, the background
+// the smoothed image brought back to the destination's size one row at a time: no plane of it
+// is held.
+template <class T>
+bool HalfDifferenceFromSmoothed(VXBuffer2D* destination, const VXBuffer2D* smoothed, uint32_t plane)
+{
+  const int64_t w = destination->GetWidth();
+  std::vector<T> row;
+  try {
+    row.resize(static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ResampleRows<T>(
+      w, destination->GetHeight(), smoothed, plane, [&](int64_t) { return row.data(); },
+      [&](int64_t j, const T* background) {
+        HalfDifferenceRow(RowOf<T>(destination, 0, j), background, w);
+      });
+  return true;
+}
+
 } // namespace
 
 namespace velor::processing {
@@ -419,15 +468,8 @@ bool SmoothScaled(const VXBuffer2D* source, const float* factor, VXBuffer2D* des
   if (*factor == 1.0f) {
     return ConvolvePlane(source, destination, plane, kernel, 0);
   }
-  const auto width = static_cast<int32_t>(source->GetWidth() * static_cast<double>(*factor));
-  const auto height = static_cast<int32_t>(source->GetHeight() * static_cast<double>(*factor));
-  VXImage reduced;
   VXImage smoothed;
-  return width > 0 && height > 0 &&
-         reduced.Allocate(width, height, source->GetChannels(), source->GetBits(), 0) &&
-         smoothed.Allocate(width, height, source->GetChannels(), source->GetBits(), 0) &&
-         ResamplePlane(&reduced, source, plane) &&
-         ConvolvePlane(&reduced, &smoothed, plane, kernel, 1) &&
+  return SmoothReduced(source, *factor, kernel, plane, smoothed) &&
          ResamplePlane(destination, &smoothed, plane);
 }
 
@@ -460,8 +502,22 @@ bool FlattenBackground(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D*
            AverageBuffers(tools, &c, destination, destination);
   }
   // One plane of the destination's size: the small-kernel image is made in the destination,
-  // the large-kernel one in scratch memory, and the difference around 4096, saturated, is
-  // averaged with zero in place, (difference + 0) / 2, as the average with a cleared plane gives.
+  // and the difference around 4096 with the large-kernel one, saturated, is averaged with zero
+  // in place, (difference + 0) / 2, as the average with a cleared plane gives. A reduced
+  // large-kernel image is brought back row by row as the difference takes it.
+  if (*factor2 > 0.0f && *factor2 < 1.0f) {
+    VXImage smoothed;
+    if (!MakeGaussianKernel(size1, spread1, &small, &total) ||
+        !SmoothScaled(source, factor1, destination, &small, plane) ||
+        !MakeGaussianKernel(size2, spread2, &large, &total) ||
+        !SmoothReduced(source, *factor2, &large, plane, smoothed) ||
+        !UsablePlane(&smoothed, plane)) {
+      return false;
+    }
+    return destination->GetContainerBits() == 8
+               ? HalfDifferenceFromSmoothed<uint8_t>(destination, &smoothed, plane)
+               : HalfDifferenceFromSmoothed<uint16_t>(destination, &smoothed, plane);
+  }
   ScratchImage b;
   if (!b.AllocateAs(*source) || !MakeGaussianKernel(size1, spread1, &small, &total) ||
       !SmoothScaled(source, factor1, destination, &small, plane) ||

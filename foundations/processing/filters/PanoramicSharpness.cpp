@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
+#include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/lut/VXLut.h"
 
 using namespace velor::processing;
@@ -300,16 +301,20 @@ bool ErosionResidue(const T* source, int32_t sourceStride, T* destination,
     // The minimum of E around each inner sample, in `erosion` (free again), then the residue.
     minOf3(alongE[(y - 1) % 3] + 1, alongE[y % 3] + 1, alongE[(y + 1) % 3] + 1, erosion + 1,
            width - 2);
+    // The residue is made in `erosion` and copied: the destination row may be the source row.
+    for (uint32_t x = 1; x + 1 < width; ++x) {
+      erosion[x] = static_cast<T>(s[x] - erosion[x]);
+    }
     d[0] = s[0];
     d[width - 1] = s[width - 1];
-    for (uint32_t x = 1; x + 1 < width; ++x) {
-      d[x] = static_cast<T>(s[x] - erosion[x]);
-    }
+    std::memcpy(d + 1, erosion + 1, (width - 2) * sizeof(T));
   }
-  std::memcpy(Row(destination, destinationStride, 0), Row(source, sourceStride, 0),
-              width * sizeof(T));
-  std::memcpy(Row(destination, destinationStride, height - 1),
-              Row(source, sourceStride, height - 1), width * sizeof(T));
+  if (destination != source) {
+    std::memcpy(Row(destination, destinationStride, 0), Row(source, sourceStride, 0),
+                width * sizeof(T));
+    std::memcpy(Row(destination, destinationStride, height - 1),
+                Row(source, sourceStride, height - 1), width * sizeof(T));
+  }
   return true;
 }
 
@@ -344,6 +349,20 @@ bool PanoSharpnessKernel(BufferTools* tools, const VXBuffer2D* input, VXBuffer2D
     return false;
   }
   const uint32_t channels = input->GetChannels();
+  if (channels == 1) {
+    // One plane: the two 8-bit images in scratch memory (every sample of them is written), the
+    // residue made in place of the trimmed mean.
+    ScratchImage a;
+    ScratchImage c;
+    VXLut down;
+    VXLut up;
+    const bool identity = true;
+    const VXBuffer2DInfo eightBit(input->GetWidth(), input->GetHeight(), 1, 8, true);
+    return a.AllocateAs(eightBit) && down.CreateSquare(8, 1, identity) &&
+           ApplyLut(tools, input, &a, &down) && c.AllocateAs(eightBit) &&
+           TrimmedMeanStep(tools, &c, 0, &a) && TopHatStep(tools, &c, 0, &c) &&
+           up.CreateSquare(input->GetBits(), 1, identity) && ApplyLut(tools, &c, output, &up);
+  }
   VXImage a;
   VXImage b;
   VXImage c;

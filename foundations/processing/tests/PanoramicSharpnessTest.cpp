@@ -101,9 +101,10 @@ TEST(PanoramicSharpness, OnlyLevelTwoIsProcessed)
   EXPECT_FALSE(TrimmedMeanStep(tools, deep.get(), 0, deep.get())) << "32-bit containers";
 }
 
-// The trimmed mean and the erosion residue, worked a row of lanes at a time, against their
-// per-sample definitions: widths on both sides of the lane blocks (16 and 32 samples), planes
-// too small for any neighbourhood, strides wider than the rows, many ties and the whole range.
+// The trimmed mean and the erosion residue (also in place), worked a row of lanes at a time,
+// against their per-sample definitions: widths on both sides of the lane blocks (16 and 32
+// samples), planes too small for any neighbourhood, strides wider than the rows, many ties and the
+// whole range.
 template <class T>
 void CheckAgainstDefinitions(uint32_t top)
 {
@@ -186,6 +187,16 @@ void CheckAgainstDefinitions(uint32_t top)
                                         ? static_cast<T>(at(source, x, y) - minimum(erosion, x, y))
                                         : at(source, x, y);
           ASSERT_EQ(at(residue, x, y), expected) << x << "," << y;
+        }
+      }
+      // In place: the same samples.
+      std::vector<T> inPlace = source;
+      ASSERT_TRUE(ErosionResidue<T>(inPlace.data(), static_cast<int32_t>(stride * sizeof(T)),
+                                    inPlace.data(), static_cast<int32_t>(stride * sizeof(T)), w,
+                                    h));
+      for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+          ASSERT_EQ(at(inPlace, x, y), at(residue, x, y)) << x << "," << y;
         }
       }
     }

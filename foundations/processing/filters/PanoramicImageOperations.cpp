@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -173,6 +174,81 @@ bool SumsAreExact(const float* taps, int64_t count)
   return std::ldexp(largest, finest) < std::ldexp(1.0, 52);
 }
 
+// True when every sum of the convolution with these taps lies within 32-bit integers, so that
+// truncating it to 32 bits gives the value truncating it to 64 bits gives.
+template <class T>
+bool SumsFitThirtyTwoBits(const float* taps, int64_t count)
+{
+  double magnitude = 0.0;
+  for (int64_t i = 0; i < count; ++i) {
+    if (!std::isfinite(taps[i])) {
+      return false;
+    }
+    magnitude += std::fabs(static_cast<double>(taps[i]));
+  }
+  return magnitude * static_cast<double>(std::numeric_limits<T>::max()) < 2147483647.0;
+}
+
+// Eight samples of a row whose whole kernel lies inside the plane, their sums kept in registers
+// over every tap: for each sample the same additions in the same order as the per-sample form
+// (rows, then taps along the row, every tap), so the same doubles. `window[j]` is the row of
+// kernel row j widened to doubles, moved left by half the kernel's width.
+template <class T>
+struct InsideBlocks
+{
+  static constexpr int64_t kCount = 8;
+  typedef double Sums __attribute__((vector_size(32)));
+  typedef int32_t Whole __attribute__((vector_size(16)));
+  typedef T Narrow __attribute__((vector_size(4 * sizeof(T))));
+
+  static void Store(T* to, const Sums& sums)
+  {
+    const Narrow narrowed = __builtin_convertvector(__builtin_convertvector(sums, Whole), Narrow);
+    std::memcpy(to, &narrowed, sizeof(narrowed));
+  }
+
+  static int64_t Run(const double* const* window, const float* taps, int64_t kw, int64_t kh, T* out,
+                     int64_t x, int64_t end)
+  {
+    for (; x + kCount <= end; x += kCount) {
+      Sums low = {0.0, 0.0, 0.0, 0.0};
+      Sums high = {0.0, 0.0, 0.0, 0.0};
+      for (int64_t j = 0; j < kh; ++j) {
+        const double* row = window[j] + x;
+        const float* t = taps + j * kw;
+        for (int64_t k = 0; k < kw; ++k) {
+          const double tap = t[k];
+          Sums a;
+          Sums b;
+          std::memcpy(&a, row + k, sizeof(a));
+          std::memcpy(&b, row + k + 4, sizeof(b));
+          low += tap * a;
+          high += tap * b;
+        }
+      }
+      Store(out + x, low);
+      Store(out + x + 4, high);
+    }
+    return x;
+  }
+};
+
+template <class T>
+__attribute__((target("avx2"), flatten)) int64_t
+InsideBlocksWide(const double* const* window, const float* taps, int64_t kw, int64_t kh, T* out,
+                 int64_t x, int64_t end)
+{
+  return InsideBlocks<T>::Run(window, taps, kw, kh, out, x, end);
+}
+
+// True when the processor runs AVX2: the blocks then run compiled for it, without fused
+// multiply-adds, so with the same roundings.
+bool WideVectors()
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide;
+}
+
 template <class T>
 bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
               VXConvolutionKernel* kernel, int32_t borderMode)
@@ -198,13 +274,19 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
   // the same order as below.
   const int64_t firstInside = hw;
   const int64_t endInside = w - (kw - 1 - hw);
-  const bool exact = SumsAreExact<T>(taps, kw * kh);
+  // Where every sum fits 32 bits, eight samples at a time with their sums in registers; the
+  // forms below take what is left.
+  const bool blocks = SumsFitThirtyTwoBits<T>(taps, kw * kh);
+  const bool wide = WideVectors();
+  const bool exact = !blocks && SumsAreExact<T>(taps, kw * kh);
   std::vector<const T*> window(static_cast<size_t>(kh));
   // Rows widened to double, kh of them in a ring indexed by source row modulo kh.
   std::vector<double> widened;
   std::vector<int64_t> widenedRow;
   std::vector<double> sums;
-  if (exact && firstInside < endInside) {
+  std::vector<const double*> widenedWindow;
+  if ((exact || blocks) && firstInside < endInside) {
+    widenedWindow.resize(static_cast<size_t>(kh));
     widened.resize(static_cast<size_t>(kh * w));
     widenedRow.assign(static_cast<size_t>(kh), -1);
     sums.resize(static_cast<size_t>(w));
@@ -243,7 +325,28 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
       }
       out[at] = static_cast<T>(static_cast<int64_t>(sum));
     };
-    if (rowsInside && firstInside < endInside && exact) {
+    if (rowsInside && firstInside < endInside && blocks) {
+      for (; x < firstInside; ++x) {
+        general(x);
+      }
+      for (int64_t j = 0; j < kh; ++j) {
+        widenedWindow[static_cast<size_t>(j)] = widenedOf(y - hh + j) - hw;
+      }
+      const double* const* rows = widenedWindow.data();
+      x = wide ? InsideBlocksWide<T>(rows, taps, kw, kh, out, x, endInside)
+               : InsideBlocks<T>::Run(rows, taps, kw, kh, out, x, endInside);
+      for (; x < endInside; ++x) {
+        double sum = 0.0;
+        for (int64_t j = 0; j < kh; ++j) {
+          const double* row = rows[j] + x;
+          const float* t = taps + j * kw;
+          for (int64_t k = 0; k < kw; ++k) {
+            sum += static_cast<double>(t[k]) * row[k];
+          }
+        }
+        out[x] = static_cast<T>(static_cast<int64_t>(sum));
+      }
+    } else if (rowsInside && firstInside < endInside && exact) {
       for (; x < firstInside; ++x) {
         general(x);
       }

@@ -330,3 +330,47 @@ TEST(PanoramicImageOperations, FlattenedPlaneIsTheHalfDifferenceOfTheTwoSmoothin
     }
   }
 }
+
+// Kernels whose sums pass 32 bits take the forms for them: with exact sums (binary fractions)
+// and without (a seventh). They give the per-sample definition's 64-bit value, stored in 16 bits.
+TEST(PanoramicImageOperations, LoudKernelsEqualThePerSampleDefinition)
+{
+  std::mt19937 random(9);
+  auto source = Make(53, 37, 1, 16);
+  testimages::FillWith(*source, [&](uint32_t, int32_t, int32_t) { return random() % 65536; });
+  double mean = 0.0;
+  for (int32_t y = 0; y < 37; ++y) {
+    for (int32_t x = 0; x < 53; ++x) {
+      mean += Get(*source, 0, x, y);
+    }
+  }
+  mean /= 53.0 * 37.0;
+  struct Case
+  {
+    int32_t big;
+    int32_t centre;
+    int32_t divisor;
+  };
+  for (const Case& c : {Case{30000, 16384, 1}, Case{3000000, 1, 7}}) {
+    VXConvolutionKernel kernel;
+    ASSERT_TRUE(kernel.CreateBox(3, 3));
+    int32_t* taps = kernel.GetTaps();
+    for (int32_t i = 0; i < 9; ++i) {
+      taps[i] = i == 4 ? c.centre : c.big;
+    }
+    kernel.SetDivisor(c.divisor);
+    for (int32_t borderMode : {0, 1}) {
+      SCOPED_TRACE(std::to_string(c.big) + " / " + std::to_string(c.divisor) + ", border " +
+                   std::to_string(borderMode));
+      auto destination = Make(53, 37, 1, 16);
+      ASSERT_TRUE(ConvolvePlane(source.get(), destination.get(), 0, &kernel, borderMode));
+      for (int32_t y = 0; y < 37; ++y) {
+        for (int32_t x = 0; x < 53; ++x) {
+          ASSERT_EQ(Get(*destination, 0, x, y),
+                    ConvolvedSample(*source, kernel, x, y, borderMode, mean) & 0xFFFFu)
+              << x << "," << y;
+        }
+      }
+    }
+  }
+}

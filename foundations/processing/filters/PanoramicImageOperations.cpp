@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "foundations/imaging/VXImage.h"
@@ -65,11 +67,13 @@ std::vector<Tap> AxisTaps(int64_t from, int64_t to)
 // whose row terms depend only on the source row and the column: they are worked out once per
 // source row (IEEE addition and multiplication commute, so the swapped operands change no bit)
 // and shared by every destination row that reads that source row.
-template <class T>
-void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
+// The destination rows are made one after the other: `rowAt(j)` gives the memory for row j and
+// `made(j, row)` is told when it is filled, so a caller may take each row as it comes instead of
+// holding the whole resampled plane.
+template <class T, class RowAt, class Made>
+void ResampleRows(int64_t dw, int64_t dh, const VXBuffer2D* source, uint32_t plane, RowAt&& rowAt,
+                  Made&& made)
 {
-  const int64_t dw = destination->GetWidth();
-  const int64_t dh = destination->GetHeight();
   const std::vector<Tap> columns = AxisTaps(source->GetWidth(), dw);
   const std::vector<Tap> rows = AxisTaps(source->GetHeight(), dh);
   // The row term of a source row: its bilinear mix along the row, or the sample itself where
@@ -100,11 +104,12 @@ void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
   for (int64_t j = 0; j < dh; ++j) {
     const Tap& r = rows[static_cast<size_t>(j)];
     const double* t0 = termsOf(r.index, -1);
-    T* out = RowOf<T>(destination, plane, j);
+    T* out = rowAt(j);
     if (r.single) {
       for (int64_t i = 0; i < dw; ++i) {
         out[i] = static_cast<T>(static_cast<int32_t>(t0[i]));
       }
+      made(j, out);
       continue;
     }
     const double* t1 = termsOf(r.index + 1, r.index);
@@ -115,7 +120,16 @@ void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
       // truncation is the floor and fits 32 bits.
       out[i] = static_cast<T>(static_cast<int32_t>(t1[i] * fy + t0[i] * gy));
     }
+    made(j, out);
   }
+}
+
+template <class T>
+void Resample(VXBuffer2D* destination, const VXBuffer2D* source, uint32_t plane)
+{
+  ResampleRows<T>(
+      destination->GetWidth(), destination->GetHeight(), source, plane,
+      [&](int64_t j) { return RowOf<T>(destination, plane, j); }, [](int64_t, const T*) {});
 }
 
 template <class T>
@@ -160,6 +174,81 @@ bool SumsAreExact(const float* taps, int64_t count)
   return std::ldexp(largest, finest) < std::ldexp(1.0, 52);
 }
 
+// True when every sum of the convolution with these taps lies within 32-bit integers, so that
+// truncating it to 32 bits gives the value truncating it to 64 bits gives.
+template <class T>
+bool SumsFitThirtyTwoBits(const float* taps, int64_t count)
+{
+  double magnitude = 0.0;
+  for (int64_t i = 0; i < count; ++i) {
+    if (!std::isfinite(taps[i])) {
+      return false;
+    }
+    magnitude += std::fabs(static_cast<double>(taps[i]));
+  }
+  return magnitude * static_cast<double>(std::numeric_limits<T>::max()) < 2147483647.0;
+}
+
+// Eight samples of a row whose whole kernel lies inside the plane, their sums kept in registers
+// over every tap: for each sample the same additions in the same order as the per-sample form
+// (rows, then taps along the row, every tap), so the same doubles. `window[j]` is the row of
+// kernel row j widened to doubles, moved left by half the kernel's width.
+template <class T>
+struct InsideBlocks
+{
+  static constexpr int64_t kCount = 8;
+  typedef double Sums __attribute__((vector_size(32)));
+  typedef int32_t Whole __attribute__((vector_size(16)));
+  typedef T Narrow __attribute__((vector_size(4 * sizeof(T))));
+
+  static void Store(T* to, const Sums& sums)
+  {
+    const Narrow narrowed = __builtin_convertvector(__builtin_convertvector(sums, Whole), Narrow);
+    std::memcpy(to, &narrowed, sizeof(narrowed));
+  }
+
+  static int64_t Run(const double* const* window, const float* taps, int64_t kw, int64_t kh, T* out,
+                     int64_t x, int64_t end)
+  {
+    for (; x + kCount <= end; x += kCount) {
+      Sums low = {0.0, 0.0, 0.0, 0.0};
+      Sums high = {0.0, 0.0, 0.0, 0.0};
+      for (int64_t j = 0; j < kh; ++j) {
+        const double* row = window[j] + x;
+        const float* t = taps + j * kw;
+        for (int64_t k = 0; k < kw; ++k) {
+          const double tap = t[k];
+          Sums a;
+          Sums b;
+          std::memcpy(&a, row + k, sizeof(a));
+          std::memcpy(&b, row + k + 4, sizeof(b));
+          low += tap * a;
+          high += tap * b;
+        }
+      }
+      Store(out + x, low);
+      Store(out + x + 4, high);
+    }
+    return x;
+  }
+};
+
+template <class T>
+__attribute__((target("avx2"), flatten)) int64_t
+InsideBlocksWide(const double* const* window, const float* taps, int64_t kw, int64_t kh, T* out,
+                 int64_t x, int64_t end)
+{
+  return InsideBlocks<T>::Run(window, taps, kw, kh, out, x, end);
+}
+
+// True when the processor runs AVX2: the blocks then run compiled for it, without fused
+// multiply-adds, so with the same roundings.
+bool WideVectors()
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide;
+}
+
 template <class T>
 bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
               VXConvolutionKernel* kernel, int32_t borderMode)
@@ -185,13 +274,19 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
   // the same order as below.
   const int64_t firstInside = hw;
   const int64_t endInside = w - (kw - 1 - hw);
-  const bool exact = SumsAreExact<T>(taps, kw * kh);
+  // Where every sum fits 32 bits, eight samples at a time with their sums in registers; the
+  // forms below take what is left.
+  const bool blocks = SumsFitThirtyTwoBits<T>(taps, kw * kh);
+  const bool wide = WideVectors();
+  const bool exact = !blocks && SumsAreExact<T>(taps, kw * kh);
   std::vector<const T*> window(static_cast<size_t>(kh));
   // Rows widened to double, kh of them in a ring indexed by source row modulo kh.
   std::vector<double> widened;
   std::vector<int64_t> widenedRow;
   std::vector<double> sums;
-  if (exact && firstInside < endInside) {
+  std::vector<const double*> widenedWindow;
+  if ((exact || blocks) && firstInside < endInside) {
+    widenedWindow.resize(static_cast<size_t>(kh));
     widened.resize(static_cast<size_t>(kh * w));
     widenedRow.assign(static_cast<size_t>(kh), -1);
     sums.resize(static_cast<size_t>(w));
@@ -230,7 +325,28 @@ bool Convolve(const VXBuffer2D* source, VXBuffer2D* destination, uint32_t plane,
       }
       out[at] = static_cast<T>(static_cast<int64_t>(sum));
     };
-    if (rowsInside && firstInside < endInside && exact) {
+    if (rowsInside && firstInside < endInside && blocks) {
+      for (; x < firstInside; ++x) {
+        general(x);
+      }
+      for (int64_t j = 0; j < kh; ++j) {
+        widenedWindow[static_cast<size_t>(j)] = widenedOf(y - hh + j) - hw;
+      }
+      const double* const* rows = widenedWindow.data();
+      x = wide ? InsideBlocksWide<T>(rows, taps, kw, kh, out, x, endInside)
+               : InsideBlocks<T>::Run(rows, taps, kw, kh, out, x, endInside);
+      for (; x < endInside; ++x) {
+        double sum = 0.0;
+        for (int64_t j = 0; j < kh; ++j) {
+          const double* row = rows[j] + x;
+          const float* t = taps + j * kw;
+          for (int64_t k = 0; k < kw; ++k) {
+            sum += static_cast<double>(t[k]) * row[k];
+          }
+        }
+        out[x] = static_cast<T>(static_cast<int64_t>(sum));
+      }
+    } else if (rowsInside && firstInside < endInside && exact) {
       for (; x < firstInside; ++x) {
         general(x);
       }
@@ -305,6 +421,42 @@ bool SameGeometry(const VXBuffer2D* a, const VXBuffer2D* b)
 {
   return a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() &&
          a->GetContainerBits() == b->GetContainerBits();
+}
+
+// The source reduced by the factor (0 < factor < 1) and convolved there, the plane mean taken
+// for the terms outside: the small image a scaled smoothing is brought back from.
+bool SmoothReduced(const VXBuffer2D* source, float factor, VXConvolutionKernel* kernel,
+                   uint32_t plane, VXImage& smoothed)
+{
+  const auto width = static_cast<int32_t>(source->GetWidth() * static_cast<double>(factor));
+  const auto height = static_cast<int32_t>(source->GetHeight() * static_cast<double>(factor));
+  VXImage reduced;
+  return width > 0 && height > 0 &&
+         reduced.Allocate(width, height, source->GetChannels(), source->GetBits(), 0) &&
+         smoothed.Allocate(width, height, source->GetChannels(), source->GetBits(), 0) &&
+         ResamplePlane(&reduced, source, plane) &&
+         ConvolvePlane(&reduced, &smoothed, plane, kernel, 1);
+}
+
+// destination := (saturate(destination + 4096 - background) + 0) / 2 row by row, the background
+// the smoothed image brought back to the destination's size one row at a time: no plane of it
+// is held.
+template <class T>
+bool HalfDifferenceFromSmoothed(VXBuffer2D* destination, const VXBuffer2D* smoothed, uint32_t plane)
+{
+  const int64_t w = destination->GetWidth();
+  std::vector<T> row;
+  try {
+    row.resize(static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ResampleRows<T>(
+      w, destination->GetHeight(), smoothed, plane, [&](int64_t) { return row.data(); },
+      [&](int64_t j, const T* background) {
+        HalfDifferenceRow(RowOf<T>(destination, 0, j), background, w);
+      });
+  return true;
 }
 
 } // namespace
@@ -419,15 +571,8 @@ bool SmoothScaled(const VXBuffer2D* source, const float* factor, VXBuffer2D* des
   if (*factor == 1.0f) {
     return ConvolvePlane(source, destination, plane, kernel, 0);
   }
-  const auto width = static_cast<int32_t>(source->GetWidth() * static_cast<double>(*factor));
-  const auto height = static_cast<int32_t>(source->GetHeight() * static_cast<double>(*factor));
-  VXImage reduced;
   VXImage smoothed;
-  return width > 0 && height > 0 &&
-         reduced.Allocate(width, height, source->GetChannels(), source->GetBits(), 0) &&
-         smoothed.Allocate(width, height, source->GetChannels(), source->GetBits(), 0) &&
-         ResamplePlane(&reduced, source, plane) &&
-         ConvolvePlane(&reduced, &smoothed, plane, kernel, 1) &&
+  return SmoothReduced(source, *factor, kernel, plane, smoothed) &&
          ResamplePlane(destination, &smoothed, plane);
 }
 
@@ -460,8 +605,22 @@ bool FlattenBackground(const VXBuffer2D* source, BufferTools* tools, VXBuffer2D*
            AverageBuffers(tools, &c, destination, destination);
   }
   // One plane of the destination's size: the small-kernel image is made in the destination,
-  // the large-kernel one in scratch memory, and the difference around 4096, saturated, is
-  // averaged with zero in place, (difference + 0) / 2, as the average with a cleared plane gives.
+  // and the difference around 4096 with the large-kernel one, saturated, is averaged with zero
+  // in place, (difference + 0) / 2, as the average with a cleared plane gives. A reduced
+  // large-kernel image is brought back row by row as the difference takes it.
+  if (*factor2 > 0.0f && *factor2 < 1.0f) {
+    VXImage smoothed;
+    if (!MakeGaussianKernel(size1, spread1, &small, &total) ||
+        !SmoothScaled(source, factor1, destination, &small, plane) ||
+        !MakeGaussianKernel(size2, spread2, &large, &total) ||
+        !SmoothReduced(source, *factor2, &large, plane, smoothed) ||
+        !UsablePlane(&smoothed, plane)) {
+      return false;
+    }
+    return destination->GetContainerBits() == 8
+               ? HalfDifferenceFromSmoothed<uint8_t>(destination, &smoothed, plane)
+               : HalfDifferenceFromSmoothed<uint16_t>(destination, &smoothed, plane);
+  }
   ScratchImage b;
   if (!b.AllocateAs(*source) || !MakeGaussianKernel(size1, spread1, &small, &total) ||
       !SmoothScaled(source, factor1, destination, &small, plane) ||

@@ -21,7 +21,8 @@ bool TopHatStep(BufferTools* tools, VXBuffer2D* destination, uint32_t channel,
 template <class T>
 bool TrimmedMean3x3(const T* source, int32_t sourceStride, T* destination,
                     int32_t destinationStride, uint32_t width, uint32_t height);
-// Destination = source minus the 3 x 3 erosion of its 3 x 3 erosion.
+// Destination = source minus the 3 x 3 erosion of its 3 x 3 erosion; the destination may be the
+// source (the same plane and stride).
 template <class T>
 bool ErosionResidue(const T* source, int32_t sourceStride, T* destination,
                     int32_t destinationStride, uint32_t width, uint32_t height);

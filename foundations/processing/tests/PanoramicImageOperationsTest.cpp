@@ -273,3 +273,104 @@ TEST(PanoramicImageOperations, FastFormsEqualThePerSampleDefinitions)
     }
   }
 }
+
+// The flattening of one plane, whose reduced background is brought back row by row as the
+// difference takes it, gives the difference of the two scaled smoothings made as whole planes,
+// (saturate(small + 4096 - large)) / 2, for reduced, unreduced and unevenly dividing sizes.
+TEST(PanoramicImageOperations, FlattenedPlaneIsTheHalfDifferenceOfTheTwoSmoothings)
+{
+  auto tools = testimages::Tools();
+  std::mt19937 random(11);
+  struct Case
+  {
+    int32_t width;
+    int32_t height;
+    uint32_t bits;
+    float factor2;
+  };
+  const Case cases[] = {{97, 61, 16, 0.0625f},
+                        {97, 61, 12, 0.3f},
+                        {64, 33, 8, 0.0625f},
+                        {97, 61, 16, 1.0f},
+                        {35, 160, 14, 0.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "/" +
+                 std::to_string(c.bits) + " factor " + std::to_string(c.factor2));
+    const uint32_t top = (1u << c.bits) - 1;
+    // The difference saturates at the container's top, not the depth's.
+    const int64_t containerTop = c.bits <= 8 ? 255 : 65535;
+    auto source = Make(c.width, c.height, 1, c.bits);
+    testimages::FillWith(*source, [&](uint32_t, int32_t x, int32_t y) {
+      return std::min<uint32_t>(top, static_cast<uint32_t>(x * y) % (top / 2 + 1) +
+                                         random() % (top / 8 + 1));
+    });
+    const int32_t size1 = 3;
+    const int32_t size2 = 16;
+    const int32_t spread1 = 60;
+    const int32_t spread2 = 320;
+    const float factor1 = 1.0f;
+    const int32_t total = 1000000;
+    auto destination = Make(c.width, c.height, 1, c.bits);
+    ASSERT_TRUE(FlattenBackground(source.get(), tools, destination.get(), &size1, &size2, &spread1,
+                                  &spread2, &factor1, &c.factor2, 0));
+    VXConvolutionKernel small;
+    VXConvolutionKernel large;
+    ASSERT_TRUE(MakeGaussianKernel(&size1, &spread1, &small, &total));
+    ASSERT_TRUE(MakeGaussianKernel(&size2, &spread2, &large, &total));
+    auto a = Make(c.width, c.height, 1, c.bits);
+    auto b = Make(c.width, c.height, 1, c.bits);
+    ASSERT_TRUE(SmoothScaled(source.get(), &factor1, a.get(), &small, 0));
+    ASSERT_TRUE(SmoothScaled(source.get(), &c.factor2, b.get(), &large, 0));
+    for (int32_t y = 0; y < c.height; ++y) {
+      for (int32_t x = 0; x < c.width; ++x) {
+        const int64_t d = static_cast<int64_t>(Get(*a, 0, x, y)) + 4096 - Get(*b, 0, x, y);
+        const auto expected = static_cast<uint32_t>(std::clamp<int64_t>(d, 0, containerTop)) / 2;
+        ASSERT_EQ(Get(*destination, 0, x, y), expected) << x << "," << y;
+      }
+    }
+  }
+}
+
+// Kernels whose sums pass 32 bits take the forms for them: with exact sums (binary fractions)
+// and without (a seventh). They give the per-sample definition's 64-bit value, stored in 16 bits.
+TEST(PanoramicImageOperations, LoudKernelsEqualThePerSampleDefinition)
+{
+  std::mt19937 random(9);
+  auto source = Make(53, 37, 1, 16);
+  testimages::FillWith(*source, [&](uint32_t, int32_t, int32_t) { return random() % 65536; });
+  double mean = 0.0;
+  for (int32_t y = 0; y < 37; ++y) {
+    for (int32_t x = 0; x < 53; ++x) {
+      mean += Get(*source, 0, x, y);
+    }
+  }
+  mean /= 53.0 * 37.0;
+  struct Case
+  {
+    int32_t big;
+    int32_t centre;
+    int32_t divisor;
+  };
+  for (const Case& c : {Case{30000, 16384, 1}, Case{3000000, 1, 7}}) {
+    VXConvolutionKernel kernel;
+    ASSERT_TRUE(kernel.CreateBox(3, 3));
+    int32_t* taps = kernel.GetTaps();
+    for (int32_t i = 0; i < 9; ++i) {
+      taps[i] = i == 4 ? c.centre : c.big;
+    }
+    kernel.SetDivisor(c.divisor);
+    for (int32_t borderMode : {0, 1}) {
+      SCOPED_TRACE(std::to_string(c.big) + " / " + std::to_string(c.divisor) + ", border " +
+                   std::to_string(borderMode));
+      auto destination = Make(53, 37, 1, 16);
+      ASSERT_TRUE(ConvolvePlane(source.get(), destination.get(), 0, &kernel, borderMode));
+      for (int32_t y = 0; y < 37; ++y) {
+        for (int32_t x = 0; x < 53; ++x) {
+          ASSERT_EQ(Get(*destination, 0, x, y),
+                    ConvolvedSample(*source, kernel, x, y, borderMode, mean) & 0xFFFFu)
+              << x << "," << y;
+        }
+      }
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundations/imaging/BufferOperations.h"
+#include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/CephalometricV1.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
@@ -50,6 +51,30 @@ bool InFamily(int32_t type)
 bool ModeBlends(int32_t mode)
 {
   return mode == 1002 || mode == 1003 || mode == 1006;
+}
+
+// The least and largest of map[v] over the samples v of a single 16-bit plane, from the plane's
+// extremes alone where the map does not fall between them (the extremes are samples, and every
+// other sample maps between theirs). False, with nothing set, where it falls or the extremes
+// cannot be had.
+bool MonotoneRange(BufferTools* tools, const uint16_t* map, const VXBuffer2D& plane,
+                   uint16_t& least, uint16_t& most)
+{
+  uint16_t lowest = 0;
+  uint16_t highest = 0;
+  if (tools == nullptr || plane.GetChannels() != 1 || plane.GetPlanePtr(0) == nullptr ||
+      !tools->MinMax16u(plane.GetPlaneAs<const uint16_t>(0), plane.GetWidth(), plane.GetHeight(),
+                        lowest, highest, plane.GetStride())) {
+    return false;
+  }
+  for (uint32_t v = lowest; v < highest; ++v) {
+    if (map[v + 1] < map[v]) {
+      return false;
+    }
+  }
+  least = map[lowest];
+  most = map[highest];
+  return true;
 }
 
 // The toned plane and its occupied range (BufferOccupiedRange's) in one pass over 16-bit samples:
@@ -104,7 +129,7 @@ bool ToneAndRange(BufferTools* tools, const VXLut* table, VXBuffer2D* work, uint
           most = std::max(most, map[v]);
         }
       }
-    } else {
+    } else if (!MonotoneRange(tools, map, *work, least, most)) {
       for (int32_t y = 0; y < work->GetHeight(); ++y) {
         const auto* line = reinterpret_cast<const uint16_t*>(
             work->GetPlanePtr(channel) + static_cast<ptrdiff_t>(y) * work->GetStride());

@@ -24,6 +24,24 @@ bool Algorithm_CEPHV2Filter::ComputeRange(VXBuffer2D* input, int32_t& low, int32
   if (input == nullptr || channel < 0) {
     return false;
   }
+  // LINEAR and OPTIM on one plane take their work image only when they write a plane.
+  if (input->GetChannels() == 1 && CephV2WindowsFirst(typeIndex_)) {
+    tone_.clear();
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+    bool useWork = false;
+    const auto work = [&]() -> VXBuffer2D* {
+      return EnsureWorkImage(input) ? workImage_.get() : nullptr;
+    };
+    if (!CephV2WindowedRange(tools_, typeIndex_, input, MayWorkIn(input), work, lo, hi, useWork,
+                             1000)) {
+      return false;
+    }
+    useWorkImage_ = useWork;
+    low = static_cast<int32_t>(lo);
+    high = static_cast<int32_t>(hi);
+    return true;
+  }
   // BONE and EDGES equalise in the input itself when the caller gives it up (one plane: the
   // table then maps what they leave there), else in the work image.
   const bool inInput =

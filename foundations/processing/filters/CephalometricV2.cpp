@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundations/imaging/BufferOperations.h"
+#include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/CephalometricV1.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
@@ -50,6 +51,30 @@ bool InFamily(int32_t type)
 bool ModeBlends(int32_t mode)
 {
   return mode == 1002 || mode == 1003 || mode == 1006;
+}
+
+// The least and largest of map[v] over the samples v of a single 16-bit plane, from the plane's
+// extremes alone where the map does not fall between them (the extremes are samples, and every
+// other sample maps between theirs). False, with nothing set, where it falls or the extremes
+// cannot be had.
+bool MonotoneRange(BufferTools* tools, const uint16_t* map, const VXBuffer2D& plane,
+                   uint16_t& least, uint16_t& most)
+{
+  uint16_t lowest = 0;
+  uint16_t highest = 0;
+  if (tools == nullptr || plane.GetChannels() != 1 || plane.GetPlanePtr(0) == nullptr ||
+      !tools->MinMax16u(plane.GetPlaneAs<const uint16_t>(0), plane.GetWidth(), plane.GetHeight(),
+                        lowest, highest, plane.GetStride())) {
+    return false;
+  }
+  for (uint32_t v = lowest; v < highest; ++v) {
+    if (map[v + 1] < map[v]) {
+      return false;
+    }
+  }
+  least = map[lowest];
+  most = map[highest];
+  return true;
 }
 
 // The toned plane and its occupied range (BufferOccupiedRange's) in one pass over 16-bit samples:
@@ -104,7 +129,7 @@ bool ToneAndRange(BufferTools* tools, const VXLut* table, VXBuffer2D* work, uint
           most = std::max(most, map[v]);
         }
       }
-    } else {
+    } else if (!MonotoneRange(tools, map, *work, least, most)) {
       for (int32_t y = 0; y < work->GetHeight(); ++y) {
         const auto* line = reinterpret_cast<const uint16_t*>(
             work->GetPlanePtr(channel) + static_cast<ptrdiff_t>(y) * work->GetStride());
@@ -166,6 +191,70 @@ bool SetupCephV2Parameters(int32_t type, int32_t mode, int32_t level, CephV2Para
   p.border = mode == 1001 ? 100 : 0;
   p.blendLowThresholds = ModeBlends(mode) ? 1 : 0;
   return true;
+}
+
+bool CephV2WindowsFirst(int32_t type)
+{
+  return InFamily(type) &&
+         (FlavourOf(type) == Flavour::Linear || FlavourOf(type) == Flavour::Optim);
+}
+
+bool CephV2WindowedRange(BufferTools* tools, int32_t type, VXBuffer2D* input, bool inputGivenUp,
+                         const std::function<VXBuffer2D*()>& work, uint32_t& low, uint32_t& high,
+                         bool& useWork, uint32_t divisor)
+{
+  if (tools == nullptr || input == nullptr || !input->IsValid() || input->GetChannels() != 1 ||
+      divisor == 0 || !CephV2WindowsFirst(type) || !work) {
+    return false;
+  }
+  constexpr uint32_t channel = 0;
+  constexpr float lowCut = 0.01f;
+  constexpr float highCut = 0.0005f;
+  const bool linear = FlavourOf(type) == Flavour::Linear;
+  // One histogram of the input serves the brightness test and, for a dark LINEAR exposure, the
+  // window itself (the copy the table would map is the input's samples unchanged).
+  VXHistogram counted;
+  if (!counted.CreateForBuffer(*input) || !ComputeHistogram(tools, input, &counted)) {
+    return false;
+  }
+  const uint32_t sumLimit = static_cast<uint32_t>(input->GetWidth() * input->GetHeight()) / divisor;
+  const bool bright = HistogramTailRatioAbove(counted, sumLimit, channel, 0.3f, channel);
+  if (linear && !bright) {
+    useWork = false;
+    return HistogramPercentileCut(counted, tools,
+                                  static_cast<int64_t>(input->GetWidth()) * input->GetHeight(),
+                                  channel, lowCut, highCut, low, high);
+  }
+  counted.Release();
+  // A bright exposure is windowed first: into the input when it is given up, else into the
+  // work image (LINEAR) or a plane of its own (OPTIM, whose local contrast reads its source to
+  // the end while it writes the work image).
+  ScratchImage temporary;
+  VXBuffer2D* windowed = input;
+  if (bright) {
+    VXLut window;
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+    if (!inputGivenUp) {
+      windowed = linear ? work() : (temporary.AllocateAs(*input) ? &temporary : nullptr);
+    }
+    if (windowed == nullptr || !window.CreateForBuffer(*input, false) ||
+        !HistogramWindow(tools, input, lo, hi, true, channel, 100, 0.01f, 0.0001f) ||
+        !WindowCurveStep(channel, &window, 1, lo, hi, true) ||
+        !ApplyLutChannelStep(channel, &window, tools, input, windowed)) {
+      return false;
+    }
+  }
+  VXBuffer2D* result = windowed;
+  if (!linear) {
+    result = work();
+    if (result == nullptr || !LocalContrastPipeline(tools, channel, 200, 700, 300, 32768, 15, 65535,
+                                                    40, 60, 5, result, windowed)) {
+      return false;
+    }
+  }
+  useWork = result != input;
+  return BufferPercentileCut(result, tools, &low, &high, &channel, &lowCut, &highCut);
 }
 
 bool CephV2WorksInInput(int32_t type)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class BufferTools;
@@ -65,6 +66,18 @@ bool CephV2Kernel(BufferTools* tools, int32_t type, const VXBuffer2D* input, VXB
                   int32_t lowerKneePercent, int32_t border, int32_t mode,
                   uint8_t blendLowThresholds, uint32_t divisor,
                   std::vector<uint16_t>* deferredTone = nullptr);
+
+// Whether the type windows its input first (LINEAR and OPTIM), which CephV2WindowedRange computes.
+bool CephV2WindowsFirst(int32_t type);
+
+// The range computation of LINEAR and OPTIM on one plane, as CephV2Kernel's with a work image of
+// its own, but with the work image asked of work only when a plane must be written: a dark
+// LINEAR exposure is windowed from the input's histogram as it stands, and a given-up input
+// (inputGivenUp) takes the bright window in place. useWork tells whether the range, and so the
+// table, is of the work image; else it is of the input as left.
+bool CephV2WindowedRange(BufferTools* tools, int32_t type, VXBuffer2D* input, bool inputGivenUp,
+                         const std::function<VXBuffer2D*()>& work, uint32_t& low, uint32_t& high,
+                         bool& useWork, uint32_t divisor);
 
 // Logarithmic normalisation and multi-level equalisation of the input into output, with the
 // tone values for ToneTableStep; result (if given) receives the histogram of the equalised samples.

@@ -697,24 +697,28 @@ bool BufferTailRatioAbove(const VXBuffer2D* buffer, BufferTools* tools, const ui
     return false;
   }
   VXHistogram histogram;
-  if (!BufferHistogram(buffer, tools, histogram)) {
-    return false;
-  }
-  const uint32_t* counts = histogram.GetCountPointer(*channel, 0);
+  return BufferHistogram(buffer, tools, histogram) &&
+         HistogramTailRatioAbove(histogram, *sumLimit, *countLimit, *ratio, *channel);
+}
+
+bool HistogramTailRatioAbove(const VXHistogram& histogram, uint32_t sumLimit, uint32_t countLimit,
+                             float ratio, uint32_t channel)
+{
+  const uint32_t* counts = histogram.GetCountPointer(channel, 0);
   if (counts == nullptr) {
     return false;
   }
   const uint32_t bins = histogram.Bins();
   uint32_t top = 0;
   for (uint32_t i = bins; i-- > 0;) {
-    if (counts[i] > *countLimit) {
+    if (counts[i] > countLimit) {
       top = i;
       break;
     }
   }
   uint32_t j = 0;
   uint32_t running = 0;
-  while (running < *sumLimit && j < bins) {
+  while (running < sumLimit && j < bins) {
     running += counts[j];
     ++j;
   }
@@ -731,7 +735,7 @@ bool BufferTailRatioAbove(const VXBuffer2D* buffer, BufferTools* tools, const ui
   if (total == 0) {
     return false;
   }
-  return static_cast<float>(above) / static_cast<float>(total) >= *ratio;
+  return static_cast<float>(above) / static_cast<float>(total) >= ratio;
 }
 
 bool BufferOccupiedRange(uint32_t channel, const VXBuffer2D* buffer, BufferTools* tools,
@@ -786,29 +790,37 @@ bool BufferPercentileCut(const VXBuffer2D* buffer, BufferTools* tools, uint32_t*
     return false;
   }
   VXHistogram histogram;
+  return BufferHistogram(buffer, tools, histogram) &&
+         HistogramPercentileCut(histogram, tools,
+                                static_cast<int64_t>(buffer->GetWidth()) * buffer->GetHeight(),
+                                *channel, *lowFraction, *highFraction, *low, *high);
+}
+
+bool HistogramPercentileCut(const VXHistogram& histogram, BufferTools* tools, int64_t samples,
+                            uint32_t channel, float lowFraction, float highFraction, uint32_t& low,
+                            uint32_t& high)
+{
   uint32_t first = 0;
   uint32_t last = 0;
-  if (!BufferHistogram(buffer, tools, histogram) ||
-      !HistogramOccupiedRange(tools, &histogram, &first, &last, *channel)) {
+  if (!HistogramOccupiedRange(tools, &histogram, &first, &last, channel)) {
     return false;
   }
-  const uint32_t* counts = histogram.GetCountPointer(*channel, 0);
-  const float samples =
-      static_cast<float>(static_cast<int64_t>(buffer->GetWidth()) * buffer->GetHeight());
+  const uint32_t* counts = histogram.GetCountPointer(channel, 0);
+  const auto total = static_cast<float>(samples);
   uint32_t lowBin = first;
   uint32_t acc = 0;
-  while (static_cast<float>(acc) < *lowFraction * samples && lowBin < last) {
+  while (static_cast<float>(acc) < lowFraction * total && lowBin < last) {
     acc += counts[lowBin];
     ++lowBin;
   }
   uint32_t highBin = last;
   acc = 0;
-  while (*highFraction * samples > static_cast<float>(acc) && highBin > lowBin) {
+  while (highFraction * total > static_cast<float>(acc) && highBin > lowBin) {
     acc += counts[highBin];
     --highBin;
   }
-  *low = lowBin;
-  *high = highBin;
+  low = lowBin;
+  high = highBin;
   return true;
 }
 

@@ -132,6 +132,13 @@ bool BufferOccupiedRange(uint32_t channel, const VXBuffer2D* buffer, BufferTools
 bool BufferPercentileCut(const VXBuffer2D* buffer, BufferTools* tools, uint32_t* low,
                          uint32_t* high, const uint32_t* channel, const float* lowFraction,
                          const float* highFraction);
+// The two above on a histogram of the buffer already counted (samples: the buffer's width x
+// height), for a caller that asks both of one image.
+bool HistogramTailRatioAbove(const VXHistogram& histogram, uint32_t sumLimit, uint32_t countLimit,
+                             float ratio, uint32_t channel);
+bool HistogramPercentileCut(const VXHistogram& histogram, BufferTools* tools, int64_t samples,
+                            uint32_t channel, float lowFraction, float highFraction, uint32_t& low,
+                            uint32_t& high);
 // Element (i, j) at i x width + j: the distance of row i, column j from the image centre.
 bool DistanceFromCentre(double* output, const int32_t* width, const int32_t* height);
 

@@ -13,6 +13,7 @@
 #include "foundations/processing/filters/Algorithm_CEPHV2Filter.h"
 #include "foundations/processing/filters/Algorithm_CRCEPHFilter.h"
 #include "foundations/processing/filters/Algorithm_Gaussian.h"
+#include "foundations/processing/filters/CephalometricV1.h"
 #include "foundations/processing/filters/CephalometricV2.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/InfosCEPHV2.h"
@@ -37,6 +38,19 @@ using velor::processing::HistogramThresholdSet;
 std::unique_ptr<VXImage> Ceph(int32_t w, int32_t h, uint32_t bits, bool bright)
 {
   return testimages::CephExposure(w, h, bits, bright);
+}
+
+// Most samples near the top, a dark ramp over the rest: what the brightness test calls bright.
+std::unique_ptr<VXImage> Overexposed(int32_t w, int32_t h, uint32_t bits)
+{
+  auto image = Make(w, h, 1, bits);
+  const double top = static_cast<double>((1u << bits) - 1);
+  testimages::FillWith(*image, [&](uint32_t, int32_t x, int32_t y) {
+    const double v =
+        x < w * 2 / 5 ? 0.15 + 0.3 * x / (0.4 * w) : 0.8 + 0.15 * ((x * 31 + y * 17) % 97) / 97.0;
+    return static_cast<uint32_t>(v * top);
+  });
+  return image;
 }
 
 struct Range
@@ -445,6 +459,62 @@ TEST(CEPHV2Filter, ADisposableInputServesAsTheWorkImage)
       const bool inInput = CephV2WorksInInput(type);
       EXPECT_EQ(filter->GetWorkImage() == nullptr, inInput);
       EXPECT_EQ(filter->GetUseWorkImage(), !inInput);
+    }
+  }
+}
+
+// LINEAR and OPTIM take a work image only to write a plane: a dark LINEAR exposure is mapped from
+// the input as it stands, and a given-up input takes the bright window in place. Either way the
+// output is what the kernel's work image mapped through the window gives, and an input that is
+// not given up is left as it was.
+TEST(CEPHV2Filter, LinearAndOptimTakeAWorkImageOnlyToWriteOne)
+{
+  struct Case
+  {
+    int32_t type;
+    uint32_t bits;
+    bool bright;
+  };
+  for (const Case& c :
+       {Case{28, 16, false}, Case{28, 12, true}, Case{29, 16, true}, Case{29, 12, false},
+        Case{36, 16, true}, Case{36, 11, false}, Case{37, 16, false}, Case{37, 14, true}}) {
+    auto input = c.bright ? Overexposed(263, 271, c.bits) : Ceph(263, 271, c.bits, true);
+    ASSERT_EQ(CephBrightExposure(Tools(), input.get(), 0, 1000), c.bright);
+    auto work = Make(263, 271, 1, c.bits);
+    uint32_t low = 0;
+    uint32_t high = 0;
+    bool useWork = false;
+    ASSERT_TRUE(CephV2Kernel(Tools(), c.type, input.get(), work.get(), low, high, useWork, 0, 0, 0,
+                             0, 0, 0, 0, 0, 0, 0, 1001, 0, 1000));
+    VXLut window;
+    ASSERT_TRUE(window.CreateForBuffer(*input, false));
+    ASSERT_TRUE(
+        FillLinearWindow(&window, static_cast<int32_t>(low), static_cast<int32_t>(high), 0));
+    auto expected = Make(263, 271, 1, c.bits);
+    ASSERT_TRUE(ApplyLut(Tools(), work.get(), expected.get(), &window));
+    const auto original = Samples(*input);
+    for (const bool givenUp : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.bits << " bits, bright "
+                                      << c.bright << ", given up " << givenUp);
+      auto given = Make(263, 271, 1, c.bits);
+      ASSERT_TRUE(input->CopyTo(*given));
+      auto output = Make(263, 271, 1, c.bits);
+      std::unique_ptr<Algorithm_CEPHV2Filter> filter;
+      if (c.type >= 36) {
+        filter = std::make_unique<Algorithm_CRCEPHFilter>(Tools(), c.type, 0, 1001, 4);
+      } else {
+        filter = std::make_unique<Algorithm_CEPHV2Filter>(Tools(), c.type, 1001, 4);
+      }
+      filter->SetInputDisposable(givenUp);
+      ASSERT_TRUE(filter->Apply(given.get(), output.get()));
+      EXPECT_EQ(Samples(*output), Samples(*expected));
+      if (!givenUp) {
+        EXPECT_EQ(Samples(*given), original);
+      }
+      const bool linear = (c.type - 28) % 4 == 0;
+      const bool writes = !linear || (c.bright && !givenUp);
+      EXPECT_EQ(filter->GetWorkImage() != nullptr, writes);
+      EXPECT_EQ(filter->GetUseWorkImage(), writes);
     }
   }
 }

@@ -237,7 +237,7 @@ TEST(FilterFactory, EveryFilterAppliesAtTwelveAndSixteenBits)
 }
 
 // The table-based modality filters map the image their range computation chose: the work image
-// once the kernel has left its pre-processed copy there, else the input.
+// once the kernel has left its pre-processed samples there, else the input.
 TEST(FilterFactory, ModalityFiltersMapTheImageTheirKernelChose)
 {
   const int32_t width = 320;
@@ -252,7 +252,8 @@ TEST(FilterFactory, ModalityFiltersMapTheImageTheirKernelChose)
     auto* lut = dynamic_cast<AlgorithmLut*>(filter.get());
     ASSERT_NE(lut, nullptr);
     ASSERT_TRUE(filter->Apply(input.get(), output.get()));
-    const bool linear = id == 20016 || id == 20022;
+    // The cephalometric LINEAR types window a dark exposure such as this one as it stands.
+    const bool linear = id == 20016 || id == 20022 || id == 20029 || id == 20033 || id == 20037;
     EXPECT_EQ(lut->GetUseWorkImage(), !linear);
     VXBuffer2D* mapped = lut->GetUseWorkImage() ? lut->GetWorkImage() : input.get();
     ASSERT_TRUE(ApplyLut(testimages::Tools(), mapped, expected.get(), lut->GetLut()));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 
-// An owned heap block.
+// An owned block: from the heap below a megabyte, from the process-wide cache of large blocks
+// (velor::imaging::LargeBlockCache) above, so that the planes of one image after another find
+// their pages already mapped.
 class VXMemory
 {
 public:
@@ -19,10 +21,11 @@ public:
   // unchanged. Returns the block, null for size 0 or when memory is short.
   uint8_t* Resize(uint32_t size);
 
-  uint8_t* GetBlock() const { return block_.get(); }
+  uint8_t* GetBlock() const { return block_; }
   uint32_t GetSize() const { return size_; }
 
 private:
-  std::unique_ptr<uint8_t[]> block_;
+  uint8_t* block_ = nullptr;
   uint32_t size_ = 0;
+  size_t mapped_ = 0; // the bytes of a block from the large-block cache, 0 for a heap block
 };

@@ -1,0 +1,215 @@
+#include "foundations/imaging/LargeBlockCache.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELOR_BLOCKS_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELOR_BLOCKS_POISONED 1
+#endif
+#endif
+
+#if defined(VELOR_BLOCKS_POISONED)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace velor::imaging {
+
+namespace {
+
+// A cached block is out of bounds for the address checker while it waits, so that a plane used
+// after its image released it is still caught.
+void Poison(std::byte* data, size_t bytes)
+{
+#if defined(VELOR_BLOCKS_POISONED)
+  ASAN_POISON_MEMORY_REGION(data, bytes);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+void Unpoison(std::byte* data, size_t bytes)
+{
+#if defined(VELOR_BLOCKS_POISONED)
+  ASAN_UNPOISON_MEMORY_REGION(data, bytes);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+size_t PageBytes()
+{
+  static const size_t page = [] {
+    const long bytes = sysconf(_SC_PAGESIZE);
+    return bytes > 0 ? static_cast<size_t>(bytes) : size_t{4096};
+  }();
+  return page;
+}
+
+std::byte* MapFresh(size_t bytes)
+{
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return data == MAP_FAILED ? nullptr : static_cast<std::byte*>(data);
+}
+
+void Unmap(LargeBlockCache::Block block)
+{
+  Unpoison(block.data, block.bytes);
+  munmap(block.data, block.bytes);
+}
+
+struct Cached
+{
+  size_t bytes = 0;
+  uint64_t released = 0; // when it was given back, for the eviction order
+};
+
+struct Cache
+{
+  std::mutex mutex;
+  std::map<std::byte*, Cached> blocks; // by address, so that neighbours can be joined
+  size_t bytes = 0;
+  uint64_t clock = 0;
+};
+
+// Never destroyed: images held in static storage give their blocks back during exit.
+Cache& TheCache()
+{
+  static Cache* cache = new Cache;
+  return *cache;
+}
+
+} // namespace
+
+LargeBlockCache::Block LargeBlockCache::Take(size_t bytes)
+{
+  if (bytes == 0 || bytes > SIZE_MAX - PageBytes()) {
+    return {};
+  }
+  const size_t wanted = (bytes + PageBytes() - 1) & ~(PageBytes() - 1);
+  Block block;
+  {
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto best = cache.blocks.end();
+    auto largest = cache.blocks.end();
+    for (auto it = cache.blocks.begin(); it != cache.blocks.end(); ++it) {
+      if (it->second.bytes >= wanted &&
+          (best == cache.blocks.end() || it->second.bytes < best->second.bytes)) {
+        best = it;
+      }
+      if (largest == cache.blocks.end() || it->second.bytes > largest->second.bytes) {
+        largest = it;
+      }
+    }
+    if (best != cache.blocks.end()) {
+      block = {best->first, best->second.bytes};
+      const Cached kept = best->second;
+      cache.blocks.erase(best);
+      if (block.bytes / 2 > wanted) {
+        // The rest of a block much larger than the request stays cached, mapped as it is.
+        cache.blocks.emplace(block.data + wanted, Cached{block.bytes - wanted, kept.released});
+        block.bytes = wanted;
+      }
+      cache.bytes -= block.bytes;
+      Unpoison(block.data, block.bytes);
+      return block;
+    }
+    if (largest != cache.blocks.end()) {
+      block = {largest->first, largest->second.bytes};
+      cache.bytes -= block.bytes;
+      cache.blocks.erase(largest);
+    }
+  }
+  if (block.data != nullptr) {
+    // Grown where it lies, or moved whole: the pages it has stay resident either way.
+    Unpoison(block.data, block.bytes);
+    void* grown = mremap(block.data, block.bytes, wanted, MREMAP_MAYMOVE);
+    if (grown != MAP_FAILED) {
+      return {static_cast<std::byte*>(grown), wanted};
+    }
+    // Joined neighbours that were mapped apart cannot be remapped as one.
+    munmap(block.data, block.bytes);
+  }
+  block.data = MapFresh(wanted);
+  block.bytes = block.data != nullptr ? wanted : 0;
+  return block;
+}
+
+void LargeBlockCache::Give(Block block)
+{
+  if (block.data == nullptr || block.bytes == 0) {
+    return;
+  }
+  Poison(block.data, block.bytes);
+  std::vector<Block> evicted;
+  {
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    Cached entry{block.bytes, ++cache.clock};
+    cache.bytes += block.bytes;
+    auto next = cache.blocks.lower_bound(block.data);
+    if (next != cache.blocks.begin()) {
+      auto previous = std::prev(next);
+      if (previous->first + previous->second.bytes == block.data) {
+        block.data = previous->first;
+        entry.bytes += previous->second.bytes;
+        cache.blocks.erase(previous);
+      }
+    }
+    if (next != cache.blocks.end() && block.data + entry.bytes == next->first) {
+      entry.bytes += next->second.bytes;
+      cache.blocks.erase(next);
+    }
+    cache.blocks.emplace(block.data, entry);
+    while (cache.bytes > kCachedBytes) {
+      auto oldest = cache.blocks.begin();
+      for (auto it = cache.blocks.begin(); it != cache.blocks.end(); ++it) {
+        if (it->second.released < oldest->second.released) {
+          oldest = it;
+        }
+      }
+      evicted.push_back({oldest->first, oldest->second.bytes});
+      cache.bytes -= oldest->second.bytes;
+      cache.blocks.erase(oldest);
+    }
+  }
+  for (const Block& gone : evicted) {
+    Unmap(gone);
+  }
+}
+
+size_t LargeBlockCache::CachedBytes()
+{
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.bytes;
+}
+
+void LargeBlockCache::Drain()
+{
+  std::vector<Block> drained;
+  {
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (const auto& [data, cached] : cache.blocks) {
+      drained.push_back({data, cached.bytes});
+    }
+    cache.blocks.clear();
+    cache.bytes = 0;
+  }
+  for (const Block& gone : drained) {
+    Unmap(gone);
+  }
+}
+
+} // namespace velor::imaging

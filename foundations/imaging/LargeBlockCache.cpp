@@ -67,16 +67,31 @@ void Unmap(LargeBlockCache::Block block)
   munmap(block.data, block.bytes);
 }
 
+// The resident pages of [data, data + bytes); 0 when the kernel cannot tell.
+size_t ResidentPages(std::byte* data, size_t bytes)
+{
+  std::vector<unsigned char> resident(bytes / PageBytes());
+  if (mincore(data, bytes, resident.data()) != 0) {
+    return 0;
+  }
+  size_t count = 0;
+  for (const unsigned char page : resident) {
+    count += page & 1u;
+  }
+  return count;
+}
+
 struct Cached
 {
   size_t bytes = 0;
+  const void* mapping = nullptr;
   uint64_t released = 0; // when it was given back, for the eviction order
 };
 
 struct Cache
 {
   std::mutex mutex;
-  std::map<std::byte*, Cached> blocks; // by address, so that neighbours can be joined
+  std::map<std::byte*, Cached> blocks; // by address, so that split pieces can be joined
   size_t bytes = 0;
   uint64_t clock = 0;
 };
@@ -102,22 +117,41 @@ LargeBlockCache::Block LargeBlockCache::Take(size_t bytes)
     std::lock_guard<std::mutex> lock(cache.mutex);
     auto best = cache.blocks.end();
     auto largest = cache.blocks.end();
+    size_t wholeFits = 0;
     for (auto it = cache.blocks.begin(); it != cache.blocks.end(); ++it) {
       if (it->second.bytes >= wanted &&
           (best == cache.blocks.end() || it->second.bytes < best->second.bytes)) {
         best = it;
       }
+      if (it->second.bytes >= wanted && it->second.bytes / 2 <= wanted) {
+        ++wholeFits;
+      }
       if (largest == cache.blocks.end() || it->second.bytes > largest->second.bytes) {
         largest = it;
       }
     }
+    if (wholeFits > 1) {
+      // Of the blocks that fit whole, the one with the most of the request's pages resident: a
+      // block of which an earlier user touched only a part would otherwise fault the rest in.
+      size_t bestResident = ResidentPages(best->first, wanted);
+      for (auto it = cache.blocks.begin(); it != cache.blocks.end(); ++it) {
+        if (it != best && it->second.bytes >= wanted && it->second.bytes / 2 <= wanted) {
+          const size_t resident = ResidentPages(it->first, wanted);
+          if (resident > bestResident) {
+            best = it;
+            bestResident = resident;
+          }
+        }
+      }
+    }
     if (best != cache.blocks.end()) {
-      block = {best->first, best->second.bytes};
+      block = {best->first, best->second.bytes, best->second.mapping};
       const Cached kept = best->second;
       cache.blocks.erase(best);
       if (block.bytes / 2 > wanted) {
         // The rest of a block much larger than the request stays cached, mapped as it is.
-        cache.blocks.emplace(block.data + wanted, Cached{block.bytes - wanted, kept.released});
+        cache.blocks.emplace(block.data + wanted,
+                             Cached{block.bytes - wanted, kept.mapping, kept.released});
         block.bytes = wanted;
       }
       cache.bytes -= block.bytes;
@@ -125,7 +159,7 @@ LargeBlockCache::Block LargeBlockCache::Take(size_t bytes)
       return block;
     }
     if (largest != cache.blocks.end()) {
-      block = {largest->first, largest->second.bytes};
+      block = {largest->first, largest->second.bytes, nullptr};
       cache.bytes -= block.bytes;
       cache.blocks.erase(largest);
     }
@@ -135,13 +169,13 @@ LargeBlockCache::Block LargeBlockCache::Take(size_t bytes)
     Unpoison(block.data, block.bytes);
     void* grown = mremap(block.data, block.bytes, wanted, MREMAP_MAYMOVE);
     if (grown != MAP_FAILED) {
-      return {static_cast<std::byte*>(grown), wanted};
+      return {static_cast<std::byte*>(grown), wanted, grown};
     }
-    // Joined neighbours that were mapped apart cannot be remapped as one.
     munmap(block.data, block.bytes);
   }
   block.data = MapFresh(wanted);
   block.bytes = block.data != nullptr ? wanted : 0;
+  block.mapping = block.data;
   return block;
 }
 
@@ -155,18 +189,20 @@ void LargeBlockCache::Give(Block block)
   {
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
-    Cached entry{block.bytes, ++cache.clock};
+    Cached entry{block.bytes, block.mapping, ++cache.clock};
     cache.bytes += block.bytes;
     auto next = cache.blocks.lower_bound(block.data);
     if (next != cache.blocks.begin()) {
       auto previous = std::prev(next);
-      if (previous->first + previous->second.bytes == block.data) {
+      if (previous->first + previous->second.bytes == block.data &&
+          previous->second.mapping == block.mapping) {
         block.data = previous->first;
         entry.bytes += previous->second.bytes;
         cache.blocks.erase(previous);
       }
     }
-    if (next != cache.blocks.end() && block.data + entry.bytes == next->first) {
+    if (next != cache.blocks.end() && block.data + entry.bytes == next->first &&
+        next->second.mapping == block.mapping) {
       entry.bytes += next->second.bytes;
       cache.blocks.erase(next);
     }
@@ -178,7 +214,7 @@ void LargeBlockCache::Give(Block block)
           oldest = it;
         }
       }
-      evicted.push_back({oldest->first, oldest->second.bytes});
+      evicted.push_back({oldest->first, oldest->second.bytes, nullptr});
       cache.bytes -= oldest->second.bytes;
       cache.blocks.erase(oldest);
     }
@@ -202,7 +238,7 @@ void LargeBlockCache::Drain()
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     for (const auto& [data, cached] : cache.blocks) {
-      drained.push_back({data, cached.bytes});
+      drained.push_back({data, cached.bytes, nullptr});
     }
     cache.blocks.clear();
     cache.bytes = 0;

@@ -14,7 +14,9 @@ namespace velor::imaging {
 // is split, and the rest stays cached); when none does, the largest cached block is grown to
 // the request in place, keeping the pages it has; a fresh mapping is made only when the cache is
 // empty. So the resident memory stays close to the largest set of blocks alive at once, instead
-// of the live blocks plus every stale one. Neighbouring released blocks are joined again.
+// of the live blocks plus every stale one. The pieces of a split block are joined again when
+// both are back; blocks mapped apart stay apart, so that a filter run after run finds each of
+// its planes where the last run left it, with every page it touched.
 //
 // The cache holds at most kCachedBytes: enough for the working planes of the largest images
 // processed (a 2400 x 3000 cephalometric image and its float planes); beyond it the blocks
@@ -30,7 +32,8 @@ public:
   struct Block
   {
     std::byte* data = nullptr;
-    size_t bytes = 0; // what is mapped, at least the request, whole pages
+    size_t bytes = 0;              // what is mapped, at least the request, whole pages
+    const void* mapping = nullptr; // the mapping it was cut from
   };
 
   // A block of at least bytes bytes; {null, 0} for 0 bytes or when the memory cannot be had.

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "foundations/imaging/LargeBlockCache.h"
-
 using velor::imaging::LargeBlockCache;
 
 VXMemory::~VXMemory()
@@ -13,14 +11,14 @@ VXMemory::~VXMemory()
 
 bool VXMemory::Free()
 {
-  if (mapped_ != 0) {
-    LargeBlockCache::Give({reinterpret_cast<std::byte*>(block_), mapped_});
+  if (mapped_.data != nullptr) {
+    LargeBlockCache::Give(mapped_);
   } else {
     delete[] block_;
   }
   block_ = nullptr;
   size_ = 0;
-  mapped_ = 0;
+  mapped_ = {};
   return true;
 }
 
@@ -34,9 +32,8 @@ uint8_t* VXMemory::Resize(uint32_t size)
     return nullptr;
   }
   if (size >= LargeBlockCache::kSmallestBlock) {
-    const LargeBlockCache::Block block = LargeBlockCache::Take(size);
-    block_ = reinterpret_cast<uint8_t*>(block.data);
-    mapped_ = block.bytes;
+    mapped_ = LargeBlockCache::Take(size);
+    block_ = reinterpret_cast<uint8_t*>(mapped_.data);
   } else {
     block_ = new (std::nothrow) uint8_t[size];
   }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+
+#include "foundations/imaging/LargeBlockCache.h"
 
 // An owned block: from the heap below a megabyte, from the process-wide cache of large blocks
 // (velor::imaging::LargeBlockCache) above, so that the planes of one image after another find
@@ -27,5 +28,5 @@ public:
 private:
   uint8_t* block_ = nullptr;
   uint32_t size_ = 0;
-  size_t mapped_ = 0; // the bytes of a block from the large-block cache, 0 for a heap block
+  velor::imaging::LargeBlockCache::Block mapped_; // empty for a heap block
 };

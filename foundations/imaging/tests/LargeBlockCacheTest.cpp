@@ -1,7 +1,8 @@
 // The process-wide cache of large blocks: a released block serves the next request that it
-// holds, a much larger one is split, a smaller one is grown keeping its resident pages, released
-// neighbours are joined, the cache stays within its bound, a drain unmaps everything, and blocks
-// move between threads. Residency is read from the kernel (mincore), not from our own books.
+// holds, a much larger one is split, a smaller one is grown keeping its resident pages, the
+// pieces of a split block are joined again, the cache stays within its bound, a drain unmaps
+// everything, and blocks move between threads. Residency is read from the kernel (mincore), not
+// from our own books.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -100,16 +101,17 @@ TEST(LargeBlockCache, GrowsTheLargestBlockKeepingItsPages)
   LargeBlockCache::Give(large);
   const size_t cached = LargeBlockCache::CachedBytes();
   ASSERT_EQ(cached, 5 * kMegabyte);
-  // Nothing cached holds 16 MB unless the two were mapped side by side and joined: then that
-  // one block grows, else the larger does; either way no page it had is lost.
+  // Nothing cached holds 16 MB: the larger block grows, keeping every page it had, and the
+  // smaller one, mapped apart, stays cached as it was.
   const LargeBlockCache::Block grown = LargeBlockCache::Take(16 * kMegabyte);
   ASSERT_NE(grown.data, nullptr);
   EXPECT_EQ(grown.bytes, 16 * kMegabyte);
-  const size_t left = LargeBlockCache::CachedBytes();
-  EXPECT_TRUE(left == 0 || left == small.bytes) << left;
-  EXPECT_EQ(ResidentPages(grown.data, 5 * kMegabyte - left),
-            static_cast<long>((5 * kMegabyte - left) / Page()));
-  EXPECT_EQ(ResidentPages(grown.data + 5 * kMegabyte, 11 * kMegabyte), 0);
+  EXPECT_EQ(LargeBlockCache::CachedBytes(), small.bytes);
+  EXPECT_EQ(ResidentPages(grown.data, large.bytes), static_cast<long>(large.bytes / Page()));
+  EXPECT_EQ(ResidentPages(grown.data + large.bytes, 16 * kMegabyte - large.bytes), 0);
+  EXPECT_EQ(static_cast<uint8_t>(grown.data[large.bytes - 1]), 3) << "grown, not mapped afresh";
+  EXPECT_EQ(LargeBlockCache::Take(small.bytes).data, small.data);
+  LargeBlockCache::Give(small);
   Touch(grown, 4);
   LargeBlockCache::Give(grown);
   LargeBlockCache::Drain();

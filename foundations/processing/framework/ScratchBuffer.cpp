@@ -18,9 +18,8 @@ bool ScratchBuffer::Reserve(size_t bytes)
     return true;
   }
   if (bytes >= LargeBlockCache::kSmallestBlock) {
-    const LargeBlockCache::Block block = LargeBlockCache::Take(bytes);
-    block_ = block.data;
-    mapped_ = block.bytes;
+    mapped_ = LargeBlockCache::Take(bytes);
+    block_ = mapped_.data;
   } else {
     block_ = new (std::nothrow) std::byte[bytes];
   }
@@ -29,13 +28,13 @@ bool ScratchBuffer::Reserve(size_t bytes)
 
 void ScratchBuffer::Release()
 {
-  if (mapped_ != 0) {
-    LargeBlockCache::Give({block_, mapped_});
+  if (mapped_.data != nullptr) {
+    LargeBlockCache::Give(mapped_);
   } else {
     delete[] block_;
   }
   block_ = nullptr;
-  mapped_ = 0;
+  mapped_ = {};
 }
 
 size_t ScratchBuffer::CachedBytes()

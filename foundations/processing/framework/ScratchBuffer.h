@@ -39,7 +39,7 @@ private:
   void Release();
 
   std::byte* block_ = nullptr;
-  size_t mapped_ = 0; // the bytes of a block from the large-block cache, 0 for a heap block
+  imaging::LargeBlockCache::Block mapped_; // empty for a heap block
 };
 
 } // namespace velor::processing

@@ -88,19 +88,34 @@ struct Cached
   uint64_t released = 0; // when it was given back, for the eviction order
 };
 
+// Set when the cache is gone (the program or the module that holds it ending): blocks released
+// after that, by images in static storage, are unmapped at once.
+bool cacheClosed = false;
+
 struct Cache
 {
+  Cache() = default;
+  Cache(const Cache&) = delete;
+  Cache& operator=(const Cache&) = delete;
+  // Every cached block is unmapped: a module unloaded leaves no mapping behind.
+  ~Cache()
+  {
+    for (const auto& [data, cached] : blocks) {
+      Unmap({data, cached.bytes, nullptr});
+    }
+    cacheClosed = true;
+  }
+
   std::mutex mutex;
   std::map<std::byte*, Cached> blocks; // by address, so that split pieces can be joined
   size_t bytes = 0;
   uint64_t clock = 0;
 };
 
-// Never destroyed: images held in static storage give their blocks back during exit.
 Cache& TheCache()
 {
-  static Cache* cache = new Cache;
-  return *cache;
+  static Cache cache;
+  return cache;
 }
 
 } // namespace
@@ -112,7 +127,7 @@ LargeBlockCache::Block LargeBlockCache::Take(size_t bytes)
   }
   const size_t wanted = (bytes + PageBytes() - 1) & ~(PageBytes() - 1);
   Block block;
-  {
+  if (!cacheClosed) {
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     auto best = cache.blocks.end();
@@ -184,6 +199,10 @@ void LargeBlockCache::Give(Block block)
   if (block.data == nullptr || block.bytes == 0) {
     return;
   }
+  if (cacheClosed) {
+    Unmap(block);
+    return;
+  }
   Poison(block.data, block.bytes);
   std::vector<Block> evicted;
   {
@@ -226,6 +245,9 @@ void LargeBlockCache::Give(Block block)
 
 size_t LargeBlockCache::CachedBytes()
 {
+  if (cacheClosed) {
+    return 0;
+  }
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
   return cache.bytes;
@@ -234,7 +256,7 @@ size_t LargeBlockCache::CachedBytes()
 void LargeBlockCache::Drain()
 {
   std::vector<Block> drained;
-  {
+  if (!cacheClosed) {
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     for (const auto& [data, cached] : cache.blocks) {

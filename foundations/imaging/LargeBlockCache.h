@@ -21,7 +21,8 @@ namespace velor::imaging {
 // The cache holds at most kCachedBytes: enough for the working planes of the largest images
 // processed (a 2400 x 3000 cephalometric image and its float planes); beyond it the blocks
 // released longest ago are unmapped. Blocks may be released on another thread than the one that
-// took them. The contents of a block are never initialised.
+// took them. The contents of a block are never initialised. When the program or the module that
+// holds the cache ends, every cached block is unmapped.
 class LargeBlockCache
 {
 public:

@@ -31,6 +31,7 @@
 #include "bench/PeerTiming.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
+#include "foundations/imaging/LargeBlockCache.h"
 #include "foundations/imaging/VXBitmap.h"
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/framework/ScratchBuffer.h"
@@ -230,7 +231,8 @@ uint64_t StatusKilobytes(const std::string& field)
 }
 
 // The peak resident size of one FillRawImage per modality code, each in a process of its own
-// (forked before the call, so that no earlier call's memory nor its scratch cache is counted):
+// (forked before the call, the cache of large blocks drained first, so that no earlier call's
+// memory nor its cached blocks are counted):
 // the peak over the resident size before the call, the free memory the parent's heap held
 // given back first, beside 4x the image's bytes.
 int MemoryFigures()
@@ -252,6 +254,10 @@ int MemoryFigures()
       SetUserDword("Solvex", "TwainBitsPerPixel", 8);
       SetUserDword(row->registryKey, row->registryValue, static_cast<uint32_t>(value));
       std::fflush(stdout);
+      // The parent's cached blocks are given back before the fork: the child would otherwise
+      // reuse pages resident before its figure starts, shared with the parent, and count less
+      // than a data source processing its first image.
+      velor::imaging::LargeBlockCache::Drain();
       const pid_t child = fork();
       if (child == 0) {
         // Free memory the parent's heap still holds (the phantoms' temporaries) is given back

@@ -2,27 +2,43 @@
 
 #include <new>
 
-VXMemory::~VXMemory() = default;
+using velor::imaging::LargeBlockCache;
+
+VXMemory::~VXMemory()
+{
+  Free();
+}
 
 bool VXMemory::Free()
 {
-  block_.reset();
+  if (mapped_.data != nullptr) {
+    LargeBlockCache::Give(mapped_);
+  } else {
+    delete[] block_;
+  }
+  block_ = nullptr;
   size_ = 0;
+  mapped_ = {};
   return true;
 }
 
 uint8_t* VXMemory::Resize(uint32_t size)
 {
-  if (size == size_ && block_) {
-    return block_.get();
+  if (size == size_ && block_ != nullptr) {
+    return block_;
   }
   Free();
   if (size == 0) {
     return nullptr;
   }
-  block_.reset(new (std::nothrow) uint8_t[size]);
-  if (block_) {
+  if (size >= LargeBlockCache::kSmallestBlock) {
+    mapped_ = LargeBlockCache::Take(size);
+    block_ = reinterpret_cast<uint8_t*>(mapped_.data);
+  } else {
+    block_ = new (std::nothrow) uint8_t[size];
+  }
+  if (block_ != nullptr) {
     size_ = size;
   }
-  return block_.get();
+  return block_;
 }

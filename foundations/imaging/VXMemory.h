@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-// An owned heap block.
+#include "foundations/imaging/LargeBlockCache.h"
+
+// An owned block: from the heap below a megabyte, from the process-wide cache of large blocks
+// (velor::imaging::LargeBlockCache) above, so that the planes of one image after another find
+// their pages already mapped.
 class VXMemory
 {
 public:
@@ -19,10 +22,11 @@ public:
   // unchanged. Returns the block, null for size 0 or when memory is short.
   uint8_t* Resize(uint32_t size);
 
-  uint8_t* GetBlock() const { return block_.get(); }
+  uint8_t* GetBlock() const { return block_; }
   uint32_t GetSize() const { return size_; }
 
 private:
-  std::unique_ptr<uint8_t[]> block_;
+  uint8_t* block_ = nullptr;
   uint32_t size_ = 0;
+  velor::imaging::LargeBlockCache::Block mapped_; // empty for a heap block
 };

@@ -111,7 +111,7 @@ bool ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXI
 }
 
 Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, VXImage& output,
-                            ProcessingFailure& failure)
+                            ProcessingFailure& failure, const std::function<void()>& inputDone)
 {
   failure = ProcessingFailure{};
   const auto fail = [&failure](const char* step, Status reason) {
@@ -135,10 +135,12 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
   // The output is an allocation of its own, not a block taken out of the scratch cache for good:
   // the cache would allocate afresh for the next image, and the heap trimming and growing again
   // around such blocks makes every large allocation of the process fault its pages anew.
+  const VXBuffer2DInfo geometry(input.GetWidth(), input.GetHeight(), input.GetChannels(),
+                                input.GetBits(), true);
   const auto makeOutput = [&]() {
     if (target <= 0)
       return fail("output", {StatusCode::Unsupported, "the output depth is not positive"});
-    if (!output.Allocate(input.GetWidth(), input.GetHeight(), input.GetChannels(),
+    if (!output.Allocate(geometry.GetWidth(), geometry.GetHeight(), geometry.GetChannels(),
                          static_cast<uint32_t>(target), 0))
       return fail("output", {StatusCode::OutOfMemory, "no memory for the output image"});
     return Status::Ok();
@@ -202,13 +204,16 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
       output.Release();
   } else if (filter) {
     ScratchImage filtered;
-    if (!filtered.AllocateAs(VXBuffer2DInfo(input.GetWidth(), input.GetHeight(),
-                                            input.GetChannels(), input.GetBits(), true))) {
+    if (!filtered.AllocateAs(geometry)) {
       result = fail("filter", {StatusCode::OutOfMemory, "no memory for the filtered image"});
     } else {
       result = applyFilter(filtered);
     }
     filter.reset();
+    // The filtered image holds all that the output is made from: the decoded frame may go
+    // before the output takes its memory.
+    if (inputDone)
+      inputDone();
     if (result.IsOk())
       result = outputAndRamp(filtered);
   } else {

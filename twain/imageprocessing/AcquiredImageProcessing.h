@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundations/core/Status.h"
 
@@ -40,8 +41,11 @@ struct ProcessingFailure
   velor::core::Status reason;
 };
 
-// ProcessAcquiredImage, answering where and why it failed.
+// ProcessAcquiredImage, answering where and why it failed. inputDone, when given, is called as
+// soon as the input is read no more (before the output is made where the steps allow it), so
+// that the caller can give the decoded frame back early; the input is not touched after it.
 velor::core::Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t modalityCode,
-                                         VXImage& output, ProcessingFailure& failure);
+                                         VXImage& output, ProcessingFailure& failure,
+                                         const std::function<void()>& inputDone = {});
 
 } // namespace velor::twain

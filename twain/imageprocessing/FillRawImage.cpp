@@ -135,8 +135,11 @@ bool ReadAndProcess(DA::DataAdapter& adapter, VXImage& image, float& pixelSpacin
   }
   const int32_t code = DM::ClassifyModality(instance);
   velor::twain::ProcessingFailure failure;
-  const Status result = velor::twain::ProcessAcquiredImage(
-      input, IsMonochrome1(imageRow->ImagePixel), code, image, failure);
+  // The decoded frame is given back as soon as the processing reads it no more.
+  DM::FrameContainerDataType& frames = imageRow->ImagePixel.Frames;
+  const Status result =
+      velor::twain::ProcessAcquiredImage(input, IsMonochrome1(imageRow->ImagePixel), code, image,
+                                         failure, [&frames]() { frames.RemoveFrame(0); });
   if (!result.IsOk())
     VX_TRACE(TraceLog::ERROR)
   ("FillRawImage processing of modality %d failed - step %s%s%s%s%s: %s, %s", code, failure.step,

@@ -1,19 +1,20 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+
+#include "foundations/imaging/LargeBlockCache.h"
 
 namespace velor::processing {
 
 // Uninitialised scratch storage for the large working planes of a filter. Blocks of a megabyte
-// and more come from a per-thread cache of the blocks that earlier buffers of the same thread
-// released: fresh memory from the system costs a page fault per page on its first touch, which
-// on images of tens of megabytes outweighs the filtering itself. The cache keeps at most
-// kCachedBytes; a block that does not fit in it is freed.
+// and more come from the process-wide cache of large blocks (imaging::LargeBlockCache), which
+// the image planes share: fresh memory from the system costs a page fault per page on its first
+// touch, which on images of tens of megabytes outweighs the filtering itself. Smaller blocks
+// come from the heap.
 class ScratchBuffer
 {
 public:
-  static constexpr size_t kCachedBytes = size_t{256} << 20;
+  static constexpr size_t kCachedBytes = imaging::LargeBlockCache::kCachedBytes;
 
   ScratchBuffer() = default;
   ~ScratchBuffer();
@@ -28,17 +29,17 @@ public:
   template <class T>
   T* As() const
   {
-    return reinterpret_cast<T*>(block_.get());
+    return reinterpret_cast<T*>(block_);
   }
 
-  // The blocks cached for the calling thread, in bytes.
+  // The large blocks cached for later requests (of any thread), in bytes.
   static size_t CachedBytes();
 
 private:
   void Release();
 
-  std::unique_ptr<std::byte[]> block_;
-  size_t size_ = 0;
+  std::byte* block_ = nullptr;
+  imaging::LargeBlockCache::Block mapped_; // empty for a heap block
 };
 
 } // namespace velor::processing

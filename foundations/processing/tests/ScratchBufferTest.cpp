@@ -1,5 +1,5 @@
-// The scratch memory of the filters: blocks come back to the thread that released them, the cache
-// stays bounded, and a scratch image is a usable buffer of the description it was given.
+// The scratch memory of the filters: released blocks serve later requests, the cache stays
+// bounded, and a scratch image is a usable buffer of the description it was given.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundations/imaging/LargeBlockCache.h"
 #include "foundations/processing/framework/ScratchBuffer.h"
 #include "foundations/processing/framework/ScratchImage.h"
 #include "foundations/processing/tests/TestImages.h"
@@ -17,8 +18,9 @@ namespace {
 
 constexpr size_t kMegabyte = size_t{1} << 20;
 
-TEST(ScratchBuffer, ReusesAFittingReleasedBlockAndBoundsTheCache)
+TEST(ScratchBuffer, ReusesReleasedBlocksOfAnySizeAndBoundsTheCache)
 {
+  velor::imaging::LargeBlockCache::Drain();
   const std::byte* first = nullptr;
   {
     ScratchBuffer a;
@@ -28,10 +30,6 @@ TEST(ScratchBuffer, ReusesAFittingReleasedBlockAndBoundsTheCache)
   }
   EXPECT_GE(ScratchBuffer::CachedBytes(), 4 * kMegabyte);
   {
-    // Too small a request for the cached block: a block of its own.
-    ScratchBuffer small;
-    ASSERT_TRUE(small.Reserve(kMegabyte + kMegabyte / 2));
-    EXPECT_NE(small.As<std::byte>(), first);
     // A request the block holds without wasting more than half of it takes it.
     ScratchBuffer fitting;
     ASSERT_TRUE(fitting.Reserve(3 * kMegabyte));
@@ -39,6 +37,17 @@ TEST(ScratchBuffer, ReusesAFittingReleasedBlockAndBoundsTheCache)
     // Reserving again gives the block back before taking one.
     ASSERT_TRUE(fitting.Reserve(4 * kMegabyte));
     EXPECT_EQ(fitting.As<std::byte>(), first);
+  }
+  {
+    // A much smaller request takes the front of the block, and the rest serves the next one:
+    // no fresh memory while the cached pages suffice.
+    ScratchBuffer small;
+    ASSERT_TRUE(small.Reserve(kMegabyte + kMegabyte / 2));
+    EXPECT_EQ(small.As<std::byte>(), first);
+    ScratchBuffer rest;
+    ASSERT_TRUE(rest.Reserve(2 * kMegabyte));
+    EXPECT_EQ(rest.As<std::byte>(), first + kMegabyte + kMegabyte / 2);
+    rest.As<uint8_t>()[2 * kMegabyte - 1] = 2;
   }
   // Blocks beyond the bound are freed, the oldest first.
   for (int i = 0; i < 3; ++i) {
@@ -49,6 +58,7 @@ TEST(ScratchBuffer, ReusesAFittingReleasedBlockAndBoundsTheCache)
   EXPECT_LE(ScratchBuffer::CachedBytes(), ScratchBuffer::kCachedBytes);
   ScratchBuffer none;
   EXPECT_TRUE(none.Reserve(0));
+  velor::imaging::LargeBlockCache::Drain();
 }
 
 TEST(ScratchImage, IsABufferOfTheDescriptionItWasGiven)

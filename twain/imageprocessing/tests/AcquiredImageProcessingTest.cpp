@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,51 @@ TEST(AcquiredImageProcessingTest, RefusalNamesTheStepAndTheReason)
     FillEveryTwelveBitValue(input, c.side, c.side);
     EXPECT_EQ(velor::twain::ProcessAcquiredImage(input, false, c.code, again),
               c.reason == StatusCode::Ok);
+  }
+}
+
+// The caller may give the decoded frame back once it is told the input is read no more: the
+// frame scribbled over at that moment leaves the result as it was, on every path (no filter,
+// a filter whose table leads into the output, an intraoral filter, an inverted plate).
+TEST(AcquiredImageProcessingTest, InputGivenBackEarlyLeavesTheResult)
+{
+  struct Case
+  {
+    int32_t code;
+    bool monochrome1;
+    bool givenBack; // told before the end: the filtered image holds all the output is made from
+  };
+  const Case cases[] = {
+      {0, false, false}, {5, false, false}, {3, false, false},
+      {12, false, true}, {30, true, true},  {32, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    velor::testing::TempSystemRoot root;
+    SetUserDword("Solvex", "TwainBitsPerPixel", 8);
+    VXImage input;
+    FillEveryTwelveBitValue(input, 160, 120);
+    VXImage expected;
+    ASSERT_TRUE(velor::twain::ProcessAcquiredImage(input, c.monochrome1, c.code, expected));
+
+    FillEveryTwelveBitValue(input, 160, 120);
+    int32_t calls = 0;
+    const auto scribble = [&]() {
+      ++calls;
+      for (int32_t y = 0; y < input.GetHeight(); ++y)
+        std::memset(input.GetPlanePtr(0) + y * input.GetStride(), 0xA5,
+                    static_cast<size_t>(input.GetWidth()) * 2);
+    };
+    VXImage output;
+    ProcessingFailure failure;
+    ASSERT_TRUE(
+        velor::twain::ProcessAcquiredImage(input, c.monochrome1, c.code, output, failure, scribble)
+            .IsOk());
+    EXPECT_EQ(calls, c.givenBack ? 1 : 0);
+    ASSERT_EQ(output.GetBits(), expected.GetBits());
+    for (int32_t y = 0; y < 120; ++y)
+      for (int32_t x = 0; x < 160; ++x)
+        ASSERT_EQ(Sample(output, x, y), Sample(expected, x, y)) << x << "," << y;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -90,7 +91,7 @@ struct Cached
 
 // Set when the cache is gone (the program or the module that holds it ending): blocks released
 // after that, by images in static storage, are unmapped at once.
-bool cacheClosed = false;
+std::atomic<bool> cacheClosed{false};
 
 struct Cache
 {

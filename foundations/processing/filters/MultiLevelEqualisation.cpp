@@ -738,11 +738,16 @@ struct LevelScratch
       }
     }
     // The wide block holds the top level's other rows, a deeper level's wide plane and the
-    // reduced inputs after it.
+    // reduced inputs after it: only the first wideCount samples are touched. It is taken at the
+    // whole plane's size all the same, so that a process equalising images of one size asks the
+    // allocator for the same blocks whether the destination takes rows or not (blocks of other
+    // sizes move the C library's threshold between mapped and heap blocks, and then every image
+    // of that size is mapped and faulted in afresh); the pages past wideCount are never touched.
     const size_t wideCount =
         std::max({n - topSamples, deeperWide, reducedInWide ? reducedAt + reducedCount : 0});
     if ((coarsePlane && !coarseBlock.Reserve(n * sizeof(T))) ||
-        !wideBlock.Reserve(wideCount * sizeof(X)) || !workBlock.Reserve(workSamples * sizeof(X)) ||
+        !wideBlock.Reserve(std::max(n, wideCount) * sizeof(X)) ||
+        !workBlock.Reserve(workSamples * sizeof(X)) ||
         (!reducedInSpare && !reducedInWide && !reducedBlock.Reserve(reducedCount * sizeof(X))) ||
         (kApart && !sumsInSpare && !reducedSumsBlock.Reserve(reducedCount * sizeof(T)))) {
       return false;

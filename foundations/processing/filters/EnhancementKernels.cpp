@@ -715,11 +715,11 @@ bool Difference(const T* src, T* dst, T* blurred, T* work, int32_t width, int32_
 // height) for A), so the source is read once, and B's row is still at hand when A's is stored.
 // Output row y is written once both rings have filtered every source row up to y, so src may be
 // dst. The samples are those of the two passes one after the other.
-bool PairInOneSweep(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t* work,
+bool PairInOneSweep(const uint16_t* src, uint16_t* dst, const SplitRows& blurred, uint16_t* work,
                     int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
-                    int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
-                    const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
-                    int32_t& minOut, int32_t& maxOut, bool nearest)
+                    const int32_t* tapsA, int32_t countA, uint32_t divisorA, const int32_t* tapsB,
+                    int32_t countB, uint32_t divisorB, int32_t offset, int32_t& minOut,
+                    int32_t& maxOut, bool nearest)
 {
   uint16_t* workA =
       work + static_cast<size_t>(std::min(countB, height)) * static_cast<size_t>(width);
@@ -745,7 +745,7 @@ bool PairInOneSweep(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint1
   int32_t lo = static_cast<int32_t>(2u * static_cast<uint32_t>(offset));
   int32_t hi = 0;
   for (int32_t y = 0; y < height; ++y) {
-    uint16_t* sub = RowOf(blurred, y, blurredStride);
+    uint16_t* sub = blurred.Row(y);
     StoreQuotients(wide.Sums(y), sub, 0, width, quotientB);
     // Both rings must have read source row y before it is overwritten: each has filtered its
     // rows up to y + count / 2 for its sums already, and these make sure of it.
@@ -798,9 +798,9 @@ bool SixteenBitGaussiansBody(const uint16_t* src, Out* dst, uint16_t* blurred, u
     if (src != nullptr && dst != nullptr && blurred != nullptr && work != nullptr && width > 0 &&
         height > 0 && tapsA != nullptr && countA > 0 && divisorA != 0 && tapsB != nullptr &&
         countB > 0 && divisorB != 0) {
-      return PairInOneSweep(src, dst, blurred, work, width, height, srcStride, dstStride,
-                            blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB, offset,
-                            minOut, maxOut, nearest);
+      return PairInOneSweep(src, dst, SplitRows{blurred, nullptr, height, blurredStride}, work,
+                            width, height, srcStride, dstStride, tapsA, countA, divisorA, tapsB,
+                            countB, divisorB, offset, minOut, maxOut, nearest);
     }
   }
   if (!SeparableBody(src, blurred, work, width, height, tapsB, countB, divisorB, srcStride,
@@ -865,6 +865,17 @@ GaussianPairWide(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_t
   return SixteenBitGaussiansBody(src, dst, blurred, work, width, height, srcStride, dstStride,
                                  blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
                                  offset, minOut, maxOut, nearest);
+}
+
+__attribute__((target("avx2"), flatten)) bool
+SplitPairWide(const uint16_t* src, uint16_t* dst, const SplitRows& blurred, uint16_t* work,
+              int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+              const int32_t* tapsA, int32_t countA, uint32_t divisorA, const int32_t* tapsB,
+              int32_t countB, uint32_t divisorB, int32_t offset, int32_t& minOut, int32_t& maxOut,
+              bool nearest)
+{
+  return PairInOneSweep(src, dst, blurred, work, width, height, srcStride, dstStride, tapsA, countA,
+                        divisorA, tapsB, countB, divisorB, offset, minOut, maxOut, nearest);
 }
 
 __attribute__((target("avx2"), flatten)) bool
@@ -1875,6 +1886,27 @@ bool GaussianPair(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_
   return SixteenBitGaussiansBody(src, dst, blurred, work, width, height, srcStride, dstStride,
                                  blurredStride, tapsA, countA, divisorA, tapsB, countB, divisorB,
                                  offset, minOut, maxOut, nearest);
+}
+
+bool GaussianPair(const uint16_t* src, uint16_t* dst, const SplitRows& blurred, uint16_t* work,
+                  int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                  const int32_t* tapsA, int32_t countA, uint32_t divisorA, const int32_t* tapsB,
+                  int32_t countB, uint32_t divisorB, int32_t offset, int32_t& minOut,
+                  int32_t& maxOut, bool nearest)
+{
+  if (!ThirtyTwoBitSums(divisorA, divisorB, offset, nearest) || src == nullptr || dst == nullptr ||
+      blurred.upper == nullptr || (blurred.split < height && blurred.lower == nullptr) ||
+      work == nullptr || width <= 0 || height <= 0 || tapsA == nullptr || countA <= 0 ||
+      divisorA == 0 || tapsB == nullptr || countB <= 0 || divisorB == 0) {
+    return false;
+  }
+  if (WideVectors()) {
+    return SplitPairWide(src, dst, blurred, work, width, height, srcStride, dstStride, tapsA,
+                         countA, divisorA, tapsB, countB, divisorB, offset, minOut, maxOut,
+                         nearest);
+  }
+  return PairInOneSweep(src, dst, blurred, work, width, height, srcStride, dstStride, tapsA, countA,
+                        divisorA, tapsB, countB, divisorB, offset, minOut, maxOut, nearest);
 }
 
 uint32_t MakeGaussianTaps(uint32_t spread, int32_t* taps, int32_t count)

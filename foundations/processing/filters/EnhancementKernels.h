@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class BufferTools;
@@ -112,6 +113,31 @@ bool GaussianPair(const uint16_t* src, uint16_t* dst, uint16_t* blurred, uint16_
                   int32_t blurredStride, const int32_t* tapsA, int32_t countA, uint32_t divisorA,
                   const int32_t* tapsB, int32_t countB, uint32_t divisorB, int32_t offset,
                   int32_t& minOut, int32_t& maxOut, bool nearest);
+
+// A plane of 16-bit rows kept in two places of the same stride (bytes): rows below split in
+// upper, the others in lower, whose first row is row split.
+struct SplitRows
+{
+  uint16_t* upper = nullptr;
+  uint16_t* lower = nullptr;
+  int32_t split = 0;
+  int32_t stride = 0;
+
+  uint16_t* Row(int32_t y) const
+  {
+    uint16_t* base = y < split ? upper : lower;
+    const int32_t at = y < split ? y : y - split;
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(base) +
+                                       static_cast<ptrdiff_t>(at) * stride);
+  }
+};
+
+// GaussianPair with the wide Gaussian stored into rows kept in two places; the same values.
+bool GaussianPair(const uint16_t* src, uint16_t* dst, const SplitRows& blurred, uint16_t* work,
+                  int32_t width, int32_t height, int32_t srcStride, int32_t dstStride,
+                  const int32_t* tapsA, int32_t countA, uint32_t divisorA, const int32_t* tapsB,
+                  int32_t countB, uint32_t divisorB, int32_t offset, int32_t& minOut,
+                  int32_t& maxOut, bool nearest);
 
 // Gaussian smoothing whose radius is where the curve, scaled to maxValue, falls below half a
 // level; radius 0 copies.

@@ -389,14 +389,14 @@ uint64_t NormalisedRow(const X* a, const X* b, int32_t w, uint32_t lift, Normali
 // any order the same), and the level's sums made from the same normalisation.
 template <class X, class T, class CoarseRow>
 bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t level,
-                   const LevelContext& c, X* wide, X* work, CoarseRow&& coarseRow)
+                   const LevelContext& c, const SplitRows& wide, X* work, CoarseRow&& coarseRow)
 {
+  static_assert(std::is_same_v<X, uint16_t>);
   const auto inputRowBytes = static_cast<int32_t>(static_cast<size_t>(w) * sizeof(X));
   int32_t mn = 0;
   int32_t mx = 0;
-  if (!GaussianPair(x, x, wide, work, w, h, inputRowBytes, inputRowBytes, inputRowBytes, c.tapsA,
-                    c.countA, c.divisorA, c.tapsB, c.countB, c.divisorB, c.maxValue, mn, mx,
-                    false)) {
+  if (!GaussianPair(x, x, wide, work, w, h, inputRowBytes, inputRowBytes, c.tapsA, c.countA,
+                    c.divisorA, c.tapsB, c.countB, c.divisorB, c.maxValue, mn, mx, false)) {
     return false;
   }
   auto rowOf = [w](auto* plane, int32_t row) {
@@ -428,7 +428,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
       make(row, values, first, end);
       top->Take(0, row, values);
       X* low = rowOf(x, row);
-      X* high = rowOf(wide, row);
+      X* high = wide.Row(row);
       for (int32_t i = first; i < end; ++i) {
         low[i] = static_cast<X>(values[i]);
         high[i] = static_cast<X>(values[i] >> (8 * sizeof(X)));
@@ -439,7 +439,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     }
     for (int32_t row = firstRow; row < firstRow + rows; ++row) {
       const X* low = rowOf(static_cast<const X*>(x), row);
-      const X* high = rowOf(static_cast<const X*>(wide), row);
+      const X* high = wide.Row(row);
       for (int32_t i = first; i < end; ++i) {
         values[i] =
             static_cast<T>(static_cast<T>(high[i]) << (8 * sizeof(X))) | static_cast<T>(low[i]);
@@ -451,7 +451,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   if (mx == mn) {
     // A flat band carries no detail: the level keeps its wide Gaussian.
     return makeRows([&](int32_t row, T* out, int32_t first, int32_t end) {
-      const X* wr = rowOf(static_cast<const X*>(wide), row);
+      const X* wr = wide.Row(row);
       const T* cr = coarseRow(row);
       for (int32_t i = first; i < end; ++i) {
         out[i] = cr != nullptr ? static_cast<T>(wr[i] + cr[i]) : static_cast<T>(wr[i]);
@@ -483,7 +483,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   uint64_t valueSquares = 0;
   for (int32_t row = 0; row < h; ++row) {
     const X* a = rowOf(static_cast<const X*>(x), row);
-    const X* b = rowOf(static_cast<const X*>(wide), row);
+    const X* b = wide.Row(row);
     const uint64_t rowSum = !tabled ? NormalisedRow(a, b, w, lift, normalised, valueSquares)
                                     : TabledRow(a, b, w, lift, table, valueSquares);
     valueSum += rowSum;
@@ -515,7 +515,7 @@ bool LevelFromPair(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
   }
   return makeRows([&](int32_t row, T* out, int32_t first, int32_t end) {
     const X* a = rowOf(static_cast<const X*>(x), row);
-    const X* b = rowOf(static_cast<const X*>(wide), row);
+    const X* b = wide.Row(row);
     const T* cr = coarseRow(row);
     if (integral && tabled) {
       // Integer sums, wrapping in 32 bits as T's do; the common case, its loops without tests.
@@ -700,11 +700,18 @@ struct LevelScratch
   X* work = nullptr;
   X* reduced = nullptr;
   T* reducedSums = nullptr;
+  // Where inputs and sums are apart, the top level's wide Gaussian keeps its first topRows rows
+  // at topWide, in the spare memory past the coarser level's sums, and the others in the wide
+  // block (whose first row is then row topRows).
+  X* topWide = nullptr;
+  int32_t topRows = 0;
 
   // spare (spareBytes of it, may be null) is memory nobody reads or writes until the levels
-  // are done: the reduced planes of the sums go there where they fit.
-  bool Reserve(size_t n, size_t workSamples, int32_t factor, void* spare = nullptr,
-               size_t spareBytes = 0)
+  // are done: the reduced planes of the sums go there where they fit. rowsAt(at) tells how many
+  // of the top level's rows of rowSamples samples may be kept from byte at of the spare on.
+  template <class RowsAt>
+  bool Reserve(size_t n, size_t workSamples, int32_t factor, void* spare, size_t spareBytes,
+               size_t rowSamples, RowsAt&& rowsAt)
   {
     // Every reduced plane is at most a quarter of the one above: a third of the top level.
     const size_t reducedCount = n / 3 + 1;
@@ -719,7 +726,27 @@ struct LevelScratch
         factor >= 2 ? n / (static_cast<size_t>(factor) * static_cast<size_t>(factor)) : n;
     const size_t reducedAt = (deeperWide + 64) / 32 * 32;
     const bool reducedInWide = kApart && reducedAt + reducedCount <= n;
-    if ((coarsePlane && !coarseBlock.Reserve(n * sizeof(T))) || !wideBlock.Reserve(n * sizeof(X)) ||
+    // Once the deeper levels are done only the next level's sums, the first deeperWide of them,
+    // are read from the spare: the top level's first wide rows take the rest.
+    size_t topSamples = 0;
+    if (kApart && spare != nullptr && rowSamples > 0) {
+      const size_t at = ((sumsInSpare ? deeperWide * sizeof(T) : 0) + 63) / 64 * 64;
+      if (at < spareBytes) {
+        topRows = rowsAt(at);
+        topWide = reinterpret_cast<X*>(static_cast<uint8_t*>(spare) + at);
+        topSamples = static_cast<size_t>(topRows) * rowSamples;
+      }
+    }
+    // The wide block holds the top level's other rows, a deeper level's wide plane and the
+    // reduced inputs after it: only the first wideCount samples are touched. It is taken at the
+    // whole plane's size all the same, so that a process equalising images of one size asks the
+    // allocator for the same blocks whether the destination takes rows or not (blocks of other
+    // sizes move the C library's threshold between mapped and heap blocks, and then every image
+    // of that size is mapped and faulted in afresh); the pages past wideCount are never touched.
+    const size_t wideCount =
+        std::max({n - topSamples, deeperWide, reducedInWide ? reducedAt + reducedCount : 0});
+    if ((coarsePlane && !coarseBlock.Reserve(n * sizeof(T))) ||
+        !wideBlock.Reserve(std::max(n, wideCount) * sizeof(X)) ||
         !workBlock.Reserve(workSamples * sizeof(X)) ||
         (!reducedInSpare && !reducedInWide && !reducedBlock.Reserve(reducedCount * sizeof(X))) ||
         (kApart && !sumsInSpare && !reducedSumsBlock.Reserve(reducedCount * sizeof(T)))) {
@@ -797,7 +824,12 @@ bool EqualiseLevel(X* x, T* y, TopRows<T>* top, int32_t w, int32_t h, int32_t le
     return plane + static_cast<size_t>(row) * static_cast<size_t>(w);
   };
   if constexpr (LevelScratch<X, T>::kApart) {
-    return LevelFromPair(x, y, top, w, h, level, c, scratch.wide, scratch.work, coarseRow);
+    // The top level's wide rows where the scratch put them, a deeper level's in the wide block.
+    const SplitRows wide =
+        level == 1 && scratch.topWide != nullptr
+            ? SplitRows{scratch.topWide, scratch.wide, scratch.topRows, inputRowBytes}
+            : SplitRows{scratch.wide, nullptr, h, inputRowBytes};
+    return LevelFromPair(x, y, top, w, h, level, c, wide, scratch.work, coarseRow);
   }
   X* wide = scratch.wide;
   T* band = y;
@@ -1046,9 +1078,26 @@ bool Plane(const Narrow* src, Narrow* dst, int32_t w, int32_t h, int32_t srcStri
                        srcStride > 0 &&
                        ((dstStart == srcStart && dstStride == srcStride) ||
                         dstStart + dstBytes <= srcStart || srcStart + srcBytes <= dstStart);
+  // The rescale writes the source's place in the result row by row into the destination, after
+  // the top level's wide row of the same row was read and before the next one is: a wide row kept
+  // in the destination's plane must lie past every place row written before it is read.
+  const size_t wideRowBytes = static_cast<size_t>(paddedW) * sizeof(X);
+  auto rowsAt = [&](size_t at) {
+    auto rows = static_cast<int32_t>(
+        std::min(static_cast<size_t>(paddedH), (dstBytes - at) / wideRowBytes));
+    for (int32_t r = m.top; r < m.top + h && r + 1 < rows; ++r) {
+      const size_t written = static_cast<size_t>(r - m.top) * static_cast<size_t>(dstStride) +
+                             static_cast<size_t>(w) * sizeof(Narrow);
+      if (written > at + static_cast<size_t>(r + 1) * wideRowBytes) {
+        rows = r + 1;
+      }
+    }
+    return rows;
+  };
   if (c.divisorA == 0 || c.divisorB == 0 ||
       !scratch.Reserve(n, workRows * static_cast<size_t>(paddedW), p.factor,
-                       dstFree ? static_cast<void*>(dst) : nullptr, dstFree ? dstBytes : 0) ||
+                       dstFree ? static_cast<void*>(dst) : nullptr, dstFree ? dstBytes : 0,
+                       kRowByRow ? static_cast<size_t>(paddedW) : 0, rowsAt) ||
       !EqualiseLevel<X, T>(x, y, kRowByRow ? &top : nullptr, paddedW, paddedH, 1, c, scratch,
                            scratch.reduced, scratch.reducedSums)) {
     return false;

@@ -322,6 +322,29 @@ TEST(DifferenceOfGaussians, SixteenBitSamplesGiveTheThirtyTwoBitInstanceValues)
             }
             EXPECT_EQ(pairMin, expectedMin) << where;
             EXPECT_EQ(pairMax, expectedMax) << where;
+            // The wide Gaussian's rows kept in two places: the same rows and range, nothing
+            // written past either part.
+            const int32_t split = h / 2;
+            std::vector<uint16_t> splitNarrow(src);
+            std::vector<uint16_t> upper(static_cast<size_t>(split) * static_cast<size_t>(w) + 1,
+                                        0xabcd);
+            std::vector<uint16_t> lower(n - static_cast<size_t>(split) * static_cast<size_t>(w) + 1,
+                                        0xabcd);
+            int32_t splitMin = 0;
+            int32_t splitMax = 0;
+            ASSERT_TRUE(GaussianPair(splitNarrow.data(), splitNarrow.data(),
+                                     SplitRows{upper.data(), lower.data(), split, w * 2},
+                                     work.data(), w, h, w * 2, w * 2, k.tapsA, k.countA, k.divisorA,
+                                     k.tapsB, k.countB, k.divisorB, offset, splitMin, splitMax,
+                                     nearest))
+                << where;
+            EXPECT_EQ(splitNarrow, pair) << where;
+            upper.insert(upper.end() - 1, lower.begin(), lower.end() - 1);
+            EXPECT_TRUE(std::equal(pairBlurred.begin(), pairBlurred.end(), upper.begin())) << where;
+            EXPECT_EQ(upper.back(), 0xabcd) << where;
+            EXPECT_EQ(lower.back(), 0xabcd) << where;
+            EXPECT_EQ(splitMin, expectedMin) << where;
+            EXPECT_EQ(splitMax, expectedMax) << where;
           }
         }
       }

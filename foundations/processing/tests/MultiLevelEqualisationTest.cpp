@@ -176,8 +176,9 @@ TEST(MultiLevelEqualisation, LevelCurveStretchesTheWindow)
 // maximum (inputs kept in 16 bits, the map's bound taken or checked) and 14-bit ones mapped past
 // it (inputs worked in 32 bits); samples past the map's last entry take that entry.
 // The destination may be the source itself, a plane apart from it or one overlapping it: the
-// result and its histogram are the same. 16-bit samples are worked in 32-bit sums, 12-bit ones in
-// 16-bit sums; 65 x 65 over six levels is padded to 128 x 128, whose sums do not fit in it.
+// result and its histogram are the same, as for a destination whose rows lie far apart. 16-bit
+// samples are worked in 32-bit sums, 12-bit ones in 16-bit sums; 65 x 65 over six levels is
+// padded to 128 x 128, whose sums do not fit in it.
 TEST(MultiLevelEqualisation, DestinationMayBeTheSourceOrApartOrOverlapping)
 {
   struct Case
@@ -228,6 +229,20 @@ TEST(MultiLevelEqualisation, DestinationMayBeTheSourceOrApartOrOverlapping)
     ASSERT_TRUE(upper.SetPlane(base + stride, 0));
     ASSERT_TRUE(src->CopyTo(lower));
     equalised(lower, upper, samples, counts);
+    EXPECT_EQ(samples, apartSamples);
+    EXPECT_EQ(counts, apartCounts);
+
+    // A destination apart whose rows lie three rows' bytes apart, and the source so spaced in
+    // place: the equalisation's working rows kept there must survive the result's rows.
+    const int32_t wideStride = 3 * stride;
+    std::vector<uint64_t> spaced((static_cast<size_t>(wideStride) * c.height + 7) / 8);
+    VXBuffer2D far(c.width, c.height, 1, c.bits, wideStride, true);
+    ASSERT_TRUE(far.SetPlane(reinterpret_cast<uint8_t*>(spaced.data()), 0));
+    equalised(*src, far, samples, counts);
+    EXPECT_EQ(samples, apartSamples);
+    EXPECT_EQ(counts, apartCounts);
+    ASSERT_TRUE(src->CopyTo(far));
+    equalised(far, far, samples, counts);
     EXPECT_EQ(samples, apartSamples);
     EXPECT_EQ(counts, apartCounts);
   }

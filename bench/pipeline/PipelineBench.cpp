@@ -34,7 +34,6 @@
 #include "foundations/imaging/LargeBlockCache.h"
 #include "foundations/imaging/VXBitmap.h"
 #include "foundations/imaging/VXImage.h"
-#include "foundations/processing/framework/ScratchBuffer.h"
 #include "platform/win32/MemoryHandle.h"
 #include "platform/win32/Registry.h"
 #include "twain/imageprocessing/AcquiredImageProcessing.h"
@@ -234,14 +233,16 @@ uint64_t StatusKilobytes(const std::string& field)
 // (forked before the call, the cache of large blocks drained first, so that no earlier call's
 // memory nor its cached blocks are counted):
 // the peak over the resident size before the call, the free memory the parent's heap held
-// given back first, beside 4x the image's bytes.
+// given back first, beside 4x the image's bytes. "cached MB" is what the cache of large blocks
+// holds mapped after the call (image planes and scratch given back; pages never touched are
+// mapped but not resident, so it may exceed the peak).
 int MemoryFigures()
 {
   std::printf(
       "\nPeak resident size of one FillRawImage per modality code (every contrast "
       "value, 8-bit result), each in a fresh process; goal: at most 4x the image's bytes\n");
   std::printf("%-6s %-20s %10s %10s %10s %7s %12s  %s\n", "code", "image", "image MB", "before MB",
-              "peak+ MB", "x image", "scratch MB", "goal");
+              "peak+ MB", "x image", "cached MB", "goal");
   std::fflush(stdout);
   int failures = 0;
   for (const CodeFile& c : kCodes) {
@@ -287,7 +288,7 @@ int MemoryFigures()
         std::printf("%-6s %-20s %10.1f %10.1f %10.1f %7.2f %12.1f  %s\n",
                     (std::to_string(c.code) + " c" + std::to_string(value)).c_str(), size.c_str(),
                     imageMb, static_cast<double>(before) * 1024.0 / 1e6, grownMb, grownMb / imageMb,
-                    static_cast<double>(velor::processing::ScratchBuffer::CachedBytes()) / 1e6,
+                    static_cast<double>(velor::imaging::LargeBlockCache::CachedBytes()) / 1e6,
                     !done ? "FillRawImage failed" : (grownMb <= 4.0 * imageMb ? "met" : "over"));
         std::fflush(stdout);
         _exit(done ? 0 : 1);

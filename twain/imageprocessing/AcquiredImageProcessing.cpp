@@ -132,9 +132,8 @@ Status ProcessAcquiredImage(VXBuffer2D& input, bool monochrome1, int32_t code, V
   // the filter's own images gave back.
   const int32_t target = SelectedBitsPerPixel();
   output.Release();
-  // The output is an allocation of its own, not a block taken out of the scratch cache for good:
-  // the cache would allocate afresh for the next image, and the heap trimming and growing again
-  // around such blocks makes every large allocation of the process fault its pages anew.
+  // The output is an image of its own, whose plane comes from the cache of large blocks like the
+  // scratch: given back with the image, it is there again for the next one.
   const VXBuffer2DInfo geometry(input.GetWidth(), input.GetHeight(), input.GetChannels(),
                                 input.GetBits(), true);
   const auto makeOutput = [&]() {

@@ -13,6 +13,7 @@
 
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/QuotientBy.h"
+#include "foundations/processing/filters/VectorWidth.h"
 #include "foundations/processing/framework/ScratchBuffer.h"
 
 using namespace velor::processing;
@@ -180,14 +181,6 @@ void AddTapped(Acc* sums, const T* a, const T* b, uint32_t tap, int32_t first, i
       sums[i] += t * (static_cast<Acc>(a[i]) + static_cast<Acc>(b[i]));
     }
   }
-}
-
-// True when the processor runs AVX2. The convolutions are integer sums, so the forms compiled for
-// it give the same samples as the generic ones, eight 32-bit lanes at a time.
-bool WideVectors()
-{
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide;
 }
 
 // True when the processor runs the 512-bit integer instructions the tap pairs use.
@@ -780,9 +773,8 @@ bool PairInOneSweep(const uint16_t* src, uint16_t* dst, const SplitRows& blurred
 // Two Gaussians of 16-bit samples from 32-bit sums: with a 32-bit dst the difference
 // A + offset - B is stored (16-bit samples kept in 32 bits); with a 16-bit dst the two are kept
 // apart, A into dst (src may be dst) and B into blurred. Either way the range of A + offset - B
-// is returned. While divisor x largest
-// sample + rounding start stays below 2^32 so does every weighted sum, and both Gaussians are
-// those of 64-bit sums. The 64-bit form divides
+// is returned. While divisor x largest sample + rounding start stays below 2^32 so does every
+// weighted sum, and both Gaussians are those of 64-bit sums. The 64-bit form divides
 // sumA + divisorA x (offset - blurB), whose quotient is blurA + offset - blurB exactly while
 // that is not negative: blurB never exceeds the largest sample, so an offset at least the
 // largest sample keeps it so, and the quotient is that of sumA alone plus offset - blurB.

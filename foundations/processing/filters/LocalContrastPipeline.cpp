@@ -10,6 +10,7 @@
 
 #include "foundations/imaging/VXBuffer2D.h"
 #include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/VectorWidth.h"
 #include "foundations/processing/framework/ScratchImage.h"
 
 using namespace velor::processing;
@@ -72,12 +73,6 @@ int32_t NearProduct(double a, int32_t b, int32_t low, int32_t high)
     return -1;
   }
   return std::clamp(n, low, high);
-}
-
-bool WideVectors()
-{
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide;
 }
 
 // NearProduct of 16-bit samples four at a time, from x on, as long as no sample needs the extended

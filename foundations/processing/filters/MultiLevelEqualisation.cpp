@@ -16,6 +16,7 @@
 #include "foundations/processing/filters/EnhancementKernels.h"
 #include "foundations/processing/filters/PanoramicBand.h"
 #include "foundations/processing/filters/QuotientBy.h"
+#include "foundations/processing/filters/VectorWidth.h"
 #include "foundations/processing/framework/ScratchBuffer.h"
 #include "foundations/processing/histogram/VXHistogram.h"
 
@@ -24,13 +25,6 @@ using namespace velor::processing;
 using velor::processing::EqualisationParameters;
 
 namespace {
-
-// True when the processor runs AVX2: integer loops compiled for it give the same values.
-bool WideVectors()
-{
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide;
-}
 
 template <class T>
 T* RowOf(T* plane, int32_t row, int32_t stride)

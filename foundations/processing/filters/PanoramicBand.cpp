@@ -5,16 +5,11 @@
 #include <type_traits>
 
 #include "foundations/processing/filters/EnhancementKernels.h"
+#include "foundations/processing/filters/VectorWidth.h"
+
+using velor::processing::WideVectors;
 
 namespace {
-
-// True when the processor runs AVX2: the loops below are integer work, so the forms compiled for
-// it give the same values as the generic ones.
-bool WideVectors()
-{
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide;
-}
 
 template <class T>
 uint32_t HighestBody(const T* x, size_t n)

@@ -10,6 +10,7 @@
 
 #include "foundations/imaging/VXImage.h"
 #include "foundations/processing/filters/VXConvolutionKernel.h"
+#include "foundations/processing/filters/VectorWidth.h"
 #include "foundations/processing/framework/FilterBufferOperations.h"
 #include "foundations/processing/framework/ScratchImage.h"
 
@@ -233,20 +234,13 @@ struct InsideBlocks
   }
 };
 
+// The blocks compiled for AVX2 (without fused multiply-adds, so with the same roundings).
 template <class T>
 __attribute__((target("avx2"), flatten)) int64_t
 InsideBlocksWide(const double* const* window, const float* taps, int64_t kw, int64_t kh, T* out,
                  int64_t x, int64_t end)
 {
   return InsideBlocks<T>::Run(window, taps, kw, kh, out, x, end);
-}
-
-// True when the processor runs AVX2: the blocks then run compiled for it, without fused
-// multiply-adds, so with the same roundings.
-bool WideVectors()
-{
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide;
 }
 
 template <class T>

@@ -1,4 +1,5 @@
 #include "foundations/processing/filters/PanoramicSharpness.h"
+#include "foundations/processing/filters/VectorWidth.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,14 +38,6 @@ void CopyBorder(const T* source, int32_t sourceStride, T* destination, int32_t d
       d[width - 1] = s[width - 1];
     }
   }
-}
-
-// True when the processor runs AVX2: the row kernels below then run compiled for it. They are
-// comparisons, selections and integer sums, so both forms give the same samples.
-bool WideVectors()
-{
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide;
 }
 
 // Samples taken a block at a time: loops of a fixed count the compiler turns into vector code.

@@ -21,4 +21,12 @@ inline VectorWidth WidestVectors()
   return __builtin_cpu_supports("avx2") != 0 ? VectorWidth::Avx2 : VectorWidth::Scalar;
 }
 
+// True when the processor runs AVX2, asked once: the passes compiled for it are integer work or
+// keep the generic forms' operations and roundings, so they give the same samples.
+inline bool WideVectors()
+{
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide;
+}
+
 } // namespace velor::processing

@@ -11,8 +11,10 @@ using velor::processing::WideVectors;
 
 namespace {
 
+// The loops below are written once and inlined into a plain and an AVX2 function, so the vector
+// function's target covers the inlined body and the compiler widens it.
 template <class T>
-uint32_t HighestBody(const T* x, size_t n)
+[[gnu::always_inline]] inline uint32_t HighestLoop(const T* x, size_t n)
 {
   T highest = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -22,13 +24,15 @@ uint32_t HighestBody(const T* x, size_t n)
 }
 
 template <class T>
+uint32_t HighestBody(const T* x, size_t n)
+{
+  return HighestLoop(x, n);
+}
+
+template <class T>
 __attribute__((target("avx2"))) uint32_t HighestWide(const T* x, size_t n)
 {
-  T highest = 0;
-  for (size_t i = 0; i < n; ++i) {
-    highest = std::max(highest, x[i]);
-  }
-  return highest;
+  return HighestLoop(x, n);
 }
 
 template <class T>
@@ -40,35 +44,37 @@ uint32_t HighestOf(const T* x, size_t n)
 // band = x + offset - b with its range; every term is at most offset (65535 at most), so 32 bits
 // hold the sums exactly. The range is kept in locals: through the references every store to the
 // band could change it, and the loop would not vectorise.
-#define VELOR_BAND_LOOP                                                                            \
-  int32_t low = lowest;                                                                            \
-  int32_t high = highest;                                                                          \
-  for (size_t i = 0; i < n; ++i) {                                                                 \
-    const auto value =                                                                             \
-        static_cast<T>(static_cast<uint32_t>(x[i]) + offset - static_cast<uint32_t>(blurred[i]));  \
-    band[i] = value;                                                                               \
-    const auto v = static_cast<int32_t>(value);                                                    \
-    high = std::max(high, v);                                                                      \
-    low = std::min(low, v);                                                                        \
-  }                                                                                                \
-  lowest = low;                                                                                    \
+template <class T>
+[[gnu::always_inline]] inline void BandLoop(const T* x, const T* blurred, T* band, size_t n,
+                                            uint32_t offset, int32_t& lowest, int32_t& highest)
+{
+  int32_t low = lowest;
+  int32_t high = highest;
+  for (size_t i = 0; i < n; ++i) {
+    const auto value =
+        static_cast<T>(static_cast<uint32_t>(x[i]) + offset - static_cast<uint32_t>(blurred[i]));
+    band[i] = value;
+    const auto v = static_cast<int32_t>(value);
+    high = std::max(high, v);
+    low = std::min(low, v);
+  }
+  lowest = low;
   highest = high;
+}
 
 template <class T>
 void BandBody(const T* x, const T* blurred, T* band, size_t n, uint32_t offset, int32_t& lowest,
               int32_t& highest)
 {
-  VELOR_BAND_LOOP
+  BandLoop(x, blurred, band, n, offset, lowest, highest);
 }
 
 template <class T>
 __attribute__((target("avx2"))) void BandWide(const T* x, const T* blurred, T* band, size_t n,
                                               uint32_t offset, int32_t& lowest, int32_t& highest)
 {
-  VELOR_BAND_LOOP
+  BandLoop(x, blurred, band, n, offset, lowest, highest);
 }
-
-#undef VELOR_BAND_LOOP
 
 template <class T>
 void BandOf(const T* x, const T* blurred, T* band, size_t n, uint32_t offset, int32_t& lowest,

@@ -242,14 +242,20 @@ TEST_F(VistaScanChannelTest, AFailedImageMovesAsideWithAllItsFilesUnderOneName)
   EXPECT_EQ(Left(folders_.imageFolder), std::vector<std::string>{});
 }
 
+// The configuration process, found by its name and not started by the plug-in itself, is
+// stopped with the helper it started, which does not answer a polite stop.
 TEST_F(VistaScanChannelTest, AHangingConfigurationProcessIsStopped)
 {
-  LayOut("[Scenario]\nFault=hang\n[Image1]\nWidth=20\nHeight=20\n");
+  LayOut("[Scenario]\nFault=hang\nHelper=1\n[Image1]\nWidth=20\nHeight=20\n");
   ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX",
                                     "AcquisitionTimeout", 1),
             win32::RegistryStatus::Ok);
   EXPECT_EQ(Acquire(), 0);
   EXPECT_EQ(store_.Images().size(), 0u);
+  const std::vector<int32_t> ids = velor::devices::StartedProcessIds(folders_);
+  ASSERT_EQ(ids.size(), 2u);
+  for (int32_t id : ids)
+    EXPECT_TRUE(velor::devices::ProcessEnded(id)) << "process " << id << " left running";
   // The images it wrote stay for the next acquisition.
   EXPECT_EQ(Left(folders_.imageFolder).size(), 3u);
 }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <dirent.h>
 #include <memory>
 #include <regex.h>
 #include <sys/stat.h>
@@ -11,14 +10,10 @@
 #include "foundations/core/TraceLog.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/FileVersion.h"
+#include "platform/win32/FolderListing.h"
 
 namespace velor::acquisition {
 namespace {
-
-struct DirCloser
-{
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 struct RegexFree
 {
@@ -47,11 +42,12 @@ bool FileUtils::DefaultFileFilter::Accept(const std::string&, const std::string&
 bool FileUtils::WalkDirectory(const std::string& folder, const std::string& pattern,
                               Callback& callback, FileFilter* filter, int32_t flags)
 {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(win32::NativePath(folder).c_str()));
-  if (!dir) {
+  // In the order Windows lists a folder: the images of one scan reach the host in that order.
+  std::vector<std::string> names;
+  if (!win32::ListFolder(folder, names)) {
     VX_TRACE(TraceLog::ERROR)
     ("WalkDirectory %s failed with last error = %d ", folder.c_str(),
-     static_cast<int>(win32::ErrorFromErrno(errno)));
+     static_cast<int>(win32::GetLastError()));
     return false;
   }
   std::unique_ptr<regex_t, RegexFree> expression(new regex_t);
@@ -64,11 +60,7 @@ bool FileUtils::WalkDirectory(const std::string& folder, const std::string& patt
   DefaultFileFilter defaultFilter;
   FileFilter& chosen = filter ? *filter : defaultFilter;
   bool result = true;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") {
-      continue;
-    }
+  for (const std::string& name : names) {
     if (::regexec(expression.get(), name.c_str(), 0, nullptr, 0) != 0) {
       continue;
     }

@@ -15,6 +15,7 @@
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 #include "foundations/imaging/VXBuffer2D.h"
 #include "platform/win32/FileOps.h"
+#include "platform/win32/FolderListing.h"
 
 using namespace velor::core;
 
@@ -71,7 +72,8 @@ std::vector<std::string> DicomFilesOf(const std::string& folder)
     if (entry.is_regular_file(ec) && lower.size() > 4 && lower.ends_with(".dcm"))
       names.push_back(name);
   }
-  std::sort(names.begin(), names.end());
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return win32::FileNameLess(a, b); });
   return names;
 }
 

@@ -135,6 +135,27 @@ void StopProgramsUnder(const std::filesystem::path& folder)
   }
 }
 
+std::vector<int32_t> StartedProcessIds(const DeviceFolders& folders)
+{
+  const std::filesystem::path program = win32::NativePath(folders.program);
+  std::ifstream in(program.parent_path() / "pids.txt");
+  std::vector<int32_t> ids;
+  for (int32_t id = 0; in >> id;)
+    ids.push_back(id);
+  return ids;
+}
+
+bool ProcessEnded(int32_t pid)
+{
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos)
+    return true;
+  const std::string state = text.substr(close + 1, 2);
+  return state == " Z" || state == " X";
+}
+
 bool ParseDevice(const std::string& name, Device& device)
 {
   if (name == "vistascan")

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Installs a simulated scanner program into the current system root as the plug-ins expect to
 // find it: the program file(s) in a program folder, the scenario beside them, the registry
@@ -31,6 +33,13 @@ bool LayOutDevice(Device device, const std::filesystem::path& programs, const st
 
 // Stops every process whose program file lies below the folder (what a test left running).
 void StopProgramsUnder(const std::filesystem::path& folder);
+
+// The ids that the device's programs wrote to "pids.txt" beside them (scenarios with Helper=1):
+// each program that started a helper, then its helper.
+std::vector<int32_t> StartedProcessIds(const DeviceFolders& folders);
+
+// Whether a process has ended: no longer listed, or only a zombie left for its parent to reap.
+bool ProcessEnded(int32_t pid);
 
 // "vistascan", "px5120", "merovale".
 bool ParseDevice(const std::string& name, Device& device);

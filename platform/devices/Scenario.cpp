@@ -35,6 +35,23 @@ double ReadReal(const std::string& section, const char* key, double fallback,
   return text.empty() ? fallback : std::strtod(text.c_str(), nullptr);
 }
 
+// A process of the program's own that outlives a polite stop: what a scanner program's driver
+// or updater may leave running. It ends after two minutes at the latest.
+void StartHelper()
+{
+  const pid_t helper = ::fork();
+  if (helper == 0) {
+    std::signal(SIGTERM, SIG_IGN);
+    ::sleep(120);
+    ::_exit(0);
+  }
+  std::ofstream pids(ProgramFolder() / "pids.txt", std::ios::app);
+  pids << ::getpid() << "\n";
+  if (helper > 0)
+    pids << helper << "\n";
+  std::cout << "helper " << helper << " started\n";
+}
+
 } // namespace
 
 Scenario LoadScenario(const std::filesystem::path& path)
@@ -46,6 +63,7 @@ Scenario LoadScenario(const std::filesystem::path& path)
     scenario.exitCode = static_cast<int32_t>(std::strtol(code.c_str(), nullptr, 10));
   scenario.delayMs = ReadNumber("Scenario", "Delay", 0, file);
   scenario.fault = Read("Scenario", "Fault", file);
+  scenario.helper = ReadNumber("Scenario", "Helper", 0, file) != 0;
   for (uint32_t i = 1; i <= count; ++i) {
     const std::string section = "Image" + std::to_string(i);
     ScenarioImage image;
@@ -79,11 +97,18 @@ std::filesystem::path ProgramFolder()
 void EndRun(const Scenario& scenario, int exitCode)
 {
   std::cout.flush();
+  if (scenario.helper)
+    StartHelper();
   if (scenario.delayMs > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(scenario.delayMs));
   if (scenario.fault == "crash") {
     std::signal(SIGSEGV, SIG_DFL);
     std::raise(SIGSEGV);
+  }
+  if (scenario.fault.rfind("signal:", 0) == 0) {
+    const int signal = std::atoi(scenario.fault.c_str() + 7);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
   }
   // A hang outlasts any wait a test sets, yet never leaves a process behind for good.
   if (scenario.fault == "hang") {

@@ -18,7 +18,10 @@
 //                     program with win32::CreateProcess (see win32::ExitProcess)
 //   Delay=0           milliseconds to wait before ending
 //   Fault=            "crash" (ends by an access violation after writing), "hang" (runs on for
-//                     two minutes after writing)
+//                     two minutes after writing), "signal:N" (ends by signal N after writing)
+//   Helper=0          1: before ending, starts a helper process that runs on for two minutes and
+//                     does not answer SIGTERM; the program's id and the helper's are added to
+//                     "pids.txt" beside the program, one a line
 //   [Image1]
 //   Kind=intraoral    intraoral, panoramic or cephalometric
 //   KindText=         the device's own kind text, written as it stands (default from Kind)
@@ -57,6 +60,7 @@ struct Scenario
   std::optional<int32_t> exitCode;
   uint32_t delayMs = 0;
   std::string fault;
+  bool helper = false;
 };
 
 // Reads the scenario; a missing file gives one default image.
@@ -65,8 +69,8 @@ Scenario LoadScenario(const std::filesystem::path& file);
 // The folder of the running program (where its scenario lies).
 std::filesystem::path ProgramFolder();
 
-// Waits the delay, then ends as the scenario's fault says or with the exit code (through
-// win32::ExitProcess).
+// Starts the helper when asked, waits the delay, then ends as the scenario's fault says or with
+// the exit code (through win32::ExitProcess).
 [[noreturn]] void EndRun(const Scenario& scenario, int exitCode);
 
 // Writes the bytes to the file, or only the first bytes when the image asks for a cut.

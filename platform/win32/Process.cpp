@@ -31,6 +31,10 @@ namespace {
 
 // Long enough for a front end that only starts another program, also on a busy machine.
 constexpr uint32_t kInputIdleMs = 5000;
+// How long a program that is stopped may take to end on its own before it is killed.
+constexpr uint32_t kStopGraceMs = 1000;
+// A killed process cannot refuse; this only bounds the wait for the kernel to end it.
+constexpr uint32_t kKillWaitMs = 5000;
 
 bool IsBlank(char c)
 {
@@ -72,6 +76,120 @@ int OpenPidFd(int32_t pid)
 {
   return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
+
+// A pid file descriptor turns readable once its process has ended, reaped or not.
+bool PidFdReadable(int pidFd, int timeoutMs)
+{
+  pollfd entry{pidFd, POLLIN, 0};
+  return ::poll(&entry, 1, timeoutMs) > 0;
+}
+
+// Through the pid file descriptor when there is one, so a reused id is never hit.
+bool SendSignal(int pidFd, int32_t pid, int signal)
+{
+  if (pidFd >= 0)
+    return ::syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0) == 0;
+  return ::kill(pid, signal) == 0;
+}
+
+// The process groups of the programs CreateProcess started. Each starts as the leader of a group
+// of its own, which every process it starts joins unless it leaves on purpose, so stopping the
+// group stops what the program started, also once the program itself has ended.
+std::mutex& GroupLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<int32_t>& Groups()
+{
+  static std::vector<int32_t> groups;
+  return groups;
+}
+
+void AddGroup(int32_t group)
+{
+  std::lock_guard<std::mutex> guard(GroupLock());
+  // A group without a process left is gone for good: its number may come back as another's.
+  std::erase_if(Groups(), [](int32_t known) { return ::kill(-known, 0) != 0 && errno == ESRCH; });
+  Groups().push_back(group);
+}
+
+bool IsOurGroup(int32_t group)
+{
+  if (group <= 1 || group == ::getpgrp())
+    return false;
+  std::lock_guard<std::mutex> guard(GroupLock());
+  const auto& groups = Groups();
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+struct ProcessEntry
+{
+  int32_t pid = 0;
+  int32_t parent = 0;
+  int32_t group = 0;
+  bool zombie = false;
+};
+
+// Every process with its parent and group, from /proc/<pid>/stat (the fields after the name in
+// parentheses, which may itself hold blanks or parentheses).
+std::vector<ProcessEntry> ProcessTable()
+{
+  std::vector<ProcessEntry> table;
+  DIR* folder = ::opendir("/proc");
+  if (folder == nullptr)
+    return table;
+  while (const dirent* entry = ::readdir(folder)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0')
+      continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    std::istringstream rest(text.substr(close + 1));
+    std::string state;
+    ProcessEntry process;
+    process.pid = static_cast<int32_t>(pid);
+    if (rest >> state >> process.parent >> process.group) {
+      process.zombie = state == "Z" || state == "X";
+      table.push_back(process);
+    }
+  }
+  ::closedir(folder);
+  return table;
+}
+
+// One process that a stop reaches besides the stopped one, held by its pid file descriptor.
+class StopTarget
+{
+public:
+  explicit StopTarget(int32_t pid) : pid_(pid), pidFd_(OpenPidFd(pid)) {}
+  StopTarget(StopTarget&& other) noexcept
+      : pid_(other.pid_), pidFd_(std::exchange(other.pidFd_, -1))
+  {
+  }
+  StopTarget(const StopTarget&) = delete;
+  StopTarget& operator=(const StopTarget&) = delete;
+  StopTarget& operator=(StopTarget&&) = delete;
+  ~StopTarget()
+  {
+    if (pidFd_ >= 0)
+      ::close(pidFd_);
+  }
+  void Signal(int signal) const { SendSignal(pidFd_, pid_, signal); }
+  bool Ended() const
+  {
+    return pidFd_ < 0 || PidFdReadable(pidFd_, 0); // without one it was gone before it was held
+  }
+
+private:
+  int32_t pid_;
+  int pidFd_;
+};
 
 // The parent process id from /proc/<pid>/stat (the field after the state, past the name in
 // parentheses, which may itself hold blanks or parentheses).
@@ -372,7 +490,7 @@ bool ProcessHandle::Poll(uint32_t timeoutMs)
         ended_ = true; // reaped by someone else: gone, its status unknown
         return true;
       }
-    } else if (pidFd_ < 0 && !IsRunning(pid_)) {
+    } else if (pidFd_ >= 0 ? PidFdReadable(pidFd_, 0) : !IsRunning(pid_)) {
       ended_ = true;
       return true;
     }
@@ -386,10 +504,8 @@ bool ProcessHandle::Poll(uint32_t timeoutMs)
       waitMs = static_cast<int>(std::min<long long>(left, 1000));
     }
     if (pidFd_ >= 0) {
-      // Readable once the process has ended, also before its parent has reaped it.
-      pollfd entry{pidFd_, POLLIN, 0};
-      if (::poll(&entry, 1, waitMs) > 0 && !child_)
-        ended_ = true;
+      // Looked at again at the top of the loop: a child is reaped there.
+      PidFdReadable(pidFd_, waitMs);
     } else {
       ::usleep(static_cast<useconds_t>(std::min(waitMs, 20)) * 1000);
     }
@@ -426,14 +542,69 @@ bool ProcessHandle::GetExitCode(uint32_t& code)
 
 bool ProcessHandle::Terminate()
 {
-  if (!Valid() || ended_) {
+  if (!Valid() || Poll(0)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  if (::kill(pid_, SIGKILL) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
+  // What the program started is found before it ends, as its children then move to another
+  // parent: every process below it and, when we started its group, every member of the group.
+  const int32_t group = ::getpgid(pid_);
+  const bool ourGroup = IsOurGroup(group);
+  std::vector<StopTarget> others;
+  {
+    const std::vector<ProcessEntry> table = ProcessTable();
+    std::vector<int32_t> reached = {pid_};
+    for (size_t i = 0; i < reached.size(); ++i)
+      for (const ProcessEntry& process : table)
+        if (!process.zombie && process.pid != pid_ &&
+            (process.parent == reached[i] || (ourGroup && process.group == group)) &&
+            std::find(reached.begin(), reached.end(), process.pid) == reached.end())
+          reached.push_back(process.pid);
+    for (size_t i = 1; i < reached.size(); ++i)
+      others.emplace_back(reached[i]);
   }
+  auto signalAll = [&](int signal) {
+    if (ourGroup)
+      ::kill(-group, signal); // also reaches what joined the group since
+    for (const StopTarget& other : others)
+      other.Signal(signal);
+  };
+  auto allEnded = [&] {
+    if (!Poll(0) || !std::all_of(others.begin(), others.end(),
+                                 [](const StopTarget& other) { return other.Ended(); }))
+      return false;
+    if (!ourGroup)
+      return true;
+    const std::vector<ProcessEntry> table = ProcessTable();
+    return std::none_of(table.begin(), table.end(), [&](const ProcessEntry& process) {
+      return process.group == group && !process.zombie;
+    });
+  };
+  auto waitUntilAllEnded = [&](uint32_t timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!allEnded()) {
+      if (std::chrono::steady_clock::now() >= deadline)
+        return false;
+      ::usleep(10 * 1000);
+    }
+    return true;
+  };
+
+  // Asked first, so a program can put its files in order; killed once the grace is over.
+  if (!SendSignal(pidFd_, pid_, SIGTERM)) {
+    const uint32_t error = ErrorFromErrno(errno);
+    if (!Poll(0)) {
+      SetLastError(error);
+      return false;
+    }
+  }
+  signalAll(SIGTERM);
+  if (!waitUntilAllEnded(kStopGraceMs)) {
+    SendSignal(pidFd_, pid_, SIGKILL);
+    signalAll(SIGKILL);
+    waitUntilAllEnded(kKillWaitMs);
+  }
+  SetLastError(ERROR_SUCCESS);
   return true;
 }
 
@@ -506,9 +677,15 @@ bool CreateProcess(std::string_view commandLine, ProcessHandle& process)
     envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  // A group of its own, so that stopping the program reaches whatever it starts.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
   const int error =
-      ::posix_spawn(&pid, programFile.c_str(), &actions, nullptr, argv.data(), envp.data());
+      ::posix_spawn(&pid, programFile.c_str(), &actions, &attributes, argv.data(), envp.data());
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   if (exitPipe[1] >= 0)
     ::close(exitPipe[1]);
@@ -518,6 +695,7 @@ bool CreateProcess(std::string_view commandLine, ProcessHandle& process)
     SetLastError(ErrorFromErrno(error));
     return false;
   }
+  AddGroup(pid);
   process.pid_ = pid;
   process.exitPipe_ = exitPipe[0];
   process.child_ = true;

@@ -71,6 +71,11 @@ public:
   uint32_t Wait(uint32_t timeoutMs);
   // STILL_ACTIVE while it runs; false for a process that is not our child once it has ended.
   bool GetExitCode(uint32_t& code);
+  // Stops the process with every process it started: each is asked to end (SIGTERM), whatever
+  // still runs after a short grace is killed (SIGKILL), and the call returns once they have
+  // ended (a child of ours reaped). What it started is what runs below it and, for a program
+  // that CreateProcess started (or one that such a program started), its whole process group.
+  // False for a process that has already ended.
   bool Terminate();
   void Close();
 
@@ -90,9 +95,10 @@ private:
 };
 
 // Starts the program the command line names with the arguments that follow it, in the caller's
-// folder and environment. An unquoted program part holding blanks is resolved as Windows does:
-// the shortest blank-ended prefix that names a file wins. Windows drive paths map below the
-// system root. False with the last error set when nothing could be started.
+// folder and environment, as the leader of a new process group. An unquoted program part holding
+// blanks is resolved as Windows does: the shortest blank-ended prefix that names a file wins.
+// Windows drive paths map below the system root. False with the last error set when nothing could
+// be started.
 bool CreateProcess(std::string_view commandLine, ProcessHandle& process);
 
 // The simple launcher: starts the command line and returns once the program is ready for

@@ -12,6 +12,16 @@ namespace {
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kHeader4 = "REGEDIT4";
 
+// Windows takes only printable characters in a key name. The store relies on it too: its sort
+// keys put 0x01 between the levels of a path, and a file holds no zero byte.
+bool HasControlCharacter(std::string_view name)
+{
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
 char LowerChar(char c)
 {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -311,8 +321,8 @@ const char* RegistryHive::ForEachPart(std::string_view subKey, Visit visit)
     const std::string_view part = subKey.substr(start, end - start);
     if (part.empty())
       return "empty name in a key path";
-    if (part.find_first_of("\r\n") != std::string_view::npos)
-      return "line break in a key name";
+    if (HasControlCharacter(part))
+      return kControlCharacterInName;
     if (part.size() > kMaxNameLength)
       return "key name longer than 255 characters";
     if (depth > kMaxDepth)
@@ -446,6 +456,7 @@ bool RegistryHive::Parse(std::string_view text, std::string_view rootName, std::
 
   bool headerSeen = false;
   Key* current = nullptr;
+  bool skipping = false; // in the values of a key that is left out
   size_t lineNumber = 0;
   size_t physicalLine = 0;
   size_t pos = 0;
@@ -505,12 +516,20 @@ bool RegistryHive::Parse(std::string_view text, std::string_view rootName, std::
       path.remove_prefix(std::min(path.size(), rootName.size() + 1));
       if (!path.empty() && path.back() == '\\')
         return fail("empty name in a key path");
-      if (const char* fault = ForEachPart(path, [](std::string_view, size_t) {}))
-        return fail(fault);
+      if (const char* fault = ForEachPart(path, [](std::string_view, size_t) {})) {
+        // A key no one could have created through the registry is left out with its values,
+        // as an import leaves out a key it cannot create; the rest of the file stays usable.
+        if (fault != kControlCharacterInName)
+          return fail(fault);
+        current = nullptr;
+        skipping = true;
+        continue;
+      }
       current = &CreateKey(path);
+      skipping = false;
       continue;
     }
-    if (current == nullptr)
+    if (current == nullptr && !skipping)
       return fail("value before the first key");
     std::string name;
     size_t at = 0;
@@ -529,7 +548,8 @@ bool RegistryHive::Parse(std::string_view text, std::string_view rootName, std::
     std::string reason;
     if (!ParseData(TrimSpace(afterName.substr(1)), value, reason))
       return fail(reason);
-    current->SetValue(name, value);
+    if (current != nullptr)
+      current->SetValue(name, value);
   }
   return true;
 }

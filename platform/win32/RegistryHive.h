@@ -34,7 +34,9 @@ public:
 
   RegistryHive();
 
-  // Reads a hive file's text; false with a reason ("line N: ...") when it is not one.
+  // Reads a hive file's text; false with a reason ("line N: ...") when it is not one. A key whose
+  // name holds a control character, which no registry call can create, is left out with its
+  // values; the written form then no longer holds it.
   bool Parse(std::string_view text, std::string_view rootName, std::string& error);
   std::string Serialize(std::string_view rootName) const;
 
@@ -50,8 +52,8 @@ public:
   static constexpr size_t kMaxNameLength = 255;
   static constexpr size_t kMaxDepth = 512;
 
-  // Splits a sub-key path at "\"; false for an empty part, a line break in a name, a name longer
-  // than kMaxNameLength or more than kMaxDepth levels.
+  // Splits a sub-key path at "\"; false for an empty part, a control character (line breaks
+  // included) in a name, a name longer than kMaxNameLength or more than kMaxDepth levels.
   static bool SplitPath(std::string_view subKey, std::vector<std::string>& parts);
   // The same checks without the parts.
   static bool ValidPath(std::string_view subKey);
@@ -59,6 +61,8 @@ public:
   static bool EqualNoCase(std::string_view a, std::string_view b);
 
 private:
+  static constexpr const char* kControlCharacterInName = "control character in a key name";
+
   static std::string SortKey(std::string_view path);
   template <typename Visit>
   static const char* ForEachPart(std::string_view subKey, Visit visit);

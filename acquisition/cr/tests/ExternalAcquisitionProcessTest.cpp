@@ -135,16 +135,18 @@ TEST(ExternalAcquisitionProcessTest, PatientFieldsStayInTheirPlaces)
 class LaunchProcessTest : public ::testing::Test
 {
 protected:
+  // A program a failed case left running is stopped with the test.
+  void TearDown() override { velor::devices::StopProgramsUnder(root_.Path()); }
   bool Launch(const std::string& scenario, uint32_t& code)
   {
-    velor::devices::DeviceFolders folders;
     EXPECT_TRUE(velor::devices::LayOutDevice(velor::devices::Device::Merovale, DEVICE_PROGRAMS,
-                                             scenario, folders));
+                                             scenario, folders_));
     ScriptedProcess process;
-    return process.ExternalAcquisitionProcessInterface::LaunchProcess(code, folders.program,
+    return process.ExternalAcquisitionProcessInterface::LaunchProcess(code, folders_.program,
                                                                       "1,Jane,Doe,12345");
   }
   velor::testing::TempSystemRoot root_;
+  velor::devices::DeviceFolders folders_;
 };
 
 TEST_F(LaunchProcessTest, ExitCodeIsTheImageCount)
@@ -176,9 +178,18 @@ TEST_F(LaunchProcessTest, ExitCodesMeanWhatTheScannerProgramsSay)
     bool launched;
     uint32_t count;
   } cases[] = {
-      {"ExitCode=-1\n", true, 0},      {"ExitCode=1001\n", true, 0},  {"ExitCode=0\n", true, 0},
-      {"ExitCode=1000\n", true, 1000}, {"ExitCode=255\n", true, 255}, {"ExitCode=3\n", true, 3},
+      {"ExitCode=-1\n", true, 0},
+      {"ExitCode=1001\n", true, 0},
+      {"ExitCode=0\n", true, 0},
+      {"ExitCode=1000\n", true, 1000},
+      {"ExitCode=255\n", true, 255},
+      {"ExitCode=3\n", true, 3},
       {"Fault=crash\n", false, 77},
+      // Stopped from outside: not an end the program chose, so not "nothing collected".
+      {"Fault=signal:15\n", false, 77},
+      {"Fault=signal:9\n", false, 77},
+      {"Fault=signal:2\n", false, 77},
+      {"Fault=signal:1\n", false, 77},
   };
   for (const auto& c : cases) {
     uint32_t code = 77;
@@ -209,9 +220,13 @@ TEST_F(LaunchProcessTest, AHungProgramIsStoppedAfterTheLongestWait)
             win32::RegistryStatus::Ok);
   EXPECT_EQ(ExternalAcquisitionProcessInterface::ProgramTimeoutMs(), 1000u);
   uint32_t code = 77;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(Launch("[Scenario]\nFault=hang\n[Image1]\nWidth=8\nHeight=8\n", code));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  // The program starts a helper that outlives a polite stop.
+  EXPECT_FALSE(Launch("[Scenario]\nFault=hang\nHelper=1\n[Image1]\nWidth=8\nHeight=8\n", code));
+  EXPECT_EQ(code, 77u);
+  const std::vector<int32_t> ids = velor::devices::StartedProcessIds(folders_);
+  ASSERT_EQ(ids.size(), 2u);
+  for (int32_t id : ids)
+    EXPECT_TRUE(velor::devices::ProcessEnded(id)) << "process " << id << " left running";
   // No copy of this test's program is left (other tests may run their own copies meanwhile).
   for (int32_t pid : win32::EnumProcesses()) {
     std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -182,6 +183,49 @@ TEST_F(VistaScanChannelTest, AnEarlierFailedImageFailsTheCollection)
   EXPECT_TRUE(fs::exists(win32::NativePath(firstRaw)));
 }
 
+// Every scan of one folder hands its images over in the same order, the folder's order by name
+// without regard to case, whatever order the Linux file system keeps the names in.
+TEST_F(VistaScanChannelTest, ImagesComeInNameOrderIgnoringCase)
+{
+  LayOut("[Image1]\nWidth=20\nHeight=20\n");
+  ASSERT_EQ(module_.Open(velor::testing::RecordEvent), 1);
+  VistaScanChannel& channel = device_.GetChannel();
+  ASSERT_TRUE(channel.CreateScanJob(folders_.imageFolder));
+  const std::vector<std::string> byName = {"A_1", "b_1", "B_2", "c_1", "C_10", "c_9", "D"};
+  const std::vector<std::string> made = {"c_9", "b_1", "D", "A_1", "C_10", "B_2", "c_1"};
+  for (const std::string& name : made) {
+    const std::string dat = Image(name + ".dat");
+    // Each description is told apart by its row spacing: its place in the name order.
+    const auto place = std::find(byName.begin(), byName.end(), name) - byName.begin();
+    win32::WritePrivateProfileString("imageinfo", "IdentifierString", channel.GetJobIdentifier(),
+                                     dat);
+    win32::WritePrivateProfileString("imageinfo", "Pixel_X", "4", dat);
+    win32::WritePrivateProfileString("imageinfo", "Pixel_Y", "4", dat);
+    win32::WritePrivateProfileString("imageinfo", "BitsPerPixel", "8", dat);
+    win32::WritePrivateProfileString("imageinfo", "Res_Y", std::to_string((place + 1) * 1000), dat);
+    win32::WritePrivateProfileString("RawImageParamset", "ImgTypes", "Intra", dat);
+    velor::testing::WriteFileBytes(win32::NativePath(Image(name + ".xyz")),
+                                   std::string(16, '\x40'));
+  }
+  std::vector<std::string> listed;
+  for (const auto& entry : fs::directory_iterator(win32::NativePath(folders_.imageFolder)))
+    if (entry.path().extension() == ".dat")
+      listed.push_back(entry.path().stem().string());
+  if (listed == byName)
+    GTEST_SKIP() << "this file system already lists by name";
+
+  ASSERT_TRUE(channel.CollectScanImages(folders_.imageFolder));
+  const auto images = store_.Images();
+  ASSERT_EQ(images.size(), byName.size());
+  for (size_t i = 0; i < byName.size(); ++i) {
+    const auto& image = images[i];
+    ASSERT_EQ(image.imagerPixelSpacing.size(), 2u);
+    EXPECT_DOUBLE_EQ(image.imagerPixelSpacing[0], static_cast<double>(i + 1) * 0.001)
+        << "image " << i << " should be " << byName[i];
+    EXPECT_EQ(image.instanceNumber, static_cast<int>(i + 1)) << byName[i];
+  }
+}
+
 // A name taken in the backup folder by any file of the image renames all of them alike.
 TEST_F(VistaScanChannelTest, AFailedImageMovesAsideWithAllItsFilesUnderOneName)
 {
@@ -198,14 +242,20 @@ TEST_F(VistaScanChannelTest, AFailedImageMovesAsideWithAllItsFilesUnderOneName)
   EXPECT_EQ(Left(folders_.imageFolder), std::vector<std::string>{});
 }
 
+// The configuration process, found by its name and not started by the plug-in itself, is
+// stopped with the helper it started, which does not answer a polite stop.
 TEST_F(VistaScanChannelTest, AHangingConfigurationProcessIsStopped)
 {
-  LayOut("[Scenario]\nFault=hang\n[Image1]\nWidth=20\nHeight=20\n");
+  LayOut("[Scenario]\nFault=hang\nHelper=1\n[Image1]\nWidth=20\nHeight=20\n");
   ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX",
                                     "AcquisitionTimeout", 1),
             win32::RegistryStatus::Ok);
   EXPECT_EQ(Acquire(), 0);
   EXPECT_EQ(store_.Images().size(), 0u);
+  const std::vector<int32_t> ids = velor::devices::StartedProcessIds(folders_);
+  ASSERT_EQ(ids.size(), 2u);
+  for (int32_t id : ids)
+    EXPECT_TRUE(velor::devices::ProcessEnded(id)) << "process " << id << " left running";
   // The images it wrote stay for the next acquisition.
   EXPECT_EQ(Left(folders_.imageFolder).size(), 3u);
 }

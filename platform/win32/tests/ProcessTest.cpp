@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -80,6 +81,31 @@ TEST(CommandLineToArgvTest, QuotedArgumentsComeBackUnchanged)
   EXPECT_EQ(win32::QuoteProgramPath("C:\\p.exe"), "C:\\p.exe");
 }
 
+// Whether the process has ended: its entry gone, or only a zombie left for its parent to reap.
+bool Ended(int32_t pid)
+{
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close == std::string::npos || text.compare(close + 1, 2, " Z") == 0 ||
+         text.compare(close + 1, 2, " X") == 0;
+}
+
+// The ids a probe wrote to <file>.pid, once it has written all of them.
+std::vector<int32_t> ProbeIds(const std::string& file, size_t count)
+{
+  std::vector<int32_t> ids;
+  for (int attempt = 0; attempt < 1000 && ids.size() < count; ++attempt) {
+    ids.clear();
+    std::ifstream in(file + ".pid");
+    for (int32_t id = 0; in >> id;)
+      ids.push_back(id);
+    if (ids.size() < count)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ids;
+}
+
 class ProcessTest : public ::testing::Test
 {
 protected:
@@ -143,6 +169,81 @@ TEST_F(ProcessTest, WaitTimesOutThenTerminates)
   EXPECT_EQ(process.Wait(5000), win32::WAIT_OBJECT_0);
   ASSERT_TRUE(process.GetExitCode(code));
   EXPECT_EQ(code, win32::EXIT_CODE_TERMINATED);
+}
+
+// A program that is stopped does not leave behind what it started: a child that ignores
+// SIGTERM (killed after the grace) and a grandchild, also once the program itself has ended and
+// only its child is found by id.
+TEST_F(ProcessTest, TerminateStopsEveryProcessTheProgramStarted)
+{
+  const struct
+  {
+    const char* action;
+    bool programEndsFirst; // the child is then opened by id and stopped
+  } cases[] = {{"family:20000", false}, {"family:0:20000", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    win32::ProcessHandle program;
+    ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("f") + " " + c.action, program));
+    const std::vector<int32_t> ids = ProbeIds(Out("f"), 3);
+    ASSERT_EQ(ids.size(), 3u);
+    ASSERT_EQ(ids[0], program.Id());
+    std::filesystem::remove(Out("f") + ".pid");
+    if (c.programEndsFirst) {
+      ASSERT_EQ(program.Wait(10000), win32::WAIT_OBJECT_0);
+      EXPECT_FALSE(program.Terminate()); // it has already ended
+      win32::ProcessHandle child = win32::OpenProcess(ids[1]);
+      ASSERT_TRUE(child.Valid());
+      EXPECT_FALSE(Ended(ids[1]));
+      EXPECT_TRUE(child.Terminate());
+      EXPECT_EQ(child.Wait(0), win32::WAIT_OBJECT_0);
+    } else {
+      EXPECT_TRUE(program.Terminate());
+      EXPECT_EQ(program.Wait(0), win32::WAIT_OBJECT_0);
+      uint32_t code = 0;
+      ASSERT_TRUE(program.GetExitCode(code));
+      EXPECT_EQ(code, win32::EXIT_CODE_TERMINATED);
+      // Ours, so reaped: nothing is left of it.
+      EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(ids[0])));
+    }
+    for (int32_t id : ids)
+      EXPECT_TRUE(Ended(id)) << "process " << id << " still runs";
+  }
+}
+
+// A program ended by a signal that asks it to stop did not end as it chose: every such signal
+// reads as the terminated code, which counts as an exception and never as a chosen code.
+TEST_F(ProcessTest, AProgramEndedByAStopSignalEndsByException)
+{
+  for (int signal : {SIGTERM, SIGKILL, SIGINT, SIGHUP, SIGUSR1, SIGALRM}) {
+    win32::ProcessHandle process;
+    ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("x") + " signal:" + std::to_string(signal),
+                                     process));
+    EXPECT_EQ(process.Wait(win32::INFINITE), win32::WAIT_OBJECT_0);
+    uint32_t code = 0;
+    ASSERT_TRUE(process.GetExitCode(code));
+    EXPECT_EQ(code, win32::EXIT_CODE_TERMINATED) << "signal " << signal;
+    EXPECT_TRUE(win32::IsExceptionExitCode(code)) << "signal " << signal;
+  }
+  const struct
+  {
+    uint32_t code;
+    bool exception;
+  } codes[] = {
+      {win32::EXIT_CODE_ACCESS_VIOLATION, true},
+      {win32::EXIT_CODE_ILLEGAL_INSTRUCTION, true},
+      {win32::EXIT_CODE_DIVIDE_BY_ZERO, true},
+      {win32::EXIT_CODE_TERMINATED, true},
+      // Codes a scanner program chooses: a count, or "nothing collected".
+      {0, false},
+      {1, false},
+      {255, false},
+      {1000, false},
+      {1001, false},
+      {0xFFFFFFFF, false},
+  };
+  for (const auto& c : codes)
+    EXPECT_EQ(win32::IsExceptionExitCode(c.code), c.exception) << std::hex << c.code;
 }
 
 TEST_F(ProcessTest, UnquotedDrivePathWithBlanksIsResolvedLikeWindows)

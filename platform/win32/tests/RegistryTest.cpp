@@ -338,6 +338,76 @@ TEST_F(RegistryTest, KeyPathsBeyondTheLimitsAreRefused)
   }
 }
 
+// A key name holding a control character is one no registry call creates: refused as an
+// invalid name, and the hive with every value already in it stays readable and writable.
+TEST_F(RegistryTest, KeyNamesWithControlCharactersAreRefusedAndLoseNothing)
+{
+  const RegistryRoot hkcu = RegistryRoot::CurrentUser;
+  ASSERT_EQ(win32::RegistrySetDword(hkcu, "Software\\Velor", "Kept", 7), RegistryStatus::Ok);
+  const std::string before = HiveText(hkcu);
+  const std::string names[] = {
+      std::string("\x01", 1), std::string("\0", 1), "a\x1f", "\t", "x\ry", "\x7f", "n\x01m", "\n"};
+  for (const std::string& name : names) {
+    const std::string path = "Software\\Velor\\" + name;
+    EXPECT_EQ(win32::RegistryCreateKey(hkcu, path), RegistryStatus::InvalidArgument) << path;
+    EXPECT_EQ(win32::RegistrySetDword(hkcu, path, "v", 1), RegistryStatus::InvalidArgument);
+    EXPECT_EQ(win32::RegistrySetString(hkcu, path + "\\deeper", "v", "x"),
+              RegistryStatus::InvalidArgument);
+    EXPECT_FALSE(win32::RegistryKeyExists(hkcu, path));
+    EXPECT_EQ(HiveText(hkcu), before) << "nothing written for a refused name";
+  }
+  EXPECT_EQ(win32::RegistrySetDword(hkcu, "Software\\Velor", "Later", 8), RegistryStatus::Ok);
+  EXPECT_EQ(Dword(hkcu, "Software\\Velor", "Kept"), 7u);
+  EXPECT_EQ(Dword(hkcu, "Software\\Velor", "Later"), 8u);
+}
+
+TEST_F(RegistryTest, AHiveFileWithAControlCharacterInAKeyNameKeepsEveryOtherValue)
+{
+  const RegistryRoot hkcu = RegistryRoot::CurrentUser;
+  const std::filesystem::path hive = win32::RegistryHivePath(hkcu);
+  // The 32 bytes that once made the hive unreadable after the next write.
+  velor::testing::WriteFileBytes(hive, std::string("REGEDIT4\n[HKEY_CURRENT_USER\\a\\\x01]", 32));
+  win32::RegistryValue missing;
+  EXPECT_EQ(win32::RegistryQueryValue(hkcu, "a", "v", missing), RegistryStatus::KeyNotFound);
+  ASSERT_EQ(win32::RegistrySetDword(hkcu, "a", "v", 1), RegistryStatus::Ok);
+  ASSERT_EQ(win32::RegistrySetDword(hkcu, "a", "w", 2), RegistryStatus::Ok);
+  EXPECT_EQ(Dword(hkcu, "a", "v"), 1u);
+  EXPECT_EQ(Dword(hkcu, "a", "w"), 2u);
+  std::vector<std::string> keys;
+  ASSERT_EQ(win32::RegistryEnumKeys(hkcu, "a", keys), RegistryStatus::Ok);
+  EXPECT_EQ(keys, std::vector<std::string>{});
+
+  // Valid keys before and after such a key, values under it, a child of it.
+  velor::testing::WriteFileBytes(hive, "Windows Registry Editor Version 5.00\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Solvex]\n"
+                                       "\"TwainBitsPerPixel\"=dword:00000010\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Solvex\\\x01]\n"
+                                       "\"Hidden\"=dword:00000001\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Solvex\\\x01\\Child]\n"
+                                       "\"Deeper\"=\"x\"\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Solvex\\Tab\there]\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Solvex\\PANO\\Filter]\n"
+                                       "\"Contrast\"=dword:00000002\n"
+                                       "\"Name\"=\"pano\"\n");
+  EXPECT_EQ(Dword(hkcu, "Software\\Solvex", "TwainBitsPerPixel"), 16u);
+  EXPECT_EQ(Dword(hkcu, "Software\\Solvex\\PANO\\Filter", "Contrast"), 2u);
+  EXPECT_EQ(Text(hkcu, "Software\\Solvex\\PANO\\Filter", "Name"), "pano");
+  ASSERT_EQ(win32::RegistrySetDword(hkcu, "Software\\Solvex\\PANO\\Filter", "Contrast", 3),
+            RegistryStatus::Ok);
+  ASSERT_EQ(win32::RegistrySetString(hkcu, "Software\\Solvex\\CEPH", "Name", "ceph"),
+            RegistryStatus::Ok);
+  // The save kept every value and left the unusable keys out.
+  const std::string saved = HiveText(hkcu);
+  EXPECT_EQ(saved.find('\x01'), std::string::npos) << saved;
+  EXPECT_EQ(saved.find('\t'), std::string::npos) << saved;
+  EXPECT_EQ(Dword(hkcu, "Software\\Solvex", "TwainBitsPerPixel"), 16u);
+  EXPECT_EQ(Dword(hkcu, "Software\\Solvex\\PANO\\Filter", "Contrast"), 3u);
+  EXPECT_EQ(Text(hkcu, "Software\\Solvex\\PANO\\Filter", "Name"), "pano");
+  EXPECT_EQ(Text(hkcu, "Software\\Solvex\\CEPH", "Name"), "ceph");
+  ASSERT_EQ(win32::RegistryEnumKeys(hkcu, "Software\\Solvex", keys), RegistryStatus::Ok);
+  EXPECT_EQ(keys, (std::vector<std::string>{"CEPH", "PANO"}));
+}
+
 TEST_F(RegistryTest, AnotherProcessSeesEveryWrite)
 {
   const RegistryRoot hkcu = RegistryRoot::CurrentUser;

@@ -4,6 +4,11 @@
 //   exitcode:N  ends through ExitProcess with the Windows exit code N (decimal, may be negative)
 //   sleep:MS    sleeps, then ends with 0
 //   crash       ends by a segmentation fault
+//   signal:N    ends by signal N
+//   family:MS[:FAMILY_MS]
+//               starts a child that ignores SIGTERM, which starts a grandchild, both sleeping
+//               FAMILY_MS (default MS); writes the ids of itself, the child and the grandchild to
+//               <file>.pid, one a line; then sleeps MS and ends with 0
 //   spawn:MS    starts itself with sleep:MS (not waiting), writes the new id to <file>.pid, ends
 #include <spawn.h>
 #include <unistd.h>
@@ -40,6 +45,40 @@ int main(int argc, char** argv)
     std::signal(SIGSEGV, SIG_DFL);
     ::raise(SIGSEGV);
     return 101;
+  }
+  if (action.rfind("signal:", 0) == 0) {
+    const int signal = std::atoi(action.c_str() + 7);
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return 104;
+  }
+  if (action.rfind("family:", 0) == 0) {
+    // A child that ignores SIGTERM and its own child (the grandchild), both sleeping.
+    char* end = nullptr;
+    const long ownMs = std::strtol(action.c_str() + 7, &end, 10);
+    const long familyMs = *end == ':' ? std::strtol(end + 1, nullptr, 10) : ownMs;
+    int ready[2];
+    if (::pipe(ready) != 0)
+      return 105;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::signal(SIGTERM, SIG_IGN);
+      const pid_t grandchild = ::fork();
+      if (grandchild == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        ::usleep(static_cast<useconds_t>(familyMs) * 1000);
+        ::_exit(0);
+      }
+      [[maybe_unused]] const ssize_t put = ::write(ready[1], &grandchild, sizeof grandchild);
+      ::usleep(static_cast<useconds_t>(familyMs) * 1000);
+      ::_exit(0);
+    }
+    pid_t grandchild = 0;
+    if (child < 0 || ::read(ready[0], &grandchild, sizeof grandchild) != sizeof grandchild)
+      return 106;
+    std::ofstream(file + ".pid") << ::getpid() << "\n" << child << "\n" << grandchild << "\n";
+    ::usleep(static_cast<useconds_t>(ownMs) * 1000);
+    return 0;
   }
   if (action.rfind("spawn:", 0) == 0) {
     std::string sleep = "sleep:" + action.substr(6);

@@ -81,6 +81,12 @@ CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
   Register(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &CTwainDispatcher::GetImageMemXfer);
   Register(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &CTwainDispatcher::GetImageNativeXfer);
   Register(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &CTwainDispatcher::GetImageLayout);
+  // What every TWAIN 2 source answers besides.
+  Register(DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &CTwainDispatcher::ResetAllCapabilities);
+  Register(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &CTwainDispatcher::GetXferGroup);
+  Register(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, &CTwainDispatcher::NegotiateImageLayout);
+  Register(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, &CTwainDispatcher::NegotiateImageLayout);
+  Register(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &CTwainDispatcher::NegotiateImageLayout);
   state_ = kStateLoaded;
   conditionCode_ = TWCC_BADPROTOCOL;
   pendingImages_.clear();
@@ -455,6 +461,14 @@ TW_UINT16 CTwainDispatcher::ResetCapability(TwainTriplet& triplet)
 TW_UINT16 CTwainDispatcher::QuerySupportCapability(TwainTriplet& triplet)
 {
   return CapabilityResult(capabilityCore_.QuerySupport(static_cast<TW_CAPABILITY*>(triplet.data)));
+}
+
+TW_UINT16 CTwainDispatcher::ResetAllCapabilities(TwainTriplet& /*triplet*/)
+{
+  if (state_ != kStateOpen) {
+    return Fail(TWCC_SEQERROR);
+  }
+  return CapabilityResult(capabilityCore_.ResetAllCapabilities());
 }
 
 void CTwainDispatcher::NotifyXferReady()

@@ -115,9 +115,13 @@ private:
   TW_UINT16 SetCapability(TwainTriplet& triplet);
   TW_UINT16 ResetCapability(TwainTriplet& triplet);
   TW_UINT16 QuerySupportCapability(TwainTriplet& triplet);
+  TW_UINT16 ResetAllCapabilities(TwainTriplet& triplet);
   // Image information and transfers.
   TW_UINT16 GetImageInfo(TwainTriplet& triplet);
   TW_UINT16 GetImageLayout(TwainTriplet& triplet);
+  // MSG_GETDEFAULT, MSG_RESET and MSG_SET of the one frame the source has.
+  TW_UINT16 NegotiateImageLayout(TwainTriplet& triplet);
+  TW_UINT16 GetXferGroup(TwainTriplet& triplet);
   TW_UINT16 GetPendingXfer(TwainTriplet& triplet);
   TW_UINT16 EndPendingXfer(TwainTriplet& triplet);
   TW_UINT16 ResetPendingXfer(TwainTriplet& triplet);
@@ -125,7 +129,12 @@ private:
   TW_UINT16 GetImageMemXfer(TwainTriplet& triplet);
   TW_UINT16 GetImageNativeXfer(TwainTriplet& triplet);
   TW_HANDLE ScanToDIB();
-  bool FillImageInfo(const PendingImage& entry, TW_IMAGEINFO& info) const;
+  // The image as the mechanism delivers it.
+  bool FillImageInfo(const PendingImage& entry, TW_UINT16 mechanism, TW_IMAGEINFO& info) const;
+  // Resolution and extent of the next image for the capabilities and the frame.
+  void DescribeNextImage();
+  // Images still offered: the pending ones, as far as CAP_XFERCOUNT lets them through.
+  TW_UINT16 OfferedCount() const;
 
   int32_t state_ = kStateLoaded;
   TW_UINT16 conditionCode_ = TWCC_BADPROTOCOL;
@@ -153,4 +162,6 @@ private:
   // What the source knows of its images before an acquisition: those of the last one.
   float lastResolution_ = 0.0f;
   uint32_t lastPlaneBytes_ = 0;
+  // Images the application still takes in this acquisition (CAP_XFERCOUNT); -1 for all.
+  int32_t transfersLeft_ = -1;
 };

@@ -17,9 +17,15 @@ uint32_t BytesPerSample(const VXImage& image)
   return image.GetContainerBits() / 8;
 }
 
-uint32_t PlaneBytes(const VXImage& image)
+// Bytes of one sample as the mechanism delivers it.
+uint32_t DeliveredBytesPerSample(const VXImage& image, TW_UINT16 mechanism)
 {
-  return static_cast<uint32_t>(image.GetWidth()) * BytesPerSample(image) *
+  return TwainCapabilityCore::DeliveredBits(mechanism, image.GetBits()) > 8 ? 2 : 1;
+}
+
+uint32_t PlaneBytes(const VXImage& image, TW_UINT16 mechanism)
+{
+  return static_cast<uint32_t>(image.GetWidth()) * DeliveredBytesPerSample(image, mechanism) *
          static_cast<uint32_t>(image.GetHeight());
 }
 
@@ -50,6 +56,23 @@ constexpr uint32_t kDefaultMemoryBufferBytes = 1u << 20;
 constexpr size_t kXPelsPerMeterOffset = 24;
 constexpr size_t kYPelsPerMeterOffset = 28;
 
+// One row of samples as delivered: as they are, or deeper samples reduced to 8 bits by the
+// same shift as the native bitmap's.
+void CopyRow(uint8_t* destination, const uint8_t* source, uint32_t width, const VXImage& image,
+             uint32_t deliveredBytes)
+{
+  if (deliveredBytes == BytesPerSample(image)) {
+    std::memcpy(destination, source, static_cast<size_t>(width) * deliveredBytes);
+    return;
+  }
+  const uint32_t shift = image.GetBits() > 8 ? image.GetBits() - 8 : 0;
+  for (uint32_t x = 0; x < width; ++x) {
+    uint16_t sample = 0;
+    std::memcpy(&sample, source + static_cast<size_t>(x) * sizeof sample, sizeof sample);
+    destination[x] = static_cast<uint8_t>(std::min<uint32_t>(sample >> shift, 255));
+  }
+}
+
 bool IsUsable(const PendingImage& entry)
 {
   const VXImage* image = entry.image.get();
@@ -60,7 +83,11 @@ bool IsUsable(const PendingImage& entry)
 
 } // namespace
 
-bool CTwainDispatcher::FillImageInfo(const PendingImage& entry, TW_IMAGEINFO& info) const
+// Samples of 9 to 15 bits travel in 16-bit words: applications size their rows from these
+// numbers, so they give the bits of the word. The native bitmap holds 8-bit samples, one plane
+// of grey or blue, green and red interleaved; the memory transfer sends one plane after the other.
+bool CTwainDispatcher::FillImageInfo(const PendingImage& entry, TW_UINT16 mechanism,
+                                     TW_IMAGEINFO& info) const
 {
   if (!IsUsable(entry)) {
     return false;
@@ -74,12 +101,10 @@ bool CTwainDispatcher::FillImageInfo(const PendingImage& entry, TW_IMAGEINFO& in
   info.ImageLength = image.GetHeight();
   const bool colour = image.GetChannels() > 1;
   info.PixelType = colour ? TWPT_RGB : TWPT_GRAY;
-  info.Planar = colour ? 1 : 0;
+  info.Planar = colour && mechanism != TWSX_NATIVE ? 1 : 0;
   info.Compression = TWCP_NONE;
-  // Samples of 9 to 15 bits travel in 16-bit words: applications size their rows from these
-  // numbers, so they give the bits of the word. The sample values are unchanged.
   const TW_INT16 bitsPerSample =
-      static_cast<TW_INT16>(image.GetBits() > 8 ? image.GetContainerBits() : image.GetBits());
+      static_cast<TW_INT16>(TwainCapabilityCore::DeliveredBits(mechanism, image.GetBits()));
   info.SamplesPerPixel = colour ? 3 : 1;
   for (TW_INT16 sample = 0; sample < info.SamplesPerPixel; ++sample) {
     info.BitsPerSample[sample] = bitsPerSample;
@@ -88,21 +113,43 @@ bool CTwainDispatcher::FillImageInfo(const PendingImage& entry, TW_IMAGEINFO& in
   return true;
 }
 
+// A new acquisition's images: the transfer count starts again from CAP_XFERCOUNT.
 void CTwainDispatcher::NoteImagesArrived()
 {
+  const TW_UINT16 mechanism = capabilityCore_.TransferMechanism();
   lastPlaneBytes_ = 0;
   for (const PendingImage& entry : pendingImages_) {
     if (IsUsable(entry)) {
-      lastPlaneBytes_ = std::max(lastPlaneBytes_, PlaneBytes(*entry.image));
+      lastPlaneBytes_ = std::max(lastPlaneBytes_, PlaneBytes(*entry.image, mechanism));
     }
   }
-  if (!pendingImages_.empty()) {
-    const float resolution = ResolutionFromSpacing(pendingImages_.front().pixelSpacing);
-    if (resolution > 0.0f) {
-      lastResolution_ = resolution;
-      capabilityCore_.SetResolution(resolution);
-    }
+  transfersLeft_ = capabilityCore_.TransferCount();
+  DescribeNextImage();
+}
+
+void CTwainDispatcher::DescribeNextImage()
+{
+  if (pendingImages_.empty() || !IsUsable(pendingImages_.front())) {
+    return;
   }
+  const PendingImage& entry = pendingImages_.front();
+  const float resolution = ResolutionFromSpacing(entry.pixelSpacing);
+  // Without a spacing the image has no extent: the last one known stays.
+  if (resolution > 0.0f) {
+    lastResolution_ = resolution;
+    capabilityCore_.SetResolution(resolution);
+    capabilityCore_.SetImageExtent(static_cast<float>(entry.image->GetWidth()) / resolution,
+                                   static_cast<float>(entry.image->GetHeight()) / resolution,
+                                   resolution);
+  }
+}
+
+TW_UINT16 CTwainDispatcher::OfferedCount() const
+{
+  const size_t pending = pendingImages_.size();
+  const size_t offered =
+      transfersLeft_ < 0 ? pending : std::min(pending, static_cast<size_t>(transfersLeft_));
+  return static_cast<TW_UINT16>(offered);
 }
 
 // In state 600 the image to come; in state 700 the image being or just transferred.
@@ -120,7 +167,8 @@ TW_UINT16 CTwainDispatcher::GetImageInfo(TwainTriplet& triplet)
     return Fail(TWCC_SEQERROR);
   }
   TW_IMAGEINFO info{};
-  if (triplet.data == nullptr || !FillImageInfo(pendingImages_.front(), info)) {
+  if (triplet.data == nullptr ||
+      !FillImageInfo(pendingImages_.front(), capabilityCore_.TransferMechanism(), info)) {
     return Fail(TWCC_BADVALUE);
   }
   std::memcpy(triplet.data, &info, sizeof info);
@@ -128,6 +176,8 @@ TW_UINT16 CTwainDispatcher::GetImageInfo(TwainTriplet& triplet)
   return TWRC_SUCCESS;
 }
 
+// The source has one frame, which no application can change: the whole plate, from the image
+// to come (or the last one) when its spacing is known, else the largest plate.
 TW_UINT16 CTwainDispatcher::GetImageLayout(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("GetImageLayout Entry");
@@ -136,15 +186,56 @@ TW_UINT16 CTwainDispatcher::GetImageLayout(TwainTriplet& triplet)
     return TWRC_FAILURE;
   }
   TW_IMAGELAYOUT layout{};
-  const TW_FIX32 edge = FloatToFix32(100.0f);
-  layout.Frame.Left = edge;
-  layout.Frame.Top = edge;
-  layout.Frame.Right = edge;
-  layout.Frame.Bottom = edge;
+  layout.Frame = capabilityCore_.Frame();
   layout.DocumentNumber = 1;
   layout.PageNumber = 1;
   layout.FrameNumber = 1;
   std::memcpy(triplet.data, &layout, sizeof layout);
+  return TWRC_SUCCESS;
+}
+
+// The default frame is the one frame. Setting and resetting belong to state 400; a frame other
+// than the source's is answered with the one it keeps (TWRC_CHECKSTATUS), as a source whose
+// frame is fixed does.
+TW_UINT16 CTwainDispatcher::NegotiateImageLayout(TwainTriplet& triplet)
+{
+  VX_TRACE(TraceLog::INFORMATION)("NegotiateImageLayout Entry MSG %d", triplet.message);
+  if (triplet.message != MSG_GETDEFAULT && state_ != kStateOpen) {
+    return Fail(TWCC_SEQERROR);
+  }
+  if (triplet.data == nullptr) {
+    return Fail(TWCC_BADVALUE);
+  }
+  TW_IMAGELAYOUT asked{};
+  std::memcpy(&asked, triplet.data, sizeof asked);
+  const TW_UINT16 status = GetImageLayout(triplet);
+  if (status != TWRC_SUCCESS || triplet.message != MSG_SET) {
+    return status;
+  }
+  TW_IMAGELAYOUT kept{};
+  std::memcpy(&kept, triplet.data, sizeof kept);
+  const TW_FRAME& a = asked.Frame;
+  const TW_FRAME& k = kept.Frame;
+  auto same = [](const TW_FIX32& x, const TW_FIX32& y) {
+    return x.Whole == y.Whole && x.Frac == y.Frac;
+  };
+  const bool unchanged = same(a.Left, k.Left) && same(a.Top, k.Top) && same(a.Right, k.Right) &&
+                         same(a.Bottom, k.Bottom);
+  return unchanged ? TWRC_SUCCESS : TWRC_CHECKSTATUS;
+}
+
+// Images are all the source transfers.
+TW_UINT16 CTwainDispatcher::GetXferGroup(TwainTriplet& triplet)
+{
+  VX_TRACE(TraceLog::INFORMATION)("GetXferGroup Entry");
+  if (!InState({kStateOpen, kStateEnabled, kStateTransferReady})) {
+    return Fail(TWCC_SEQERROR);
+  }
+  if (triplet.data == nullptr) {
+    return Fail(TWCC_BADVALUE);
+  }
+  const TW_UINT32 group = DG_IMAGE;
+  std::memcpy(triplet.data, &group, sizeof group);
   return TWRC_SUCCESS;
 }
 
@@ -161,12 +252,14 @@ TW_UINT16 CTwainDispatcher::GetPendingXfer(TwainTriplet& triplet)
   }
   // A query only reports, in state 700 as in the others.
   auto* pending = static_cast<TW_PENDINGXFERS*>(triplet.data);
-  pending->Count = static_cast<TW_UINT16>(pendingImages_.size());
+  pending->Count = OfferedCount();
   return TWRC_SUCCESS;
 }
 
-// Ends the image just transferred (state 700) or skips the next one (state 600). With none left
-// the source is back in state 500, where the application disables it.
+// Ends the image just transferred (state 700) or skips the next one (state 600); either counts
+// against CAP_XFERCOUNT. With none left to offer the source is back in state 500, where the
+// application disables it; images beyond the count stay pending until then, as any image the
+// application does not take.
 TW_UINT16 CTwainDispatcher::EndPendingXfer(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("EndPendingXfer Entry");
@@ -175,7 +268,7 @@ TW_UINT16 CTwainDispatcher::EndPendingXfer(TwainTriplet& triplet)
   }
   auto* pending = static_cast<TW_PENDINGXFERS*>(triplet.data);
   if (!InState({kStateTransferReady, kStateTransferring})) {
-    pending->Count = static_cast<TW_UINT16>(pendingImages_.size());
+    pending->Count = OfferedCount();
     return Fail(TWCC_SEQERROR);
   }
   // A transferred image has left the list already; a skipped one or the rest of a memory
@@ -185,9 +278,13 @@ TW_UINT16 CTwainDispatcher::EndPendingXfer(TwainTriplet& triplet)
   }
   partialTransfer_ = false;
   transferRow_ = 0;
-  pending->Count = static_cast<TW_UINT16>(pendingImages_.size());
+  if (transfersLeft_ > 0) {
+    --transfersLeft_;
+  }
+  pending->Count = OfferedCount();
   if (pending->Count != 0) {
     state_ = kStateTransferReady;
+    DescribeNextImage();
     return TWRC_SUCCESS;
   }
   state_ = kStateEnabled;
@@ -232,7 +329,7 @@ TW_UINT16 CTwainDispatcher::SetupMemXferMsg(TwainTriplet& triplet)
     if (pendingImages_.empty() || !IsUsable(pendingImages_.front())) {
       return Fail(TWCC_SEQERROR);
     }
-    size = PlaneBytes(*pendingImages_.front().image);
+    size = PlaneBytes(*pendingImages_.front().image, capabilityCore_.TransferMechanism());
   }
   auto* setup = static_cast<TW_SETUPMEMXFER*>(triplet.data);
   setup->MinBufSize = size;
@@ -259,8 +356,11 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
     planeCounter_ = 0;
     transferRow_ = 0;
   }
+  // The samples as DAT_IMAGEINFO described them for the negotiated mechanism.
+  const TW_UINT16 mechanism = capabilityCore_.TransferMechanism();
+  const uint32_t sampleBytes = image != nullptr ? DeliveredBytesPerSample(*image, mechanism) : 0;
   const uint32_t bytesPerRow =
-      image != nullptr ? static_cast<uint32_t>(image->GetWidth()) * BytesPerSample(*image) : 0;
+      image != nullptr ? static_cast<uint32_t>(image->GetWidth()) * sampleBytes : 0;
   // The buffer must be described as exactly one of pointer or handle and hold one row at least;
   // otherwise nothing is written and the image stays.
   uint8_t* destination = nullptr;
@@ -284,7 +384,7 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
     return Fail(TWCC_BADVALUE);
   }
   if (starting) {
-    FillImageInfo(pendingImages_.front(), transferInfo_);
+    FillImageInfo(pendingImages_.front(), mechanism, transferInfo_);
   }
 
   const uint32_t height = static_cast<uint32_t>(image->GetHeight());
@@ -297,9 +397,9 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
   transfer->YOffset = transferRow_;
   const uint8_t* source = image->GetPlanePtr(static_cast<uint32_t>(planeCounter_));
   for (uint32_t row = 0; row < rows; ++row) {
-    std::memcpy(destination + static_cast<size_t>(row) * bytesPerRow,
-                source + static_cast<ptrdiff_t>(transferRow_ + row) * image->GetStride(),
-                bytesPerRow);
+    CopyRow(destination + static_cast<size_t>(row) * bytesPerRow,
+            source + static_cast<ptrdiff_t>(transferRow_ + row) * image->GetStride(),
+            transfer->Columns, *image, sampleBytes);
   }
   transfer->BytesWritten = rows * bytesPerRow;
   if ((transfer->Memory.Flags & TWMF_HANDLE) != 0) {
@@ -333,8 +433,9 @@ TW_UINT16 CTwainDispatcher::GetImageNativeXfer(TwainTriplet& triplet)
     Fail(TWCC_BADVALUE);
   } else {
     VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer send hDib image");
+    // Whatever was negotiated, the bitmap is what this transfer delivers.
     TW_IMAGEINFO info{};
-    const bool described = FillImageInfo(pendingImages_.front(), info);
+    const bool described = FillImageInfo(pendingImages_.front(), TWSX_NATIVE, info);
     TW_HANDLE dib = ScanToDIB();
     if (dib != nullptr) {
       // The receiving field is pointer-sized: the handle is an address. The block is the

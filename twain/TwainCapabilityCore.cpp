@@ -1,5 +1,6 @@
 #include "twain/TwainCapabilityCore.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -82,6 +83,14 @@ void WriteItem(uint8_t* destination, const uint8_t* value, TW_UINT16 itemType)
   std::memcpy(destination, value, TwainCapabilityCore::ItemSize(itemType));
 }
 
+// CAP_XFERCOUNT: -1 (as many as there are) or a positive count.
+bool IsTransferCount(const std::vector<uint8_t>& value)
+{
+  int16_t count = 0;
+  std::memcpy(&count, value.data(), sizeof count);
+  return count == -1 || count > 0;
+}
+
 TW_HANDLE AllocateContainer(size_t size, uint8_t*& bytes)
 {
   TW_HANDLE handle = win32::AllocateMemory(win32::kMemoryMoveable, size);
@@ -114,11 +123,20 @@ uint32_t TwainCapabilityCore::ItemSize(TW_UINT16 itemType)
   }
 }
 
+TW_UINT16 TwainCapabilityCore::DeliveredBits(TW_UINT16 mechanism, uint32_t imageBits)
+{
+  if (mechanism == TWSX_NATIVE) {
+    return 8;
+  }
+  return static_cast<TW_UINT16>(imageBits > 8 ? 16 : imageBits);
+}
+
 void TwainCapabilityCore::InitCapabilityTable(TW_UINT16 outputBits, float resolution)
 {
   const std::vector<uint8_t> none;
   const std::vector<uint8_t> bits = UInt16Values({outputBits});
   const std::vector<uint8_t> dpi = FloatValue(resolution);
+  outputBits_ = outputBits;
 
   table_.clear();
   table_.reserve(kCapabilityCount);
@@ -133,10 +151,11 @@ void TwainCapabilityCore::InitCapabilityTable(TW_UINT16 outputBits, float resolu
                              UInt16Values({TWSX_NATIVE})));
   table_.push_back(MakeEntry(ICAP_COMPRESSION, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
                              kQueryAll, UInt16Values({TWCP_NONE}), UInt16Values({TWCP_NONE})));
+  // The physical size and the bit depth follow other values (RefreshDependentValues).
   table_.push_back(MakeEntry(ICAP_PHYSICALWIDTH, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE,
-                             kQueryRead, none, FloatValue(1.0f)));
+                             kQueryRead, none, FloatValue(0.0f)));
   table_.push_back(MakeEntry(ICAP_PHYSICALHEIGHT, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE,
-                             kQueryRead, none, FloatValue(1.0f)));
+                             kQueryRead, none, FloatValue(0.0f)));
   table_.push_back(MakeEntry(ICAP_UNITS, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE, kQueryAll,
                              UInt16Values({TWUN_INCHES, TWUN_PIXELS}),
                              UInt16Values({TWUN_INCHES})));
@@ -149,11 +168,12 @@ void TwainCapabilityCore::InitCapabilityTable(TW_UINT16 outputBits, float resolu
                              kQueryAll, UInt16Values({TWPT_GRAY}), UInt16Values({TWPT_GRAY})));
   table_.push_back(MakeEntry(ICAP_MAXFRAMES, TWTY_UINT16, TWON_ONEVALUE, TWON_ONEVALUE, kQueryRead,
                              none, UInt16Values({1})));
+  // Plates are no paper size: the frame of DAT_IMAGELAYOUT gives the extent.
   table_.push_back(MakeEntry(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
-                             kQueryAll, UInt16Values({TWSS_USLETTER}),
-                             UInt16Values({TWSS_USLETTER})));
+                             kQueryAll, UInt16Values({TWSS_NONE}), UInt16Values({TWSS_NONE})));
   table_.push_back(MakeEntry(CAP_XFERCOUNT, TWTY_INT16, TWON_ONEVALUE, TWON_ONEVALUE, kQueryAll,
                              none, Int16Value(-1)));
+  table_.back().accepts = IsTransferCount;
   table_.push_back(MakeEntry(ICAP_BITORDER, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE,
                              kQueryRead, UInt16Values({TWBO_MSBFIRST}),
                              UInt16Values({TWBO_MSBFIRST})));
@@ -163,7 +183,7 @@ void TwainCapabilityCore::InitCapabilityTable(TW_UINT16 outputBits, float resolu
                              kQueryAll, UInt16Values({24}), UInt16Values({24})));
   // What every image source must answer.
   table_.push_back(MakeEntry(ICAP_BITDEPTH, TWTY_UINT16, TWON_ENUMERATION, TWON_ONEVALUE, kQueryAll,
-                             bits, bits));
+                             none, none));
   table_.push_back(
       MakeEntry(ICAP_XRESOLUTION, TWTY_FIX32, TWON_ONEVALUE, TWON_ONEVALUE, kQueryRead, none, dpi));
   table_.push_back(
@@ -180,6 +200,97 @@ void TwainCapabilityCore::InitCapabilityTable(TW_UINT16 outputBits, float resolu
   table_.front().allowed = supported;
   table_.front().defaultValue = supported;
   table_.front().current = supported;
+  RefreshDependentValues();
+}
+
+const TwainCapabilityCore::Entry* TwainCapabilityCore::Find(TW_UINT16 cap) const
+{
+  for (const Entry& entry : table_) {
+    if (entry.cap == cap) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+uint16_t TwainCapabilityCore::CurrentUInt16(TW_UINT16 cap, uint16_t absent) const
+{
+  const Entry* entry = Find(cap);
+  uint16_t value = absent;
+  if (entry != nullptr && entry->current.size() >= sizeof value) {
+    std::memcpy(&value, entry->current.data(), sizeof value);
+  }
+  return value;
+}
+
+TW_UINT16 TwainCapabilityCore::TransferMechanism() const
+{
+  return CurrentUInt16(ICAP_XFERMECH, TWSX_NATIVE);
+}
+
+TW_INT16 TwainCapabilityCore::TransferCount() const
+{
+  return static_cast<TW_INT16>(CurrentUInt16(CAP_XFERCOUNT, 0xffff));
+}
+
+void TwainCapabilityCore::SetImageExtent(float widthInches, float heightInches, float resolution)
+{
+  extentWidth_ = widthInches;
+  extentHeight_ = heightInches;
+  extentResolution_ = resolution;
+  RefreshDependentValues();
+}
+
+void TwainCapabilityCore::ExtentInUnits(float& width, float& height) const
+{
+  width = extentWidth_;
+  height = extentHeight_;
+  if (CurrentUInt16(ICAP_UNITS, TWUN_INCHES) != TWUN_PIXELS) {
+    return;
+  }
+  float resolution = extentResolution_;
+  if (!(resolution > 0.0f)) {
+    const Entry* entry = Find(ICAP_XRESOLUTION);
+    if (entry != nullptr && entry->current.size() == sizeof resolution) {
+      std::memcpy(&resolution, entry->current.data(), sizeof resolution);
+    }
+  }
+  // Whole pixels: the float inches would otherwise leave a fraction of a pixel.
+  width = std::round(width * resolution);
+  height = std::round(height * resolution);
+}
+
+TW_FRAME TwainCapabilityCore::Frame() const
+{
+  float width = 0.0f;
+  float height = 0.0f;
+  ExtentInUnits(width, height);
+  TW_FRAME frame{};
+  frame.Left = FloatToFix32(0.0f);
+  frame.Top = FloatToFix32(0.0f);
+  frame.Right = FloatToFix32(width);
+  frame.Bottom = FloatToFix32(height);
+  return frame;
+}
+
+void TwainCapabilityCore::RefreshDependentValues()
+{
+  float width = 0.0f;
+  float height = 0.0f;
+  ExtentInUnits(width, height);
+  const std::vector<uint8_t> depth =
+      UInt16Values({DeliveredBits(TransferMechanism(), outputBits_)});
+  for (Entry& entry : table_) {
+    if (entry.cap == ICAP_PHYSICALWIDTH || entry.cap == ICAP_PHYSICALHEIGHT) {
+      entry.defaultValue = FloatValue(entry.cap == ICAP_PHYSICALWIDTH ? width : height);
+      entry.current = entry.defaultValue;
+    } else if (entry.cap == ICAP_BITDEPTH) {
+      // One depth per mechanism: the one its images have.
+      entry.allowed = depth;
+      entry.defaultValue = depth;
+      entry.current = depth;
+    }
+  }
 }
 
 void TwainCapabilityCore::SetResolution(float resolution)
@@ -190,6 +301,7 @@ void TwainCapabilityCore::SetResolution(float resolution)
       entry.current = entry.defaultValue;
     }
   }
+  RefreshDependentValues();
 }
 
 void TwainCapabilityCore::ReleaseCapabilityTable()
@@ -326,6 +438,7 @@ TW_UINT16 TwainCapabilityCore::Answer(const char* handler, TW_CAPABILITY* capabi
   if (Entry* entry = FindSupporting(capability, queryBit)) {
     if (queryBit == TWQC_RESET) {
       entry->current = entry->defaultValue;
+      RefreshDependentValues();
     }
     const TW_UINT16 containerType =
         source == Source::Allowed ? entry->getContainer : entry->currentContainer;
@@ -380,6 +493,21 @@ TW_UINT16 TwainCapabilityCore::QuerySupport(TW_CAPABILITY* capability)
   return status;
 }
 
+TW_UINT16 TwainCapabilityCore::ResetAllCapabilities()
+{
+  VX_TRACE(TraceLog::INFORMATION)("ResetAllCapabilities Entry");
+  TW_UINT16 status = TWRC_SUCCESS;
+  if (table_.empty()) {
+    status = Fail(TWCC_SEQERROR);
+  }
+  for (Entry& entry : table_) {
+    entry.current = entry.defaultValue;
+  }
+  RefreshDependentValues();
+  VX_TRACE(TraceLog::INFORMATION)("ResetAllCapabilities Ended status %x", status);
+  return status;
+}
+
 TW_UINT16 TwainCapabilityCore::SetCapability(TW_CAPABILITY* capability)
 {
   VX_TRACE(TraceLog::INFORMATION)("SetCapability Entry");
@@ -405,8 +533,13 @@ TW_UINT16 TwainCapabilityCore::SetCapability(TW_CAPABILITY* capability)
       } else {
         std::memcpy(value.data(), item, itemSize);
       }
-      if (IndexOf(entry->allowed, value.data(), itemSize) < entry->allowed.size() / itemSize) {
+      const bool accepted =
+          entry->accepts != nullptr
+              ? entry->accepts(value)
+              : IndexOf(entry->allowed, value.data(), itemSize) < entry->allowed.size() / itemSize;
+      if (accepted) {
         entry->current = value;
+        RefreshDependentValues();
         status = TWRC_SUCCESS;
       }
     }

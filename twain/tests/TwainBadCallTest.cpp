@@ -109,7 +109,8 @@ TEST(TwainBadCalls, NullOriginIsRefusedOnceAnApplicationHoldsTheSource)
   EXPECT_EQ(+status.ConditionCode, TWCC_BADVALUE);
 
   ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
-  ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);
+  ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, nullptr),
+            TWRC_FAILURE);
   for (const Triplet& triplet : kAnswered) {
     std::array<uint8_t, 256> data{};
     EXPECT_EQ(harness.Direct(nullptr, triplet.dg, triplet.dat, triplet.msg, data.data()),
@@ -124,7 +125,7 @@ TEST(TwainBadCalls, AnotherApplicationIsRefusedWithoutDisturbingTheHolder)
 {
   TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
   TwainHarness::Application& holder = harness.OpenedApplication();
-  ASSERT_EQ(harness.Call(holder, DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);
+  ASSERT_EQ(harness.Call(holder, DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
 
   TwainHarness::Application& intruder = harness.AddApplication("Intruder");
   ASSERT_EQ(harness.OpenManager(intruder), TWRC_SUCCESS);

@@ -107,10 +107,11 @@ const CapabilityCase kCapabilityCases[] = {
      OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
     {"Compression", ICAP_COMPRESSION, Enumeration({0}, 0, 0), OneValue(TWTY_UINT16, 0),
      OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
-    {"PhysicalWidth", ICAP_PHYSICALWIDTH, OneFix32(1, 0), OneFix32(1, 0), OneFix32(1, 0),
-     std::nullopt},
-    {"PhysicalHeight", ICAP_PHYSICALHEIGHT, OneFix32(1, 0), OneFix32(1, 0), OneFix32(1, 0),
-     std::nullopt},
+    // The largest plate until an image is known: 30 x 24 cm, 11.8110 x 9.4488 in.
+    {"PhysicalWidth", ICAP_PHYSICALWIDTH, OneFix32(11, 53151), OneFix32(11, 53151),
+     OneFix32(11, 53151), std::nullopt},
+    {"PhysicalHeight", ICAP_PHYSICALHEIGHT, OneFix32(9, 29414), OneFix32(9, 29414),
+     OneFix32(9, 29414), std::nullopt},
     {"Units", ICAP_UNITS, Enumeration({0, 5}, 0, 0), OneValue(TWTY_UINT16, 0),
      OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
     // The configured depth only (8 without a setting): images of another depth are not made.
@@ -120,8 +121,9 @@ const CapabilityCase kCapabilityCases[] = {
      OneValue(TWTY_UINT16, 1), OneValue(TWTY_UINT16, 1)},
     {"MaxFrames", ICAP_MAXFRAMES, OneValue(TWTY_UINT16, 1), OneValue(TWTY_UINT16, 1),
      OneValue(TWTY_UINT16, 1), std::nullopt},
-    {"SupportedSizes", ICAP_SUPPORTEDSIZES, Enumeration({3}, 0, 0), OneValue(TWTY_UINT16, 3),
-     OneValue(TWTY_UINT16, 3), OneValue(TWTY_UINT16, 3)},
+    // Plates are no paper size (TWSS_NONE): the frame gives the extent.
+    {"SupportedSizes", ICAP_SUPPORTEDSIZES, Enumeration({0}, 0, 0), OneValue(TWTY_UINT16, 0),
+     OneValue(TWTY_UINT16, 0), OneValue(TWTY_UINT16, 0)},
     {"XferCount", CAP_XFERCOUNT, OneValue(TWTY_INT16, 0xffff), OneValue(TWTY_INT16, 0xffff),
      OneValue(TWTY_INT16, 0xffff), OneValue(TWTY_INT16, 0xffff)},
     {"BitOrder", ICAP_BITORDER, Enumeration({1}, 0, 0), OneValue(TWTY_UINT16, 1),
@@ -272,14 +274,22 @@ const SetCase kSetCases[] = {
      101, TWCC_CAPBADOPERATION},
     {"TwelveBitsRefused", 0x9001, TWON_ONEVALUE, TWTY_UINT16, 12, TWRC_FAILURE, 8, TWCC_BADVALUE},
     {"ColourDepth", 0x9002, TWON_ONEVALUE, TWTY_UINT16, 24, TWRC_SUCCESS, 24, kKept},
-    {"XferCountRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 1, TWRC_FAILURE, 0xffff,
+    // Any positive count of images, or -1 for all of them.
+    {"XferCountOne", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 1, TWRC_SUCCESS, 1, kKept},
+    {"XferCountMinusOne", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 0xffff, TWRC_SUCCESS, 0xffff,
+     kKept},
+    {"XferCountLargest", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 0x7fff, TWRC_SUCCESS, 0x7fff,
+     kKept},
+    {"XferCountZeroRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 0, TWRC_FAILURE, 0xffff,
      TWCC_BADVALUE},
-    {"XferCountMinusOneRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 0xffff, TWRC_FAILURE,
+    {"XferCountMinusTwoRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_INT16, 0xfffe, TWRC_FAILURE,
      0xffff, TWCC_BADVALUE},
+    {"XferCountUnsignedRefused", CAP_XFERCOUNT, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 0xffff,
+     TWCC_BADVALUE},
     {"Flavor", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 0, TWRC_SUCCESS, 0, kKept},
     {"FlavorVanillaRefused", ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 0,
      TWCC_BADVALUE},
-    {"ReadOnlyWidth", ICAP_PHYSICALWIDTH, TWON_ONEVALUE, TWTY_FIX32, 0x00000001, TWRC_FAILURE, 1,
+    {"ReadOnlyWidth", ICAP_PHYSICALWIDTH, TWON_ONEVALUE, TWTY_FIX32, 0x00000001, TWRC_FAILURE, 11,
      TWCC_CAPBADOPERATION},
     {"ReadOnlyBitOrder", ICAP_BITORDER, TWON_ONEVALUE, TWTY_UINT16, 1, TWRC_FAILURE, 1,
      TWCC_CAPBADOPERATION},
@@ -297,7 +307,8 @@ TEST_P(TwainCapabilitySet, AcceptsOnlyAllowedOneValues)
   ASSERT_EQ(harness_.SourceStatus(application_), TWCC_BADPROTOCOL);
   ASSERT_EQ(harness_.SourceStatus(application_), TWCC_SUCCESS);
   // A known code beforehand: a success leaves it, a failure gives its own reason.
-  ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);
+  ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, nullptr),
+            TWRC_FAILURE);
   EXPECT_EQ(Set(row.cap, row.conType, row.itemType, row.item), row.result);
   EXPECT_EQ(harness_.SourceStatus(application_),
             row.conditionCode == kKept ? TWCC_BADPROTOCOL : row.conditionCode);
@@ -423,7 +434,8 @@ TEST_F(TwainCapabilities, QuerySupportAnswersTheMessagesOfEachCapability)
   }
 }
 
-// With the user's setting at 16 bits the source offers 16 bits, and the images come with it.
+// With the user's setting at 16 bits the source offers 16 bits by memory transfer, and the images
+// come with it.
 TEST(TwainCapabilityDepth, ConfiguredSixteenBitsAreOfferedAndAccepted)
 {
   TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
@@ -431,6 +443,10 @@ TEST(TwainCapabilityDepth, ConfiguredSixteenBitsAreOfferedAndAccepted)
                                     "TwainBitsPerPixel", 16),
             win32::RegistryStatus::Ok);
   TwainHarness::Application& application = harness.OpenedApplication();
+  Bytes memory = OneValue(TWTY_UINT16, TWSX_MEMORY);
+  TW_CAPABILITY mechanism{ICAP_XFERMECH, TWON_ONEVALUE, memory.data()};
+  ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &mechanism),
+            TWRC_SUCCESS);
   for (TW_UINT16 cap : {ICAP_BITDEPTH, TW_UINT16{0x9001}}) {
     TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
     ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &capability),

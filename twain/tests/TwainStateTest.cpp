@@ -277,7 +277,7 @@ TEST_P(TwainStateTable, TripletInState)
     return harness_.Call(application, dg, dat, msg, data);
   };
   // A known condition code beforehand shows whether the triplet changes it.
-  ASSERT_EQ(send(DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);
+  ASSERT_EQ(send(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
 
   std::vector<uint8_t> pixels(4096);
   TW_IDENTITY identity = application.source;
@@ -416,7 +416,6 @@ TEST(TwainStates, UnknownTripletsFailWithBadProtocol)
   };
   const Triplet unknown[] = {
       {DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET},
-      {DG_CONTROL, DAT_XFERGROUP, MSG_GET},
       {DG_CONTROL, DAT_PARENT, MSG_OPENDSM},
       {DG_IMAGE, DAT_IMAGEINFO, MSG_SET},
       {0x4, DAT_IMAGEINFO, MSG_GET},

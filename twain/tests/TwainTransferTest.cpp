@@ -48,6 +48,11 @@ TEST_F(TwainTransfer, ResolutionFollowsPixelSpacing)
 
 TEST_F(TwainTransfer, MemoryTransferOfSixteenBitImageGivesTwoBytesPerSample)
 {
+  // A one-value TWTY_UINT16 container holding TWSX_MEMORY.
+  std::vector<uint8_t> memory = {TWTY_UINT16, 0x00, TWSX_MEMORY, 0x00, 0x00, 0x00, 0x00, 0x00};
+  TW_CAPABILITY mechanism{ICAP_XFERMECH, TWON_ONEVALUE, memory.data()};
+  ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &mechanism),
+            TWRC_SUCCESS);
   const std::vector<uint16_t> samples = {0x0102, 0xfffe, 0x8000, 0x0000, 0x1234, 0xabcd};
   harness_.StageImage(3, 2, 1, 65535, samples);
   ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
@@ -291,20 +296,6 @@ TEST_F(TwainTransfer, ResetDiscardsEveryPendingImage)
   TW_IMAGEINFO info{};
   EXPECT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
   EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SEQERROR);
-}
-
-TEST_F(TwainTransfer, ImageLayoutIsTheFixedFrame)
-{
-  TW_IMAGELAYOUT layout{};
-  ASSERT_EQ(harness_.Call(application_, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
-  for (const TW_FIX32& edge :
-       {layout.Frame.Left, layout.Frame.Top, layout.Frame.Right, layout.Frame.Bottom}) {
-    EXPECT_EQ(+edge.Whole, 100);
-    EXPECT_EQ(+edge.Frac, 0);
-  }
-  EXPECT_EQ(+layout.DocumentNumber, 1u);
-  EXPECT_EQ(+layout.PageNumber, 1u);
-  EXPECT_EQ(+layout.FrameNumber, 1u);
 }
 
 TEST(TwainMessages, WithoutCallbackTheMessageComesWithTheNextEvent)

@@ -44,51 +44,62 @@ protected:
   }
 };
 
-TEST_F(TwainBitmapOracle, NativeGreyBitmapOfTwelveBitImageOpensInPillow)
+// Deeper samples reach the native bitmap as their upper 8 bits, and the image information of
+// the native transfer (the default mechanism) says 8 bits: what Pillow finds in the bitmap.
+TEST_F(TwainBitmapOracle, NativeGreyBitmapOfDeepImageOpensInPillow)
 {
   const int width = 5, height = 3;
-  std::vector<uint16_t> samples;
-  std::vector<uint8_t> expected;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint16_t value = static_cast<uint16_t>((x * 700 + y * 1300 + 17) % 4096);
-      samples.push_back(value);
-      expected.push_back(static_cast<uint8_t>(value >> 4));
+  for (const uint32_t bits : {12u, 16u}) {
+    SCOPED_TRACE(bits);
+    std::vector<uint16_t> samples;
+    std::vector<uint8_t> expected;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t value = (x * 700u + y * 1300u + 17u) * (bits == 16 ? 16u : 1u) % 65536u;
+        samples.push_back(static_cast<uint16_t>(value % (1u << bits)));
+        expected.push_back(static_cast<uint8_t>(samples.back() >> (bits - 8)));
+      }
     }
+    const size_t before = harness_.MessagesFor(application_).size();
+    harness_.StageImage(width, height, 1, static_cast<int>((1u << bits) - 1), samples);
+    ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+    ASSERT_EQ(harness_.SourceState(), 600);
+
+    const TW_IMAGEINFO info = ImageInfo();
+    EXPECT_EQ(+info.ImageWidth, width);
+    EXPECT_EQ(+info.ImageLength, height);
+    EXPECT_EQ(+info.PixelType, TWPT_GRAY);
+    EXPECT_EQ(+info.Planar, 0);
+    EXPECT_EQ(+info.BitsPerPixel, 8);
+    EXPECT_EQ(+info.SamplesPerPixel, 1);
+    EXPECT_EQ(+info.BitsPerSample[0], 8);
+    EXPECT_EQ(+info.BitsPerSample[1], 0);
+    EXPECT_EQ(+info.Compression, TWCP_NONE);
+
+    const std::vector<uint8_t> dib = NativeTransfer();
+    ASSERT_EQ(dib.size(), 40u + 1024u + 8u * height);
+    int32_t biWidth = 0, biHeight = 0;
+    uint16_t bitCount = 0;
+    std::memcpy(&biWidth, dib.data() + 4, 4);
+    std::memcpy(&biHeight, dib.data() + 8, 4);
+    std::memcpy(&bitCount, dib.data() + 14, 2);
+    EXPECT_EQ(biWidth, width);
+    EXPECT_EQ(biHeight, height);
+    EXPECT_EQ(bitCount, info.BitsPerPixel);
+    EXPECT_EQ(harness_.SourceState(), 700);
+    ExpectPillowPixels(dib, "L", width, height, expected);
+
+    int count = -1;
+    EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0);
+    // None left: back in state 500.
+    EXPECT_EQ(harness_.SourceState(), 500);
+    const std::vector<TW_UINT16> messages = harness_.MessagesFor(application_);
+    EXPECT_EQ(
+        std::vector<TW_UINT16>(messages.begin() + static_cast<ptrdiff_t>(before), messages.end()),
+        (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ}));
+    ASSERT_EQ(harness_.Disable(application_), TWRC_SUCCESS);
   }
-  harness_.StageImage(width, height, 1, 4095, samples);
-  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
-  ASSERT_EQ(harness_.SourceState(), 600);
-
-  const TW_IMAGEINFO info = ImageInfo();
-  EXPECT_EQ(+info.ImageWidth, width);
-  EXPECT_EQ(+info.ImageLength, height);
-  EXPECT_EQ(+info.PixelType, TWPT_GRAY);
-  EXPECT_EQ(+info.Planar, 0);
-  // 12-bit samples travel in 16-bit words; the image information gives the word's bits.
-  EXPECT_EQ(+info.BitsPerPixel, 16);
-  EXPECT_EQ(+info.SamplesPerPixel, 1);
-  EXPECT_EQ(+info.BitsPerSample[0], 16);
-  EXPECT_EQ(+info.BitsPerSample[1], 0);
-  EXPECT_EQ(+info.Compression, TWCP_NONE);
-
-  const std::vector<uint8_t> dib = NativeTransfer();
-  ASSERT_EQ(dib.size(), 40u + 1024u + 8u * height);
-  int32_t biWidth = 0, biHeight = 0;
-  std::memcpy(&biWidth, dib.data() + 4, 4);
-  std::memcpy(&biHeight, dib.data() + 8, 4);
-  EXPECT_EQ(biWidth, width);
-  EXPECT_EQ(biHeight, height);
-  EXPECT_EQ(harness_.SourceState(), 700);
-  ExpectPillowPixels(dib, "L", width, height, expected);
-
-  int count = -1;
-  EXPECT_EQ(EndTransfer(count), TWRC_SUCCESS);
-  EXPECT_EQ(count, 0);
-  // None left: back in state 500.
-  EXPECT_EQ(harness_.SourceState(), 500);
-  EXPECT_EQ(harness_.MessagesFor(application_),
-            (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ}));
 }
 
 TEST_F(TwainBitmapOracle, NativeColourBitmapOpensInPillow)
@@ -102,7 +113,8 @@ TEST_F(TwainBitmapOracle, NativeColourBitmapOpensInPillow)
   ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
   const TW_IMAGEINFO info = ImageInfo();
   EXPECT_EQ(+info.PixelType, TWPT_RGB);
-  EXPECT_EQ(+info.Planar, 1);
+  // The bitmap interleaves the samples of a pixel.
+  EXPECT_EQ(+info.Planar, 0);
   EXPECT_EQ(+info.SamplesPerPixel, 3);
   EXPECT_EQ(+info.BitsPerSample[0], 8);
   EXPECT_EQ(+info.BitsPerSample[1], 8);

@@ -204,11 +204,17 @@ bool TarvoChannel::CollectImages(const std::string& folder, uint32_t count)
     const int32_t height = pixels.Rows.GetValue();
     const int32_t samples = pixels.SamplesPerPixel.IsNull() ? 1 : pixels.SamplesPerPixel.GetValue();
     const int32_t bits = pixels.BitsStored.GetValue();
+    const int32_t allocated = pixels.BitsAllocated.GetValue();
     const uint32_t size = pixels.PixelData.GetSize();
+    // The buffer reads samples as wide as Bits Stored makes them: the file's samples must be
+    // that wide, with the stored bits (and the high bit) inside them.
+    const bool layoutFits = (allocated == 8 && bits <= 8) || (allocated == 16 && bits > 8);
+    const bool highBitFits = pixels.HighBit.IsNull() || (pixels.HighBit.GetValue() >= 0 &&
+                                                         pixels.HighBit.GetValue() < allocated);
     // The pixel data must hold the rows the description promises.
-    const int32_t sampleBytes = pixels.BitsAllocated.GetValue() <= 8 ? 1 : 2;
+    const int32_t sampleBytes = allocated / 8;
     if (pixels.PixelData.IsNull() || width <= 0 || height <= 0 || samples <= 0 || bits <= 0 ||
-        bits > 16 ||
+        bits > 16 || !layoutFits || !highBitFits ||
         size / static_cast<uint32_t>(height) <
             static_cast<uint32_t>(width) * static_cast<uint32_t>(sampleBytes * samples)) {
       VX_TRACE(TraceLog::ERROR)("%s holds no usable image", held->path->c_str());

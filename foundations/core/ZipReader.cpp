@@ -15,6 +15,7 @@
 
 #include "foundations/core/FileUtils.h"
 #include "foundations/core/Guarded.h"
+#include "foundations/core/ZipReaderTestHooks.h"
 
 namespace velor::core {
 
@@ -160,6 +161,11 @@ zlib_filefunc64_def SourceFunctions()
 }
 
 } // namespace
+
+zlib_filefunc64_def ZipReaderFileFunctionsForTest()
+{
+  return SourceFunctions();
+}
 
 void ZipReader::Closer::operator()(void* file) const
 {

@@ -81,6 +81,10 @@ Scenario LoadScenario(const std::filesystem::path& path)
     image.missingRows = std::min(ReadNumber(section, "MissingRows", 0, file), image.height);
     image.samplesPerPixel =
         std::clamp<uint32_t>(ReadNumber(section, "SamplesPerPixel", 1, file), 1, 4);
+    if (!Read(section, "BitsStored", file).empty())
+      image.statedBitsStored = ReadNumber(section, "BitsStored", 0, file);
+    if (!Read(section, "HighBit", file).empty())
+      image.statedHighBit = ReadNumber(section, "HighBit", 0, file);
     image.holderPosition = ReadNumber(section, "HolderPosition", 0, file);
     image.seed = ReadNumber(section, "Seed", i, file);
     scenario.images.push_back(image);

@@ -33,6 +33,8 @@
 //   Truncate=         keep only this many bytes of the written file
 //   MissingRows=0     PX5120: a well-formed file whose pixel data lacks this many of its rows
 //   SamplesPerPixel=1 PX5120: the Samples per Pixel the file states (its pixels keep one sample)
+//   BitsStored=  HighBit=  PX5120: the Bits Stored and High Bit the file states (default from
+//                     Bits; its samples keep the width Bits gives them)
 //   HolderPosition=0
 namespace velor::devices {
 
@@ -50,6 +52,8 @@ struct ScenarioImage
   std::optional<uint64_t> truncate;
   uint32_t missingRows = 0;
   uint32_t samplesPerPixel = 1;
+  std::optional<uint32_t> statedBitsStored;
+  std::optional<uint32_t> statedHighBit;
   uint32_t holderPosition = 0;
   uint32_t seed = 1;
 };

@@ -127,7 +127,15 @@ TEST(VistaScanFilesTest, BitmapsLoadTopToBottom)
   } damage[] = {{0, "XM", StatusCode::Unsupported},
                 {30, std::string("\x01", 1), StatusCode::Unsupported},
                 {18, std::string("\xff\xff\xff\x7f", 4), StatusCode::TooLarge},
-                {28, std::string("\x20", 1), StatusCode::Unsupported}};
+                {28, std::string("\x20", 1), StatusCode::Unsupported},
+                // A plate is at most 32768 pixels a side: the largest passes the size limit and
+                // only then falls short of its rows; one more is refused for its size.
+                {18, std::string("\x00\x80\x00\x00", 4), StatusCode::Truncated},
+                {18, std::string("\x01\x80\x00\x00", 4), StatusCode::TooLarge},
+                {22, std::string("\x00\x80\x00\x00", 4), StatusCode::Truncated},
+                {22, std::string("\x01\x80\x00\x00", 4), StatusCode::TooLarge},
+                {22, std::string("\x00\x80\xff\xff", 4), StatusCode::Truncated}, // top-down
+                {22, std::string("\xff\x7f\xff\xff", 4), StatusCode::TooLarge}};
   for (const auto& d : damage) {
     std::string broken = bytes;
     broken.replace(d.at, d.value.size(), d.value);

@@ -120,6 +120,18 @@ TEST_F(TarvoChannelTest, ProgramFaults)
        "[Image2]\nWidth=20\nHeight=20\n",
        1,
        {"IMAGE1.dcm"}},
+      // One byte per sample (Bits Allocated 8) under a Bits Stored of 12: read as two-byte
+      // samples, the rows would overlap and the last run past the pixel data.
+      {"bits stored above bits allocated",
+       "[Scenario]\nImages=2\n[Image1]\nWidth=20\nHeight=20\nBits=8\nBitsStored=12\n"
+       "[Image2]\nWidth=20\nHeight=20\n",
+       1,
+       {"IMAGE1.dcm"}},
+      {"high bit outside the allocated bits",
+       "[Scenario]\nImages=2\n[Image1]\nWidth=20\nHeight=20\nBits=12\nHighBit=16\n"
+       "[Image2]\nWidth=20\nHeight=20\n",
+       1,
+       {"IMAGE1.dcm"}},
       {"crash after writing",
        "[Scenario]\nFault=crash\n[Image1]\nWidth=20\nHeight=20\n",
        0,

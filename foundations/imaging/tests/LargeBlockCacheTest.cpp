@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundations/imaging/LargeBlockCache.h"
@@ -86,6 +87,104 @@ TEST(LargeBlockCache, ReusesSplitsAndJoinsReleasedBlocks)
   EXPECT_EQ(ResidentPages(a.data, a.bytes), -1) << "a drained block is unmapped";
   EXPECT_EQ(LargeBlockCache::Take(0).data, nullptr);
   LargeBlockCache::Give({});
+}
+
+// Where a block stops being taken whole: at twice the request it is, a page more is split.
+TEST(LargeBlockCache, SplitsOnlyBlocksMoreThanTwiceTheRequest)
+{
+  const struct
+  {
+    size_t cached;
+    size_t request;
+    size_t taken;
+  } cases[] = {
+      {4 * kMegabyte, 2 * kMegabyte, 4 * kMegabyte},          // exactly twice: whole
+      {4 * kMegabyte + Page(), 2 * kMegabyte, 2 * kMegabyte}, // a page more: split
+      {4 * kMegabyte, 2 * kMegabyte + 1, 4 * kMegabyte},
+      {4 * kMegabyte, 4 * kMegabyte, 4 * kMegabyte},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cached << " for " << c.request);
+    LargeBlockCache::Drain();
+    const LargeBlockCache::Block block = LargeBlockCache::Take(c.cached);
+    ASSERT_EQ(block.bytes, c.cached);
+    LargeBlockCache::Give(block);
+    const LargeBlockCache::Block taken = LargeBlockCache::Take(c.request);
+    EXPECT_EQ(taken.data, block.data);
+    EXPECT_EQ(taken.bytes, c.taken);
+    EXPECT_EQ(LargeBlockCache::CachedBytes(), c.cached - c.taken);
+    LargeBlockCache::Give(taken);
+  }
+  LargeBlockCache::Drain();
+}
+
+// Of the cached blocks that hold a request, the smallest serves it.
+TEST(LargeBlockCache, TakesTheClosestFit)
+{
+  LargeBlockCache::Drain();
+  const LargeBlockCache::Block small = LargeBlockCache::Take(4 * kMegabyte);
+  const LargeBlockCache::Block large = LargeBlockCache::Take(8 * kMegabyte);
+  ASSERT_NE(small.data, nullptr);
+  ASSERT_NE(large.data, nullptr);
+  LargeBlockCache::Give(large);
+  LargeBlockCache::Give(small);
+  // Both hold 3 MB: the smaller block goes whole, the larger stays as it is.
+  LargeBlockCache::Block taken = LargeBlockCache::Take(3 * kMegabyte);
+  EXPECT_EQ(taken.data, small.data);
+  EXPECT_EQ(taken.bytes, small.bytes);
+  EXPECT_EQ(LargeBlockCache::CachedBytes(), large.bytes);
+  LargeBlockCache::Give(taken);
+  // Only the larger holds 5 MB.
+  taken = LargeBlockCache::Take(5 * kMegabyte);
+  EXPECT_EQ(taken.data, large.data);
+  EXPECT_EQ(LargeBlockCache::CachedBytes(), small.bytes);
+  LargeBlockCache::Give(taken);
+  LargeBlockCache::Drain();
+}
+
+// Two mappings that happen to lie side by side stay two blocks in the cache: joined, a request
+// for both would be served across the boundary of two mappings (which a later grow or unmap of
+// either would tear).
+TEST(LargeBlockCache, BlocksOfDifferentMappingsAreNotJoined)
+{
+  LargeBlockCache::Drain();
+  // Fresh mappings, one after another; the kernel places each below the last as a rule.
+  std::vector<LargeBlockCache::Block> held;
+  const LargeBlockCache::Block* lower = nullptr;
+  const LargeBlockCache::Block* upper = nullptr;
+  held.reserve(8);
+  for (int i = 0; i < 8 && lower == nullptr; ++i) {
+    held.push_back(LargeBlockCache::Take(2 * kMegabyte));
+    ASSERT_NE(held.back().data, nullptr);
+    for (size_t j = 0; j + 1 < held.size() && lower == nullptr; ++j) {
+      for (const auto& [a, b] : {std::pair{&held[j], &held.back()}, {&held.back(), &held[j]}}) {
+        if (a->data + a->bytes == b->data) {
+          lower = a;
+          upper = b;
+          break;
+        }
+      }
+    }
+  }
+  if (lower == nullptr) {
+    for (const auto& block : held)
+      LargeBlockCache::Give(block);
+    LargeBlockCache::Drain();
+    GTEST_SKIP() << "no two mappings side by side";
+  }
+  const LargeBlockCache::Block first = *lower;
+  const size_t both = lower->bytes + upper->bytes;
+  LargeBlockCache::Give(*lower);
+  LargeBlockCache::Give(*upper);
+  EXPECT_EQ(LargeBlockCache::CachedBytes(), both);
+  const LargeBlockCache::Block taken = LargeBlockCache::Take(both);
+  ASSERT_NE(taken.data, nullptr);
+  EXPECT_NE(taken.data, first.data) << "the two mappings were served as one block";
+  LargeBlockCache::Give(taken);
+  for (const auto& block : held)
+    if (&block != lower && &block != upper)
+      LargeBlockCache::Give(block);
+  LargeBlockCache::Drain();
 }
 
 TEST(LargeBlockCache, GrowsTheLargestBlockKeepingItsPages)

@@ -633,6 +633,19 @@ int SourceBytesOf(const DicomImageRecord& record)
   return record.bitsAllocated == 8 ? 1 : record.bitsAllocated == 16 ? 2 : 0;
 }
 
+// The stored bits and the high bit lie inside the samples Bits Allocated gives, and the pixel
+// data holds every sample the description promises.
+bool LayoutFits(const DicomImageRecord& record)
+{
+  const int sourceBytes = SourceBytesOf(record);
+  if (sourceBytes == 0 || record.bitsStored == 0 || record.bitsStored > record.bitsAllocated ||
+      record.highBit >= record.bitsAllocated)
+    return false;
+  const uint64_t needed = static_cast<uint64_t>(record.columns) * record.rows *
+                          record.samplesPerPixel * static_cast<uint64_t>(sourceBytes);
+  return record.pixelLength >= needed;
+}
+
 bool AllocateFor(const DicomImageRecord& record, VXImage& image)
 {
   if (record.bitsStored > 16 ||
@@ -736,18 +749,14 @@ bool LoadLocated(FILE* file, DicomImageRecord& record, bool bigEndian, VXImage& 
                  VXImageProgressCallback callback, void* user)
 {
   const int sourceBytes = SourceBytesOf(record);
-  if (sourceBytes == 0 || record.bitsStored == 0 || record.bitsStored > record.bitsAllocated)
+  // Checked before the image is allocated: a short file cannot reserve its claimed size.
+  if (!LayoutFits(record) || !AllocateFor(record, image))
     return false;
-  if (!AllocateFor(record, image))
-    return false;
-  const uint64_t needed = static_cast<uint64_t>(record.columns) * record.rows *
-                          record.samplesPerPixel * static_cast<uint64_t>(sourceBytes);
   const uint32_t container = image.GetContainerBits();
   const SampleMap map = MapFor(record, image);
   const bool direct = static_cast<uint32_t>(sourceBytes) * 8 == container && map.clampFree &&
                       (sourceBytes == 1 || !bigEndian) &&
-                      (record.samplesPerPixel == 1 || record.planarConfiguration != 0) &&
-                      record.pixelLength >= needed;
+                      (record.samplesPerPixel == 1 || record.planarConfiguration != 0);
   bool loaded = false;
   if (direct)
     loaded = ReadLocatedIntoPlanes(file, record, image, map, callback, user);
@@ -770,14 +779,10 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
   const int height = record.rows;
   const int channels = record.samplesPerPixel;
   const int sourceBytes = SourceBytesOf(record);
-  if (sourceBytes == 0 || record.bitsStored == 0 || record.bitsStored > record.bitsAllocated)
+  if (!LayoutFits(record) || record.pixelData == nullptr)
     return false;
   if (static_cast<int>(image.GetChannels()) != channels || image.GetWidth() != width ||
       image.GetHeight() != height)
-    return false;
-  const uint64_t needed = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
-                          static_cast<uint64_t>(channels) * static_cast<uint64_t>(sourceBytes);
-  if (record.pixelData == nullptr || record.pixelLength < needed)
     return false;
   const uint32_t container = image.GetContainerBits();
   if (container != 8 && container != 16)
@@ -819,7 +824,8 @@ bool DicomCopyPixels(const DicomImageRecord& record, bool bigEndian, VXImage& im
 bool velor::vxcodec::DicomLoadRecord(const DicomImageRecord& record, bool bigEndian, VXImage& image,
                                      VXImageProgressCallback callback, void* user)
 {
-  if (!AllocateFor(record, image))
+  // Checked before the image is allocated: a short frame cannot reserve the claimed size.
+  if (!LayoutFits(record) || !AllocateFor(record, image))
     return false;
   if (!DicomCopyPixels(record, bigEndian, image, callback, user)) {
     image.Release();

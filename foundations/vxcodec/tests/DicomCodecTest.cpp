@@ -267,6 +267,10 @@ TEST(DicomCodec, RefusedAndDamagedFiles)
       {"odd pixel length",
        build({}, kExplicitLittle, std::vector<uint8_t>(pixels.begin(), pixels.end() - 1))});
   files.push_back({"16-bit big endian", build({}, kExplicitBig, pixels)});
+  ImageLayout wideStored;
+  wideStored.allocated = 8;
+  files.push_back({"12 bits stored in 8-bit samples",
+                   build(wideStored, kExplicitLittle, std::vector<uint8_t>(12, 1))});
   files.push_back({"JPEG baseline", build({}, "1.2.840.10008.1.2.4.50", pixels)});
   files.push_back({"RLE", build({}, "1.2.840.10008.1.2.5", pixels)});
   files.push_back({"lossless JPEG, empty", build({}, "1.2.840.10008.1.2.4.70", pixels)});
@@ -318,12 +322,12 @@ TEST(DicomCodec, RefusedAndDamagedFiles)
 TEST(DicomCodec, IconThumbnails)
 {
   TempFolder folder;
-  auto withIcon = [&](bool definedLength) {
+  auto withIcon = [&](bool definedLength, uint16_t stored = 8, uint16_t highBit = 7) {
     DataSet item(true, false);
     item.Short(0x0028, 0x0002, 1).Text(0x0028, 0x0004, "CS", "MONOCHROME2");
     item.Short(0x0028, 0x0010, 2).Short(0x0028, 0x0011, 2).Short(0x0028, 0x0100, 8);
-    item.Short(0x0028, 0x0101, 8)
-        .Short(0x0028, 0x0102, 7)
+    item.Short(0x0028, 0x0101, stored)
+        .Short(0x0028, 0x0102, highBit)
         .Element(0x7FE0, 0x0010, "OB", {9, 8, 7, 6});
     DataSet sequence(true, false);
     sequence.U16(0xFFFE).U16(0xE000).U32(definedLength ? static_cast<uint32_t>(item.bytes.size())
@@ -352,6 +356,21 @@ TEST(DicomCodec, IconThumbnails)
   EXPECT_FALSE(codec->HasThumbnail(path));
   EXPECT_FALSE(codec->LoadThumbnail(&thumbnail, path));
   EXPECT_TRUE(LoadImageFile(&image, path, nullptr, nullptr, 0));
+
+  // One byte per sample: stored bits or a high bit beyond the byte are no layout to read.
+  const struct
+  {
+    uint16_t stored;
+    uint16_t highBit;
+  } outside[] = {{12, 11}, {8, 8}, {8, 15}};
+  for (const auto& o : outside) {
+    SCOPED_TRACE(testing::Message() << o.stored << " stored, high bit " << o.highBit);
+    WriteBytes(path, withIcon(true, o.stored, o.highBit));
+    VXImage refused;
+    EXPECT_FALSE(LoadImageFile(&refused, path, nullptr, nullptr, 1));
+    EXPECT_EQ(refused.GetPlanePtr(0), nullptr);
+    EXPECT_TRUE(LoadImageFile(&image, path, nullptr, nullptr, 0)) << "the main image is sound";
+  }
 }
 
 // Saved Secondary Capture files read back as written, carry their own valid UIDs, and refuse

@@ -12,6 +12,8 @@
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
+#include "foundations/vxcodec/tests/LargestAllocation.h"
+#include "foundations/vxcodec/tiff/TiffStripTable.h"
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 #include "foundations/vxcodec/tiff/VXDecoderTiff.h"
 #include "foundations/vxcodec/tiff/VXEncoderTiff.h"
@@ -209,6 +211,29 @@ TEST(TiffDescription, ForeignHandlesRecordNothing)
   TIFFClose(tiff);
 }
 
+// A description whose count runs past the end of the file is not read, and nothing is allocated
+// for the count either.
+TEST(TiffDescription, CountPastTheEndAllocatesNothingForIt)
+{
+  if (!LargestAllocation::Available())
+    GTEST_SKIP() << "needs the sanitizer's allocator";
+  TempFolder folder;
+  std::vector<uint8_t> bytes = TiffBytes().GreyImage(3, 2).Ascii(270, "0123456789").Build();
+  const size_t entry = 10 + 12 * 5; // tags 256, 257, 258, 259, 262 come first
+  ASSERT_EQ(bytes[entry], 0x0E);
+  // The value offset stays inside the file; the count claims some 4 GB from there.
+  bytes[entry + 4] = 0x00;
+  bytes[entry + 5] = bytes[entry + 6] = bytes[entry + 7] = 0xFF;
+  constexpr size_t kBound = size_t{1} << 20;
+  for (const bool inMemory : {true, false}) {
+    SCOPED_TRACE(inMemory ? "memory" : "file");
+    LargestAllocation largest;
+    const Texts texts = inMemory ? DescribeMemory(bytes) : DescribeFile(folder, bytes);
+    EXPECT_EQ(texts.raw, "");
+    EXPECT_LT(largest.Bytes(), kBound);
+  }
+}
+
 TEST(TiffDescription, LyingDescriptionOffsetsGiveNoRawBytes)
 {
   TempFolder folder;
@@ -223,6 +248,109 @@ TEST(TiffDescription, LyingDescriptionOffsetsGiveNoRawBytes)
   bytes[entry + 4] = bytes[entry + 5] = bytes[entry + 6] = bytes[entry + 7] = 0xFF;
   EXPECT_EQ(DescribeMemory(bytes).raw, "");
   EXPECT_EQ(DescribeFile(folder, bytes).raw, "");
+}
+
+// A grey 8-bit layout of one strip table entry over `padding` bytes of strip data; rowsPerStrip 0
+// leaves the field out, separate planes give three samples stored plane after plane.
+std::vector<uint8_t> StripLayout(uint32_t height, uint32_t rowsPerStrip, bool separatePlanes,
+                                 size_t padding = 600)
+{
+  TiffBytes tiff;
+  tiff.Long(256, 4).Long(257, height).Short(258, 8).Short(259, 1);
+  tiff.Short(262, separatePlanes ? 2 : 1).Short(277, separatePlanes ? 3 : 1);
+  if (rowsPerStrip != 0)
+    tiff.Long(278, rowsPerStrip);
+  if (separatePlanes)
+    tiff.Short(284, 2);
+  return tiff.Pixels(std::vector<uint8_t>(padding, 7)).Build();
+}
+
+// The strip count read before libtiff opens a file is the one libtiff goes by.
+TEST(TiffStripTable, ImpliedStripsAgreeWithLibtiff)
+{
+  const struct
+  {
+    const char* name;
+    uint32_t height;
+    uint32_t rowsPerStrip;
+    bool separatePlanes;
+    uint64_t strips;
+  } cases[] = {
+      {"no rows per strip: one strip", 10, 0, false, 1},
+      {"one row per strip", 10, 1, false, 10},
+      {"a short last strip", 10, 3, false, 4},
+      {"more rows per strip than rows", 10, 50, false, 1},
+      {"three planes of strips", 10, 1, true, 30},
+      {"three planes, two strips each", 10, 5, true, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = StripLayout(c.height, c.rowsPerStrip, c.separatePlanes);
+    TIFF* tiff = TiffOpenMemoryForReading(bytes.data(), bytes.size());
+    ASSERT_NE(tiff, nullptr);
+    EXPECT_EQ(TIFFNumberOfStrips(tiff), c.strips);
+    TiffClose(tiff);
+    struct Bytes : TiffStripTable::Source
+    {
+      explicit Bytes(const std::vector<uint8_t>& b) : bytes(b) {}
+      uint64_t Size() const override { return bytes.size(); }
+      bool ReadAt(uint64_t offset, void* buffer, size_t count) const override
+      {
+        if (offset > bytes.size() || count > bytes.size() - offset)
+          return false;
+        std::memcpy(buffer, bytes.data() + offset, count);
+        return true;
+      }
+      const std::vector<uint8_t>& bytes;
+    };
+    EXPECT_EQ(TiffStripTable::ImpliedStrips(Bytes(bytes)), c.strips);
+  }
+}
+
+// Each strip needs an offset and a byte count in the file: a file of n bytes can describe n / 4
+// strips, and one more is refused before libtiff builds its tables, from memory and from a file.
+TEST(TiffStripTable, FileMustHoldTheTableOfItsStrips)
+{
+  TempFolder folder;
+  for (const bool separatePlanes : {false, true}) {
+    SCOPED_TRACE(separatePlanes ? "three planes" : "one plane");
+    const size_t fileSize = StripLayout(1, 1, separatePlanes).size();
+    const uint32_t planes = separatePlanes ? 3 : 1;
+    const uint32_t limit = static_cast<uint32_t>(fileSize / TiffStripTable::kBytesPerStrip);
+    // Rows of one strip each: the highest height whose strips fit, and the next.
+    const uint32_t fits = limit / planes;
+    for (const uint32_t height : {fits, fits + 1}) {
+      SCOPED_TRACE(height);
+      const std::vector<uint8_t> bytes = StripLayout(height, 1, separatePlanes);
+      ASSERT_EQ(bytes.size(), fileSize);
+      const bool expected = height * planes <= limit;
+      TIFF* fromMemory = TiffOpenMemoryForReading(bytes.data(), bytes.size());
+      EXPECT_EQ(fromMemory != nullptr, expected);
+      TiffClose(fromMemory);
+      WriteBytes(folder / "strips.tif", bytes);
+      TIFF* fromFile = TiffOpenFileForReading(folder / "strips.tif");
+      EXPECT_EQ(fromFile != nullptr, expected);
+      TiffClose(fromFile);
+    }
+  }
+}
+
+// 118-byte files implying half a million strips: refused before libtiff allocates its tables.
+TEST(TiffStripTable, ManyStripsInAFewBytesAllocateNoTable)
+{
+  if (!LargestAllocation::Available())
+    GTEST_SKIP() << "needs the sanitizer's allocator";
+  for (const char* name : {"many-strips-2rows.tif", "many-strips-3rows.tif"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(VELOR_TEST_DIR) + "/corpus/tiff/" + name;
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    LargestAllocation largest;
+    VXDecoderTiff memory(nullptr);
+    EXPECT_FALSE(memory.DecodeMemory(bytes.data(), bytes.size(), true));
+    VXDecoderTiff file(nullptr);
+    EXPECT_FALSE(file.DecodeFile(path, true));
+    EXPECT_LT(largest.Bytes(), size_t{64} << 10);
+  }
 }
 
 // Writes a small TIFF with libtiff; fill(row) gives the bytes of each scan line.

@@ -11,6 +11,7 @@
 #include "foundations/core/ByteOrder.h"
 #include "foundations/core/Guarded.h"
 #include "foundations/core/VXDebuggerString.h"
+#include "foundations/vxcodec/tiff/TiffStripTable.h"
 
 using namespace velor::vxcodec;
 
@@ -357,6 +358,15 @@ void MemUnmap(thandle_t, void*, toff_t)
 // all the same.
 constexpr char kReadMode[] = "rc";
 
+// A layout whose table of strips the file cannot hold is refused before libtiff builds it.
+bool StripTableFits(bool fits)
+{
+  if (!fits)
+    VXDebuggerString("tiff\\TiffWrapper", 67,
+                     "TiffWrapper")("%s", "TIFF: more strips than the file can hold.");
+  return fits;
+}
+
 TIFF* OpenMemSource(MemSource* source, const char* mode)
 {
   TIFF* tiff = TIFFClientOpen("MemSource", mode, source, MemRead, MemWrite, MemSeek, MemClose,
@@ -380,6 +390,8 @@ TIFF* TiffOpenFileForReading(const std::string& path)
 {
   if (path.empty())
     return nullptr;
+  if (!StripTableFits(TiffStripTable::FileCanHold(path)))
+    return nullptr;
   InstallDescriptionReader();
   OpenGuard guard;
   return guard.Finish(TIFFOpen(path.c_str(), kReadMode));
@@ -394,6 +406,8 @@ TIFF* TiffOpenFileForWriting(const std::string& path)
 
 TIFF* TiffOpenMemoryForReading(const uint8_t* data, size_t size)
 {
+  if (!StripTableFits(TiffStripTable::FileCanHold(data, size)))
+    return nullptr;
   InstallDescriptionReader();
   auto* source = new (std::nothrow) MemSource;
   if (source == nullptr)

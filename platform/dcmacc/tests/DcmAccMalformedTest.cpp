@@ -1,5 +1,9 @@
 // Files the library must refuse or read without harm: deep nesting, truncation, garbage.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/dcmacc/tests/DcmAccTestSupport.h"
 
@@ -99,7 +103,52 @@ struct BrokenCase
   std::vector<uint8_t> bytes;
 };
 
-// A clear failure or a tree, never a crash; nothing left behind.
+// Everything written to file descriptor 2 while it lives (the toolkit's own log writes there).
+class ErrorStreamCapture
+{
+public:
+  ErrorStreamCapture() : file_(std::tmpfile())
+  {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    if (file_ != nullptr)
+      ::dup2(::fileno(file_), 2);
+  }
+  ~ErrorStreamCapture()
+  {
+    Stop();
+    if (file_ != nullptr)
+      std::fclose(file_);
+  }
+  ErrorStreamCapture(const ErrorStreamCapture&) = delete;
+  ErrorStreamCapture& operator=(const ErrorStreamCapture&) = delete;
+
+  std::string Stop()
+  {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, 2);
+      ::close(saved_);
+      saved_ = -1;
+    }
+    std::string text;
+    if (file_ != nullptr) {
+      std::rewind(file_);
+      char buffer[4096];
+      size_t got = 0;
+      while ((got = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+        text.append(buffer, got);
+    }
+    return text;
+  }
+
+private:
+  std::FILE* file_;
+  int saved_ = -1;
+};
+
+// A clear failure or a tree, never a crash; nothing left behind, and nothing on the error
+// stream of a host that reads many such files.
 TEST(MalformedTest, BrokenFilesFailCleanly)
 {
   TempFolder folder;
@@ -129,6 +178,7 @@ TEST(MalformedTest, BrokenFilesFailCleanly)
   };
   for (const BrokenCase& broken : cases) {
     SCOPED_TRACE(broken.name);
+    ErrorStreamCapture errors;
     ASSERT_TRUE(broken.bytes.size() > 0 || std::string(broken.name) == "empty");
     const std::string path = folder.File("broken.dcm");
     WriteBytes(path, broken.bytes);
@@ -142,6 +192,8 @@ TEST(MalformedTest, BrokenFilesFailCleanly)
       dcAccDirBrowse(directory, 0, nullptr);
       EXPECT_EQ(dcAccCloseDicomDir(directory), 1);
     }
+    dcIsDicomFile(path.c_str());
+    EXPECT_EQ(errors.Stop(), "");
   }
   EXPECT_EQ(Open(folder.File("absent.dcm")), nullptr);
   EXPECT_EQ(dcAccOpenDataSetFile(nullptr, 1024), nullptr);

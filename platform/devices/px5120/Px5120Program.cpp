@@ -101,8 +101,10 @@ std::vector<uint8_t> DicomFile(const ScenarioImage& image, const Patient& patien
       .Short(0x0028, 0x0011, static_cast<uint16_t>(image.width))
       .Text(0x0028, 0x0030, "DS", Decimal(image.spacingY) + "\\" + Decimal(image.spacingX))
       .Short(0x0028, 0x0100, static_cast<uint16_t>(allocated))
-      .Short(0x0028, 0x0101, static_cast<uint16_t>(image.bits))
-      .Short(0x0028, 0x0102, static_cast<uint16_t>(image.bits - 1))
+      .Short(0x0028, 0x0101, static_cast<uint16_t>(image.statedBitsStored.value_or(image.bits)))
+      .Short(0x0028, 0x0102,
+             static_cast<uint16_t>(
+                 image.statedHighBit.value_or(image.statedBitsStored.value_or(image.bits) - 1)))
       .Short(0x0028, 0x0103, 0);
   std::vector<uint8_t> pixels(samples.begin(), samples.end());
   // The description stays, the pixel data loses its last rows.

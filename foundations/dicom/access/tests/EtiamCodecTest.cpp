@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -174,6 +176,35 @@ TEST_F(EtiamCodecTest, Numbers)
   EXPECT_FALSE(Codec(empty).GetInt().IsNull());
   EXPECT_EQ(Codec(empty).GetInt().GetValue(), 0);
   EXPECT_TRUE(Codec(empty).GetPixelRepresentation().IsNull());
+}
+
+// A decimal string holds at most 16 bytes: values whose shortest form is longer are written with
+// fewer digits, as close to the value as 16 bytes allow.
+TEST_F(EtiamCodecTest, DecimalStringsFitSixteenBytes)
+{
+  const struct
+  {
+    double value;
+    double tolerance; // relative
+  } cases[] = {
+      {70.5, 0},
+      {-123456789.12345, 0},      // 16 characters: kept whole
+      {1.234567890123456, 1e-14}, // 17 characters
+      {-12345678901234.56, 1e-13},
+      {123456789012345.6, 1e-14},
+      {0.30000000000000004, 1e-14},
+      {-1.2345678901234567e-123, 1e-10},
+      {1e300, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EtiamDataElement& ds = Element(AttributeId::KVP);
+    Codec(ds).Set(NumberDataType<double>(c.value));
+    const std::string stored = Bytes(ds);
+    EXPECT_LE(stored.size(), 16u) << stored;
+    EXPECT_NEAR(std::strtod(stored.c_str(), nullptr), c.value, std::abs(c.value) * c.tolerance)
+        << stored;
+  }
 }
 
 TEST_F(EtiamCodecTest, PersonNames)

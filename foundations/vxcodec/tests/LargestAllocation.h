@@ -1,0 +1,62 @@
+// The largest single heap allocation made while a scope lives, as the sanitizer's allocator sees
+// it (libtiff's and every other library's allocations included). Builds without a sanitizer have
+// no such view: Available() is false there and the tests that need it skip.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*))
+    __attribute__((weak));
+
+namespace codectest {
+
+class LargestAllocation
+{
+public:
+  static bool Available() { return Installed(); }
+
+  LargestAllocation()
+  {
+    Installed();
+    Largest().store(0);
+    Recording().store(true);
+  }
+  ~LargestAllocation() { Recording().store(false); }
+  LargestAllocation(const LargestAllocation&) = delete;
+  LargestAllocation& operator=(const LargestAllocation&) = delete;
+
+  size_t Bytes() const { return Largest().load(); }
+
+private:
+  static std::atomic<size_t>& Largest()
+  {
+    static std::atomic<size_t> largest{0};
+    return largest;
+  }
+  static std::atomic<bool>& Recording()
+  {
+    static std::atomic<bool> recording{false};
+    return recording;
+  }
+  static void OnMalloc(const volatile void*, size_t bytes)
+  {
+    if (!Recording().load(std::memory_order_relaxed))
+      return;
+    size_t seen = Largest().load(std::memory_order_relaxed);
+    while (bytes > seen && !Largest().compare_exchange_weak(seen, bytes)) {
+    }
+  }
+  static void OnFree(const volatile void*) {}
+  // The hooks cannot be removed again: installed once, they record only inside a scope.
+  static bool Installed()
+  {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    return installed;
+  }
+};
+
+} // namespace codectest

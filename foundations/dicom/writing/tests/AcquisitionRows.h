@@ -81,6 +81,9 @@ public:
     image->ImagePixel.VOILUT.Windows[0].Width.SetValue(4096.0);
     if (auto* dx = dynamic_cast<DxImageDataRow*>(image))
       dx->AnatomicRegionSequence.SetFromValue(AnatomicRegion::JawRegion);
+    // An intra-oral image of the jaw names its teeth (here the upper right central incisor).
+    if (auto* io = dynamic_cast<IoImageDataRow*>(image))
+      io->PrimaryAnatomicStructureSequence[0].SetFromValue(8u);
     if (auto* dx = dynamic_cast<DxImageDataRow*>(image)) {
       dx->PixelIntensityRelationship.FromString("LIN");
       dx->PixelIntensityRelationshipSign.SetValue(PixelIntensityRelationshipSign::Normal);

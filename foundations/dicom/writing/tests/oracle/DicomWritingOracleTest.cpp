@@ -22,6 +22,7 @@ using namespace velor::dicom::writing::testing;
 const std::string kFacts = std::string(VELOR_TEST_DIR) + "/oracle/written_file_facts.py";
 const std::string kVolumeFacts = std::string(VELOR_TEST_DIR) + "/oracle/enhanced_3d_facts.py";
 const std::string kJpegFacts = std::string(VELOR_TEST_DIR) + "/oracle/jpeg_file_facts.py";
+const std::string kLossyFacts = std::string(VELOR_TEST_DIR) + "/oracle/lossy_compression_facts.py";
 
 // The lines of dciodvfy's output that report an error: every one is a fault of the file.
 std::vector<std::string> Errors(const std::string& output)
@@ -226,6 +227,90 @@ TEST(DicomWritingOracle, JpegFilesNameTheProcessOfTheirStreams)
       SCOPED_TRACE(type);
       EXPECT_EQ(ReadBackSamples(type, path), dcmtk);
     }
+  }
+}
+
+// The first image of a file read back through the access library with its decoded frames, in
+// a set of the caller's.
+ImageDataRow* ReadBack(const std::string& path, PatientDataSet& target)
+{
+  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::EtiamFile, path));
+  if (!adapter)
+    return nullptr;
+  DataCollection<InstanceDataRow*> instances;
+  DataFillOptions flags = 0x200;
+  int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
+  if (!adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass))
+    return nullptr;
+  return dynamic_cast<ImageDataRow*>(instances.GetFirst());
+}
+
+// A file says whether its samples went through a lossy compression: "01" with the ratio of the
+// native bytes to the stored ones and the method for JPEG baseline and extended, "00" without a
+// ratio for the lossless syntaxes (JPEG 2000 included: our code streams are reversible). A file
+// read back and written again keeps what it said: written natively it stays "01" with its ratio
+// and method, compressed again with loss it gets a second ratio and method after them. pydicom
+// reads the values and works out the ratio from the stored streams, dcmdump reads the flag, and
+// dciodvfy finds no error.
+TEST(DicomWritingOracle, LossyFilesSayLossyWithRatioAndMethod)
+{
+  velor::testing::TempSystemRoot folder;
+  Acquisition acquisition;
+  struct Case
+  {
+    const char* name;
+    const char* source; // a file of an earlier case, read back and written again; or null
+    uint32_t bits;
+    TransferSyntax::Enum syntax;
+    const char* uid;
+    const char* flag;
+    const char* methods;
+  } cases[] = {
+      {"baseline", nullptr, 8, TransferSyntax::JPEGBaseline_Process1, "1.2.840.10008.1.2.4.50",
+       "01", "ISO_10918_1"},
+      {"extended", nullptr, 12, TransferSyntax::JPEGExtended_Process2_4, "1.2.840.10008.1.2.4.51",
+       "01", "ISO_10918_1"},
+      {"lossless-jpeg", nullptr, 16, TransferSyntax::JPEGBaseline_Process1,
+       "1.2.840.10008.1.2.4.70", "00", "-"},
+      {"j2k", nullptr, 12, TransferSyntax::JPEG2000ImageCompression, "1.2.840.10008.1.2.4.91", "00",
+       "-"},
+      {"j2k-lossless", nullptr, 12, TransferSyntax::JPEG2000ImageCompressionLosslessOnly,
+       "1.2.840.10008.1.2.4.90", "00", "-"},
+      {"native", nullptr, 12, TransferSyntax::ExplicitVRLittleEndian, "1.2.840.10008.1.2.1", "00",
+       "-"},
+      {"baseline-native", "baseline", 8, TransferSyntax::ExplicitVRLittleEndian,
+       "1.2.840.10008.1.2.1", "01", "ISO_10918_1"},
+      {"baseline-again", "baseline", 8, TransferSyntax::JPEGBaseline_Process1,
+       "1.2.840.10008.1.2.4.50", "01", "ISO_10918_1\\ISO_10918_1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / (std::string(c.name) + ".dcm");
+    PatientDataSet read;
+    ImageDataRow* image = nullptr;
+    if (c.source != nullptr) {
+      image = ReadBack(folder / (std::string(c.source) + ".dcm"), read);
+    } else {
+      image = acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation, "DX", 1, 0,
+                                   c.bits);
+    }
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(WriteThroughType0(image, path, c.syntax));
+
+    const auto syntax =
+        velor::testing::RunProgram({"dcmdump", "-q", "-Un", "+P", "0002,0010", path});
+    EXPECT_NE(syntax.output.find(std::string("[") + c.uid + "]"), std::string::npos)
+        << syntax.output;
+    const auto flag = velor::testing::RunProgram({"dcmdump", "-q", "+P", "0028,2110", path});
+    EXPECT_EQ(flag.output.rfind(std::string("(0028,2110) CS [") + c.flag + "]", 0), 0u)
+        << flag.output;
+    const std::string earlier =
+        c.source != nullptr ? std::string(folder / (std::string(c.source) + ".dcm")) : "-";
+    const auto facts = velor::testing::RunPython(kLossyFacts, {path, c.flag, c.methods, earlier});
+    EXPECT_TRUE(facts.Succeeded()) << facts.output;
+    const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
+    ASSERT_TRUE(iod.started);
+    EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
   }
 }
 

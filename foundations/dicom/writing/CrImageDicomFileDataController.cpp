@@ -9,7 +9,10 @@ bool CrImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)
   if (row == nullptr)
     return false;
   // Body Part Examined and View Position are written empty when unknown (a plate of a kind the
-  // scanner does not name).
+  // scanner does not name). A body part not named may be a paired one: Laterality goes with it,
+  // empty when unknown.
+  if (row->BodyPartExamined.IsNull())
+    PresentIfNull(row->Laterality);
   PresentIfNull(row->BodyPartExamined);
   if (row->GetRowType() == DataRowTypeCrSeries)
     PresentIfNull(static_cast<CrSeriesDataRow*>(row)->ViewPosition);

@@ -1,7 +1,7 @@
 #include "foundations/dicom/writing/CrImageDicomFileDataController.h"
 
-#include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
+#include "foundations/datamodule/dataset/ImageDataRow.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
 bool CrImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)

@@ -69,8 +69,12 @@ public:
       if (auto* ctSeries = dynamic_cast<CtSeriesDataRow*>(series))
         ctSeries->FrameOfReferenceUID.SetValue("2.25.4719306.9.1");
     }
-    if (auto* dxSeries = dynamic_cast<DxSeriesDataRow*>(series))
-      dxSeries->PresentationIntentType.FromString("FOR PRESENTATION");
+    if (auto* dxSeries = dynamic_cast<DxSeriesDataRow*>(series)) {
+      const bool processing = sopClass == SOPClass::DigitalXRayImageStorage_ForProcessing ||
+                              sopClass == SOPClass::DigitalIntraoralXRayImageStorage_ForProcessing;
+      dxSeries->PresentationIntentType.FromString(processing ? "FOR PROCESSING"
+                                                             : "FOR PRESENTATION");
+    }
     // What a device knows of its images: orientation, body part, view and display window.
     image->PatientOrientation.FromString("A\\R");
     series->BodyPartExamined.FromString("JAW");

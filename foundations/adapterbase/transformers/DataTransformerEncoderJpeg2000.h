@@ -16,7 +16,8 @@ public:
   // Kept for the callers; the codec takes no setting from it.
   int32_t GetTransferSyntax() const { return transferSyntax_; }
 
-  // A code stream whose wavelet is the irreversible 9-7 one has lost samples.
+  // A code stream whose wavelet is the irreversible 9-7 one has lost samples. (A reversible
+  // stream cut short by a rate would not be seen; the codec here never makes one.)
   LossyCompressionMethod::Enum LossyMethod(const PointerDataType& encoded) const override;
 
 private:

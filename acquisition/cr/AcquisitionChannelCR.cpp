@@ -127,9 +127,14 @@ bool AcquisitionChannelCR::FinishImage(VXBuffer2D& image, ImageWord sourceWord,
     else if (m == kModalityCephalometric)
       series->BodyPartExamined = BodyPart::SKULL;
     if (auto* cr = dynamic_cast<CrSeriesDataRow*>(series)) {
+      // A plate of a kind the scanner does not name has no plate type, not the last plate's.
       static const char* const kPlateTypes[] = {nullptr, "Vemra IO", "Vemra PANO", "Vemra CEPH"};
-      if (m != kModalityNone)
+      if (m != kModalityNone) {
         cr->PlateType.SetText(kPlateTypes[m]);
+      } else {
+        cr->PlateType.Clear();
+        cr->PlateType.SetPresent(false);
+      }
     }
     series->SeriesInstanceUID = entry.seriesInstanceUid;
     series->SeriesNumber.SetValue(entry.seriesNumber);

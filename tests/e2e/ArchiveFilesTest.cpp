@@ -34,12 +34,15 @@ struct Scanner
   const char* modulePath;
 };
 
-// Two intraoral plates (12 and 16 bits) and a panoramic one (8 bits): two series of the channel.
+// Two intraoral plates (12 and 16 bits), a panoramic one (8 bits) and, after it, a plate of a kind
+// the scanner does not name: three series of the channel.
 constexpr const char* kScenario =
-    "[Scenario]\nImages=3\nDelay=50\n"
+    "[Scenario]\nImages=4\nDelay=50\n"
     "[Image1]\nKind=intraoral\nWidth=120\nHeight=160\nBits=12\nSpacingX=0.04\nSpacingY=0.04\n"
     "[Image2]\nKind=intraoral\nWidth=130\nHeight=170\nBits=16\nSpacingX=0.04\nSpacingY=0.04\n"
-    "[Image3]\nKind=panoramic\nWidth=300\nHeight=150\nBits=8\nSpacingX=0.1\nSpacingY=0.1\n";
+    "[Image3]\nKind=panoramic\nWidth=300\nHeight=150\nBits=8\nSpacingX=0.1\nSpacingY=0.1\n"
+    "[Image4]\nKind=intraoral\nKindText=Bitewing\nWidth=110\nHeight=140\nBits=12\n"
+    "SpacingX=0.05\nSpacingY=0.05\n";
 
 // The institution as the host gives it, in its western code page (1252): a euro sign, an OE
 // ligature and an S with caron, none of which Latin-1 holds.
@@ -69,7 +72,8 @@ for f in sorted(sys.argv[1:]):
     name = os.path.basename(f)
     studies.add(d.StudyInstanceUID)
     series.setdefault(d.SeriesNumber, set()).add(d.SeriesInstanceUID)
-    print(d.PlateType, d.BitsStored, max(corners, key=corners.get),
+    print(d.get('PlateType', 'no-plate-type'), repr(d.get('BodyPartExamined', 'no-body-part')),
+          d.BitsStored, max(corners, key=corners.get),
           'named-study' if name.startswith(d.StudyInstanceUID + '_') else 'other-study',
           d.SpecificCharacterSet, d.InstitutionName == expected or
           repr(d.InstitutionName), repr(d.PatientSex), d.ImagerPixelSpacing[0],
@@ -79,14 +83,18 @@ print('studies', len(studies), 'series', len(series),
       'distinct', len(set().union(*series.values())))
 )";
 
-// What dciodvfy may say beside an error-free file: it does not know the private elements.
+// The warnings dciodvfy may give an error-free file: it does not know the private elements, and
+// the plate of no known kind has a laterality that is truly unknown, hence empty.
 bool AllowedWarning(const std::string& line)
 {
-  return line.find("Unrecognized tag") != std::string::npos ||
-         line.find("private") != std::string::npos || line.find("Private") != std::string::npos;
+  return line.rfind("Warning", 0) == 0 &&
+         (line.find("Unrecognized tag") != std::string::npos ||
+          line.find("private") != std::string::npos || line.find("Private") != std::string::npos ||
+          line.find("</Laterality(0020,0060)> - is only permitted to be empty when actually "
+                    "unknown") != std::string::npos);
 }
 
-// The lines of dciodvfy's report that are errors or warnings outside the list.
+// The lines of dciodvfy's report that are errors, and warnings outside the list.
 std::vector<std::string> Findings(const std::string& report)
 {
   std::vector<std::string> found;
@@ -199,7 +207,7 @@ protected:
 TEST_P(ArchiveFilesTest, OneStudyPerAcquisitionAndEveryFileValid)
 {
   const std::vector<std::string> files = Acquire(GetParam());
-  ASSERT_EQ(files.size(), 3u);
+  ASSERT_EQ(files.size(), 4u);
 
   // pydicom: one study, named by the file names; one Series Instance UID per series number.
   const fs::path answers = root_.Path() / "institution.txt";
@@ -213,17 +221,19 @@ TEST_P(ArchiveFilesTest, OneStudyPerAcquisitionAndEveryFileValid)
   std::istringstream read(inspect.output);
   for (std::string line; std::getline(read, line);)
     lines.push_back(line);
-  ASSERT_EQ(lines.size(), 4u) << inspect.output;
+  ASSERT_EQ(lines.size(), 5u) << inspect.output;
   std::sort(lines.begin(), lines.end() - 1);
   // Every plate as scanned (the marker top left), the euro sign kept under Unicode, an unknown
-  // sex empty, the spacing as entered and a Study ID although the host gave none.
-  EXPECT_EQ(lines[0], "Vemra IO 12 top-left named-study ISO_IR 192 True '' 0.04 study-id");
-  EXPECT_EQ(lines[1], "Vemra IO 16 top-left named-study ISO_IR 192 True '' 0.04 study-id");
-  EXPECT_EQ(lines[2], "Vemra PANO 8 top-left named-study ISO_IR 192 True '' 0.1 study-id");
-  EXPECT_EQ(lines[3], "studies 1 series 2 uids [1, 1] distinct 2");
+  // sex empty, the spacing as entered and a Study ID although the host gave none. The plate of
+  // no known kind has its Body Part Examined empty and no plate type, not the panoramic one's.
+  EXPECT_EQ(lines[0], "Vemra IO 'JAW' 12 top-left named-study ISO_IR 192 True '' 0.04 study-id");
+  EXPECT_EQ(lines[1], "Vemra IO 'JAW' 16 top-left named-study ISO_IR 192 True '' 0.04 study-id");
+  EXPECT_EQ(lines[2], "Vemra PANO 'JAW' 8 top-left named-study ISO_IR 192 True '' 0.1 study-id");
+  EXPECT_EQ(lines[3], "no-plate-type '' 12 top-left named-study ISO_IR 192 True '' 0.05 study-id");
+  EXPECT_EQ(lines[4], "studies 1 series 3 uids [1, 1, 1] distinct 3");
 
   for (const std::string& file : files) {
-    const auto check = velor::testing::RunProgram({"dciodvfy", file});
+    const auto check = velor::testing::RunProgram({"dciodvfy", "-new", file});
     EXPECT_EQ(Findings(check.output), std::vector<std::string>{}) << file << "\n" << check.output;
   }
   std::vector<std::string> entities = {"dcentvfy"};

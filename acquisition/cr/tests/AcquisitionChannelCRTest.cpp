@@ -107,9 +107,11 @@ TEST_F(AcquisitionChannelCRTest, OneSeriesPerModalityWithItsOwnNumbering)
     const char* plateType;
     bool anatomy;
   } expected[] = {
-      {1, 1, 1, "JAW", "Vemra IO", true},    {1, 2, 1, "JAW", "Vemra IO", true},
-      {2, 1, 1, "JAW", "Vemra PANO", false}, {2, 2, 2, "JAW", "Vemra PANO", false},
-      {0, 1, 1, "", "Vemra PANO", false}, // modality 0: no body part, plate type unchanged
+      {1, 1, 1, "JAW", "Vemra IO", true},
+      {1, 2, 1, "JAW", "Vemra IO", true},
+      {2, 1, 1, "JAW", "Vemra PANO", false},
+      {2, 2, 2, "JAW", "Vemra PANO", false},
+      {0, 1, 1, "", "", false}, // modality 0: no body part, no plate type
   };
   for (size_t i = 0; i < images.size(); ++i) {
     SCOPED_TRACE(i);

@@ -4,6 +4,7 @@
 #include "foundations/adapterbase/transformers/DataTransformer.h"
 #include "foundations/datamodule/blocks/FrameContainerDataType.h"
 #include "foundations/datamodule/blocks/PointerDataType.h"
+#include "foundations/datamodule/vocabularies/DentalEnumerations.h"
 
 #include <cstdint>
 
@@ -23,5 +24,12 @@ public:
   virtual bool EncodeFrame(const FrameContainerDataType::Frame* frame, PointerDataType& output) = 0;
   // No encoder writes a whole image at once.
   virtual bool EncodeImage(ImageDataRow* row);
+  // The method by which a frame this encoder made lost samples, read from the stored bytes;
+  // Unknown for a frame stored without loss.
+  virtual LossyCompressionMethod::Enum LossyMethod(const PointerDataType& encoded) const
+  {
+    (void)encoded;
+    return LossyCompressionMethod::Unknown;
+  }
 };
 } // namespace VemraDental::DataModule::DataTransformerModule

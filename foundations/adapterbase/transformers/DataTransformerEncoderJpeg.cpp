@@ -91,6 +91,18 @@ bool DataTransformerEncoderJpeg::EncodeFrame(const FrameContainerDataType::Frame
   return true;
 }
 
+LossyCompressionMethod::Enum
+DataTransformerEncoderJpeg::LossyMethod(const PointerDataType& encoded) const
+{
+  if (encoded.IsNull())
+    return LossyCompressionMethod::Unknown;
+  const int32_t stream = JpegStreamTransferSyntax(encoded.GetData(), encoded.GetSize());
+  return stream == TransferSyntax::JPEGBaseline_Process1 ||
+                 stream == TransferSyntax::JPEGExtended_Process2_4
+             ? LossyCompressionMethod::ISO_10918_1
+             : LossyCompressionMethod::Unknown;
+}
+
 int32_t JpegStreamTransferSyntax(const uint8_t* data, size_t size)
 {
   const JpegFrame frame = FindJpegFrameAndScan(data, size);

@@ -23,6 +23,9 @@ public:
 
   int32_t GetTransferSyntax() const { return transferSyntax_; }
 
+  // A baseline or extended stream is quantised: its samples are not the source's.
+  LossyCompressionMethod::Enum LossyMethod(const PointerDataType& encoded) const override;
+
   // The transfer syntax whose process the streams of frames of that many stored bits follow,
   // which is what a file holding them must name: the code asked for, except that baseline (5)
   // becomes extended (6) for 9 to 12 bits, and baseline or extended becomes lossless with

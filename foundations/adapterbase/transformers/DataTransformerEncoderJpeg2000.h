@@ -16,7 +16,15 @@ public:
   // Kept for the callers; the codec takes no setting from it.
   int32_t GetTransferSyntax() const { return transferSyntax_; }
 
+  // A code stream whose wavelet is the irreversible 9-7 one has lost samples. (A reversible
+  // stream cut short by a rate would not be seen; the codec here never makes one.)
+  LossyCompressionMethod::Enum LossyMethod(const PointerDataType& encoded) const override;
+
 private:
   int32_t transferSyntax_;
 };
+
+// Whether a JPEG 2000 code stream (or a JP2 file holding one) codes its samples with the
+// irreversible wavelet, read from the main header's COD segment; false when there is none.
+bool Jpeg2000StreamIsIrreversible(const uint8_t* data, size_t size);
 } // namespace VemraDental::DataModule::DataTransformerModule

@@ -1,23 +1,19 @@
 #include "foundations/dicom/writing/CrImageDicomFileDataController.h"
 
-#include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
+#include "foundations/datamodule/dataset/ImageDataRow.h"
 
 namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule {
-namespace {
-// A ratio of 1:1, the only one a spacing with equal axes implies.
-bool IsSquare(const MultiCodedStringDataType<NumberDataType<int>, PixelAxes::Enum>& ratio)
-{
-  const auto& row = ratio.GetValueAt(PixelAxes::Row);
-  const auto& column = ratio.GetValueAt(PixelAxes::Column);
-  return !row.IsNull() && !column.IsNull() && row.GetValue() == column.GetValue();
-}
-} // namespace
-
 bool CrImageDicomFileDataController::CompleteSeries(SeriesDataRow* row)
 {
   if (row == nullptr)
     return false;
+  // Body Part Examined and View Position are written empty when unknown (a plate of a kind the
+  // scanner does not name). A body part not named may be a paired one: Laterality goes with it,
+  // empty when unknown.
+  if (row->BodyPartExamined.IsNull())
+    PresentIfNull(row->Laterality);
+  PresentIfNull(row->BodyPartExamined);
   if (row->GetRowType() == DataRowTypeCrSeries)
     PresentIfNull(static_cast<CrSeriesDataRow*>(row)->ViewPosition);
   return GeneralImageDicomFileDataController::CompleteSeries(row);
@@ -29,16 +25,6 @@ bool CrImageDicomFileDataController::CompleteInstance(InstanceDataRow* row)
     return false;
   auto* image = static_cast<ImageDataRow*>(row);
   PresentIfNull(image->PatientOrientation);
-  if (row->GetRowType() == DataRowTypeCrImage) {
-    auto* cr = static_cast<CrImageDataRow*>(row);
-    // The ratio follows from the spacing; a file with both is not a valid CR image.
-    MultiCodedStringDataType<NumberDataType<int>, PixelAxes::Enum>& ratio =
-        cr->ImagePixel.PixelAspectRatio;
-    if (!cr->ImagerPixelSpacing.IsNull() && IsSquare(ratio)) {
-      ratio.Clear();
-      ratio.SetPresent(false);
-    }
-  }
   return GeneralImageDicomFileDataController::CompleteInstance(row);
 }
 } // namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule

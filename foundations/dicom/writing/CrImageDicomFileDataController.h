@@ -1,6 +1,5 @@
 // Controller of the computed-radiography SOP class: the general image checks, plus the type-2
-// attributes of the CR modules written empty when unknown and no pixel aspect ratio beside an
-// imager pixel spacing (the two exclude each other in a CR image).
+// attributes of the CR modules written empty when unknown.
 #pragma once
 
 #include "foundations/dicom/writing/GeneralImageDicomFileDataController.h"

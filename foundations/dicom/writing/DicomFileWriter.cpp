@@ -26,6 +26,7 @@
 #include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -173,10 +174,14 @@ bool WriteAnatomicRegion(Adapter& adapter, const AnatomicRegionItem& region, Ele
   return item && WriteAnatomicElement(adapter, item.get(), region);
 }
 
+// Written only with items: wherever the sequence stands, its items are required, so an empty one
+// is never valid.
 bool WritePrimaryAnatomicStructures(Adapter& adapter,
                                     const CoreMultiCodedStringDataType<ToothItem, unsigned>& list,
                                     Element* parent)
 {
+  if (list.GetCount() == 0)
+    return true;
   return PutList(adapter, Id::PrimaryAnatomicStructureSequence, list, parent,
                  [](Adapter& a, Element* item, const ToothItem& tooth) {
                    return WriteAnatomicElement(a, item, tooth);
@@ -336,8 +341,11 @@ bool DicomFileWriter::WriteImage(ImageDataRow& row)
                WriteReferencedImage))
     return false;
 
+  // A multi-frame image class counts its frames even when it holds one.
   const FrameContainerDataType& frames = row.ImagePixel.Frames;
-  if (!frames.IsNull() && frames.GetFrameCount() > 1)
+  const bool multiFrameClass = row.GetRowType() == DataRowTypeXRay3DCraniofacialImage;
+  if (!frames.IsNull() &&
+      (frames.GetFrameCount() > 1 || (multiFrameClass && frames.GetFrameCount() == 1)))
     adapter_.PutValue(Id::NumberOfFrames,
                       NumberDataType<int>(static_cast<int>(frames.GetFrameCount())));
 
@@ -346,7 +354,27 @@ bool DicomFileWriter::WriteImage(ImageDataRow& row)
     if (!icon || !WriteImagePixel(row.IconImage, icon.get(), false))
       return false;
   }
-  return WriteImagePixel(row.ImagePixel, nullptr, true) && WriteImageKind(row);
+  compression_ = Compression{};
+  if (!WriteImagePixel(row.ImagePixel, nullptr, true))
+    return false;
+  WriteLossyCompression(row);
+  return WriteImageKind(row);
+}
+
+void DicomFileWriter::WriteLossyCompression(const ImageDataRow& row)
+{
+  if (compression_.method == LossyCompressionMethod::Unknown || compression_.stored == 0)
+    return;
+  adapter_.PutValue(Id::LossyImageCompression_0028, BooleanDataType(true, 1));
+  // Two decimals: the ratio is a decimal string of at most 16 characters.
+  const double ratio =
+      static_cast<double>(compression_.original) / static_cast<double>(compression_.stored);
+  DoubleList ratios = row.LossyImageCompressionRatio;
+  ratios[ratios.GetCount()].SetValue(std::round(ratio * 100.0) / 100.0);
+  adapter_.PutValue(Id::LossyImageCompressionRatio, ratios);
+  auto methods = row.LossyImageCompressionMethod;
+  methods[methods.GetCount()].SetValue(compression_.method);
+  adapter_.PutValue(Id::LossyImageCompressionMethod, methods);
 }
 
 bool DicomFileWriter::WriteImagePixel(ImagePixelDataType& group, Element* parent, bool main)
@@ -359,7 +387,7 @@ bool DicomFileWriter::WriteImagePixel(ImagePixelDataType& group, Element* parent
         return false;
       pixels->GetCodec()->Set(group.PixelData);
     }
-  } else if (!WriteFrames(group, parent)) {
+  } else if (!WriteFrames(group, parent, main)) {
     return false;
   }
 
@@ -419,7 +447,7 @@ bool DicomFileWriter::WriteLut(const LUTDataType& lut, Element* item, int32_t de
   return true;
 }
 
-bool DicomFileWriter::WriteFrames(ImagePixelDataType& group, Element* parent)
+bool DicomFileWriter::WriteFrames(ImagePixelDataType& group, Element* parent, bool main)
 {
   const FrameContainerDataType& frames = group.Frames;
   auto* encoder = adapter_.GetEncoder();
@@ -436,6 +464,14 @@ bool DicomFileWriter::WriteFrames(ImagePixelDataType& group, Element* parent)
       if (frame == nullptr || frame->IsNull() || !encoder->EncodeFrame(frame, encoded) ||
           encoded.IsNull())
         return false;
+      velor::dataadapters::PixelFrameLayout layout;
+      if (main && velor::dataadapters::ReadPixelFrameLayout(*frame, layout)) {
+        compression_.original += layout.FrameBytes();
+        compression_.stored += encoded.GetSize();
+        const LossyCompressionMethod::Enum method = encoder->LossyMethod(encoded);
+        if (method != LossyCompressionMethod::Unknown)
+          compression_.method = method;
+      }
       FrameContainerDataType fragment;
       fragment.Compressed = CoreDataType<bool>(true);
       fragment.AddFrame(0)->SetPlane(encoded.GetData(), encoded.GetSize(), 0, false);

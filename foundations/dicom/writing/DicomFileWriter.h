@@ -4,7 +4,10 @@
 // through the adapter's put operations.
 #pragma once
 
+#include "foundations/datamodule/vocabularies/DentalEnumerations.h"
 #include "foundations/dicom/reading/DicomFileDataAdapter.h"
+
+#include <cstdint>
 
 namespace VemraDental::DataModule {
 class PatientDataRow;
@@ -48,7 +51,10 @@ private:
   bool WriteImageKind(dm::ImageDataRow& row);
   bool WritePresentationState(dm::PresentationStateDataRow& row);
   bool WriteImagePixel(dm::ImagePixelDataType& group, Element* parent, bool main);
-  bool WriteFrames(dm::ImagePixelDataType& group, Element* parent);
+  bool WriteFrames(dm::ImagePixelDataType& group, Element* parent, bool main);
+  // Lossy Image Compression, its ratio and its method, when the main frames were just stored
+  // with loss: the image's earlier compressions first, this one last.
+  void WriteLossyCompression(const dm::ImageDataRow& row);
   bool WriteLut(const dm::LUTDataType& lut, Element* item, int32_t descriptorId, int32_t dataId);
   bool WriteXRay3DImage(dm::XRay3DCraniofacialImageDataRow& row);
   // The private creator of block 0x11 of group 0009, before the elements it announces, in the
@@ -57,6 +63,15 @@ private:
 
   Adapter& adapter_;
   bool textLost_ = false;
+  // What the encoder made of the main image's frames: their bytes before and as stored, and the
+  // method of a loss (Unknown when every frame was stored without one).
+  struct Compression
+  {
+    uint64_t original = 0;
+    uint64_t stored = 0;
+    dm::LossyCompressionMethod::Enum method = dm::LossyCompressionMethod::Unknown;
+  };
+  Compression compression_;
 };
 
 } // namespace velor::dicom::writing

@@ -21,6 +21,18 @@ void SetWordFlag(PointerDataType& data, const NumberDataType<int>& bitsAllocated
     data.SetWordData(bitsAllocated.GetValue() > 8);
 }
 
+// A ratio of 1:1 is what an image without one has; the image modules do not allow it written.
+void DropSquareAspectRatio(ImagePixelDataType& pixel)
+{
+  auto& ratio = pixel.PixelAspectRatio;
+  const auto& row = ratio.GetValueAt(PixelAxes::Row);
+  const auto& column = ratio.GetValueAt(PixelAxes::Column);
+  if (!row.IsNull() && !column.IsNull() && row.GetValue() == column.GetValue()) {
+    ratio.Clear();
+    ratio.SetPresent(false);
+  }
+}
+
 template <typename I>
 void SetWordFlags(CoreMultiDataType<LUTDataType, I>& luts)
 {
@@ -63,6 +75,8 @@ bool GeneralImageDicomFileDataController::CompleteInstance(InstanceDataRow* row)
   if (image == nullptr || !CheckPixelDescription(image->ImagePixel) ||
       !CheckPixelDescription(image->IconImage))
     return false;
+  DropSquareAspectRatio(image->ImagePixel);
+  DropSquareAspectRatio(image->IconImage);
   PresentIfNull(image->InstanceNumber);
   return DicomFileDataController::CompleteInstance(row);
 }

@@ -1,6 +1,6 @@
 // Controller of the image SOP classes without a controller of their own (secondary capture,
 // computed radiography ...), and base of the DX and CT controllers: the instance must be an image
-// whose pixel descriptions can be written.
+// whose pixel descriptions can be written; a pixel aspect ratio of 1:1 is left out.
 #pragma once
 
 #include "foundations/datamodule/blocks/ImagePixelDataType.h"

@@ -19,9 +19,9 @@ bool IoImageDicomFileDataController::CompleteInstance(InstanceDataRow* row)
 {
   if (row == nullptr || !row->IsKind(DataRowKindImage) || row->GetRowType() != DataRowTypeIoImage)
     return false;
+  // Primary Anatomic Structure Sequence is left as it is: it names teeth or is absent, never
+  // written empty.
   auto* image = static_cast<IoImageDataRow*>(row);
-  RequireEmpty(image->PrimaryAnatomicStructureSequence,
-               AttributeId::PrimaryAnatomicStructureSequence);
   const CodedStringDataType<PositionerType::Enum> none(PositionerType::NONE);
   RequireDefault(image->PositionerType, none, none.ToString(), AttributeId::PositionerType);
   const CodedStringDataType<Laterality::Enum> both(Laterality::B);

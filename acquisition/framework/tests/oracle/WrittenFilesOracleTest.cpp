@@ -10,8 +10,7 @@
 namespace velor::acquisition::testing {
 namespace {
 
-// The error lines of dciodvfy, but for the Pixel Aspect Ratio of 1\\1 that the writer gives
-// every image on purpose (readers of these files expect it).
+// The error lines of dciodvfy: every one is a fault of the file.
 std::string IodErrors(const std::string& output)
 {
   std::string errors;
@@ -20,9 +19,8 @@ std::string IodErrors(const std::string& output)
     size_t end = output.find('\n', start);
     end = end == std::string::npos ? output.size() : end;
     const std::string line = output.substr(start, end - start);
-    if (line.rfind("Error", 0) == 0 && line.find("PixelAspectRatio") == std::string::npos) {
+    if (line.rfind("Error", 0) == 0)
       errors += line + "\n";
-    }
     start = end + 1;
   }
   return errors;
@@ -73,7 +71,8 @@ TEST_F(WrittenFilesOracleTest, CrFilesPassTheIodCheckAndCarryTheirValues)
     std::vector<std::string> study = {FileName(uid, 1), FileName(uid, 2), FileName(uid, 3)};
     for (const std::string& file : study) {
       ASSERT_TRUE(std::filesystem::exists(file)) << file;
-      const velor::testing::ProgramResult iod = velor::testing::RunProgram({"dciodvfy", file});
+      const velor::testing::ProgramResult iod =
+          velor::testing::RunProgram({"dciodvfy", "-new", file});
       EXPECT_TRUE(iod.started);
       EXPECT_EQ(IodErrors(iod.output), "") << file;
     }

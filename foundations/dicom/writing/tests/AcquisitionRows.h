@@ -69,8 +69,12 @@ public:
       if (auto* ctSeries = dynamic_cast<CtSeriesDataRow*>(series))
         ctSeries->FrameOfReferenceUID.SetValue("2.25.4719306.9.1");
     }
-    if (auto* dxSeries = dynamic_cast<DxSeriesDataRow*>(series))
-      dxSeries->PresentationIntentType.FromString("FOR PRESENTATION");
+    if (auto* dxSeries = dynamic_cast<DxSeriesDataRow*>(series)) {
+      const bool processing = sopClass == SOPClass::DigitalXRayImageStorage_ForProcessing ||
+                              sopClass == SOPClass::DigitalIntraoralXRayImageStorage_ForProcessing;
+      dxSeries->PresentationIntentType.FromString(processing ? "FOR PROCESSING"
+                                                             : "FOR PRESENTATION");
+    }
     // What a device knows of its images: orientation, body part, view and display window.
     image->PatientOrientation.FromString("A\\R");
     series->BodyPartExamined.FromString("JAW");
@@ -81,6 +85,9 @@ public:
     image->ImagePixel.VOILUT.Windows[0].Width.SetValue(4096.0);
     if (auto* dx = dynamic_cast<DxImageDataRow*>(image))
       dx->AnatomicRegionSequence.SetFromValue(AnatomicRegion::JawRegion);
+    // An intra-oral image of the jaw names its teeth (here the upper right central incisor).
+    if (auto* io = dynamic_cast<IoImageDataRow*>(image))
+      io->PrimaryAnatomicStructureSequence[0].SetFromValue(8u);
     if (auto* dx = dynamic_cast<DxImageDataRow*>(image)) {
       dx->PixelIntensityRelationship.FromString("LIN");
       dx->PixelIntensityRelationshipSign.SetValue(PixelIntensityRelationshipSign::Normal);

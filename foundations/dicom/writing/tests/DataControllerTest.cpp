@@ -232,12 +232,12 @@ TEST(DataControllers, IntraOralDefaultsAnatomyAndPositioner)
   ASSERT_TRUE(rows.CompleteAll(*controller));
   EXPECT_EQ(io->AnatomicRegionSequence.CodeValue.ToString(), "T-D1213");
   EXPECT_EQ(io->PositionerType.ToString(), "NONE");
-  EXPECT_TRUE(io->PrimaryAnatomicStructureSequence.IsPresent());
+  // No teeth named: the sequence stays out rather than being written without items.
+  EXPECT_FALSE(io->PrimaryAnatomicStructureSequence.IsPresent());
   EXPECT_EQ(rows.series->Modality.ToString(), "IO");
   EXPECT_EQ(
       ErrorsOf(*controller),
       (std::vector<Raised>{
-          {DataError::AttributeMissingEmptyUsed, AttributeId::PrimaryAnatomicStructureSequence, ""},
           {DataError::AttributeMissingDefaultUsed, AttributeId::PositionerType, "NONE"},
           {DataError::AttributeMissingDefaultUsed, AttributeId::AnatomicRegionSequence, "T-D1213"},
           {DataError::AttributeMissingDefaultUsed, AttributeId::Modality, "IO"}}));

@@ -233,6 +233,58 @@ TEST_F(DicomWriting, PrivateBlocks)
   EXPECT_TRUE(zonesFile.Has(AttributeId::Solvex_ImageZones));
 }
 
+// Anatomic codes go out under SNOMED CT where the table holds the concept of their SNOMED-RT code,
+// and as they stand otherwise: an SRT code without a row keeps its code and scheme rather than
+// taking the concept of the row after it, and a code of another scheme is not looked up. pydicom
+// reads the region item and its modifier.
+TEST_F(DicomWriting, AnatomicCodesUnderSnomedCtOnlyWhereTheTableHasThem)
+{
+  struct Case
+  {
+    const char* value;
+    const char* scheme;
+    const char* meaning;
+    const char* written;
+  } cases[] = {
+      {"T-D1213", "SRT", "Jaw region", "661005 SCT Jaw region"},
+      // No row; the next one is T-11170 (Maxilla, 70925003).
+      {"T-11167", "SRT", "Zygomatic arch", "T-11167 SRT Zygomatic arch"},
+      // No row; the next one is T-D1460 (42575006).
+      {"T-D1217", "SRT", "Maxilla and mandible", "T-D1217 SRT Maxilla and mandible"},
+      // Past the last row.
+      {"T-F0000", "SRT", "Beyond", "T-F0000 SRT Beyond"},
+      {"T-D1213", "99LOCAL", "Jaw", "T-D1213 99LOCAL Jaw"},
+  };
+  constexpr const char* kRead = R"(
+import sys, pydicom
+region = pydicom.dcmread(sys.argv[1]).AnatomicRegionSequence[0]
+modifier = region.AnatomicRegionModifierSequence[0]
+for item in (region, modifier):
+    print(item.CodeValue, item.CodingSchemeDesignator, item.CodeMeaning)
+)";
+  Acquisition acquisition;
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.scheme);
+    auto* dx = dynamic_cast<DxImageDataRow*>(
+        acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation, "DX"));
+    ASSERT_NE(dx, nullptr);
+    auto& region = dx->AnatomicRegionSequence;
+    region.CodeValue.SetText(c.value);
+    region.CodingSchemeDesignator.SetText(c.scheme);
+    region.CodeMeaning.SetText(c.meaning);
+    auto& modifier = region.Modifiers[0];
+    modifier.CodeValue.SetText(c.value);
+    modifier.CodingSchemeDesignator.SetText(c.scheme);
+    modifier.CodeMeaning.SetText(c.meaning);
+    const std::string path = folder_ / ("codes" + std::to_string(++number) + ".dcm");
+    ASSERT_TRUE(WriteThroughType0(dx, path));
+    const auto read = velor::testing::RunProgram({VELOR_PYTHON, "-c", kRead, path});
+    ASSERT_TRUE(read.Succeeded()) << read.output;
+    EXPECT_EQ(read.output, std::string(c.written) + "\n" + c.written + "\n");
+  }
+}
+
 TEST_F(DicomWriting, CharacterSetOfTheInstance)
 {
   Acquisition acquisition;

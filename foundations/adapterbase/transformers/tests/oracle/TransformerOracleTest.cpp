@@ -9,9 +9,11 @@
 #include "foundations/datamodule/vocabularies/TransferSyntax.h"
 #include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -230,3 +232,59 @@ TEST(TransformerOracleTest, GdcmDecodesOurDeepAndLosslessJpegStreams)
   }
 }
 } // namespace
+
+// Whether a JPEG 2000 code stream lost samples is read from its header: opj_compress's streams
+// with the irreversible wavelet (bare, and inside a JP2 file) are lossy, its default reversible
+// ones and ours (for either syntax) are not.
+TEST(TransformerOracleTest, IrreversibleCodeStreamsOfOpjCompressAreLossy)
+{
+  velor::testing::TempSystemRoot folder;
+  std::string pgm = "P5\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+  for (uint32_t i = 0; i < kWidth * kHeight; ++i)
+    pgm.push_back(static_cast<char>(i * 7 % 256));
+  const std::string source = folder / "source.pgm";
+  velor::testing::WriteFileBytes(source, pgm);
+  const auto lossyMethodOf = [](const std::string& bytes) {
+    PointerDataType stream;
+    auto* data = new uint8_t[bytes.size()];
+    std::copy(bytes.begin(), bytes.end(), data);
+    stream.SetData(data, static_cast<uint32_t>(bytes.size()));
+    return DataTransformerEncoderJpeg2000(TransferSyntax::JPEG2000ImageCompression)
+        .LossyMethod(stream);
+  };
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> options;
+    LossyCompressionMethod::Enum method;
+  } cases[] = {
+      {"reversible.j2k", {}, LossyCompressionMethod::Unknown},
+      {"irreversible.j2k", {"-I"}, LossyCompressionMethod::ISO_15444_1},
+      {"irreversible.jp2", {"-I"}, LossyCompressionMethod::ISO_15444_1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = folder / c.name;
+    // Three resolutions: the default six do not fit so small an image.
+    std::vector<std::string> command = {"opj_compress", "-i", source, "-o", out, "-n", "3"};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    const auto made = velor::testing::RunProgram(command);
+    ASSERT_TRUE(made.Succeeded()) << made.output;
+    EXPECT_EQ(lossyMethodOf(velor::testing::ReadFileBytes(out)), c.method);
+  }
+  for (int32_t code : {TransferSyntax::JPEG2000ImageCompressionLosslessOnly,
+                       TransferSyntax::JPEG2000ImageCompression}) {
+    SCOPED_TRACE(code);
+    for (const ImageKind& kind : kImageKinds) {
+      SCOPED_TRACE(kind.name);
+      ImageDataRow source;
+      DescribeContainer(source.ImagePixel, kind, kWidth, kHeight);
+      FillFrame(source.ImagePixel.Frames, 0, kind, MakeTruth(kind, kWidth, kHeight),
+                SourceRows::Packed);
+      DataTransformerEncoderJpeg2000 encoder(code);
+      PointerDataType stream;
+      ASSERT_TRUE(encoder.EncodeFrame(source.ImagePixel.Frames.GetFrame(0), stream));
+      EXPECT_EQ(encoder.LossyMethod(stream), LossyCompressionMethod::Unknown);
+    }
+  }
+}

@@ -22,29 +22,16 @@ using namespace velor::dicom::writing::testing;
 const std::string kFacts = std::string(VELOR_TEST_DIR) + "/oracle/written_file_facts.py";
 const std::string kVolumeFacts = std::string(VELOR_TEST_DIR) + "/oracle/enhanced_3d_facts.py";
 const std::string kJpegFacts = std::string(VELOR_TEST_DIR) + "/oracle/jpeg_file_facts.py";
+const std::string kLossyFacts = std::string(VELOR_TEST_DIR) + "/oracle/lossy_compression_facts.py";
 
-// dciodvfy's messages that are not faults of the files, each with its reason.
-const char* const kAllowed[] = {
-    // The intra-oral controller always writes Primary Anatomic Structure Sequence, as an empty
-    // sequence when the image names no tooth; dciodvfy wants it only for the regions of single
-    // teeth, and then with items. The other kinds never write it empty.
-    "</PrimaryAnatomicStructureSequence(0008,2228)> -",
-};
-
-// The lines of dciodvfy's output that report an error and are not allowed.
+// The lines of dciodvfy's output that report an error: every one is a fault of the file.
 std::vector<std::string> Errors(const std::string& output)
 {
   std::vector<std::string> errors;
   std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Error", 0) != 0)
-      continue;
-    bool allowed = false;
-    for (const char* text : kAllowed)
-      allowed = allowed || line.find(text) != std::string::npos;
-    if (!allowed)
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error", 0) == 0)
       errors.push_back(line);
-  }
   return errors;
 }
 
@@ -57,26 +44,38 @@ TEST(DicomWritingOracle, EveryKindPassesTheTools)
     SOPClass::Enum sopClass;
     const char* modality;
     const char* creator;
+    const char* name;
+    // An intra-oral image of the upper jaw that names no tooth: a region modifier instead.
+    bool maxillaWithoutTeeth;
   };
   const Kind kinds[] = {
-      {SOPClass::ComputedRadiographyImageStorage, "CR", "IlmoDentalPrivate"},
-      {SOPClass::DigitalXRayImageStorage_ForPresentation, "DX", "SOLVEX"},
-      {SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, "IO", "SOLVEX"},
-      {SOPClass::CTImageStorage, "CT", "SOLVEX"},
+      {SOPClass::ComputedRadiographyImageStorage, "CR", "IlmoDentalPrivate", "CR", false},
+      {SOPClass::DigitalXRayImageStorage_ForPresentation, "DX", "SOLVEX", "DX", false},
+      {SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, "IO", "SOLVEX", "IO", false},
+      {SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, "IO", "SOLVEX", "IO-maxilla",
+       true},
+      {SOPClass::CTImageStorage, "CT", "SOLVEX", "CT", false},
   };
   std::vector<std::string> files;
   size_t pixelIndex = 0;
   for (const Kind& kind : kinds) {
-    SCOPED_TRACE(kind.modality);
+    SCOPED_TRACE(kind.name);
     ImageDataRow* image = acquisition.AddImage(kind.sopClass, kind.modality);
     if (auto* dx = dynamic_cast<DxImageDataRow*>(image))
       dx->Solvex_ProgramNumber.SetValue(7);
     if (auto* ct = dynamic_cast<CtImageDataRow*>(image))
       ct->Solvex_ProgramNumber.SetValue(7);
-    const std::string path = folder / (std::string(kind.modality) + ".dcm");
+    if (auto* io = dynamic_cast<IoImageDataRow*>(image); io && kind.maxillaWithoutTeeth) {
+      io->PrimaryAnatomicStructureSequence.Clear();
+      auto& modifier = io->AnatomicRegionSequence.Modifiers[0];
+      modifier.CodeValue.SetText("T-11170");
+      modifier.CodingSchemeDesignator.SetText("SRT");
+      modifier.CodeMeaning.SetText("Maxilla");
+    }
+    const std::string path = folder / (std::string(kind.name) + ".dcm");
     ASSERT_TRUE(WriteThroughType0(image, path));
     files.push_back(path);
-    const std::string raw = folder / (std::string(kind.modality) + ".raw");
+    const std::string raw = folder / (std::string(kind.name) + ".raw");
     velor::testing::WriteFileBytes(raw, acquisition.PixelBytes(pixelIndex++, 1));
 
     const auto facts = velor::testing::RunPython(kFacts, {path, raw, kind.creator});
@@ -231,13 +230,97 @@ TEST(DicomWritingOracle, JpegFilesNameTheProcessOfTheirStreams)
   }
 }
 
+// The first image of a file read back through the access library with its decoded frames, in
+// a set of the caller's.
+ImageDataRow* ReadBack(const std::string& path, PatientDataSet& target)
+{
+  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::EtiamFile, path));
+  if (!adapter)
+    return nullptr;
+  DataCollection<InstanceDataRow*> instances;
+  DataFillOptions flags = 0x200;
+  int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
+  if (!adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass))
+    return nullptr;
+  return dynamic_cast<ImageDataRow*>(instances.GetFirst());
+}
+
+// A file says whether its samples went through a lossy compression: "01" with the ratio of the
+// native bytes to the stored ones and the method for JPEG baseline and extended, "00" without a
+// ratio for the lossless syntaxes (JPEG 2000 included: our code streams are reversible). A file
+// read back and written again keeps what it said: written natively it stays "01" with its ratio
+// and method, compressed again with loss it gets a second ratio and method after them. pydicom
+// reads the values and works out the ratio from the stored streams, dcmdump reads the flag, and
+// dciodvfy finds no error.
+TEST(DicomWritingOracle, LossyFilesSayLossyWithRatioAndMethod)
+{
+  velor::testing::TempSystemRoot folder;
+  Acquisition acquisition;
+  struct Case
+  {
+    const char* name;
+    const char* source; // a file of an earlier case, read back and written again; or null
+    uint32_t bits;
+    TransferSyntax::Enum syntax;
+    const char* uid;
+    const char* flag;
+    const char* methods;
+  } cases[] = {
+      {"baseline", nullptr, 8, TransferSyntax::JPEGBaseline_Process1, "1.2.840.10008.1.2.4.50",
+       "01", "ISO_10918_1"},
+      {"extended", nullptr, 12, TransferSyntax::JPEGExtended_Process2_4, "1.2.840.10008.1.2.4.51",
+       "01", "ISO_10918_1"},
+      {"lossless-jpeg", nullptr, 16, TransferSyntax::JPEGBaseline_Process1,
+       "1.2.840.10008.1.2.4.70", "00", "-"},
+      {"j2k", nullptr, 12, TransferSyntax::JPEG2000ImageCompression, "1.2.840.10008.1.2.4.91", "00",
+       "-"},
+      {"j2k-lossless", nullptr, 12, TransferSyntax::JPEG2000ImageCompressionLosslessOnly,
+       "1.2.840.10008.1.2.4.90", "00", "-"},
+      {"native", nullptr, 12, TransferSyntax::ExplicitVRLittleEndian, "1.2.840.10008.1.2.1", "00",
+       "-"},
+      {"baseline-native", "baseline", 8, TransferSyntax::ExplicitVRLittleEndian,
+       "1.2.840.10008.1.2.1", "01", "ISO_10918_1"},
+      {"baseline-again", "baseline", 8, TransferSyntax::JPEGBaseline_Process1,
+       "1.2.840.10008.1.2.4.50", "01", "ISO_10918_1\\ISO_10918_1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / (std::string(c.name) + ".dcm");
+    PatientDataSet read;
+    ImageDataRow* image = nullptr;
+    if (c.source != nullptr) {
+      image = ReadBack(folder / (std::string(c.source) + ".dcm"), read);
+    } else {
+      image = acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation, "DX", 1, 0,
+                                   c.bits);
+    }
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(WriteThroughType0(image, path, c.syntax));
+
+    const auto syntax =
+        velor::testing::RunProgram({"dcmdump", "-q", "-Un", "+P", "0002,0010", path});
+    EXPECT_NE(syntax.output.find(std::string("[") + c.uid + "]"), std::string::npos)
+        << syntax.output;
+    const auto flag = velor::testing::RunProgram({"dcmdump", "-q", "+P", "0028,2110", path});
+    EXPECT_EQ(flag.output.rfind(std::string("(0028,2110) CS [") + c.flag + "]", 0), 0u)
+        << flag.output;
+    const std::string earlier =
+        c.source != nullptr ? std::string(folder / (std::string(c.source) + ".dcm")) : "-";
+    const auto facts = velor::testing::RunPython(kLossyFacts, {path, c.flag, c.methods, earlier});
+    EXPECT_TRUE(facts.Succeeded()) << facts.output;
+    const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
+    ASSERT_TRUE(iod.started);
+    EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
+  }
+}
+
 // An enhanced X-ray 3-D image of three slices with every group the writer knows set: the
 // volume attributes, one reconstruction and one acquisition, the shared functional groups and
 // each slice's content and position.
-XRay3DCraniofacialImageDataRow* AddVolume(Acquisition& acquisition)
+XRay3DCraniofacialImageDataRow* AddVolume(Acquisition& acquisition, uint32_t slices)
 {
   auto* volume = dynamic_cast<XRay3DCraniofacialImageDataRow*>(
-      acquisition.AddImage(SOPClass::XRay3DCraniofacialImageStorage, "CT", 3));
+      acquisition.AddImage(SOPClass::XRay3DCraniofacialImageStorage, "CT", slices));
   if (volume == nullptr)
     return nullptr;
   SeriesDataRow* series = nullptr;
@@ -258,7 +341,7 @@ XRay3DCraniofacialImageDataRow* AddVolume(Acquisition& acquisition)
   volume->PresentationLUTShape.FromString("IDENTITY");
   volume->LossyImageCompression.FromString("00");
   volume->BurnedInAnnotation.FromString("NO");
-  volume->RepresentativeFrameNumber.SetValue(2);
+  volume->RepresentativeFrameNumber.SetValue(static_cast<int>(slices + 1) / 2);
 
   XRay3DReconstructionDataType& reconstruction = volume->XRay3DReconstructionSequence[0];
   reconstruction.ApplicationName.SetText("Recon");
@@ -295,7 +378,7 @@ XRay3DCraniofacialImageDataRow* AddVolume(Acquisition& acquisition)
   frameType.PixelPresentation.FromString("MONOCHROME");
   frameType.VolumetricProperties.FromString("VOLUME");
   frameType.VolumeBasedCalculationTechnique.FromString("NONE");
-  for (unsigned number = 0; number < 3; ++number) {
+  for (unsigned number = 0; number < slices; ++number) {
     XRay3DCraniofacialFunctionalGroupsDataType& slice =
         volume->PerFrameFunctionalGroupsSequence[number];
     slice.FrameContent.GetItem().FrameComments.SetText("Slice " + std::to_string(number + 1));
@@ -366,52 +449,65 @@ std::vector<std::string> VolumeFacts(const XRay3DCraniofacialImageDataRow& volum
   return facts;
 }
 
+// A volume of three slices, and one of a single slice, which counts its frame all the same.
 TEST(DicomWritingOracle, EnhancedVolumeIsWrittenAndReadBack)
 {
-  velor::testing::TempSystemRoot folder;
-  Acquisition acquisition;
-  XRay3DCraniofacialImageDataRow* volume = AddVolume(acquisition);
-  ASSERT_NE(volume, nullptr);
-  const std::string path = folder / "volume.dcm";
-  ASSERT_TRUE(WriteThroughType0(volume, path));
-  const std::string raw = folder / "volume.raw";
-  velor::testing::WriteFileBytes(raw, acquisition.PixelBytes(0, 3));
+  for (uint32_t slices : {3u, 1u}) {
+    SCOPED_TRACE(slices);
+    velor::testing::TempSystemRoot folder;
+    Acquisition acquisition;
+    XRay3DCraniofacialImageDataRow* volume = AddVolume(acquisition, slices);
+    ASSERT_NE(volume, nullptr);
+    const std::string path = folder / "volume.dcm";
+    ASSERT_TRUE(WriteThroughType0(volume, path));
+    const std::string raw = folder / "volume.raw";
+    velor::testing::WriteFileBytes(raw, acquisition.PixelBytes(0, slices));
 
-  const auto facts = velor::testing::RunPython(kVolumeFacts, {path, raw, "3"});
-  EXPECT_TRUE(facts.Succeeded()) << facts.output;
-  const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
-  ASSERT_TRUE(iod.started);
-  EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
+    const auto facts = velor::testing::RunPython(kVolumeFacts, {path, raw, std::to_string(slices)});
+    EXPECT_TRUE(facts.Succeeded()) << facts.output;
+    const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
+    ASSERT_TRUE(iod.started);
+    EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
+    const auto dump = velor::testing::RunProgram({"dcmdump", "-q", "+P", "0028,0008", path});
+    EXPECT_EQ(dump.output.rfind("(0028,0008) IS [" + std::to_string(slices) + "]", 0), 0u)
+        << dump.output;
 
-  // Both readers give the rows back alike, and as written.
-  std::vector<std::vector<std::string>> readings;
-  for (int32_t type : {DataAdapterType::EtiamFile, DataAdapterType::SolvexFile}) {
-    SCOPED_TRACE(type);
-    PatientDataSet target;
-    std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
-    ASSERT_NE(adapter, nullptr);
-    DataCollection<InstanceDataRow*> instances;
-    DataFillOptions flags = 0x200;
-    int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
-    ASSERT_TRUE(
-        adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass));
-    auto* back = dynamic_cast<XRay3DCraniofacialImageDataRow*>(instances.GetFirst());
-    ASSERT_NE(back, nullptr);
-    readings.push_back(VolumeFacts(*back, acquisition));
+    // Both readers give the rows back alike, and as written.
+    std::vector<std::vector<std::string>> readings;
+    for (int32_t type : {DataAdapterType::EtiamFile, DataAdapterType::SolvexFile}) {
+      SCOPED_TRACE(type);
+      PatientDataSet target;
+      std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
+      ASSERT_NE(adapter, nullptr);
+      DataCollection<InstanceDataRow*> instances;
+      DataFillOptions flags = 0x200;
+      int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
+      ASSERT_TRUE(
+          adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass));
+      auto* back = dynamic_cast<XRay3DCraniofacialImageDataRow*>(instances.GetFirst());
+      ASSERT_NE(back, nullptr);
+      readings.push_back(VolumeFacts(*back, acquisition));
+    }
+    ASSERT_EQ(readings.size(), 2u);
+    EXPECT_EQ(readings[0], readings[1]);
+    const std::string slicesText[] = {
+        "slice 0 Slice 1 0.00000000E+00\\0.00000000E+00\\0.00000000E+00",
+        "slice 1 Slice 2 0.00000000E+00\\0.00000000E+00\\3.00000000E-01",
+        "slice 2 Slice 3 0.00000000E+00\\0.00000000E+00\\6.00000000E-01"};
+    std::vector<std::string> expected = {
+        "type DERIVED\\PRIMARY\\VOLUME\\NONE MONOCHROME VOLUME PRODUCT representative " +
+            std::to_string((slices + 1) / 2),
+        // Lists as the data model prints them.
+        "shared 2.00000000E-01\\2.50000000E-01 0.3 1.00000000E+00\\0.00000000E+00\\0.00000000E+00"
+        "\\0.00000000E+00\\1.00000000E+00\\0.00000000E+00 U 661005 2048 "
+        "DERIVED\\PRIMARY\\VOLUME\\NONE",
+        "rescale 1 0 US"};
+    expected.insert(expected.end(), slicesText, slicesText + slices);
+    expected.push_back("acquisition 90 8 12000 12");
+    expected.push_back("reconstruction Recon FILTER_BACK_PROJ");
+    for (uint32_t number = 0; number < slices; ++number)
+      expected.push_back("frame " + std::to_string(number) + " as written");
+    EXPECT_EQ(readings[0], expected);
   }
-  ASSERT_EQ(readings.size(), 2u);
-  EXPECT_EQ(readings[0], readings[1]);
-  const std::vector<std::string> expected = {
-      "type DERIVED\\PRIMARY\\VOLUME\\NONE MONOCHROME VOLUME PRODUCT representative 2",
-      // Lists as the data model prints them.
-      "shared 2.00000000E-01\\2.50000000E-01 0.3 1.00000000E+00\\0.00000000E+00\\0.00000000E+00"
-      "\\0.00000000E+00\\1.00000000E+00\\0.00000000E+00 U 661005 2048 "
-      "DERIVED\\PRIMARY\\VOLUME\\NONE",
-      "rescale 1 0 US", "slice 0 Slice 1 0.00000000E+00\\0.00000000E+00\\0.00000000E+00",
-      "slice 1 Slice 2 0.00000000E+00\\0.00000000E+00\\3.00000000E-01",
-      "slice 2 Slice 3 0.00000000E+00\\0.00000000E+00\\6.00000000E-01", "acquisition 90 8 12000 12",
-      "reconstruction Recon FILTER_BACK_PROJ", "frame 0 as written", "frame 1 as written",
-      "frame 2 as written"};
-  EXPECT_EQ(readings[0], expected);
 }
 } // namespace

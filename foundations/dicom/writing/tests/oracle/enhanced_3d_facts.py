@@ -32,7 +32,7 @@ def main():
     check("volume attributes", (ds.PixelPresentation, ds.VolumetricProperties,
                                 ds.VolumeBasedCalculationTechnique, ds.ContentQualification) ==
           ("MONOCHROME", "VOLUME", "NONE", "PRODUCT"))
-    check("representative frame", ds.RepresentativeFrameNumber == 2)
+    check("representative frame", ds.RepresentativeFrameNumber == (count + 1) // 2)
     # The windows and the rescale are in the functional groups only.
     for keyword in ("WindowCenter", "WindowWidth", "VOILUTFunction", "RescaleIntercept",
                     "RescaleSlope", "RescaleType"):
@@ -89,8 +89,10 @@ def main():
         check("acquisition private block", creator is not None and creator.value == "SOLVEX" and
               program is not None)
 
+    # pydicom gives a single frame without its frame axis.
     expected = numpy.fromfile(raw_path, dtype="<u2").reshape(count, ds.Rows, ds.Columns)
-    check("pixels", numpy.array_equal(ds.pixel_array, expected))
+    check("pixels", numpy.array_equal(ds.pixel_array.reshape(count, ds.Rows, ds.Columns),
+                                      expected))
 
     for failure in failures:
         print(failure)

@@ -485,8 +485,8 @@ void AcquisitionChannel::MakeImageFileName(std::string& name, ObjectId imageId)
   std::string uid = study ? study->StudyInstanceUID.GetValue() : std::string();
   if (study && !IsValidUid(uid)) {
     // Only a UID may name a file: anything else could lead it out of the image folder.
-    VX_TRACE(TraceLog::ERROR)("Study Instance UID '%s' is not a valid UID: a new one is used",
-                              uid.c_str());
+    VX_TRACE(TraceLog::ERROR)
+    ("Study Instance UID '%s' is not a valid UID: a new one is used", uid.c_str());
     uid = GenerateUID(kStudyUidKind, "");
     study->StudyInstanceUID.SetValue(uid);
   }

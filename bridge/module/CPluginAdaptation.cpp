@@ -162,7 +162,7 @@ void CPluginAdaptation::ReadConfiguration()
           traceFilePath_ = DataFolderPath(file).string();
         else
           VX_TRACE(TraceLog::ERROR)
-          ("Trace file name '%s' refused: only a file name inside the data folder is taken", file);
+        ("Trace file name '%s' refused: only a file name inside the data folder is taken", file);
       }
       return;
     }

@@ -156,11 +156,10 @@ TEST_F(PatientStudyTest, AnImpossibleBirthDateIsRefusedAndLeftEmpty)
     int32_t result;
     const char* written;
   };
-  const Case cases[] = {{{2024, 2, 30}, 0, ""},    {{2023, 2, 29}, 0, ""},
-                        {{2024, 2, 29}, 1, "20240229"}, {{1900, 2, 29}, 0, ""},
-                        {{2000, 2, 29}, 1, "20000229"}, {{2024, 4, 31}, 0, ""},
-                        {{2024, 13, 1}, 0, ""},     {{2024, 0, 1}, 0, ""},
-                        {{2024, 12, 31}, 1, "20241231"}};
+  const Case cases[] = {
+      {{2024, 2, 30}, 0, ""}, {{2023, 2, 29}, 0, ""},         {{2024, 2, 29}, 1, "20240229"},
+      {{1900, 2, 29}, 0, ""}, {{2000, 2, 29}, 1, "20000229"}, {{2024, 4, 31}, 0, ""},
+      {{2024, 13, 1}, 0, ""}, {{2024, 0, 1}, 0, ""},          {{2024, 12, 31}, 1, "20241231"}};
   for (const Case& c : cases) {
     uint32_t date[3] = {c.date[0], c.date[1], c.date[2]};
     EXPECT_EQ(SetPatient(Capability::PatientBirthDate, ValueType::UI4Array, date, 4, 3), c.result)

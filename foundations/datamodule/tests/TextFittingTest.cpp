@@ -38,19 +38,39 @@ TEST(TextFitting, TextsLoseDelimitersAndAreCutWithinTheirBytes)
       {"fits", "Dupont", &kFitLatin1, {64, false}, "Dupont"},
       {"backslash", "A\\B", &kFitLatin1, {64, false}, "A B"},
       {"control", "A\nB\x01", &kFitLatin1, {64, false}, "A B "},
-      {"long text keeps lines and backslashes", "a\\b\r\nc\td\x01", &kFitLatin1, {10240, true},
+      {"long text keeps lines and backslashes",
+       "a\\b\r\nc\td\x01",
+       &kFitLatin1,
+       {10240, true},
        "a\\b\r\nc\td "},
       {"LO cut at 64", std::string(100, 'x'), &kFitLatin1, {64, false}, std::string(64, 'x')},
       {"SH cut at 16", std::string(30, 'y'), &kFitDefault, {16, false}, std::string(16, 'y')},
       // Latin-1 holds one byte per letter, UTF-8 two: the cut keeps whole characters.
-      {"Latin-1 letters", RepeatText("\xC3\xA9", 70), &kFitLatin1, {64, false}, RepeatText("\xC3\xA9", 64)},
-      {"UTF-8 letters", RepeatText("\xC3\xA9", 70), &kFitUtf8, {64, false}, RepeatText("\xC3\xA9", 32)},
-      {"odd room for two-byte letters", "a" + RepeatText("\xD0\x96", 40), &kFitUtf8, {64, false},
+      {"Latin-1 letters",
+       RepeatText("\xC3\xA9", 70),
+       &kFitLatin1,
+       {64, false},
+       RepeatText("\xC3\xA9", 64)},
+      {"UTF-8 letters",
+       RepeatText("\xC3\xA9", 70),
+       &kFitUtf8,
+       {64, false},
+       RepeatText("\xC3\xA9", 32)},
+      {"odd room for two-byte letters",
+       "a" + RepeatText("\xD0\x96", 40),
+       &kFitUtf8,
+       {64, false},
        "a" + RepeatText("\xD0\x96", 31)},
-      {"three-byte letters", RepeatText("\xE5\xB1\xB1", 30), &kFitUtf8, {64, false},
+      {"three-byte letters",
+       RepeatText("\xE5\xB1\xB1", 30),
+       &kFitUtf8,
+       {64, false},
        RepeatText("\xE5\xB1\xB1", 21)},
       // JIS X 0208: two bytes a letter and the escapes in and out (3 + 3 bytes).
-      {"ISO 2022 escapes count", RepeatText("\xE5\xB1\xB1", 40), &kFitJapanese, {64, false},
+      {"ISO 2022 escapes count",
+       RepeatText("\xE5\xB1\xB1", 40),
+       &kFitJapanese,
+       {64, false},
        RepeatText("\xE5\xB1\xB1", 29)},
       {"no limit", std::string(20000, 'z'), &kFitUtf8, {0, true}, std::string(20000, 'z')},
   };
@@ -59,7 +79,8 @@ TEST(TextFitting, TextsLoseDelimitersAndAreCutWithinTheirBytes)
     value.SetPresent(true);
     EXPECT_EQ(FitText(value, *c.sets, c.limit), c.expected != c.given) << c.name;
     EXPECT_EQ(value.GetText(Charset::Utf8), c.expected) << c.name;
-    EXPECT_LE(value.GetEncodedValue(*c.sets).size(), c.limit.maxBytes == 0 ? SIZE_MAX : c.limit.maxBytes)
+    EXPECT_LE(value.GetEncodedValue(*c.sets).size(),
+              c.limit.maxBytes == 0 ? SIZE_MAX : c.limit.maxBytes)
         << c.name;
     EXPECT_TRUE(value.IsPresent()) << c.name;
   }
@@ -84,11 +105,18 @@ TEST(TextFitting, NameComponentsKeepTheirPlacesAndEachGroupFitsIn64Bytes)
       {"equals starts no group", {"A=B", "C"}, &kFitLatin1, "A B^C"},
       {"backslash makes no second name", {"A\\B", "", "C"}, &kFitLatin1, "A B^^C"},
       {"over-long family name", {std::string(100, 'F'), "G"}, &kFitLatin1, std::string(64, 'F')},
-      {"cut inside the given name", {std::string(60, 'F'), "Given"}, &kFitLatin1,
+      {"cut inside the given name",
+       {std::string(60, 'F'), "Given"},
+       &kFitLatin1,
        std::string(60, 'F') + "^Giv"},
-      {"cut right after a separator leaves none", {std::string(63, 'F'), "Given"}, &kFitLatin1,
+      {"cut right after a separator leaves none",
+       {std::string(63, 'F'), "Given"},
+       &kFitLatin1,
        std::string(63, 'F')},
-      {"Cyrillic in UTF-8", {RepeatText("\xD0\x94", 40), "B"}, &kFitUtf8, RepeatText("\xD0\x94", 32)},
+      {"Cyrillic in UTF-8",
+       {RepeatText("\xD0\x94", 40), "B"},
+       &kFitUtf8,
+       RepeatText("\xD0\x94", 32)},
   };
   for (const FitNameCase& c : cases) {
     PersonNameDataType name;
@@ -116,8 +144,7 @@ TEST(TextFitting, AllThreeGroupsAreFitted)
   name.Ideographic()[PersonNameComponent::FamilyName].SetText(RepeatText("\xE5\xB1\xB1", 40));
   name.Phonetic()[PersonNameComponent::GivenName].SetText("a=b");
   EXPECT_TRUE(FitPersonName(name, kFitUtf8));
-  EXPECT_EQ(name.GetEncodedValue(kFitUtf8),
-            "Yamada X=" + RepeatText("\xE5\xB1\xB1", 21) + "=^a b");
+  EXPECT_EQ(name.GetEncodedValue(kFitUtf8), "Yamada X=" + RepeatText("\xE5\xB1\xB1", 21) + "=^a b");
   EXPECT_FALSE(FitPersonName(name, kFitUtf8));
 }
 

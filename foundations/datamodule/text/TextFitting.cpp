@@ -71,8 +71,8 @@ void SetComponents(PersonNameDataType::Group& group, const std::string& joined)
 {
   group.Clear();
   size_t start = 0;
-  for (size_t position = 0; start <= joined.size() && position < kPositionCount<PersonNameComponent::Enum>;
-       ++position) {
+  for (size_t position = 0;
+       start <= joined.size() && position < kPositionCount<PersonNameComponent::Enum>; ++position) {
     size_t end = joined.find('^', start);
     if (end == std::string::npos)
       end = joined.size();
@@ -156,9 +156,8 @@ bool FitText(WStringDataType& value, const MultiCharSetDataType& characterSets, 
     return false;
   std::string fitted = Blanked(text, limit.multiLine, limit.multiLine ? "" : "\\");
   if (limit.maxBytes != 0)
-    fitted = CutUtf8(fitted, limit.maxBytes, [&](const std::string& prefix) {
-      return EncodedSize(prefix, characterSets);
-    });
+    fitted = CutUtf8(fitted, limit.maxBytes,
+                     [&](const std::string& prefix) { return EncodedSize(prefix, characterSets); });
   if (fitted == text)
     return false;
   const bool present = value.IsPresent();

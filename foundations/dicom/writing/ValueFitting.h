@@ -9,10 +9,10 @@
 #include <string>
 
 #include "foundations/core/TraceLog.h"
+#include "foundations/datamodule/text/DateTimeDataType.h"
 #include "foundations/datamodule/text/MultiCodedWStringDataType.h"
 #include "foundations/datamodule/text/PersonNameDataType.h"
 #include "foundations/datamodule/text/TextFitting.h"
-#include "foundations/datamodule/text/DateTimeDataType.h"
 #include "foundations/datamodule/values/CoreMultiDataType.h"
 #include "foundations/dicomwire/dictionary/DicomDictionary.h"
 
@@ -145,8 +145,8 @@ inline bool IsWritableDate(const VemraDental::DataModule::DateTimeDataType& valu
   const auto& attribute = fitting::DicomDictionary::GetAttribute(attributeId);
   VX_TRACE(TraceLog::WARNING)
   ("%s (%04X,%04X) names no real day (%04d-%02d-%02d): written empty", attribute.name.c_str(),
-   attribute.group, attribute.element, value.GetValue().tm_year + 1900,
-   value.GetValue().tm_mon + 1, value.GetValue().tm_mday);
+   attribute.group, attribute.element, value.GetValue().tm_year + 1900, value.GetValue().tm_mon + 1,
+   value.GetValue().tm_mday);
   return false;
 }
 

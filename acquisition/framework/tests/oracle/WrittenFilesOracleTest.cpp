@@ -129,9 +129,9 @@ std::map<std::string, std::string> DecodedTexts(const std::string& file,
 TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
 {
   using namespace VemraDental::DataModule;
-  const std::string cyrillic = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2";       // Иванов
-  const std::string kanji = "\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E";      // 山田^太郎
-  const std::string suzuki = "\xE9\x88\xB4\xE6\x9C\xA8^\xE4\xB8\x80\xE9\x83\x8E";     // 鈴木^一郎
+  const std::string cyrillic = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2"; // Иванов
+  const std::string kanji = "\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E";   // 山田^太郎
+  const std::string suzuki = "\xE9\x88\xB4\xE6\x9C\xA8^\xE4\xB8\x80\xE9\x83\x8E";  // 鈴木^一郎
   const struct
   {
     const char* hostCharSet;
@@ -160,8 +160,9 @@ TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
     patient->PatientsName.AlphabeticComponent(PersonNameComponent::MiddleName).SetText("A\\B");
     patient->PatientID.SetText("ID\\7" + std::string(96, '7'));
     patient->PatientsBirthDate.SetValue(date_time(2024, 2, 30, 0, 0, 0));
-    patient->OtherPatientNames[0].AlphabeticComponent(PersonNameComponent::FamilyName).SetText(
-        cyrillic);
+    patient->OtherPatientNames[0]
+        .AlphabeticComponent(PersonNameComponent::FamilyName)
+        .SetText(cyrillic);
     patient->OtherPatientNames[1].Alphabetic().FromString(kanji, "^");
     StudyDataRow* study = device_.GetPatient().GetStudy().GetStudyRow();
     study->StudyDescription.SetText(std::string(100, 'd'));
@@ -178,7 +179,8 @@ TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
     ASSERT_EQ(device_.Acquire(ChannelId()), 1);
     const std::string file = FileName(uid, 1);
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
-    const velor::testing::ProgramResult iod = velor::testing::RunProgram({"dciodvfy", "-new", file});
+    const velor::testing::ProgramResult iod =
+        velor::testing::RunProgram({"dciodvfy", "-new", file});
     EXPECT_TRUE(iod.started);
     EXPECT_EQ(IodErrors(iod.output), "") << file;
 

@@ -19,15 +19,32 @@ for text in sys.argv[1:]:
 TEST(UidRulesOracle, TheCheckAgreesWithPydicom)
 {
   // pydicom strips blanks before it checks: texts with blanks at an end are left out here.
-  const std::vector<std::string> texts = {
-      "1.2",  "0",         "0.1",      "1.0.3",          "1.02",    "00.1",
-      "1..2", "1.2.",      ".1.2",     "",               "1.2.3.abc", "../../../escaped",
-      "1.2/3.4", "1.2\\3", "1.2-3",    "1.2 3",          "2.25.4719306.4.1",
-      "1." + std::string(62, '2'),     "1." + std::string(63, '2'),
-      std::string(64, '9'), std::string(65, '9'), "1.2.840.10008.5.1.4.1.1.1"};
+  const std::vector<std::string> texts = {"1.2",
+                                          "0",
+                                          "0.1",
+                                          "1.0.3",
+                                          "1.02",
+                                          "00.1",
+                                          "1..2",
+                                          "1.2.",
+                                          ".1.2",
+                                          "",
+                                          "1.2.3.abc",
+                                          "../../../escaped",
+                                          "1.2/3.4",
+                                          "1.2\\3",
+                                          "1.2-3",
+                                          "1.2 3",
+                                          "2.25.4719306.4.1",
+                                          "1." + std::string(62, '2'),
+                                          "1." + std::string(63, '2'),
+                                          std::string(64, '9'),
+                                          std::string(65, '9'),
+                                          "1.2.840.10008.5.1.4.1.1.1"};
   std::vector<std::string> argv = {VELOR_PYTHON, "-c", kPydicomVerdicts};
   argv.insert(argv.end(), texts.begin(), texts.end());
-  const auto run = velor::testing::RunProgram(argv, velor::testing::ProgramOptions{}.SeparateErrors());
+  const auto run =
+      velor::testing::RunProgram(argv, velor::testing::ProgramOptions{}.SeparateErrors());
   ASSERT_TRUE(run.Succeeded()) << run.output;
   std::istringstream verdicts(run.output);
   for (const std::string& text : texts) {

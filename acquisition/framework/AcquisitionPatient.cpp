@@ -151,9 +151,9 @@ int32_t AcquisitionPatient::SetCapability(AcquisitionDevice* device, ObjectId ob
                               static_cast<int>(date[2]), 0, 0, 0);
     if (date[0] > 9999 || date[1] > 12 || date[2] > 31 || !IsCalendarDate(birthDate)) {
       // Written empty rather than as a day that does not exist.
-      VX_TRACE(TraceLog::ERROR)
-      ("Patient birth date refused: %u-%u-%u is not a date; it is left empty", date[0], date[1],
-       date[2]);
+      VX_TRACE(TraceLog::ERROR)("Patient birth date refused: no such day; it is left empty");
+      VX_TRACE(TraceLog::DEBUG)
+      ("Patient birth date as given: %u-%u-%u", date[0], date[1], date[2]);
       patientRow_->PatientsBirthDate.Clear();
       patientRow_->PatientsBirthDate.SetPresent(true);
       return 0;

@@ -128,10 +128,13 @@ bool FitForElement(int32_t attributeId, const V& value,
   V copy = value;
   if (!fitting::Fit(attribute, copy, characterSets))
     return false;
+  // The value itself may be a patient's name or id: it goes to the debug level only.
   VX_TRACE(TraceLog::WARNING)
-  ("%s (%04X,%04X) does not fit its element as given; written with blanks for delimiters or cut: "
-   "'%s'",
-   attribute.name.c_str(), attribute.group, attribute.element, fitting::Describe(value).c_str());
+  ("%s (%04X,%04X) does not fit its element as given: written with blanks for delimiters or cut",
+   attribute.name.c_str(), attribute.group, attribute.element);
+  VX_TRACE(TraceLog::DEBUG)
+  ("%s (%04X,%04X) as given: '%s'", attribute.name.c_str(), attribute.group, attribute.element,
+   fitting::Describe(value).c_str());
   fitted = std::move(copy);
   return true;
 }
@@ -144,8 +147,11 @@ inline bool IsWritableDate(const VemraDental::DataModule::DateTimeDataType& valu
     return true;
   const auto& attribute = fitting::DicomDictionary::GetAttribute(attributeId);
   VX_TRACE(TraceLog::WARNING)
-  ("%s (%04X,%04X) names no real day (%04d-%02d-%02d): written empty", attribute.name.c_str(),
-   attribute.group, attribute.element, value.GetValue().tm_year + 1900, value.GetValue().tm_mon + 1,
+  ("%s (%04X,%04X) names no real day: written empty", attribute.name.c_str(), attribute.group,
+   attribute.element);
+  VX_TRACE(TraceLog::DEBUG)
+  ("%s (%04X,%04X) as given: %04d-%02d-%02d", attribute.name.c_str(), attribute.group,
+   attribute.element, value.GetValue().tm_year + 1900, value.GetValue().tm_mon + 1,
    value.GetValue().tm_mday);
   return false;
 }

@@ -143,8 +143,10 @@ TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
       {"japanese", "ISO 2022 IR 13\\ISO 2022 IR 87"},
       {"unicode", "ISO_IR 192"},
   };
+  ASSERT_TRUE(device_.SetTraceLevel(3)); // debug
   for (const auto& charSet : charSets) {
     SCOPED_TRACE(charSet.hostCharSet);
+    traces_.Clear();
     std::string name = charSet.hostCharSet;
     ASSERT_EQ(device_.SetCapability(device_.GetDeviceId(), Capability::CharacterSetName,
                                     ValueType::String, name.data(), 1, 1),
@@ -201,6 +203,10 @@ TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
     for (const auto& [keyword, text] : expected)
       keywords.push_back(keyword);
     EXPECT_EQ(DecodedTexts(file, keywords), expected);
+    // What was given, whole, for whoever reads the trace at the debug level.
+    EXPECT_TRUE(HasTrace("'ID\\7" + std::string(96, '7') + "'"));
+    EXPECT_TRUE(HasTrace("'" + std::string(100, 'd') + "'"));
+    EXPECT_TRUE(HasTrace("Patient's Birth Date (0010,0030) as given: 2024-02-30"));
   }
 }
 

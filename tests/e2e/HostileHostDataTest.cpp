@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <ostream>
 #include <sstream>
 
 #include "platform/devices/DeviceLayout.h"
@@ -113,6 +115,17 @@ struct Scanner
   const char* modulePath;
 };
 
+void PrintTo(const Scanner& scanner, std::ostream* out)
+{
+  *out << scanner.name;
+}
+
+std::string ReadText(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class HostileHostDataTest : public ::testing::TestWithParam<Scanner>
 {
 protected:
@@ -212,6 +225,12 @@ TEST_P(HostileHostDataTest, UidsThatAreNoUidsAreRefusedAndEveryTextEndsUpValid)
   };
   EXPECT_EQ(DecodedTexts(stored[0], expected), expected);
   EXPECT_TRUE(acquisition->ReleaseImages());
+  // The refusal is told in the plug-in's trace file.
+  const std::string module = fs::path(scanner.module).stem().string();
+  const std::string trace = ReadText(root_.Path() / "ProgramData/TW" / module / (module + ".csv"));
+  EXPECT_NE(trace.find("Study Instance UID refused: '../../../escaped' is not a valid UID"),
+            std::string::npos)
+      << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,9 +14,11 @@
 #include <ostream>
 #include <sstream>
 
+#include "bridge/module/VemraDentAdaptation.h"
 #include "platform/devices/DeviceLayout.h"
 #include "platform/host/HostBridge.h"
 #include "platform/host/HostWindow.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Window.h"
 #include "pluginhost/AcquisitionSensorTypeValidation.h"
 #include "pluginhost/AutoLockDeviceManager.h"
@@ -105,6 +107,7 @@ const std::string kCyrillicName = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Ива�
 const std::string kDescription =
     "\xD0\x9E\xD0\xBF\xD0\xB8\xD1\x81\xD0\xB0\xD0\xBD\xD0\xB8\xD0\xB5 "; // "Описание "
 const std::string kYamada = "\xE5\xB1\xB1\xE7\x94\xB0";                  // 山田
+const std::string kTaro = "\xE5\xA4\xAA\xE9\x83\x8E";                    // 太郎
 const std::string kValidUid = "2.25.31415926535897932384626";
 
 struct Scanner
@@ -287,6 +290,94 @@ TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolde
 
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].parent_path(), root.Path() / "ProgramData/TW/MerovalePlugin/Data");
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(decoded, expected);
+}
+
+// The full acquisition record as the bridge's adaptation takes it, in the host's code page (932
+// here, which holds kanji and Cyrillic): a study UID leading out of the folder is refused and the
+// plug-in's own UID names the file; an impossible birth date is refused and the acquisition goes
+// on; every text ends up valid.
+TEST(HostileHostDataBridgeTest, TheFullAcquisitionRecordIsRefusedOrFittedWhereItComesIn)
+{
+  velor::testing::TempSystemRoot root;
+  ASSERT_TRUE(win32::SetAnsiCodePage(932));
+  const fs::path plugins = root.Path() / "Program Files/Common Files/Solvex/Acquisition";
+  fs::create_directories(plugins);
+  fs::copy_file(E2E_MEROVALE, plugins / "MerovalePlugin.so");
+  fs::copy_file(E2E_DCMACC, plugins / "dcmacc32.so");
+  velor::devices::DeviceFolders folders;
+  ASSERT_TRUE(velor::devices::LayOutDevice(Device::Merovale, DEVICE_PROGRAMS, kOnePlate, folders));
+
+  const std::map<std::string, std::string> expected = {
+      {"SpecificCharacterSet", "ISO_IR 192"},
+      {"PatientName", kYamada + " Jr^" + kCyrillicName + " " + kTaro},
+      {"PatientID", "P 7" + std::string(61, 'x')},
+      {"PatientBirthDate", ""},
+      {"StudyID", std::string(16, 's')},
+      {"AccessionNumber", "A 1"},
+      {"StudyDescription", std::string(64, 'd')},
+      {"ReferringPhysicianName", std::string(64, 'r')},
+      {"InstitutionName", std::string(64, 'i')},
+      {"InstitutionalDepartmentName", "Radiology Dental"},
+  };
+  velor::host::HostWindow saver(root.Path() / "host");
+  std::vector<fs::path> files;
+  std::string errors;
+  std::map<std::string, std::string> decoded;
+  std::string storedUid;
+  win32::Window window([&](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == 0x721 && wParam != 0) {
+      files = DicomFilesUnder(root.Path());
+      for (const fs::path& file : files) {
+        errors += IodErrors(file.string());
+        decoded = DecodedTexts(file.string(), expected);
+        storedUid = DecodedTexts(file.string(), {{"StudyInstanceUID", ""}})["StudyInstanceUID"];
+      }
+    }
+    return win32::SendMessage(saver.Handle(), message, wParam, lParam);
+  });
+  VemraDentAdaptation adaptation;
+  ASSERT_TRUE(adaptation.Open(window.Handle()));
+
+  // Code page 932: 山田^Jr, Иван=太郎.
+  const std::string family = "\x8e\x52\x93\x63^Jr";
+  const std::string given = "\x84\x49\x84\x72\x84\x70\x84\x7e=\x91\xbe\x98\x59";
+  const std::string id = "P\\7" + std::string(100, 'x');
+  const std::string studyId(30, 's');
+  const std::string description(100, 'd');
+  const std::string physician(100, 'r');
+  const std::string institution(80, 'i');
+  velor::bridge::PersonName patientName{{family.c_str(), given.c_str(), nullptr, nullptr, nullptr}};
+  velor::bridge::PersonName referring{{physician.c_str(), nullptr, nullptr, nullptr, nullptr}};
+  const int32_t birthDate[6] = {2024, 2, 30, 0, 0, 0};
+  const int32_t sex = 2;
+  SACQUISITION_INPUT_PARAM_V1 input{};
+  input.version = 1;
+  input.patientName = &patientName;
+  input.patientId = id.c_str();
+  input.birthDate = birthDate;
+  input.sex = &sex;
+  input.studyInstanceUid = "../../../escaped";
+  input.studyId = studyId.c_str();
+  input.accessionNumber = "A\\1";
+  input.studyDescription = description.c_str();
+  input.institutionName = institution.c_str();
+  input.institutionAddress = "Rue 1\\2";
+  input.referringPhysicianName = &referring;
+  input.departmentName = "Radiology\\Dental";
+  AcquisitionSensorTypeValidation plates(512, false);
+  EXPECT_TRUE(adaptation.StartAcquisition(&plates, &input));
+  EXPECT_TRUE(adaptation.Close());
+  EXPECT_EQ(saver.Messages(), (std::vector<std::string>{"0x721 result 1"}));
+
+  ASSERT_EQ(files.size(), 1u);
+  const fs::path folder = root.Path() / "ProgramData/TW/MerovalePlugin/Data";
+  EXPECT_EQ(files[0].parent_path(), folder);
+  const std::string name = files[0].filename().string();
+  const std::string uid = name.substr(0, name.rfind('_'));
+  EXPECT_EQ(uid.rfind("2.25.4719306.4.", 0), 0u) << name;
+  EXPECT_EQ(storedUid, uid);
   EXPECT_EQ(errors, "");
   EXPECT_EQ(decoded, expected);
 }

@@ -1,6 +1,7 @@
 // Hostile host data end to end: each scanner's plug-in gets the patient, study and device values
 // through its capabilities, as the bridge sets them (device plug-in host -> plug-in -> simulated
-// scanner), and the bridge's own host hands it its record (ImagingHost side -> ZelmBridge.so).
+// scanner); the bridge gets its host's record (ImagingHost side -> ZelmBridge.so) and the full
+// acquisition record through its adaptation.
 // UIDs that are no UIDs are refused at the call and never name a file; every file stays in the
 // plug-in's image folder, passes dciodvfy -new without an error and holds the texts pydicom
 // decodes as the fitted values.

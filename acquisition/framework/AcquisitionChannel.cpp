@@ -11,6 +11,7 @@
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/text/TextFitting.h"
 #include "foundations/datamodule/text/UIDGenerator.h"
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXBuffer2D.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kSeriesUidKind = 3;
 constexpr int kInstanceUidKind = 2;
+constexpr int kStudyUidKind = 4;
 
 void WriteUInt32(void* buffer, uint32_t value)
 {
@@ -480,7 +482,14 @@ void AcquisitionChannel::EnablePostCorrections(bool on)
 void AcquisitionChannel::MakeImageFileName(std::string& name, ObjectId imageId)
 {
   StudyDataRow* study = device_ ? device_->GetPatient().GetStudy().GetStudyRow() : nullptr;
-  const std::string uid = study ? study->StudyInstanceUID.GetValue() : std::string();
+  std::string uid = study ? study->StudyInstanceUID.GetValue() : std::string();
+  if (study && !IsValidUid(uid)) {
+    // Only a UID may name a file: anything else could lead it out of the image folder.
+    VX_TRACE(TraceLog::ERROR)
+    ("Study Instance UID '%s' is not a valid UID: a new one is used", uid.c_str());
+    uid = GenerateUID(kStudyUidKind, "");
+    study->StudyInstanceUID.SetValue(uid);
+  }
   name = device_->GetImageFolder() + "/" + uid + "_" + std::to_string(device_->GetImageCounter()) +
          ".dcm";
   device_->SetImageFileName(imageId, name);

@@ -8,6 +8,7 @@
 #include "acquisition/interface/CapabilityIds.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/text/TextFitting.h"
 
 namespace velor::acquisition {
 
@@ -146,8 +147,18 @@ int32_t AcquisitionPatient::SetCapability(AcquisitionDevice* device, ObjectId ob
       count == static_cast<int32_t>(kBirthDateValueCount)) {
     uint32_t date[3] = {};
     std::memcpy(date, value, sizeof date);
-    patientRow_->PatientsBirthDate.SetValue(date_time(
-        static_cast<int>(date[0]), static_cast<int>(date[1]), static_cast<int>(date[2]), 0, 0, 0));
+    const date_time birthDate(static_cast<int>(date[0]), static_cast<int>(date[1]),
+                              static_cast<int>(date[2]), 0, 0, 0);
+    if (date[0] > 9999 || date[1] > 12 || date[2] > 31 || !IsCalendarDate(birthDate)) {
+      // Written empty rather than as a day that does not exist.
+      VX_TRACE(TraceLog::ERROR)("Patient birth date refused: no such day; it is left empty");
+      VX_TRACE(TraceLog::DEBUG)
+      ("Patient birth date as given: %u-%u-%u", date[0], date[1], date[2]);
+      patientRow_->PatientsBirthDate.Clear();
+      patientRow_->PatientsBirthDate.SetPresent(true);
+      return 0;
+    }
+    patientRow_->PatientsBirthDate.SetValue(birthDate);
     return 1;
   }
   if (capability == Capability::PatientSex && valueType == ValueType::UI4) {

@@ -7,6 +7,7 @@
 #include "acquisition/interface/CapabilityIds.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "foundations/datamodule/text/TextFitting.h"
 #include "foundations/datamodule/text/UIDGenerator.h"
 
 namespace velor::acquisition {
@@ -165,6 +166,15 @@ int32_t AcquisitionStudy::SetCapability(AcquisitionDevice* device, ObjectId obje
     studyRow_->StudyDescription.SetText(text);
     return 1;
   case Capability::StudyInstanceUid:
+    // The UID names the study's files: anything but a valid UID could lead them out of the
+    // image folder or make files no reader accepts.
+    if (!IsValidUid(text)) {
+      VX_TRACE(TraceLog::ERROR)
+      ("Study Instance UID refused: '%s' is not a valid UID (1 to 64 digits and dots, no empty "
+       "component, no leading zero); the study keeps %s",
+       text.c_str(), studyRow_->StudyInstanceUID.ToString().c_str());
+      return 0;
+    }
     studyRow_->StudyInstanceUID = UIDDataType(text);
     return 1;
   default:

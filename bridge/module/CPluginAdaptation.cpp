@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "acquisition/interface/CapabilityIds.h"
 #include "foundations/core/Guarded.h"
@@ -84,6 +85,13 @@ bool EnsureFolder(const fs::path& folder)
   return fs::create_directories(folder, ec) || fs::is_directory(folder, ec);
 }
 
+// A name that stays inside the folder it is put in: no separator, not "." or "..".
+bool IsPlainFileName(std::string_view name)
+{
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\:") == std::string_view::npos;
+}
+
 // Releases a reference the listener took, deleting the object at 0.
 void LetGo(IDMCountRefBase* object)
 {
@@ -149,8 +157,13 @@ void CPluginAdaptation::ReadConfiguration()
         else if (text == "debug")
           traceLevel_ = DEBUG;
       }
-      if (const char* file = trace->Attribute("filename"))
-        traceFilePath_ = DataFolderPath(file).string();
+      if (const char* file = trace->Attribute("filename")) {
+        if (IsPlainFileName(file))
+          traceFilePath_ = DataFolderPath(file).string();
+        else
+          VX_TRACE(TraceLog::ERROR)
+        ("Trace file name '%s' refused: only a file name inside the data folder is taken", file);
+      }
       return;
     }
   });

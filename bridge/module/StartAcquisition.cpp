@@ -38,12 +38,13 @@ bool SetPatient(IPatient& patient, const SACQUISITION_INPUT_PARAM_V1& input)
   }
   if (!SetText(input.patientId, [&](const std::string& t) { return patient.SetPatientId(t); }))
     ok = false;
+  // A birth date the plug-in refuses (no such day) is left empty; the acquisition goes on.
   if (input.birthDate != nullptr && input.birthDate[0] != 0 && input.birthDate[1] != 0 &&
       input.birthDate[2] != 0 &&
       !patient.SetBirthDate(static_cast<uint16_t>(input.birthDate[0]),
                             static_cast<uint16_t>(input.birthDate[1]),
                             static_cast<uint16_t>(input.birthDate[2])))
-    ok = false;
+    VX_TRACE(TraceLog::ERROR)("Patient birth date refused by the plug-in: left empty");
   if (input.sex != nullptr && !patient.SetSex(static_cast<uint32_t>(*input.sex)))
     ok = false;
   return ok;
@@ -60,9 +61,10 @@ bool SetStudy(IStudy& study, const SACQUISITION_INPUT_PARAM_V1& input)
     ok = false;
   if (!SetText(input.studyId, [&](const std::string& t) { return study.SetStudyId(t); }))
     ok = false;
-  // A refused study instance UID leaves the plug-in's own.
-  SetText(input.studyInstanceUid,
-          [&](const std::string& t) { return study.SetStudyInstanceUid(t); });
+  // A refused study instance UID (not a valid UID) leaves the plug-in's own.
+  if (!SetText(input.studyInstanceUid,
+               [&](const std::string& t) { return study.SetStudyInstanceUid(t); }))
+    VX_TRACE(TraceLog::ERROR)("Study Instance UID refused by the plug-in: its own UID is kept");
   if (input.referringPhysicianName != nullptr) {
     for (int32_t i = 0; i < 5; ++i) {
       const char* part = input.referringPhysicianName->parts[i];

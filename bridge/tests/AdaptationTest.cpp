@@ -152,6 +152,27 @@ TEST_F(AdaptationTest, TheConfigurationSetsLevelAndFile)
   EXPECT_EQ(adaptation_.GetTraceFilePath(), (DataFolder() / "TraceEmulatorCR.csv").string());
 }
 
+// The trace file named in the configuration stays in the data folder: a name that leads out of
+// it is refused and the default file is used.
+TEST_F(AdaptationTest, ATraceFileNameThatLeavesTheDataFolderIsRefused)
+{
+  setup_.Install("Px5120Plugin", "");
+  fs::create_directories(DataFolder());
+  for (const char* name : {"../escaped.csv", "../../../escaped.csv", "sub/escaped.csv",
+                           "sub\\escaped.csv", "..", "/tmp/escaped.csv", "C:escaped.csv"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(DataFolder() / "emulconf.xml")
+        << "<?xml version=\"1.0\"?><document><device name=\"cr\"><trace level=\"debug\" "
+        << "filename=\"" << name << "\"/></device></document>";
+    ASSERT_TRUE(adaptation_.Open(window_.Handle()));
+    EXPECT_EQ(adaptation_.GetTraceFilePath(), (DataFolder() / "TraceEmulatorCR.csv").string());
+    adaptation_.Close();
+  }
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(setup_.Root().Path(), ec))
+    EXPECT_EQ(entry.path().filename().string().find("escaped"), std::string::npos) << entry.path();
+}
+
 // The mutex another instance holds fails the open; the failed open keeps no handle, so the next
 // open checks again instead of passing.
 TEST_F(AdaptationTest, AnotherInstanceHoldingTheMutexFailsEveryOpen)

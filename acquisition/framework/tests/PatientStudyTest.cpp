@@ -119,6 +119,57 @@ TEST_F(PatientStudyTest, StudyValuesAreWriteOnlyAndTheUidCanBeReplaced)
             1);
 }
 
+// A Study Instance UID names the study's files: one that is not a UID is refused at the call and
+// the study keeps the UID it had.
+TEST_F(PatientStudyTest, AStudyInstanceUidThatIsNotAUidIsRefused)
+{
+  const std::string kept = StudyUid();
+  const std::string tooLong = "1." + std::string(63, '2');
+  for (const std::string& refused :
+       {std::string("../../../escaped"), std::string("1.2/3.4"), std::string("1.2.3.abc"), tooLong,
+        std::string(""), std::string("1..2"), std::string("1.02"), std::string(".1.2"),
+        std::string("1.2.")}) {
+    std::string text = refused;
+    EXPECT_EQ(SetStudy(Capability::StudyInstanceUid, ValueType::String, text.data(),
+                       static_cast<int32_t>(text.size()), 1),
+              0)
+        << refused;
+    EXPECT_EQ(StudyUid(), kept) << refused;
+  }
+  // At the limits: 64 characters, a single zero component.
+  for (const std::string& taken : {"1." + std::string(62, '2'), std::string("1.0.3")}) {
+    std::string text = taken;
+    EXPECT_EQ(SetStudy(Capability::StudyInstanceUid, ValueType::String, text.data(),
+                       static_cast<int32_t>(text.size()), 1),
+              1)
+        << taken;
+    EXPECT_EQ(StudyUid(), taken);
+  }
+}
+
+// A day that does not exist is refused and the birth date left empty, not written as given.
+TEST_F(PatientStudyTest, AnImpossibleBirthDateIsRefusedAndLeftEmpty)
+{
+  struct Case
+  {
+    uint32_t date[3];
+    int32_t result;
+    const char* written;
+  };
+  const Case cases[] = {
+      {{2024, 2, 30}, 0, ""}, {{2023, 2, 29}, 0, ""},         {{2024, 2, 29}, 1, "20240229"},
+      {{1900, 2, 29}, 0, ""}, {{2000, 2, 29}, 1, "20000229"}, {{2024, 4, 31}, 0, ""},
+      {{2024, 13, 1}, 0, ""}, {{2024, 0, 1}, 0, ""},          {{2024, 12, 31}, 1, "20241231"}};
+  for (const Case& c : cases) {
+    uint32_t date[3] = {c.date[0], c.date[1], c.date[2]};
+    EXPECT_EQ(SetPatient(Capability::PatientBirthDate, ValueType::UI4Array, date, 4, 3), c.result)
+        << c.date[0] << "-" << c.date[1] << "-" << c.date[2];
+    const DateTimeDataType& birthDate = Patient()->PatientsBirthDate;
+    EXPECT_EQ(birthDate.IsNull() ? std::string() : birthDate.Format(0), c.written)
+        << c.date[0] << "-" << c.date[1];
+  }
+}
+
 TEST_F(PatientStudyTest, ResetsMakeNewRowsAndOnlyForPatientOrStudy)
 {
   const std::string firstUid = StudyUid();

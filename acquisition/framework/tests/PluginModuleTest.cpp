@@ -326,10 +326,15 @@ TEST_F(PluginModuleTest, EveryCapabilityOfTheTable)
       return kSyntheticModule.StudyId();
     }
   };
-  // The one text that is a setting with a meaning of its own is the image folder.
+  // The texts that are settings with a meaning of their own: the image folder and the study's
+  // UID (a text that is no UID is refused).
   const std::string folder = root_.Path().string();
-  const auto textFor = [&](int32_t capability, ObjectKind kind) {
-    return kind == ObjectKind::Device && capability == Capability::ImageFolder ? folder : "western";
+  const auto textFor = [&](int32_t capability, ObjectKind kind) -> std::string {
+    if (kind == ObjectKind::Device && capability == Capability::ImageFolder)
+      return folder;
+    if (kind == ObjectKind::Study && capability == Capability::StudyInstanceUid)
+      return "1.2.3";
+    return "western";
   };
   const auto get = [&](ObjectKind kind, int32_t capability, int32_t valueType,
                        CapabilityCell& cell) {

@@ -23,6 +23,7 @@
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
 #include "foundations/dicom/reading/RowAttributeTables.h"
 #include "foundations/dicom/writing/SnomedCtCodes.inc"
+#include "foundations/dicom/writing/ValueFitting.h"
 #include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 namespace velor::dicom::writing {
@@ -58,18 +60,33 @@ bool LosesText(const V& value, const MultiCharSetDataType& characterSets)
     value.GetEncodedValue(characterSets, &error);
   else if constexpr (requires { value.GetEncodedValue(characterSets, std::string(), &error); })
     value.GetEncodedValue(characterSets, std::string(DicomValueSeparator), &error);
+  else if constexpr (std::is_same_v<V, CoreMultiDataType<PersonNameDataType, unsigned>>)
+    for (const auto& entry : value.GetElements())
+      if (!entry.second.IsNull() && LosesText(entry.second, characterSets))
+        return true;
   return error.GetKind() == DataError::IncompatibleValue;
 }
 
-// The adapter's text put, noting a text the file's character set would lose.
+// The adapter's text put, noting a text the file's character set would lose. The value is
+// fitted for its element first.
 template <typename V>
 bool PutCheckedText(Adapter& adapter, int32_t attributeId, const V& value,
                     Element* parent = nullptr)
 {
-  if (tTextLost != nullptr && !*tTextLost && !value.IsNull())
-    *tTextLost = LosesText(value, adapter.GetCharacterSet());
-  return adapter.PutText(attributeId, value, parent);
+  std::optional<V> fitted;
+  const V& written =
+      FitForElement(attributeId, value, adapter.GetCharacterSet(), fitted) ? *fitted : value;
+  if (tTextLost != nullptr && !*tTextLost && !written.IsNull())
+    *tTextLost = LosesText(written, adapter.GetCharacterSet());
+  return adapter.PutText(attributeId, written, parent);
 }
+
+// Values written as a list of texts or names: they need the file's character set as much as
+// the single texts do.
+template <typename V>
+inline constexpr bool kIsTextList =
+    std::is_same_v<V, CoreMultiDataType<PersonNameDataType, unsigned>> ||
+    std::is_same_v<V, MultiCodedWStringDataType<unsigned>>;
 
 // The attributes of a row class that its table writes plainly, each through the put of its kind.
 template <typename Row>
@@ -78,8 +95,16 @@ void WriteAttributes(Adapter& adapter, const Row& row, Element* parent = nullptr
   using namespace velor::dicom::tables::attributekind;
   velor::dicom::tables::RowTable<Row>::ForEach(
       row, [&]<typename Kind, typename V>(Kind, const V& value, int32_t attribute, int32_t time) {
-        if constexpr (std::is_same_v<Kind, Text>) {
+        if constexpr (std::is_same_v<Kind, Text> || kIsTextList<V>) {
           PutCheckedText(adapter, attribute, value, parent);
+        } else if constexpr (std::is_same_v<V, DateTimeDataType> &&
+                             !std::is_same_v<Kind, ReadOnly>) {
+          DateTimeDataType empty;
+          empty.SetPresent(true);
+          const DateTimeDataType& written = IsWritableDate(value, attribute) ? value : empty;
+          adapter.PutValue(attribute, written, parent);
+          if constexpr (std::is_same_v<Kind, DateTime>)
+            adapter.PutValue(time, written, parent);
         } else if constexpr (!std::is_same_v<Kind, ReadOnly>) {
           adapter.PutValue(attribute, value, parent);
           if constexpr (std::is_same_v<Kind, DateTime>)

@@ -1,10 +1,14 @@
 // The DICOM files of an acquisition as outside tools read them: dciodvfy checks the CR image IOD,
 // pydicom the values the writer fills.
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "acquisition/framework/DicomFileStore.h"
 #include "acquisition/framework/tests/FrameworkFixture.h"
 #include "acquisition/interface/CapabilityIds.h"
+#include "foundations/datamodule/dataset/PatientDataRow.h"
+#include "foundations/datamodule/dataset/SeriesDataRow.h"
 #include "testing/RunProgram.h"
 
 namespace velor::acquisition::testing {
@@ -84,6 +88,125 @@ TEST_F(WrittenFilesOracleTest, CrFilesPassTheIodCheckAndCarryTheirValues)
     files.insert(files.end(), study.begin(), study.end());
   }
   EXPECT_EQ(files.size(), 6u);
+}
+
+// pydicom: the declared character set, then each attribute's decoded text (names in their
+// "^" and "=" form, values joined by "\\").
+constexpr const char* kDecodedTexts = R"(
+import sys, pydicom
+d = pydicom.dcmread(sys.argv[1])
+def text(v):
+    if isinstance(v, (list, pydicom.multival.MultiValue)):
+        return '\\'.join(str(x) for x in v)
+    return str(v)
+for k in sys.argv[2:]:
+    v = d.data_element(k) if k in d else None
+    sys.stdout.buffer.write((k + '\t' + ('<absent>' if v is None else text(v.value)) + '\n').encode('utf-8'))
+)";
+
+std::map<std::string, std::string> DecodedTexts(const std::string& file,
+                                                const std::vector<std::string>& keywords)
+{
+  std::vector<std::string> argv = {VELOR_PYTHON, "-c", kDecodedTexts, file};
+  argv.insert(argv.end(), keywords.begin(), keywords.end());
+  const velor::testing::ProgramResult run =
+      velor::testing::RunProgram(argv, velor::testing::ProgramOptions{}.SeparateErrors());
+  EXPECT_TRUE(run.Succeeded()) << run.output << run.errors;
+  std::map<std::string, std::string> texts;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos)
+      texts[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return texts;
+}
+
+// Whatever texts the rows hold, the file is valid: a delimiter inside one value or component is
+// a blank, a value too long for its VR is cut, an impossible date is empty, and names in lists
+// are written in a character set that holds them (the declared one when it can, else Unicode).
+TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
+{
+  using namespace VemraDental::DataModule;
+  const std::string cyrillic = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2"; // Иванов
+  const std::string kanji = "\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E";   // 山田^太郎
+  const std::string suzuki = "\xE9\x88\xB4\xE6\x9C\xA8^\xE4\xB8\x80\xE9\x83\x8E";  // 鈴木^一郎
+  const struct
+  {
+    const char* hostCharSet;
+    const char* declared; // as pydicom gives it
+  } charSets[] = {
+      // Latin-1 holds neither Cyrillic nor kanji: the file becomes Unicode.
+      {"western", "ISO_IR 192"},
+      // JIS X 0208 holds both.
+      {"japanese", "ISO 2022 IR 13\\ISO 2022 IR 87"},
+      {"unicode", "ISO_IR 192"},
+  };
+  ASSERT_TRUE(device_.SetTraceLevel(3)); // debug
+  for (const auto& charSet : charSets) {
+    SCOPED_TRACE(charSet.hostCharSet);
+    traces_.Clear();
+    std::string name = charSet.hostCharSet;
+    ASSERT_EQ(device_.SetCapability(device_.GetDeviceId(), Capability::CharacterSetName,
+                                    ValueType::String, name.data(), 1, 1),
+              1);
+    ASSERT_TRUE(device_.ResetCapabilities(kSyntheticModule.PatientId()));
+    std::string institution(80, 'i');
+    ASSERT_EQ(device_.SetCapability(device_.GetDeviceId(), Capability::InstitutionName,
+                                    ValueType::String, institution.data(), 1, 1),
+              1);
+    PatientDataRow* patient = device_.GetPatient().GetPatientRow();
+    patient->PatientsName.AlphabeticComponent(PersonNameComponent::FamilyName).SetText("Dupont^Jr");
+    patient->PatientsName.AlphabeticComponent(PersonNameComponent::GivenName).SetText("Zoe=Ann");
+    patient->PatientsName.AlphabeticComponent(PersonNameComponent::MiddleName).SetText("A\\B");
+    patient->PatientID.SetText("ID\\7" + std::string(96, '7'));
+    patient->PatientsBirthDate.SetValue(date_time(2024, 2, 30, 0, 0, 0));
+    patient->OtherPatientNames[0]
+        .AlphabeticComponent(PersonNameComponent::FamilyName)
+        .SetText(cyrillic);
+    patient->OtherPatientNames[1].Alphabetic().FromString(kanji, "^");
+    StudyDataRow* study = device_.GetPatient().GetStudy().GetStudyRow();
+    study->StudyDescription.SetText(std::string(100, 'd'));
+    study->StudyID.SetText(std::string(30, 's'));
+    study->AccessionNumber.SetText("AC\\1");
+    study->ReferringPhysiciansName.AlphabeticComponent(PersonNameComponent::FamilyName)
+        .SetText(std::string(100, 'r'));
+    SeriesDataRow* series = channel_.GetSeriesRow();
+    series->OperatorsName[0].AlphabeticComponent(PersonNameComponent::FamilyName).SetText(cyrillic);
+    series->OperatorsName[1].Alphabetic().FromString(suzuki, "^");
+
+    const std::string uid = StudyUid();
+    channel_.settings = {1, 64, 48, 12, 0, true, Modality::CR};
+    ASSERT_EQ(device_.Acquire(ChannelId()), 1);
+    const std::string file = FileName(uid, 1);
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const velor::testing::ProgramResult iod =
+        velor::testing::RunProgram({"dciodvfy", "-new", file});
+    EXPECT_TRUE(iod.started);
+    EXPECT_EQ(IodErrors(iod.output), "") << file;
+
+    const std::map<std::string, std::string> expected = {
+        {"SpecificCharacterSet", charSet.declared},
+        {"PatientName", "Dupont Jr^Zoe Ann^A B"},
+        {"PatientID", "ID 7" + std::string(60, '7')},
+        {"PatientBirthDate", ""},
+        {"OtherPatientNames", cyrillic + "\\" + kanji},
+        {"StudyDescription", std::string(64, 'd')},
+        {"StudyID", std::string(16, 's')},
+        {"AccessionNumber", "AC 1"},
+        {"ReferringPhysicianName", std::string(64, 'r')},
+        {"OperatorsName", cyrillic + "\\" + suzuki},
+        {"InstitutionName", std::string(64, 'i')},
+    };
+    std::vector<std::string> keywords;
+    for (const auto& [keyword, text] : expected)
+      keywords.push_back(keyword);
+    EXPECT_EQ(DecodedTexts(file, keywords), expected);
+    // What was given, whole, for whoever reads the trace at the debug level.
+    EXPECT_TRUE(HasTrace("'ID\\7" + std::string(96, '7') + "'"));
+    EXPECT_TRUE(HasTrace("'" + std::string(100, 'd') + "'"));
+    EXPECT_TRUE(HasTrace("Patient's Birth Date (0010,0030) as given: 2024-02-30"));
+  }
 }
 
 } // namespace

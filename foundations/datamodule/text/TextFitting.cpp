@@ -1,0 +1,177 @@
+#include "foundations/datamodule/text/TextFitting.h"
+
+using namespace velor::core;
+
+namespace VemraDental::DataModule {
+namespace {
+
+// The bytes a group of a person name takes: the tools that check files count bytes, so a name in
+// a multi-byte set gets fewer characters than one in a single-byte set.
+constexpr size_t kPersonNameGroupBytes = 64;
+constexpr size_t kUidCharacters = 64;
+
+bool IsControl(unsigned char byte)
+{
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// Control characters a long text may keep: tab, line feed, form feed, carriage return.
+bool IsLineControl(unsigned char byte)
+{
+  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r';
+}
+
+// The text with every byte that must not stand in it made a blank.
+std::string Blanked(std::string text, bool multiLine, std::string_view delimiters)
+{
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (delimiters.find(c) != std::string_view::npos ||
+        (IsControl(byte) && !(multiLine && IsLineControl(byte))))
+      c = ' ';
+  }
+  return text;
+}
+
+size_t EncodedSize(const std::string& utf8, const MultiCharSetDataType& characterSets)
+{
+  return WStringDataType(utf8).GetEncodedValue(characterSets).size();
+}
+
+// The components of a group joined by "^" (gaps and null components empty), without trailing
+// separators; false when a component cannot be read.
+bool JoinedComponents(const PersonNameDataType::Group& group, bool blank, std::string& joined)
+{
+  std::string result;
+  std::string pending;
+  uint32_t previous = 0;
+  for (const auto& [index, element] : group.GetElements()) {
+    const auto position = static_cast<uint32_t>(index);
+    for (uint32_t i = previous; i < position; ++i)
+      pending += '^';
+    previous = position;
+    if (element.IsNull())
+      continue;
+    std::string text;
+    if (!element.TryGetText(text, Charset::Utf8))
+      return false;
+    if (blank)
+      text = Blanked(text, false, "^=\\");
+    if (text.empty())
+      continue;
+    result += pending + text;
+    pending.clear();
+  }
+  joined = result;
+  return true;
+}
+
+// The group made of the components of a joined text; empty pieces stay gaps.
+void SetComponents(PersonNameDataType::Group& group, const std::string& joined)
+{
+  group.Clear();
+  size_t start = 0;
+  for (size_t position = 0;
+       start <= joined.size() && position < kPositionCount<PersonNameComponent::Enum>; ++position) {
+    size_t end = joined.find('^', start);
+    if (end == std::string::npos)
+      end = joined.size();
+    if (end > start)
+      group[static_cast<PersonNameComponent::Enum>(position)].SetText(
+          joined.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+bool FitGroup(PersonNameDataType::Group& group, const MultiCharSetDataType& characterSets)
+{
+  std::string original;
+  std::string blanked;
+  if (!JoinedComponents(group, false, original) || !JoinedComponents(group, true, blanked))
+    return false;
+  std::string fitted = CutUtf8(blanked, kPersonNameGroupBytes, [&](const std::string& prefix) {
+    PersonNameDataType name;
+    SetComponents(name.Alphabetic(), prefix);
+    return name.GetEncodedValue(characterSets).size();
+  });
+  while (!fitted.empty() && fitted.back() == '^')
+    fitted.pop_back();
+  if (fitted == original)
+    return false;
+  SetComponents(group, fitted);
+  return true;
+}
+
+} // namespace
+
+namespace detail {
+std::vector<size_t> CharacterBoundaries(const std::string& text)
+{
+  std::vector<size_t> bounds;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+      bounds.push_back(i);
+  bounds.push_back(text.size());
+  return bounds;
+}
+} // namespace detail
+
+bool IsValidUid(std::string_view text)
+{
+  if (text.empty() || text.size() > kUidCharacters)
+    return false;
+  size_t start = 0;
+  while (true) {
+    const size_t dot = text.find('.', start);
+    const std::string_view component =
+        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (component.empty() || (component.size() > 1 && component[0] == '0'))
+      return false;
+    for (char c : component)
+      if (c < '0' || c > '9')
+        return false;
+    if (dot == std::string_view::npos)
+      return true;
+    start = dot + 1;
+  }
+}
+
+bool IsCalendarDate(const date_time& value)
+{
+  if (!value.IsDateValid())
+    return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = value.tm_year + 1900;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int days = kDays[value.tm_mon] + (value.tm_mon == 1 && leap ? 1 : 0);
+  return value.tm_mday <= days;
+}
+
+bool FitText(WStringDataType& value, const MultiCharSetDataType& characterSets, TextLimit limit)
+{
+  if (value.IsNull())
+    return false;
+  std::string text;
+  if (!value.TryGetText(text, Charset::Utf8))
+    return false;
+  std::string fitted = Blanked(text, limit.multiLine, limit.multiLine ? "" : "\\");
+  if (limit.maxBytes != 0)
+    fitted = CutUtf8(fitted, limit.maxBytes,
+                     [&](const std::string& prefix) { return EncodedSize(prefix, characterSets); });
+  if (fitted == text)
+    return false;
+  const bool present = value.IsPresent();
+  value.SetText(fitted);
+  value.SetPresent(present);
+  return true;
+}
+
+bool FitPersonName(PersonNameDataType& name, const MultiCharSetDataType& characterSets)
+{
+  bool changed = FitGroup(name.Alphabetic(), characterSets);
+  changed = FitGroup(name.Ideographic(), characterSets) || changed;
+  changed = FitGroup(name.Phonetic(), characterSets) || changed;
+  return changed;
+}
+
+} // namespace VemraDental::DataModule

@@ -1,0 +1,71 @@
+// Values from outside (hosts, registry, XML) made fit for a DICOM element: UIDs checked, real
+// calendar dates told from impossible ones, and texts whose delimiters or lengths would break
+// the element repaired while keeping as much of the text as the element can hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundations/datamodule/text/MultiCharSetDataType.h"
+#include "foundations/datamodule/text/PersonNameDataType.h"
+#include "foundations/datamodule/text/WStringDataType.h"
+#include "foundations/datamodule/text/date_time.h"
+
+namespace VemraDental::DataModule {
+
+// 1 to 64 characters of digits and dots; no empty component; no leading zero in a component of
+// more than one digit.
+bool IsValidUid(std::string_view text);
+
+// The date part names a day that exists (30 February does not; 29 February only in leap years).
+bool IsCalendarDate(const date_time& value);
+
+// The characters of one single text value of a DICOM element: the longest encoded value allowed
+// (0: no limit) and whether the value may hold control characters (the long-text kinds).
+struct TextLimit
+{
+  size_t maxBytes = 0;
+  bool multiLine = false;
+};
+
+// Replaces "\" (the value delimiter) and, unless multi-line, control characters by blanks, then
+// cuts the text on a character boundary until its bytes under the character sets fit. Answers
+// whether the value changed; a value whose text cannot be read is left as it is.
+bool FitText(WStringDataType& value, const MultiCharSetDataType& characterSets, TextLimit limit);
+
+// Every component of every group: "^", "=" and "\" inside a component become blanks; each group
+// is cut to 64 bytes under the character sets, dropping the components past the cut.
+bool FitPersonName(PersonNameDataType& name, const MultiCharSetDataType& characterSets);
+
+// The longest prefix of a UTF-8 text, on a character boundary, whose measure stays within the
+// limit; measure (prefix) -> size_t must grow with the prefix.
+template <typename Measure>
+std::string CutUtf8(const std::string& text, size_t limit, Measure measure);
+
+namespace detail {
+// The byte offsets where the characters of a UTF-8 text start, then the text's size.
+std::vector<size_t> CharacterBoundaries(const std::string& text);
+} // namespace detail
+
+template <typename Measure>
+std::string CutUtf8(const std::string& text, size_t limit, Measure measure)
+{
+  if (measure(text) <= limit)
+    return text;
+  const std::vector<size_t> bounds = detail::CharacterBoundaries(text);
+  // The largest count of characters that fits; none always fits.
+  size_t low = 0;
+  size_t high = bounds.size() - 1;
+  while (low < high) {
+    const size_t middle = (low + high + 1) / 2;
+    if (measure(text.substr(0, bounds[middle])) <= limit)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return text.substr(0, bounds[low]);
+}
+
+} // namespace VemraDental::DataModule

@@ -1,0 +1,387 @@
+// Hostile host data end to end: each scanner's plug-in gets the patient, study and device values
+// through its capabilities, as the bridge sets them (device plug-in host -> plug-in -> simulated
+// scanner); the bridge gets its host's record (ImagingHost side -> ZelmBridge.so) and the full
+// acquisition record through its adaptation.
+// UIDs that are no UIDs are refused at the call and never name a file; every file stays in the
+// plug-in's image folder, passes dciodvfy -new without an error and holds the texts pydicom
+// decodes as the fitted values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "bridge/module/VemraDentAdaptation.h"
+#include "platform/devices/DeviceLayout.h"
+#include "platform/host/HostBridge.h"
+#include "platform/host/HostWindow.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Window.h"
+#include "pluginhost/AcquisitionSensorTypeValidation.h"
+#include "pluginhost/AutoLockDeviceManager.h"
+#include "pluginhost/DeviceManager.h"
+#include "pluginhost/IAcquisition.h"
+#include "pluginhost/IImage.h"
+#include "pluginhost/IPatient.h"
+#include "pluginhost/IStudy.h"
+#include "testing/RunProgram.h"
+#include "testing/TempSystemRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velor::devices::Device;
+
+constexpr const char* kOnePlate = "[Scenario]\nImages=1\n"
+                                  "[Image1]\nKind=intraoral\nWidth=300\nHeight=400\nBits=12\n"
+                                  "SpacingX=0.04\nSpacingY=0.04\n";
+
+// pydicom: each keyword's decoded text (names in their "^" and "=" form, values joined by "\").
+constexpr const char* kDecodedTexts = R"(
+import sys, pydicom
+d = pydicom.dcmread(sys.argv[1])
+def text(v):
+    if isinstance(v, (list, pydicom.multival.MultiValue)):
+        return '\\'.join(str(x) for x in v)
+    return str(v)
+for k in sys.argv[2:]:
+    v = d.data_element(k) if k in d else None
+    sys.stdout.buffer.write((k + '\t' + ('<absent>' if v is None else text(v.value)) + '\n').encode('utf-8'))
+)";
+
+std::map<std::string, std::string> DecodedTexts(const std::string& file,
+                                                const std::map<std::string, std::string>& expected)
+{
+  std::vector<std::string> argv = {VELOR_PYTHON, "-c", kDecodedTexts, file};
+  for (const auto& entry : expected)
+    argv.push_back(entry.first);
+  const auto run =
+      velor::testing::RunProgram(argv, velor::testing::ProgramOptions{}.SeparateErrors());
+  EXPECT_TRUE(run.Succeeded()) << run.output << run.errors;
+  std::map<std::string, std::string> texts;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos)
+      texts[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return texts;
+}
+
+// Every error line of dciodvfy -new.
+std::string IodErrors(const std::string& file)
+{
+  const auto run = velor::testing::RunProgram({"dciodvfy", "-new", file});
+  EXPECT_TRUE(run.started);
+  std::string errors;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error", 0) == 0)
+      errors += line + "\n";
+  return errors;
+}
+
+std::vector<fs::path> DicomFilesUnder(const fs::path& folder)
+{
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+    if (entry.path().extension() == ".dcm" ||
+        entry.path().filename().string().find("escaped") != std::string::npos)
+      files.push_back(entry.path());
+  return files;
+}
+
+std::string Times(const std::string& piece, size_t count)
+{
+  std::string text;
+  for (size_t i = 0; i < count; ++i)
+    text += piece;
+  return text;
+}
+
+const std::string kCyrillicName = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Иван
+const std::string kDescription =
+    "\xD0\x9E\xD0\xBF\xD0\xB8\xD1\x81\xD0\xB0\xD0\xBD\xD0\xB8\xD0\xB5 "; // "Описание "
+const std::string kYamada = "\xE5\xB1\xB1\xE7\x94\xB0";                  // 山田
+const std::string kTaro = "\xE5\xA4\xAA\xE9\x83\x8E";                    // 太郎
+const std::string kValidUid = "2.25.31415926535897932384626";
+
+struct Scanner
+{
+  const char* name;
+  Device device;
+  const char* module; // the plug-in's file name in the plug-in folder
+  const char* modulePath;
+};
+
+void PrintTo(const Scanner& scanner, std::ostream* out)
+{
+  *out << scanner.name;
+}
+
+std::string ReadText(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class HostileHostDataTest : public ::testing::TestWithParam<Scanner>
+{
+protected:
+  fs::path PluginFolder() { return root_.Path() / "Program Files/Common Files/Solvex/Acquisition"; }
+
+  void LayOut(Device device, const char* module, const char* modulePath)
+  {
+    fs::create_directories(PluginFolder());
+    fs::copy_file(modulePath, PluginFolder() / module);
+    fs::copy_file(E2E_DCMACC, PluginFolder() / "dcmacc32.so");
+    std::ofstream(PluginFolder() / "AcqConfiguration.xml")
+        << "<?xml version=\"1.0\"?>\n<AcqDevices><devices>"
+        << "<device id=\"" << fs::path(module).replace_extension(".dll").string()
+        << "\"><sensortypes><sensortype id=\"CR\"/></sensortypes></device>"
+        << "</devices></AcqDevices>\n";
+    ASSERT_TRUE(velor::devices::LayOutDevice(device, DEVICE_PROGRAMS, kOnePlate, folders_));
+  }
+
+  void TearDown() override { velor::pluginhost::UnloadDevices(); }
+
+  velor::testing::TempSystemRoot root_;
+  velor::devices::DeviceFolders folders_;
+};
+
+TEST_P(HostileHostDataTest, UidsThatAreNoUidsAreRefusedAndEveryTextEndsUpValid)
+{
+  const Scanner& scanner = GetParam();
+  LayOut(scanner.device, scanner.module, scanner.modulePath);
+  const std::string moduleName = fs::path(scanner.module).replace_extension(".dll").string();
+  ASSERT_TRUE(velor::pluginhost::LoadDevice(moduleName));
+  DevicePlugin* device = velor::pluginhost::FindDeviceByModule(moduleName);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->Open());
+  // As the bridge does: the texts go over as UTF-8.
+  device->SetText1000D("Unicode");
+  device->SetCharacterSetName("unicode");
+
+  IStudy* study = device->GetStudy();
+  const std::string tooLong = "1.2." + std::string(72, '3');
+  for (const std::string& uid :
+       {std::string("../../../escaped"), std::string("1.2/3.4"), std::string("1.2.3.abc"), tooLong})
+    EXPECT_FALSE(study->SetStudyInstanceUid(uid)) << uid;
+  EXPECT_TRUE(study->SetStudyInstanceUid(kValidUid));
+
+  IPatient* patient = device->GetPatient();
+  const std::vector<std::string> name = {"Dupont^Jr", "Zo\xC3\xAB=" + kCyrillicName, "A\\B",
+                                         kYamada};
+  for (size_t i = 0; i < name.size(); ++i)
+    EXPECT_TRUE(patient->SetName(static_cast<int32_t>(i), name[i]));
+  EXPECT_TRUE(patient->SetPatientId("P\\7" + std::string(100, 'x')));
+  EXPECT_FALSE(patient->SetBirthDate(2024, 2, 30));
+  EXPECT_TRUE(study->SetReferringPhysicianName(0, Times(kYamada, 30)));
+  EXPECT_TRUE(study->SetStudyId(std::string(30, 's')));
+  EXPECT_TRUE(study->SetAccessionNumber("A\\1"));
+  EXPECT_TRUE(study->SetStudyDescription(Times(kDescription, 12)));
+  EXPECT_TRUE(device->SetInstitutionName(std::string(80, 'i')));
+  EXPECT_TRUE(device->SetDepartmentName("Radiology\\Dental"));
+  EXPECT_TRUE(device->SetInstitutionAddress("Rue 1\\2"));
+
+  AcquisitionSensorTypeValidation plates(512, false);
+  IAcquisition* acquisition = velor::pluginhost::FindAcquisition(device, &plates);
+  ASSERT_NE(acquisition, nullptr);
+  ASSERT_TRUE(acquisition->Acquire());
+  std::vector<std::string> stored;
+  for (IImage* image : acquisition->GetImages()) {
+    std::string path;
+    EXPECT_TRUE(image->GetFilePath(path));
+    stored.push_back(path);
+  }
+  ASSERT_EQ(stored.size(), 1u);
+  // The only file under the whole root is the stored one, in the plug-in's image folder and
+  // named after the accepted UID.
+  const fs::path imageFolder =
+      root_.Path() / "ProgramData/TW" / fs::path(scanner.module).stem() / "Data";
+  EXPECT_EQ(DicomFilesUnder(root_.Path()),
+            std::vector<fs::path>{imageFolder / (kValidUid + "_1.dcm")});
+  EXPECT_EQ(fs::weakly_canonical(stored[0]),
+            fs::weakly_canonical(imageFolder / (kValidUid + "_1.dcm")));
+
+  EXPECT_EQ(IodErrors(stored[0]), "");
+  const std::map<std::string, std::string> expected = {
+      {"SpecificCharacterSet", "ISO_IR 192"},
+      {"StudyInstanceUID", kValidUid},
+      {"PatientName", "Dupont Jr^Zo\xC3\xAB " + kCyrillicName + "^A B^" + kYamada},
+      {"PatientID", "P 7" + std::string(61, 'x')},
+      {"PatientBirthDate", ""},
+      // 64 bytes hold 21 three-byte characters.
+      {"ReferringPhysicianName", Times(kYamada, 10) + "\xE5\xB1\xB1"},
+      {"StudyID", std::string(16, 's')},
+      {"AccessionNumber", "A 1"},
+      // Three times 17 bytes, then six two-byte letters: 63 bytes.
+      {"StudyDescription", Times(kDescription, 3) + kDescription.substr(0, 12)},
+      {"InstitutionName", std::string(64, 'i')},
+      {"InstitutionalDepartmentName", "Radiology Dental"},
+      // A short text may hold a backslash.
+      {"InstitutionAddress", "Rue 1\\2"},
+  };
+  EXPECT_EQ(DecodedTexts(stored[0], expected), expected);
+  EXPECT_TRUE(acquisition->ReleaseImages());
+  // The refusal is told in the plug-in's trace file.
+  const std::string module = fs::path(scanner.module).stem().string();
+  const std::string trace = ReadText(root_.Path() / "ProgramData/TW" / module / (module + ".csv"));
+  EXPECT_NE(trace.find("Study Instance UID refused: '../../../escaped' is not a valid UID"),
+            std::string::npos)
+      << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanners, HostileHostDataTest,
+    ::testing::Values(Scanner{"Merovale", Device::Merovale, "MerovalePlugin.so", E2E_MEROVALE},
+                      Scanner{"VistaScan", Device::VistaScan, "DuerrPlugin.so", E2E_DUERR},
+                      Scanner{"PX5120", Device::Px5120, "Px5120Plugin.so", E2E_PX5120}),
+    [](const ::testing::TestParamInfo<Scanner>& info) { return std::string(info.param.name); });
+
+#ifdef E2E_ZELM_BRIDGE
+// The bridge's own host record: names and patient ID in the system code page, each field up to
+// 63 characters. The file is looked at from inside the hand-over, before the bridge deletes it.
+TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolder)
+{
+  velor::testing::TempSystemRoot root;
+  const fs::path plugins = root.Path() / "Program Files/Common Files/Solvex/Acquisition";
+  fs::create_directories(plugins);
+  fs::copy_file(E2E_MEROVALE, plugins / "MerovalePlugin.so");
+  fs::copy_file(E2E_DCMACC, plugins / "dcmacc32.so");
+  velor::devices::DeviceFolders folders;
+  ASSERT_TRUE(velor::devices::LayOutDevice(Device::Merovale, DEVICE_PROGRAMS, kOnePlate, folders));
+
+  velor::host::HostBridge bridge;
+  ASSERT_TRUE(bridge.Load(E2E_ZELM_BRIDGE)) << bridge.Error();
+  velor::host::HostWindow saver(root.Path() / "host");
+  std::vector<fs::path> files;
+  std::string errors;
+  std::map<std::string, std::string> decoded;
+  // "Müller" in code page 1252, then every delimiter a name may not hold.
+  const std::string family = "M\xFCller^Jr=Sr\\II";
+  const std::map<std::string, std::string> expected = {
+      {"PatientName", "M\xC3\xBCller Jr Sr II^" + std::string(47, 'G')},
+      {"PatientID", "ID 9" + std::string(59, '9')},
+  };
+  win32::Window window([&](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == 0x721 && wParam != 0) {
+      files = DicomFilesUnder(root.Path());
+      for (const fs::path& file : files) {
+        errors += IodErrors(file.string());
+        decoded = DecodedTexts(file.string(), expected);
+      }
+    }
+    return win32::SendMessage(saver.Handle(), message, wParam, lParam);
+  });
+  ASSERT_EQ(bridge.Open(window.Handle()), 1);
+  SHOST_PATIENT_PARAM patient{};
+  std::strcpy(patient.familyName, family.c_str());
+  std::memset(patient.givenName, 'G', 63);
+  const std::string id = "ID\\9" + std::string(59, '9');
+  std::strcpy(patient.patientId, id.c_str());
+  EXPECT_EQ(bridge.PrepareAcquisition(&patient), 0);
+  EXPECT_EQ(bridge.Close(), 1);
+  EXPECT_EQ(saver.Messages(), (std::vector<std::string>{"0x721 result 1", "0x721 end"}));
+
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].parent_path(), root.Path() / "ProgramData/TW/MerovalePlugin/Data");
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(decoded, expected);
+}
+
+// The full acquisition record as the bridge's adaptation takes it, in the host's code page (932
+// here, which holds kanji and Cyrillic): a study UID leading out of the folder is refused and the
+// plug-in's own UID names the file; an impossible birth date is refused and the acquisition goes
+// on; every text ends up valid.
+TEST(HostileHostDataBridgeTest, TheFullAcquisitionRecordIsRefusedOrFittedWhereItComesIn)
+{
+  velor::testing::TempSystemRoot root;
+  ASSERT_TRUE(win32::SetAnsiCodePage(932));
+  const fs::path plugins = root.Path() / "Program Files/Common Files/Solvex/Acquisition";
+  fs::create_directories(plugins);
+  fs::copy_file(E2E_MEROVALE, plugins / "MerovalePlugin.so");
+  fs::copy_file(E2E_DCMACC, plugins / "dcmacc32.so");
+  velor::devices::DeviceFolders folders;
+  ASSERT_TRUE(velor::devices::LayOutDevice(Device::Merovale, DEVICE_PROGRAMS, kOnePlate, folders));
+
+  const std::map<std::string, std::string> expected = {
+      {"SpecificCharacterSet", "ISO_IR 192"},
+      {"PatientName", kYamada + " Jr^" + kCyrillicName + " " + kTaro},
+      {"PatientID", "P 7" + std::string(61, 'x')},
+      {"PatientBirthDate", ""},
+      {"StudyID", std::string(16, 's')},
+      {"AccessionNumber", "A 1"},
+      {"StudyDescription", std::string(64, 'd')},
+      {"ReferringPhysicianName", std::string(64, 'r')},
+      {"InstitutionName", std::string(64, 'i')},
+      {"InstitutionalDepartmentName", "Radiology Dental"},
+  };
+  velor::host::HostWindow saver(root.Path() / "host");
+  std::vector<fs::path> files;
+  std::string errors;
+  std::map<std::string, std::string> decoded;
+  std::string storedUid;
+  win32::Window window([&](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == 0x721 && wParam != 0) {
+      files = DicomFilesUnder(root.Path());
+      for (const fs::path& file : files) {
+        errors += IodErrors(file.string());
+        decoded = DecodedTexts(file.string(), expected);
+        storedUid = DecodedTexts(file.string(), {{"StudyInstanceUID", ""}})["StudyInstanceUID"];
+      }
+    }
+    return win32::SendMessage(saver.Handle(), message, wParam, lParam);
+  });
+  VemraDentAdaptation adaptation;
+  ASSERT_TRUE(adaptation.Open(window.Handle()));
+
+  // Code page 932: 山田^Jr, Иван=太郎.
+  const std::string family = "\x8e\x52\x93\x63^Jr";
+  const std::string given = "\x84\x49\x84\x72\x84\x70\x84\x7e=\x91\xbe\x98\x59";
+  const std::string id = "P\\7" + std::string(100, 'x');
+  const std::string studyId(30, 's');
+  const std::string description(100, 'd');
+  const std::string physician(100, 'r');
+  const std::string institution(80, 'i');
+  velor::bridge::PersonName patientName{{family.c_str(), given.c_str(), nullptr, nullptr, nullptr}};
+  velor::bridge::PersonName referring{{physician.c_str(), nullptr, nullptr, nullptr, nullptr}};
+  const int32_t birthDate[6] = {2024, 2, 30, 0, 0, 0};
+  const int32_t sex = 2;
+  SACQUISITION_INPUT_PARAM_V1 input{};
+  input.version = 1;
+  input.patientName = &patientName;
+  input.patientId = id.c_str();
+  input.birthDate = birthDate;
+  input.sex = &sex;
+  input.studyInstanceUid = "../../../escaped";
+  input.studyId = studyId.c_str();
+  input.accessionNumber = "A\\1";
+  input.studyDescription = description.c_str();
+  input.institutionName = institution.c_str();
+  input.institutionAddress = "Rue 1\\2";
+  input.referringPhysicianName = &referring;
+  input.departmentName = "Radiology\\Dental";
+  AcquisitionSensorTypeValidation plates(512, false);
+  EXPECT_TRUE(adaptation.StartAcquisition(&plates, &input));
+  EXPECT_TRUE(adaptation.Close());
+  EXPECT_EQ(saver.Messages(), (std::vector<std::string>{"0x721 result 1"}));
+
+  ASSERT_EQ(files.size(), 1u);
+  const fs::path folder = root.Path() / "ProgramData/TW/MerovalePlugin/Data";
+  EXPECT_EQ(files[0].parent_path(), folder);
+  const std::string name = files[0].filename().string();
+  const std::string uid = name.substr(0, name.rfind('_'));
+  EXPECT_EQ(uid.rfind("2.25.4719306.4.", 0), 0u) << name;
+  EXPECT_EQ(storedUid, uid);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(decoded, expected);
+}
+#endif
+
+} // namespace

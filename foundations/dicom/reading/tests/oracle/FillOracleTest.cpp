@@ -668,6 +668,7 @@ TEST_F(FillOracleTest, FramesOfOutsideEncodersFillAsTheirDecodersReadThem)
   const Case cases[] = {{"jpeg_fs1_three_frames.dcm", 3},
                         {"j2k_three_frames.dcm", 3},
                         {"be_ow_odd_8bit.dcm", 1},
+                        {"be_ow_odd_8bit_two_frames.dcm", 2},
                         {"jpeg_lossy_p16.dcm", 1}};
   for (const Case& c : cases) {
     const std::string path = folder + "/" + c.name;

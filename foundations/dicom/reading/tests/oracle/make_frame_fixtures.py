@@ -14,8 +14,8 @@ the file's Bits Allocated, little endian, colour samples interleaved), and print
   pydicom, the offset table empty; split into frames by pydicom and decoded by opj_decompress.
 - jpeg_lossy_p16.dcm: the 12-bit image compressed by gdcmconv --jpeg --lossy, whose frame header
   says 16-bit precision; decoded by gdcmconv --raw (dcmdjpeg refuses that precision).
-- be_ow_odd_8bit.dcm: 8-bit samples stored as OW in explicit big endian, an odd count of them;
-  decoded by dcmconv +te into little endian.
+- be_ow_odd_8bit.dcm, be_ow_odd_8bit_two_frames.dcm: 8-bit samples stored as OW in explicit big
+  endian, an odd count of them a frame; decoded by dcmconv +te into little endian.
 """
 import os
 import subprocess
@@ -127,24 +127,29 @@ def main():
     assert sof > 0 and stream[sof + 4] == 16, "the frame header should say 16-bit precision"
     write_reference(folder, name, decoded_by("gdcmconv", path, folder), 1, "gdcmconv")
 
-    # 8-bit samples in OW words of a big-endian file, an odd number of them: the last sample
-    # shares its word with the pad byte.
-    ds = cr_image(43, rows=3, columns=5)
-    ds.BitsAllocated = 8
-    ds.BitsStored = 8
-    ds.HighBit = 7
+    # 8-bit samples in OW words of a big-endian file, an odd number of them a frame: the last
+    # sample shares its word with the pad byte, and a second frame begins inside a word.
     values = bytes([17, 250, 3, 99, 128, 7, 64, 201, 33, 5, 77, 144, 222, 11, 190])
-    padded = values + b"\0"
-    # Each word holds two samples, the first in its low byte; big endian writes the high byte first.
-    ds.PixelData = b"".join(padded[i + 1:i + 2] + padded[i:i + 1] for i in range(0, 16, 2))
-    ds["PixelData"].VR = "OW"
-    del ds.WindowCenter
-    del ds.WindowWidth
-    name = "be_ow_odd_8bit.dcm"
-    path = save(ds, folder, name, ExplicitVRBigEndian)
-    pixels = decoded_by("dcmconv", path, folder)
-    assert pixels[:15] == values, "dcmconv reads other samples"
-    write_reference(folder, name, pixels[:15], 1, "dcmconv")
+    for frames, name in ((1, "be_ow_odd_8bit.dcm"), (2, "be_ow_odd_8bit_two_frames.dcm")):
+        ds = cr_image(43 + frames, rows=3, columns=5)
+        ds.BitsAllocated = 8
+        ds.BitsStored = 8
+        ds.HighBit = 7
+        if frames > 1:
+            ds.NumberOfFrames = frames
+        samples = b"".join(bytes((v + 40 * f) % 256 for v in values) for f in range(frames))
+        padded = samples + b"\0" * (len(samples) % 2)
+        # Each word holds two samples, the first in its low byte; big endian writes the high
+        # byte first.
+        ds.PixelData = b"".join(padded[i + 1:i + 2] + padded[i:i + 1]
+                                for i in range(0, len(padded), 2))
+        ds["PixelData"].VR = "OW"
+        del ds.WindowCenter
+        del ds.WindowWidth
+        path = save(ds, folder, name, ExplicitVRBigEndian)
+        pixels = decoded_by("dcmconv", path, folder)
+        assert pixels[:len(samples)] == samples, "dcmconv reads other samples"
+        write_reference(folder, name, pixels[:len(samples)], frames, "dcmconv")
 
     for leftover in (native, single):
         os.remove(leftover)

@@ -691,24 +691,35 @@ TEST_F(FillOracleTest, FramesOfOutsideEncodersFillAsTheirDecodersReadThem)
   }
 }
 
-// Lossy colour JPEG labelled YBR_FULL or YBR_FULL_422 decodes to RGB samples, as dcmdjpeg's, and
-// the row then says RGB, as dcmdjpeg's output file does.
-TEST_F(FillOracleTest, LossyLuminanceChrominanceJpegFillsAsRgb)
+// Colour streams labelled as luminance and chrominance decode to RGB samples, as the outside
+// decoder's, and the row then says RGB, as that decoder's output file does: lossy JPEG labelled
+// YBR_FULL or YBR_FULL_422 (dcmdjpeg) and lossless JPEG 2000 labelled YBR_RCT (gdcmconv).
+TEST_F(FillOracleTest, LuminanceChrominanceStreamsFillAsRgb)
 {
-  for (const char* name :
-       {"SC_rgb_dcmtk_+eb+cy+s2.dcm", "SC_rgb_dcmtk_+eb+cy+s4.dcm", "SC_rgb_jpeg_dcmtk.dcm"}) {
-    const std::string path = kPydicomFiles + name;
-    const fs::path decoded = folder_->Path() / (std::string("rgb_") + name);
-    const auto run = velor::testing::RunProgram({"dcmdjpeg", path, decoded.string()});
+  struct Case
+  {
+    const char* name;
+    const char* label;
+    bool gdcm;
+  };
+  for (const Case& c : {Case{"SC_rgb_dcmtk_+eb+cy+s2.dcm", "YBR_FULL_422", false},
+                        Case{"SC_rgb_dcmtk_+eb+cy+s4.dcm", "YBR_FULL", false},
+                        Case{"SC_rgb_jpeg_dcmtk.dcm", "YBR_FULL", false},
+                        Case{"GDCMJ2K_TextGBR.dcm", "YBR_RCT", true}}) {
+    const std::string path = kPydicomFiles + c.name;
+    const fs::path decoded = folder_->Path() / (std::string("rgb_") + c.name);
+    const auto run = c.gdcm
+                         ? velor::testing::RunProgram({"gdcmconv", "--raw", path, decoded.string()})
+                         : velor::testing::RunProgram({"dcmdjpeg", path, decoded.string()});
     ASSERT_TRUE(run.Succeeded()) << run.output;
-    const std::string pixels = DcmdumpPixels(decoded.string(), Scratch(std::string("rgb_") + name));
+    const std::string pixels =
+        DcmdumpPixels(decoded.string(), Scratch(std::string("rgb_") + c.name));
     const PydicomTable labels =
         PydicomValues({path, decoded.string()}, {"PhotometricInterpretation"});
-    ASSERT_NE(labels.at(path).at("PhotometricInterpretation").rfind("YBR_FULL", 0),
-              std::string::npos);
+    ASSERT_EQ(labels.at(path).at("PhotometricInterpretation"), c.label);
     const std::string expected = labels.at(decoded.string()).at("PhotometricInterpretation");
     for (int32_t type : kBothAdapters) {
-      SCOPED_TRACE(std::string(name) + " through type " + std::to_string(type));
+      SCOPED_TRACE(std::string(c.name) + " through type " + std::to_string(type));
       FillResult result = FillFile(path, 0x100, 0, 1, type);
       EXPECT_TRUE(result.filled) << result.refusal.Text();
       if (!result.filled)

@@ -1,6 +1,7 @@
 // Fill through the adapter of type 2, as the data source calls it (flags 0x100, frame 0), on
 // pydicom's files and on CR, DX and intra-oral fixtures made with pydicom at test time: the rows
-// hold pydicom's values and the frame holds dcmdump's pixel bytes.
+// hold pydicom's values and the frame holds dcmdump's pixel bytes. Files that outside encoders
+// make are read through the adapter of type 0 as well, against the outside decoders' pixels.
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
 #include "foundations/datamodule/dataset/CrImageDataRow.h"

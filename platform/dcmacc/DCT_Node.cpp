@@ -268,35 +268,123 @@ int32_t DCT_Node::NumberOfFrames() const
   return count > 0 ? count : 1;
 }
 
-const Fragment* DCT_Node::FrameFragment(int32_t frame) const
+namespace {
+
+// Whether a fragment opens a compressed stream (JPEG SOI FFD8, JPEG 2000 SOC FF4F) and whether it
+// closes one (EOI and EOC are both FFD9, perhaps followed by the pad byte that evens the item).
+bool OpensStream(const std::vector<uint8_t>& bytes)
 {
+  return bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] == 0xD8 || bytes[1] == 0x4F);
+}
+
+bool ClosesStream(const std::vector<uint8_t>& bytes)
+{
+  const size_t n = bytes.size();
+  const auto endsAt = [&](size_t end) {
+    return end >= 2 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9;
+  };
+  return endsAt(n) || (n >= 3 && bytes[n - 1] == 0x00 && endsAt(n - 1));
+}
+
+} // namespace
+
+bool DCT_Node::FrameFragments(int32_t frame, size_t& first, size_t& count) const
+{
+  first = 0;
+  count = 0;
   if (!encapsulated_ || frame < 0)
-    return nullptr;
+    return false;
   const size_t index = static_cast<size_t>(frame);
-  if (framesInMemory_)
-    return index < fragments_.size() ? &fragments_[index] : nullptr;
+  if (framesInMemory_) {
+    if (index >= fragments_.size())
+      return false;
+    first = index;
+    count = 1;
+    return true;
+  }
   if (offsetTable_.size() >= 4) {
-    // The offset table gives where each frame starts among the fragment items (8-byte headers).
+    // The offset table gives where each frame starts among the fragment items (8-byte headers);
+    // the frame runs to the next entry's item, the last one to the end.
     const size_t entries = offsetTable_.size() / 4;
     if (index >= entries)
-      return nullptr;
+      return false;
     const uint32_t start = ReadLittle32(offsetTable_.data() + 4 * index);
+    const uint64_t end =
+        index + 1 < entries ? ReadLittle32(offsetTable_.data() + 4 * (index + 1)) : UINT64_MAX;
     uint64_t position = 0;
-    for (size_t i = 0; i < fragments_.size(); ++i) {
-      if (position == start) {
-        const uint64_t end = position + 8 + fragments_[i].bytes.size();
-        const bool lastFrame = index + 1 == entries;
-        const bool alone = lastFrame ? i + 1 == fragments_.size()
-                                     : end == ReadLittle32(offsetTable_.data() + 4 * (index + 1));
-        return alone ? &fragments_[i] : nullptr;
-      }
-      position += 8 + fragments_[i].bytes.size();
-    }
-    return nullptr;
+    size_t i = 0;
+    while (i < fragments_.size() && position < start)
+      position += 8 + fragments_[i++].bytes.size();
+    if (position != start || i == fragments_.size())
+      return false;
+    first = i;
+    while (i < fragments_.size() && position < end)
+      position += 8 + fragments_[i++].bytes.size();
+    // The next entry must fall on an item too, or the table does not describe these fragments.
+    if (end != UINT64_MAX && position != end)
+      return false;
+    count = i - first;
+    return true;
   }
-  // Without a table: one fragment per frame, or a single frame in a single fragment.
-  const int32_t frames = NumberOfFrames();
-  if (static_cast<size_t>(frames) != fragments_.size() || index >= fragments_.size())
-    return nullptr;
-  return &fragments_[index];
+  // Without a table: a single frame in all the fragments, one fragment per frame, or frames
+  // found by their streams' markers: a frame ends with the fragment that closes its stream and
+  // the next fragment opens the next one.
+  const size_t frames = static_cast<size_t>(NumberOfFrames());
+  if (index >= frames || fragments_.size() < frames)
+    return false;
+  if (frames == 1 || fragments_.size() == frames) {
+    first = frames == 1 ? 0 : index;
+    count = frames == 1 ? fragments_.size() : 1;
+    return true;
+  }
+  std::vector<size_t> starts;
+  bool previousCloses = true;
+  for (size_t i = 0; i < fragments_.size(); ++i) {
+    const bool opens = OpensStream(fragments_[i].bytes);
+    if (i == 0 && !opens)
+      return false;
+    if (previousCloses && opens)
+      starts.push_back(i);
+    previousCloses = ClosesStream(fragments_[i].bytes);
+  }
+  if (starts.size() != frames)
+    return false;
+  first = starts[index];
+  count = (index + 1 < frames ? starts[index + 1] : fragments_.size()) - first;
+  return true;
+}
+
+const Fragment* DCT_Node::FrameFragment(int32_t frame) const
+{
+  size_t first = 0;
+  size_t count = 0;
+  return FrameFragments(frame, first, count) && count == 1 ? &fragments_[first] : nullptr;
+}
+
+uint64_t DCT_Node::EncodedFrameSize(int32_t frame) const
+{
+  size_t first = 0;
+  size_t count = 0;
+  if (!FrameFragments(frame, first, count))
+    return 0;
+  uint64_t size = 0;
+  for (size_t i = first; i < first + count; ++i)
+    size += fragments_[i].bytes.size();
+  return size;
+}
+
+int32_t DCT_Node::GetEncodedFrame(int32_t frame, uint32_t byteCount, void* buffer) const
+{
+  size_t first = 0;
+  size_t count = 0;
+  if (buffer == nullptr || byteCount == 0 || !FrameFragments(frame, first, count) ||
+      EncodedFrameSize(frame) != byteCount)
+    return 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (size_t i = first; i < first + count; ++i) {
+    if (!fragments_[i].bytes.empty())
+      std::memcpy(out, fragments_[i].bytes.data(), fragments_[i].bytes.size());
+    out += fragments_[i].bytes.size();
+  }
+  return 1;
 }

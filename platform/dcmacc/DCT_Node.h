@@ -90,8 +90,14 @@ public:
   const std::vector<velor::dcmacc::Fragment>& Fragments() const { return fragments_; }
   // Replaces the fragment holding frame `frame`; odd lengths get a zero pad byte.
   bool SetFrameFragment(int32_t frame, const void* bytes, uint32_t length);
+  // The fragments [first, first + count) that make frame `frame`; false when none are found.
+  bool FrameFragments(int32_t frame, size_t& first, size_t& count) const;
   // The fragment that holds frame `frame` alone, or null when the frame is not one fragment.
   const velor::dcmacc::Fragment* FrameFragment(int32_t frame) const;
+  // The bytes of a frame's fragments joined: their count (0 when the frame is not found), and a
+  // copy that succeeds only for exactly that count.
+  uint64_t EncodedFrameSize(int32_t frame) const;
+  int32_t GetEncodedFrame(int32_t frame, uint32_t byteCount, void* buffer) const;
   // A data set read from a file remembers whether its sequences had undefined lengths, so that
   // saving writes them the same way.
   void SetUndefinedLengths(bool undefined) { undefinedLengths_ = undefined; }

@@ -90,11 +90,15 @@ VELOR_DCMACC_API int32_t dcAccWriteNode(DCT_Node* node, void* stream);
 // Pixel data.
 VELOR_DCMACC_API DCT_Node* dcAccInsertEncodedPixelDataNode(DCT_Node* parent, int32_t frameCount);
 VELOR_DCMACC_API int32_t dcAccGetFileData(DCT_Node* node, void* buffer, uint32_t length);
+// A native frame of `length` bytes; for encapsulated pixel data, a frame's fragments joined when
+// `length` is their total (what dcAccGetEncodedPixelInfo names for a frame of several fragments).
 VELOR_DCMACC_API int32_t dcAccGetPixelData(DCT_Node* node, int32_t frame, uint32_t length,
                                            void* buffer);
 VELOR_DCMACC_API int32_t dcAccIsEncodedPixelData(DCT_Node* node);
 VELOR_DCMACC_API int32_t dcAccSetEncodedPixelData(DCT_Node* node, int32_t frame, uint32_t length,
                                                   const void* bytes);
+// A frame's compressed byte count and where it lies in the file; file offset -1 when the frame
+// spans several fragments and so is no single run of the file.
 VELOR_DCMACC_API int32_t dcAccGetEncodedPixelInfo(DCT_Node* node, int32_t frame, uint32_t* length,
                                                   int64_t* fileOffset);
 

@@ -182,8 +182,14 @@ DCT_Node* dcAccInsertEncodedPixelDataNode(DCT_Node* parent, int32_t frameCount)
 
 int32_t dcAccGetPixelData(DCT_Node* node, int32_t frame, uint32_t length, void* buffer)
 {
-  return Guarded(0,
-                 [&] { return node != nullptr ? node->GetPixelData(frame, length, buffer) : 0; });
+  return Guarded(0, [&] {
+    if (node == nullptr)
+      return 0;
+    // An encapsulated frame spread over several fragments is not one run of the file: it is
+    // given here, its fragments joined, for exactly the length its encoded pixel info names.
+    return node->IsEncodedPixelData() != 0 ? node->GetEncodedFrame(frame, length, buffer)
+                                           : node->GetPixelData(frame, length, buffer);
+  });
 }
 
 int32_t dcAccIsEncodedPixelData(DCT_Node* node)
@@ -202,11 +208,25 @@ int32_t dcAccGetEncodedPixelInfo(DCT_Node* node, int32_t frame, uint32_t* length
 {
   if (node == nullptr || length == nullptr || fileOffset == nullptr)
     return 0;
-  const velor::dcmacc::Fragment* fragment = node->FrameFragment(frame);
-  if (fragment == nullptr || fragment->fileOffset < 0)
+  size_t first = 0;
+  size_t count = 0;
+  if (!node->FrameFragments(frame, first, count))
     return 0;
-  *length = static_cast<uint32_t>(fragment->bytes.size());
-  *fileOffset = fragment->fileOffset;
+  if (count == 1) {
+    const velor::dcmacc::Fragment& fragment = node->Fragments()[first];
+    if (fragment.fileOffset < 0)
+      return 0;
+    *length = static_cast<uint32_t>(fragment.bytes.size());
+    *fileOffset = fragment.fileOffset;
+    return 1;
+  }
+  // Several fragments: no single file offset holds the frame (offset -1); dcAccGetPixelData
+  // gives its bytes.
+  const uint64_t size = node->EncodedFrameSize(frame);
+  if (size == 0 || size > UINT32_MAX)
+    return 0;
+  *length = static_cast<uint32_t>(size);
+  *fileOffset = -1;
   return 1;
 }
 

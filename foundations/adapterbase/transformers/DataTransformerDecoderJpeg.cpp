@@ -8,6 +8,8 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
 
+#include <cstring>
+
 namespace VemraDental::DataModule::DataTransformerModule {
 
 namespace {
@@ -26,6 +28,42 @@ uint32_t PrecisionOf(const FrameContainerDataType::Frame& frame)
   return frame.GetBitsStored().GetValue();
 }
 
+// Keeps the Bits Stored low bits of every decoded sample (sign-extended for signed pixels), as
+// decoders that read such files do: a stream coded at a higher precision than Bits Stored (12-bit
+// data written at 16-bit precision) otherwise gives samples far outside the stored range.
+template <typename Sample>
+void KeepStoredBits(PointerDataType& output, uint32_t bitsStored, bool isSigned)
+{
+  const uint32_t mask = (1u << bitsStored) - 1;
+  const uint32_t sign = 1u << (bitsStored - 1);
+  uint8_t* bytes = output.GetData();
+  const size_t count = output.GetSize() / sizeof(Sample);
+  for (size_t i = 0; i < count; ++i) {
+    Sample sample;
+    std::memcpy(&sample, bytes + i * sizeof(Sample), sizeof(Sample));
+    uint32_t value = sample & mask;
+    if (isSigned)
+      value = (value ^ sign) - sign; // two's complement of the container's width after the cast
+    sample = static_cast<Sample>(value);
+    std::memcpy(bytes + i * sizeof(Sample), &sample, sizeof(Sample));
+  }
+}
+
+void KeepStoredBits(const FrameContainerDataType::Frame& frame, uint32_t precision,
+                    PointerDataType& output)
+{
+  const uint32_t bitsStored = frame.GetBitsStored().GetValue();
+  const uint32_t bitsAllocated = frame.GetBitsAllocated().GetValue();
+  if (bitsStored == 0 || bitsStored >= precision || bitsStored >= bitsAllocated ||
+      output.GetData() == nullptr)
+    return;
+  const bool isSigned = !frame.GetSigned().IsNull() && frame.GetSigned().GetValue();
+  if (bitsAllocated <= 8)
+    KeepStoredBits<uint8_t>(output, bitsStored, isSigned);
+  else
+    KeepStoredBits<uint16_t>(output, bitsStored, isSigned);
+}
+
 } // namespace
 
 bool DataTransformerDecoderJpeg::DecodeFrames(ImagePixelDataType& group)
@@ -34,7 +72,17 @@ bool DataTransformerDecoderJpeg::DecodeFrames(ImagePixelDataType& group)
   // or Adobe marker to say it; the library would otherwise guess YCbCr and convert.
   componentsAreRgb_ = !group.PhotometricInterpretation.IsNull() &&
                       group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::RGB;
-  return DataTransformerDecoder::DecodeFrames(group);
+  if (!DataTransformerDecoder::DecodeFrames(group))
+    return false;
+  // The library gives three components as RGB: a group that says its components are luminance
+  // and chrominance would make a consumer convert them a second time.
+  const bool ybr =
+      !group.PhotometricInterpretation.IsNull() &&
+      (group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::YBR_FULL ||
+       group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::YBR_FULL_422);
+  if (ybr && group.Frames.SamplesPerPixel.GetValue() == 3 && group.Frames.GetFrameCount() > 0)
+    group.PhotometricInterpretation.SetValue(PhotometricInterpretation::RGB);
+  return true;
 }
 
 template <class Codec>
@@ -54,13 +102,18 @@ bool DataTransformerDecoderJpeg::DecodeFrame(const FrameContainerDataType::Frame
   if (frame == nullptr)
     return false;
   const uint32_t precision = PrecisionOf(*frame);
+  bool decoded = false;
   if (precision <= 8)
-    return DecodeWith<VXDecoderJpeg8>(frame, output, lineStep);
-  if (precision <= 12)
-    return DecodeWith<VXDecoderJpeg12>(frame, output, lineStep);
-  if (precision <= 16)
-    return DecodeWith<VXDecoderJpeg16>(frame, output, lineStep);
-  return Refuse({velor::core::StatusCode::Unsupported, "a JPEG precision above 16 bits"});
+    decoded = DecodeWith<VXDecoderJpeg8>(frame, output, lineStep);
+  else if (precision <= 12)
+    decoded = DecodeWith<VXDecoderJpeg12>(frame, output, lineStep);
+  else if (precision <= 16)
+    decoded = DecodeWith<VXDecoderJpeg16>(frame, output, lineStep);
+  else
+    return Refuse({velor::core::StatusCode::Unsupported, "a JPEG precision above 16 bits"});
+  if (decoded)
+    KeepStoredBits(*frame, precision, output);
+  return decoded;
 }
 
 bool DataTransformerDecoderJpeg::DecodeImage(ImageDataRow* row)

@@ -1,9 +1,25 @@
 #include "foundations/adapterbase/transformers/DataTransformerDecoderJpeg2000.h"
 
 #include "foundations/adapterbase/transformers/DataTransformerDecoderTemplate.h"
+#include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/vxcodec/openjpeg/VXDecoderJpeg2000.h"
 
 namespace VemraDental::DataModule::DataTransformerModule {
+
+bool DataTransformerDecoderJpeg2000::DecodeFrames(ImagePixelDataType& group)
+{
+  if (!DataTransformerDecoder::DecodeFrames(group))
+    return false;
+  // The library undoes the stream's component transform: three components come out as RGB, and
+  // a group that still said YBR_RCT or YBR_ICT would be converted a second time by a consumer.
+  const bool ybr =
+      !group.PhotometricInterpretation.IsNull() &&
+      (group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::YBR_RCT ||
+       group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::YBR_ICT);
+  if (ybr && group.Frames.SamplesPerPixel.GetValue() == 3 && group.Frames.GetFrameCount() > 0)
+    group.PhotometricInterpretation.SetValue(PhotometricInterpretation::RGB);
+  return true;
+}
 
 bool DataTransformerDecoderJpeg2000::DecodeFrame(const FrameContainerDataType::Frame* frame,
                                                  PointerDataType& output, int32_t lineStep)

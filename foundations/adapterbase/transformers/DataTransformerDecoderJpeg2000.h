@@ -11,6 +11,7 @@ public:
       : DataTransformerDecoder(true, rowAlignment, interleave)
   {
   }
+  bool DecodeFrames(ImagePixelDataType& group) override;
   bool DecodeFrame(const FrameContainerDataType::Frame* frame, PointerDataType& output,
                    int32_t lineStep) override;
   bool DecodeImage(ImageDataRow* row) override;

@@ -481,8 +481,8 @@ bool CopyNodeValue(DCT_Node* node, std::unique_ptr<uint8_t[]>& bytes, uint32_t& 
   return DcmAcc32::dcAccGetValue(node, bytes.get()) == 1;
 }
 
-// One frame of Pixel Data: encapsulated frames straight from the file, native ones from the
-// library.
+// One frame of Pixel Data: encapsulated frames of one fragment straight from the file, native
+// ones and those of several fragments from the library.
 bool ReadFrame(const EtiamDataElement& element, std::unique_ptr<uint8_t[]>& bytes, uint32_t& length)
 {
   DCT_Node* node = element.GetNode();
@@ -495,7 +495,8 @@ bool ReadFrame(const EtiamDataElement& element, std::unique_ptr<uint8_t[]>& byte
   if (length == 0)
     return false;
   bytes = std::make_unique<uint8_t[]>(length);
-  if (!encapsulated)
+  // A frame spread over several fragments has no file offset: the library joins them.
+  if (!encapsulated || offset < 0)
     return DcmAcc32::dcAccGetPixelData(node, frame, length, bytes.get()) != 0;
   std::ifstream file(element.filePath, std::ios::binary);
   return file.seekg(offset) && file.read(reinterpret_cast<char*>(bytes.get()), length);

@@ -139,6 +139,7 @@ bool DicomFileDataStream::ReadHeader(DicomDataStreamCallback* callback)
   // The meta group is always explicit VR little endian.
   SetMode(DicomTransferModeExplicitLittle);
   DicomTransferMode selected = DicomTransferModeExplicitLittle;
+  bool deflated = false;
   DicomDataSetElement record;
   while (true) {
     uint8_t group[2];
@@ -158,6 +159,7 @@ bool DicomFileDataStream::ReadHeader(DicomDataStreamCallback* callback)
       if (syntax == TransferSyntax::Unknown)
         return Refuse(
             {StatusCode::Unsupported, "the transfer syntax is not one this reader knows"});
+      deflated = syntax == TransferSyntax::DeflatedExplicitVRLittleEndian;
       if (syntax == TransferSyntax::ImplicitVRLittleEndian)
         selected = DicomTransferModeImplicitLittle;
       else if (syntax == TransferSyntax::ExplicitVRBigEndian)
@@ -168,6 +170,11 @@ bool DicomFileDataStream::ReadHeader(DicomDataStreamCallback* callback)
     if (callback == nullptr || !callback->OnElement(record, *this))
       return Refuse({StatusCode::Malformed, "the data set refused a file meta element"});
   }
+  // A deflated data set is not inflated; read as it lies it would only fail further on, for a
+  // reason that hides the real one.
+  if (deflated)
+    return Refuse({StatusCode::Unsupported,
+                   "the Deflated Explicit VR Little Endian transfer syntax is not read"});
   SetMode(selected);
   return true;
 }

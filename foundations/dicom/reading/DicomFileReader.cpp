@@ -336,6 +336,12 @@ bool DicomFileReader::ReadInstance(InstanceDataRow& row)
     meta.TransferSyntaxUID = TransferSyntax::ImplicitVRLittleEndian;
   }
   row.SourceFile.SetValue(adapter_.GetPath());
+  const TransferSyntax::Enum syntax = meta.TransferSyntaxUID.IsNull()
+                                          ? TransferSyntax::ExplicitVRLittleEndian
+                                          : meta.TransferSyntaxUID.GetValue();
+  nativePixels_ = syntax == TransferSyntax::ImplicitVRLittleEndian ||
+                  syntax == TransferSyntax::ExplicitVRLittleEndian ||
+                  syntax == TransferSyntax::ExplicitVRBigEndian;
 
   if (row.IsKind(DataRowKindImage))
     return ReadImage(static_cast<ImageDataRow&>(row));
@@ -404,6 +410,12 @@ bool DicomFileReader::ReadImagePixel(ImagePixelDataType& group, Element* parent,
       return Refuse({StatusCode::Malformed, "the Samples per Pixel is not positive"});
     if (samples > 1 && group.PlanarConfiguration.IsNull())
       return Refuse({StatusCode::Malformed, "a colour image without a Planar Configuration"});
+    // Uncompressed 4:2:2 data holds two samples a pixel (two lumas share one chroma pair), not
+    // the three that a frame of this container holds.
+    if (nativePixels_ && samples == 3 && !group.PhotometricInterpretation.IsNull() &&
+        PhotometricInterpretationValuesPerPixel(group.PhotometricInterpretation.GetValue()) == 2)
+      return Refuse({StatusCode::Unsupported,
+                     "uncompressed YBR_FULL_422 or YBR_PARTIAL_422 pixel data is not read"});
     const uint32_t bytes = static_cast<uint32_t>(bits / 8);
     const uint32_t rows = static_cast<uint32_t>(group.Rows.GetValue());
     const uint32_t columns = static_cast<uint32_t>(group.Columns.GetValue());

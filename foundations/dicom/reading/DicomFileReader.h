@@ -91,6 +91,8 @@ private:
   uint32_t firstFrame_ = 0;
   int32_t rowAlignment_ = 1;
   int32_t interleave_ = 0;
+  // Whether the file's transfer syntax keeps pixels uncompressed.
+  bool nativePixels_ = false;
 };
 
 } // namespace velor::dicom::reading

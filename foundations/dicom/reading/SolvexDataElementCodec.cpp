@@ -12,6 +12,8 @@
 #include "foundations/dicomwire/wire/DicomTag.h"
 #include "foundations/dicomwire/wire/DicomVr.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <ios>
 #include <limits>
@@ -131,9 +133,53 @@ bool ReadFragments(IDataStream& stream, uint64_t position, uint64_t fileSize,
   return false;
 }
 
+// Whether a fragment opens a compressed stream (JPEG SOI FFD8, JPEG 2000 SOC FF4F) and whether
+// it closes one (EOI and EOC are both FFD9, perhaps followed by the pad byte that evens the item).
+struct FragmentEnds
+{
+  bool opens = false;
+  bool closes = false;
+};
+
+FragmentEnds ReadFragmentEnds(IDataStream& stream, const Fragment& fragment)
+{
+  FragmentEnds ends;
+  uint8_t head[2];
+  if (fragment.length >= 2 && ReadAt(stream, fragment.position, head, 2))
+    ends.opens = head[0] == 0xFF && (head[1] == 0xD8 || head[1] == 0x4F);
+  uint8_t tail[3] = {0, 0, 0};
+  const uint32_t count = fragment.length < 3 ? fragment.length : 3;
+  if (count >= 2 && ReadAt(stream, fragment.position + fragment.length - count, tail, count)) {
+    const uint8_t* last = tail + count - 2;
+    ends.closes = (last[0] == 0xFF && last[1] == 0xD9) ||
+                  (count == 3 && tail[0] == 0xFF && tail[1] == 0xD9 && tail[2] == 0x00);
+  }
+  return ends;
+}
+
+// The first fragment of every frame of a table-less element whose frames span several
+// fragments: a frame ends with the fragment that closes its stream, and the next fragment must
+// open the next stream. Empty when the first fragment opens no stream.
+std::vector<size_t> FrameStartsByMarkers(IDataStream& stream,
+                                         const std::vector<Fragment>& fragments)
+{
+  std::vector<size_t> starts;
+  bool previousCloses = true;
+  for (size_t i = 0; i < fragments.size(); ++i) {
+    const FragmentEnds ends = ReadFragmentEnds(stream, fragments[i]);
+    if (i == 0 && !ends.opens)
+      return {};
+    if (previousCloses && ends.opens)
+      starts.push_back(i);
+    previousCloses = ends.closes;
+  }
+  return starts;
+}
+
 // The fragments of frame n: by the offset table when there is one, all of them for the only
-// frame, one fragment per frame when they are as many as the frames; none otherwise.
-std::vector<Fragment> FragmentsOfFrame(const std::vector<uint32_t>& offsets,
+// frame, one fragment per frame when they are as many as the frames, else by the streams' start
+// and end markers when those give exactly the frames; none otherwise.
+std::vector<Fragment> FragmentsOfFrame(IDataStream& stream, const std::vector<uint32_t>& offsets,
                                        const std::vector<Fragment>& fragments, uint32_t frame,
                                        uint32_t frameCount)
 {
@@ -162,9 +208,16 @@ std::vector<Fragment> FragmentsOfFrame(const std::vector<uint32_t>& offsets,
   }
   if (frameCount <= 1)
     return frame == 0 ? fragments : std::vector<Fragment>{};
-  if (fragments.size() == frameCount && frame < frameCount)
+  if (frame >= frameCount || fragments.size() < frameCount)
+    return {};
+  if (fragments.size() == frameCount)
     return {fragments[frame]};
-  return {};
+  const std::vector<size_t> starts = FrameStartsByMarkers(stream, fragments);
+  if (starts.size() != frameCount)
+    return {};
+  const size_t last = frame + 1 < starts.size() ? starts[frame + 1] : fragments.size();
+  return std::vector<Fragment>(fragments.begin() + static_cast<std::ptrdiff_t>(starts[frame]),
+                               fragments.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 // An owned block of the given size, or null.
@@ -381,20 +434,31 @@ PointerDataType SolvexDataElementCodec::ReadPixelFrame() const
     // The frame must lie inside the element, not merely inside the file.
     if (start + frameLength > position + parsed->length || start + frameLength > fileSize)
       return PointerDataType();
-    std::unique_ptr<uint8_t[]> data = Allocate(frameLength);
-    if (!data || !ReadAt(*stream, start, data.get(), static_cast<uint32_t>(frameLength)))
-      return PointerDataType();
-    // Words of a big-endian file come back in machine order.
-    if (element->IsBigEndian() && parsed->vr == VR::OW) {
-      std::unique_ptr<uint8_t[]> swapped = Allocate(frameLength);
-      if (!swapped)
+    if (!element->IsBigEndian() || parsed->vr != VR::OW) {
+      std::unique_ptr<uint8_t[]> data = Allocate(frameLength);
+      if (!data || !ReadAt(*stream, start, data.get(), static_cast<uint32_t>(frameLength)))
         return PointerDataType();
-      velor::core::LoadRow16(data.get(), reinterpret_cast<uint16_t*>(swapped.get()),
-                             frameLength / 2, velor::core::Endian::Big);
-      if (frameLength % 2 != 0)
-        swapped[frameLength - 1] = data[frameLength - 1];
-      data = std::move(swapped);
+      return Attach(std::move(data), static_cast<uint32_t>(frameLength), element->vr == VR::OW);
     }
+    // Words of a big-endian file come back in machine order. A frame of an odd byte count (8-bit
+    // samples in OW) begins or ends inside a word, so the whole words around it are read and
+    // swapped: the last sample of an odd count sits after the pad byte in the file.
+    const uint64_t offset = frameLength * frame;
+    const uint64_t wordsBegin = offset & ~uint64_t{1};
+    uint64_t wordsEnd = (offset + frameLength + 1) & ~uint64_t{1};
+    if (wordsEnd > parsed->length || position + wordsEnd > fileSize)
+      wordsEnd -= 2; // no pad word in the file: the last byte stays as it is
+    const uint64_t span = std::max(offset + frameLength, wordsEnd) - wordsBegin;
+    std::unique_ptr<uint8_t[]> raw = Allocate(span);
+    std::unique_ptr<uint8_t[]> swapped = Allocate(span);
+    std::unique_ptr<uint8_t[]> data = Allocate(frameLength);
+    if (!raw || !swapped || !data ||
+        !ReadAt(*stream, position + wordsBegin, raw.get(), static_cast<uint32_t>(span)))
+      return PointerDataType();
+    std::memcpy(swapped.get(), raw.get(), span);
+    velor::core::LoadRow16(raw.get(), reinterpret_cast<uint16_t*>(swapped.get()),
+                           (wordsEnd - wordsBegin) / 2, velor::core::Endian::Big);
+    std::memcpy(data.get(), swapped.get() + (offset - wordsBegin), frameLength);
     return Attach(std::move(data), static_cast<uint32_t>(frameLength), element->vr == VR::OW);
   }
 
@@ -403,7 +467,7 @@ PointerDataType SolvexDataElementCodec::ReadPixelFrame() const
   if (!ReadFragments(*stream, position, fileSize, offsets, fragments))
     return PointerDataType();
   const std::vector<Fragment> selected =
-      FragmentsOfFrame(offsets, fragments, frame, element->GetFrameCount());
+      FragmentsOfFrame(*stream, offsets, fragments, frame, element->GetFrameCount());
   uint64_t total = 0;
   for (const Fragment& fragment : selected)
     total += fragment.length;

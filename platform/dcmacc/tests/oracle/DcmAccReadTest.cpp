@@ -169,5 +169,40 @@ TEST(PixelDataTest, EncapsulatedFramesAtTheirFileOffsets)
   }
 }
 
+// Frames that span several fragments, without an offset table (dcmcjpeg's 1 KB fragments): no
+// single file offset holds one, so the library names the joined length with offset -1 and gives
+// the fragments joined, as pydicom finds each frame.
+TEST(PixelDataTest, FramesOfSeveralFragmentsAreGivenJoined)
+{
+  TempFolder folder;
+  const std::string native = folder.File("native.dcm");
+  const std::string path = folder.File("fragments.dcm");
+  RunCommand({"dcmdrle", TestFile("SC_rgb_rle_2frame.dcm"), native});
+  RunCommand({"dcmcjpeg", "+fs", "1", "-ot", native, path});
+  const int frames = std::stoi(Oracle({"frames", path, folder.File("frame")}));
+  ASSERT_EQ(frames, 2);
+  ASSERT_GT(Lines(Oracle({"fragments", path})).size(), 4u);
+  Root root = Open(path);
+  ASSERT_NE(root, nullptr);
+  DCT_Node* pixels = dcAccFindNodeWithGroupElement(root.get(), 0x7FE0, 0x0010);
+  ASSERT_EQ(dcAccIsEncodedPixelData(pixels), 1);
+  for (int frame = 0; frame < frames; ++frame) {
+    SCOPED_TRACE(frame);
+    const std::vector<uint8_t> expected = ReadBytes(folder.File("frame" + std::to_string(frame)));
+    uint32_t length = 0;
+    int64_t offset = 0;
+    ASSERT_EQ(dcAccGetEncodedPixelInfo(pixels, frame, &length, &offset), 1);
+    EXPECT_EQ(offset, -1);
+    ASSERT_EQ(length, expected.size());
+    std::vector<uint8_t> joined(length);
+    ASSERT_EQ(dcAccGetPixelData(pixels, frame, length, joined.data()), 1);
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(dcAccGetPixelData(pixels, frame, length - 2, joined.data()), 0);
+  }
+  uint32_t length = 0;
+  int64_t offset = 0;
+  EXPECT_EQ(dcAccGetEncodedPixelInfo(pixels, frames, &length, &offset), 0);
+}
+
 } // namespace
 } // namespace velor::dcmacc::test

@@ -210,8 +210,8 @@ TEST(ParserOracle, PydicomTestFilesGiveTheirDocumentedOutcome)
       // bare data set for implicit VR).
       {"ExplVR_LitEndNoMeta.dcm", Outcome::NotDicom},
       {"ExplVR_BigEndNoMeta.dcm", Outcome::NotDicom},
-      // Deflated: the data set is not inflated, so it does not parse as explicit VR.
-      {"image_dfl.dcm", Outcome::Fails},
+      // Deflated: the data set is not inflated, and the header says so.
+      {"image_dfl.dcm", Outcome::HeaderFails},
       // No Transfer Syntax UID: the data set is read as explicit VR, but it is implicit.
       {"meta_missing_tsyntax.dcm", Outcome::Fails},
       // Cut short: the last element runs past the end of the file.

@@ -1,6 +1,7 @@
 // Fill through the adapter of type 2, as the data source calls it (flags 0x100, frame 0), on
 // pydicom's files and on CR, DX and intra-oral fixtures made with pydicom at test time: the rows
-// hold pydicom's values and the frame holds dcmdump's pixel bytes.
+// hold pydicom's values and the frame holds dcmdump's pixel bytes. Files that outside encoders
+// make are read through the adapter of type 0 as well, against the outside decoders' pixels.
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
@@ -30,6 +31,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -56,14 +58,16 @@ struct Rows
 struct FillResult
 {
   bool filled = false;
+  Status refusal;
   Rows rows;
 };
 
+// Fill through the own parser's adapter (type 2) or the access library's (type 0).
 FillResult FillFile(const std::string& path, uint32_t flags = 0x100, int32_t firstFrame = 0,
-                    int32_t interleave = 0)
+                    int32_t interleave = 0, int32_t type = DataAdapterType::SolvexFile)
 {
   FillResult result;
-  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::SolvexFile, path));
+  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
   if (!adapter)
     return result;
   DataCollection<InstanceDataRow*> instances;
@@ -72,6 +76,7 @@ FillResult FillFile(const std::string& path, uint32_t flags = 0x100, int32_t fir
   int32_t sopClass = 0;
   result.filled = adapter->Fill(result.rows.dataSet.get(), instances, &options, firstFrame,
                                 alignment, interleave, sopClass);
+  result.refusal = adapter->GetRefusal();
   Rows& rows = result.rows;
   rows.instance = instances.GetFirst();
   if (!result.filled || rows.instance == nullptr)
@@ -532,10 +537,9 @@ TEST_F(FillOracleTest, FailureCasesGiveFalse)
     const char* file;
     int32_t firstFrame;
   };
-  for (const Case& c :
-       {Case{"bad_no_rows.dcm", 0}, Case{"bad_bits12.dcm", 0}, Case{"cr_two_frames.dcm", 2},
-        Case{"cr.dcm", 1}, Case{"bad_short_pixels.dcm", 0},
-        Case{"bad_jpeg_two_frames_no_bot.dcm", 1}}) {
+  for (const Case& c : {Case{"bad_no_rows.dcm", 0}, Case{"bad_bits12.dcm", 0},
+                        Case{"cr_two_frames.dcm", 2}, Case{"cr.dcm", 1},
+                        Case{"bad_short_pixels.dcm", 0}, Case{"jpeg_two_frames_no_bot.dcm", 2}}) {
     SCOPED_TRACE(c.file);
     FillResult result = FillFile(Fixture(c.file), 0x100, c.firstFrame);
     EXPECT_FALSE(result.filled);
@@ -544,15 +548,23 @@ TEST_F(FillOracleTest, FailureCasesGiveFalse)
   EXPECT_FALSE(FillFile(Fixture("missing.dcm")).filled);
 }
 
-// Encapsulated frames spread over several fragments decode whole: one frame from its fragments
-// joined, frames of a multi-frame file from the offset table.
+// Encapsulated frames spread over several fragments decode whole, through both adapters: one
+// frame from its fragments joined, frames of a multi-frame file from the offset table or, without
+// one, from the streams' start and end markers.
 TEST_F(FillOracleTest, FragmentedJpegFramesDecodeToTheNativePixels)
 {
-  for (const auto& [file, frame] : std::vector<std::pair<std::string, int32_t>>{
-           {"jpeg_fragments.dcm", 0}, {"jpeg_two_frames_bot.dcm", 1}}) {
-    SCOPED_TRACE(file);
-    FillResult result = FillFile(Fixture(file), 0x100, frame);
-    ASSERT_TRUE(result.filled);
+  for (const auto& [file, frame, type] : std::vector<std::tuple<std::string, int32_t, int32_t>>{
+           {"jpeg_fragments.dcm", 0, DataAdapterType::SolvexFile},
+           {"jpeg_fragments.dcm", 0, DataAdapterType::EtiamFile},
+           {"jpeg_two_frames_bot.dcm", 1, DataAdapterType::SolvexFile},
+           {"jpeg_two_frames_bot.dcm", 1, DataAdapterType::EtiamFile},
+           {"jpeg_two_frames_no_bot.dcm", 1, DataAdapterType::SolvexFile},
+           {"jpeg_two_frames_no_bot.dcm", 1, DataAdapterType::EtiamFile}}) {
+    SCOPED_TRACE(file + " through type " + std::to_string(type));
+    FillResult result = FillFile(Fixture(file), 0x100, frame, 0, type);
+    EXPECT_TRUE(result.filled) << result.refusal.Text();
+    if (!result.filled)
+      continue;
     // DCMTK decompresses the same file to the reference pixels.
     const fs::path decoded = folder_->Path() / ("decoded_" + file);
     const auto run = velor::testing::RunProgram({"dcmdjpeg", Fixture(file), decoded.string()});
@@ -630,6 +642,121 @@ TEST_F(FillOracleTest, ReencodedFilesDecodeAsTheOutsideDecodersDo)
   ASSERT_NE(cr, nullptr);
   EXPECT_TRUE(cr->ImagerPixelSpacing.IsNull());
   EXPECT_FALSE(cr->PixelSpacing.IsNull());
+}
+
+constexpr int32_t kBothAdapters[] = {DataAdapterType::SolvexFile, DataAdapterType::EtiamFile};
+
+// Frames that other encoders lay out or label in ways easy to read wrongly, through both
+// adapters: every frame as Fill decodes it equals the outside decoder's.
+// - three lossless JPEG frames in 1 KB fragments and three JPEG 2000 frames in three fragments
+//   each, without offset tables: the frames are found by their streams' markers;
+// - 8-bit samples in the OW words of a big-endian file, an odd count: the last one follows the
+//   pad byte in the file;
+// - a lossy stream whose frame header says 16-bit precision for Bits Stored 12: the samples keep
+//   the stored bits, as GDCM gives them.
+TEST_F(FillOracleTest, FramesOfOutsideEncodersFillAsTheirDecodersReadThem)
+{
+  const std::string folder = folder_->File("frames");
+  const auto run =
+      velor::testing::RunPython(std::string(VELOR_TEST_DIR) + "/oracle/make_frame_fixtures.py",
+                                {folder}, velor::testing::ProgramOptions().SeparateErrors());
+  ASSERT_TRUE(run.Succeeded()) << run.errors;
+  struct Case
+  {
+    const char* name;
+    uint32_t frames;
+  };
+  const Case cases[] = {{"jpeg_fs1_three_frames.dcm", 3},
+                        {"j2k_three_frames.dcm", 3},
+                        {"be_ow_odd_8bit.dcm", 1},
+                        {"be_ow_odd_8bit_two_frames.dcm", 2},
+                        {"jpeg_lossy_p16.dcm", 1}};
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name;
+    ASSERT_NE(run.output.find(std::string(c.name) + "\t"), std::string::npos) << c.name;
+    const std::string reference =
+        velor::testing::ReadFileBytes(path.substr(0, path.size() - 4) + ".ref");
+    ASSERT_EQ(reference.size() % c.frames, 0u);
+    const size_t frameSize = reference.size() / c.frames;
+    for (int32_t type : kBothAdapters) {
+      for (uint32_t frame = 0; frame < c.frames; ++frame) {
+        SCOPED_TRACE(std::string(c.name) + " frame " + std::to_string(frame) + " through type " +
+                     std::to_string(type));
+        FillResult result = FillFile(path, 0x100, static_cast<int32_t>(frame), 0, type);
+        EXPECT_TRUE(result.filled) << result.refusal.Text();
+        if (result.filled)
+          EXPECT_TRUE(FrameBytes(result.rows, frame) ==
+                      reference.substr(frame * frameSize, frameSize));
+      }
+    }
+  }
+}
+
+// Colour streams labelled as luminance and chrominance decode to RGB samples, as the outside
+// decoder's, and the row then says RGB, as that decoder's output file does: lossy JPEG labelled
+// YBR_FULL or YBR_FULL_422 (dcmdjpeg) and lossless JPEG 2000 labelled YBR_RCT (gdcmconv).
+TEST_F(FillOracleTest, LuminanceChrominanceStreamsFillAsRgb)
+{
+  struct Case
+  {
+    const char* name;
+    const char* label;
+    bool gdcm;
+  };
+  for (const Case& c : {Case{"SC_rgb_dcmtk_+eb+cy+s2.dcm", "YBR_FULL_422", false},
+                        Case{"SC_rgb_dcmtk_+eb+cy+s4.dcm", "YBR_FULL", false},
+                        Case{"SC_rgb_jpeg_dcmtk.dcm", "YBR_FULL", false},
+                        Case{"GDCMJ2K_TextGBR.dcm", "YBR_RCT", true}}) {
+    const std::string path = kPydicomFiles + c.name;
+    const fs::path decoded = folder_->Path() / (std::string("rgb_") + c.name);
+    const auto run = c.gdcm
+                         ? velor::testing::RunProgram({"gdcmconv", "--raw", path, decoded.string()})
+                         : velor::testing::RunProgram({"dcmdjpeg", path, decoded.string()});
+    ASSERT_TRUE(run.Succeeded()) << run.output;
+    const std::string pixels =
+        DcmdumpPixels(decoded.string(), Scratch(std::string("rgb_") + c.name));
+    const PydicomTable labels =
+        PydicomValues({path, decoded.string()}, {"PhotometricInterpretation"});
+    ASSERT_EQ(labels.at(path).at("PhotometricInterpretation"), c.label);
+    const std::string expected = labels.at(decoded.string()).at("PhotometricInterpretation");
+    for (int32_t type : kBothAdapters) {
+      SCOPED_TRACE(std::string(c.name) + " through type " + std::to_string(type));
+      FillResult result = FillFile(path, 0x100, 0, 1, type);
+      EXPECT_TRUE(result.filled) << result.refusal.Text();
+      if (!result.filled)
+        continue;
+      EXPECT_TRUE(FrameBytes(result.rows, 0) == pixels);
+      const auto* image = dynamic_cast<const ImageDataRow*>(result.rows.instance);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->ImagePixel.PhotometricInterpretation.ToString(), expected);
+    }
+  }
+}
+
+// Files a reader does not take give the reason that names what it lacks, not a damage they do
+// not have: uncompressed 4:2:2 colour (two samples a pixel) through both adapters, and a deflated
+// data set through the own parser.
+TEST_F(FillOracleTest, UnreadPixelFormsAreRefusedAsUnsupported)
+{
+  struct Case
+  {
+    const char* file;
+    int32_t type;
+    const char* named; // a part of the reason
+  };
+  const Case cases[] = {
+      {"SC_ybr_full_422_uncompressed.dcm", DataAdapterType::SolvexFile, "YBR_FULL_422"},
+      {"SC_ybr_full_422_uncompressed.dcm", DataAdapterType::EtiamFile, "YBR_FULL_422"},
+      {"image_dfl.dcm", DataAdapterType::SolvexFile, "Deflated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " through type " + std::to_string(c.type));
+    FillResult result = FillFile(kPydicomFiles + c.file, 0x100, 0, 0, c.type);
+    EXPECT_FALSE(result.filled);
+    EXPECT_EQ(result.refusal.Code(), StatusCode::Unsupported) << result.refusal.Text();
+    EXPECT_NE(std::string(result.refusal.Text()).find(c.named), std::string::npos)
+        << result.refusal.Text();
+  }
 }
 
 // The names of pydicom's character-set files decode as pydicom decodes them.

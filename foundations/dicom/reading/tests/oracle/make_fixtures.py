@@ -6,8 +6,9 @@ make_fixtures.py <folder> [--large]
 Good files: the CR, DX and intra-oral images the plug-ins produce (private group 0009, block 0x11,
 creator "IlmoDentalPrivate" for CR and "SOLVEX" for DX and intra-oral), the CR image in big-endian,
 implicit-VR and bare data-set forms, a two-frame image and a JPEG lossless image whose one frame
-spans three fragments. Damaged files: no Rows, Bits Allocated 12, Pixel Data shorter than one frame
-with an element behind it, and a two-frame encapsulated image without an offset table.
+spans three fragments, and two-frame images of two fragments a frame with and without an offset
+table. Damaged files: no Rows, Bits Allocated 12, Pixel Data shorter than one frame with an element
+behind it.
 With --large, cr_large.dcm: a 2048 x 2304 16-bit CR image (9 MB) for the benchmarks.
 """
 import os
@@ -249,7 +250,7 @@ def main():
     two.PixelData = encapsulate([frame, frame], fragments_per_frame=2, has_bot=True)
     save(two, folder, "jpeg_two_frames_bot.dcm", JPEGLosslessSV1)
     two.PixelData = encapsulate([frame, frame], fragments_per_frame=2, has_bot=False)
-    save(two, folder, "bad_jpeg_two_frames_no_bot.dcm", JPEGLosslessSV1)
+    save(two, folder, "jpeg_two_frames_no_bot.dcm", JPEGLosslessSV1)
     os.remove(jpeg)
 
     if "--large" in sys.argv:

@@ -338,7 +338,7 @@ def check_sc(folder):
     uids = {}
     for name in names:
         path = os.path.join(folder, name)
-        result = subprocess.run(["dciodvfy", path], capture_output=True, text=True)
+        result = subprocess.run(["dciodvfy", "-new", path], capture_output=True, text=True)
         errors = [line for line in (result.stdout + result.stderr).splitlines()
                   if line.startswith("Error")]
         if errors:

@@ -184,7 +184,7 @@ TEST(DirectoryOracleTest, WrittenDirectoriesPassDciodvfyAndMatchTheToolkit)
     ASSERT_NE(adapter, nullptr);
     ASSERT_TRUE(adapter->WriteDirectory(profile));
 
-    const auto verified = velor::testing::RunProgram({"dciodvfy", (media / "DICOMDIR").string()});
+    const auto verified = velor::testing::RunProgram({"dciodvfy", "-new", (media / "DICOMDIR").string()});
     EXPECT_NE(verified.output.find("BasicDirectory"), std::string::npos) << verified.output;
     EXPECT_EQ(verified.output.find("Error"), std::string::npos) << verified.output;
 

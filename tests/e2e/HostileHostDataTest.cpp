@@ -13,7 +13,6 @@
 #include <iterator>
 #include <map>
 #include <ostream>
-#include <sstream>
 
 #include "bridge/module/VemraDentAdaptation.h"
 #include "platform/devices/DeviceLayout.h"
@@ -28,7 +27,7 @@
 #include "pluginhost/IImage.h"
 #include "pluginhost/IPatient.h"
 #include "pluginhost/IStudy.h"
-#include "testing/RunProgram.h"
+#include "testing/DicomOracles.h"
 #include "testing/TempSystemRoot.h"
 
 namespace {
@@ -39,51 +38,6 @@ using velor::devices::Device;
 constexpr const char* kOnePlate = "[Scenario]\nImages=1\n"
                                   "[Image1]\nKind=intraoral\nWidth=300\nHeight=400\nBits=12\n"
                                   "SpacingX=0.04\nSpacingY=0.04\n";
-
-// pydicom: each keyword's decoded text (names in their "^" and "=" form, values joined by "\").
-constexpr const char* kDecodedTexts = R"(
-import sys, pydicom
-d = pydicom.dcmread(sys.argv[1])
-def text(v):
-    if isinstance(v, (list, pydicom.multival.MultiValue)):
-        return '\\'.join(str(x) for x in v)
-    return str(v)
-for k in sys.argv[2:]:
-    v = d.data_element(k) if k in d else None
-    sys.stdout.buffer.write((k + '\t' + ('<absent>' if v is None else text(v.value)) + '\n').encode('utf-8'))
-)";
-
-std::map<std::string, std::string> DecodedTexts(const std::string& file,
-                                                const std::map<std::string, std::string>& expected)
-{
-  std::vector<std::string> argv = {VELOR_PYTHON, "-c", kDecodedTexts, file};
-  for (const auto& entry : expected)
-    argv.push_back(entry.first);
-  const auto run =
-      velor::testing::RunProgram(argv, velor::testing::ProgramOptions{}.SeparateErrors());
-  EXPECT_TRUE(run.Succeeded()) << run.output << run.errors;
-  std::map<std::string, std::string> texts;
-  std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t tab = line.find('\t');
-    if (tab != std::string::npos)
-      texts[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return texts;
-}
-
-// Every error line of dciodvfy -new.
-std::string IodErrors(const std::string& file)
-{
-  const auto run = velor::testing::RunProgram({"dciodvfy", "-new", file});
-  EXPECT_TRUE(run.started);
-  std::string errors;
-  std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Error", 0) == 0)
-      errors += line + "\n";
-  return errors;
-}
 
 std::vector<fs::path> DicomFilesUnder(const fs::path& folder)
 {
@@ -209,7 +163,7 @@ TEST_P(HostileHostDataTest, UidsThatAreNoUidsAreRefusedAndEveryTextEndsUpValid)
   EXPECT_EQ(fs::weakly_canonical(stored[0]),
             fs::weakly_canonical(imageFolder / (kValidUid + "_1.dcm")));
 
-  EXPECT_EQ(IodErrors(stored[0]), "");
+  EXPECT_EQ(velor::testing::IodErrors(stored[0]), "");
   const std::map<std::string, std::string> expected = {
       {"SpecificCharacterSet", "ISO_IR 192"},
       {"StudyInstanceUID", kValidUid},
@@ -227,7 +181,7 @@ TEST_P(HostileHostDataTest, UidsThatAreNoUidsAreRefusedAndEveryTextEndsUpValid)
       // A short text may hold a backslash.
       {"InstitutionAddress", "Rue 1\\2"},
   };
-  EXPECT_EQ(DecodedTexts(stored[0], expected), expected);
+  EXPECT_EQ(velor::testing::PydicomTexts(stored[0], expected), expected);
   EXPECT_TRUE(acquisition->ReleaseImages());
   // The refusal is told in the plug-in's trace file.
   const std::string module = fs::path(scanner.module).stem().string();
@@ -273,8 +227,8 @@ TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolde
     if (message == 0x721 && wParam != 0) {
       files = DicomFilesUnder(root.Path());
       for (const fs::path& file : files) {
-        errors += IodErrors(file.string());
-        decoded = DecodedTexts(file.string(), expected);
+        errors += velor::testing::IodErrors(file.string());
+        decoded = velor::testing::PydicomTexts(file.string(), expected);
       }
     }
     return win32::SendMessage(saver.Handle(), message, wParam, lParam);
@@ -331,9 +285,10 @@ TEST(HostileHostDataBridgeTest, TheFullAcquisitionRecordIsRefusedOrFittedWhereIt
     if (message == 0x721 && wParam != 0) {
       files = DicomFilesUnder(root.Path());
       for (const fs::path& file : files) {
-        errors += IodErrors(file.string());
-        decoded = DecodedTexts(file.string(), expected);
-        storedUid = DecodedTexts(file.string(), {{"StudyInstanceUID", ""}})["StudyInstanceUID"];
+        errors += velor::testing::IodErrors(file.string());
+        decoded = velor::testing::PydicomTexts(file.string(), expected);
+        storedUid = velor::testing::PydicomTexts(file.string(),
+                                                 {{"StudyInstanceUID", ""}})["StudyInstanceUID"];
       }
     }
     return win32::SendMessage(saver.Handle(), message, wParam, lParam);

@@ -2,33 +2,17 @@
 // pydicom the values the writer fills.
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "acquisition/framework/DicomFileStore.h"
 #include "acquisition/framework/tests/FrameworkFixture.h"
 #include "acquisition/interface/CapabilityIds.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
 #include "foundations/datamodule/dataset/SeriesDataRow.h"
+#include "testing/DicomOracles.h"
 #include "testing/RunProgram.h"
 
 namespace velor::acquisition::testing {
 namespace {
-
-// The error lines of dciodvfy: every one is a fault of the file.
-std::string IodErrors(const std::string& output)
-{
-  std::string errors;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    end = end == std::string::npos ? output.size() : end;
-    const std::string line = output.substr(start, end - start);
-    if (line.rfind("Error", 0) == 0)
-      errors += line + "\n";
-    start = end + 1;
-  }
-  return errors;
-}
 
 class WrittenFilesOracleTest : public FrameworkTest
 {
@@ -75,10 +59,7 @@ TEST_F(WrittenFilesOracleTest, CrFilesPassTheIodCheckAndCarryTheirValues)
     std::vector<std::string> study = {FileName(uid, 1), FileName(uid, 2), FileName(uid, 3)};
     for (const std::string& file : study) {
       ASSERT_TRUE(std::filesystem::exists(file)) << file;
-      const velor::testing::ProgramResult iod =
-          velor::testing::RunProgram({"dciodvfy", "-new", file});
-      EXPECT_TRUE(iod.started);
-      EXPECT_EQ(IodErrors(iod.output), "") << file;
+      EXPECT_EQ(velor::testing::IodErrors(file), "") << file;
     }
     std::vector<std::string> arguments = {charSet.dicomCharSet};
     arguments.insert(arguments.end(), study.begin(), study.end());
@@ -88,38 +69,6 @@ TEST_F(WrittenFilesOracleTest, CrFilesPassTheIodCheckAndCarryTheirValues)
     files.insert(files.end(), study.begin(), study.end());
   }
   EXPECT_EQ(files.size(), 6u);
-}
-
-// pydicom: the declared character set, then each attribute's decoded text (names in their
-// "^" and "=" form, values joined by "\\").
-constexpr const char* kDecodedTexts = R"(
-import sys, pydicom
-d = pydicom.dcmread(sys.argv[1])
-def text(v):
-    if isinstance(v, (list, pydicom.multival.MultiValue)):
-        return '\\'.join(str(x) for x in v)
-    return str(v)
-for k in sys.argv[2:]:
-    v = d.data_element(k) if k in d else None
-    sys.stdout.buffer.write((k + '\t' + ('<absent>' if v is None else text(v.value)) + '\n').encode('utf-8'))
-)";
-
-std::map<std::string, std::string> DecodedTexts(const std::string& file,
-                                                const std::vector<std::string>& keywords)
-{
-  std::vector<std::string> argv = {VELOR_PYTHON, "-c", kDecodedTexts, file};
-  argv.insert(argv.end(), keywords.begin(), keywords.end());
-  const velor::testing::ProgramResult run =
-      velor::testing::RunProgram(argv, velor::testing::ProgramOptions{}.SeparateErrors());
-  EXPECT_TRUE(run.Succeeded()) << run.output << run.errors;
-  std::map<std::string, std::string> texts;
-  std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t tab = line.find('\t');
-    if (tab != std::string::npos)
-      texts[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return texts;
 }
 
 // Whatever texts the rows hold, the file is valid: a delimiter inside one value or component is
@@ -180,10 +129,7 @@ TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
     ASSERT_EQ(device_.Acquire(ChannelId()), 1);
     const std::string file = FileName(uid, 1);
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
-    const velor::testing::ProgramResult iod =
-        velor::testing::RunProgram({"dciodvfy", "-new", file});
-    EXPECT_TRUE(iod.started);
-    EXPECT_EQ(IodErrors(iod.output), "") << file;
+    EXPECT_EQ(velor::testing::IodErrors(file), "") << file;
 
     const std::map<std::string, std::string> expected = {
         {"SpecificCharacterSet", charSet.declared},
@@ -198,10 +144,7 @@ TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
         {"OperatorsName", cyrillic + "\\" + suzuki},
         {"InstitutionName", std::string(64, 'i')},
     };
-    std::vector<std::string> keywords;
-    for (const auto& [keyword, text] : expected)
-      keywords.push_back(keyword);
-    EXPECT_EQ(DecodedTexts(file, keywords), expected);
+    EXPECT_EQ(velor::testing::PydicomTexts(file, expected), expected);
     // What was given, whole, for whoever reads the trace at the debug level.
     EXPECT_TRUE(HasTrace("'ID\\7" + std::string(96, '7') + "'"));
     EXPECT_TRUE(HasTrace("'" + std::string(100, 'd') + "'"));

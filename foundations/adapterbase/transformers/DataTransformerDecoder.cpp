@@ -21,6 +21,16 @@ int32_t DataTransformerDecoder::OutputLineStep(const FrameContainerDataType& fra
   return static_cast<int32_t>(rowAlignment_ < 0 ? -aligned : aligned);
 }
 
+void DataTransformerDecoder::LabelDecodedAsRgb(ImagePixelDataType& group,
+                                               PhotometricInterpretation::Enum first,
+                                               PhotometricInterpretation::Enum second)
+{
+  const auto& label = group.PhotometricInterpretation;
+  const bool relabel = !label.IsNull() && (label.GetValue() == first || label.GetValue() == second);
+  if (relabel && group.Frames.SamplesPerPixel.GetValue() == 3 && group.Frames.GetFrameCount() > 0)
+    group.PhotometricInterpretation.SetValue(PhotometricInterpretation::RGB);
+}
+
 bool DataTransformerDecoder::DecodeFrames(ImagePixelDataType& group)
 {
   FrameContainerDataType& frames = group.Frames;

@@ -48,6 +48,10 @@ public:
 protected:
   // The line step of the decoded rows of a frame of this container.
   int32_t OutputLineStep(const FrameContainerDataType& frames) const;
+  // After decoding: a codec that hands three components out as RGB whatever the stream held
+  // relabels a group that said `first` or `second`, so that no consumer converts them again.
+  static void LabelDecodedAsRgb(ImagePixelDataType& group, PhotometricInterpretation::Enum first,
+                                PhotometricInterpretation::Enum second);
 
 private:
   int32_t rowAlignment_;

@@ -74,14 +74,9 @@ bool DataTransformerDecoderJpeg::DecodeFrames(ImagePixelDataType& group)
                       group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::RGB;
   if (!DataTransformerDecoder::DecodeFrames(group))
     return false;
-  // The library gives three components as RGB: a group that says its components are luminance
-  // and chrominance would make a consumer convert them a second time.
-  const bool ybr =
-      !group.PhotometricInterpretation.IsNull() &&
-      (group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::YBR_FULL ||
-       group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::YBR_FULL_422);
-  if (ybr && group.Frames.SamplesPerPixel.GetValue() == 3 && group.Frames.GetFrameCount() > 0)
-    group.PhotometricInterpretation.SetValue(PhotometricInterpretation::RGB);
+  // The library gives three components as RGB.
+  LabelDecodedAsRgb(group, PhotometricInterpretation::YBR_FULL,
+                    PhotometricInterpretation::YBR_FULL_422);
   return true;
 }
 

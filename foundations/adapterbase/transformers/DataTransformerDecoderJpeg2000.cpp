@@ -10,14 +10,8 @@ bool DataTransformerDecoderJpeg2000::DecodeFrames(ImagePixelDataType& group)
 {
   if (!DataTransformerDecoder::DecodeFrames(group))
     return false;
-  // The library undoes the stream's component transform: three components come out as RGB, and
-  // a group that still said YBR_RCT or YBR_ICT would be converted a second time by a consumer.
-  const bool ybr =
-      !group.PhotometricInterpretation.IsNull() &&
-      (group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::YBR_RCT ||
-       group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::YBR_ICT);
-  if (ybr && group.Frames.SamplesPerPixel.GetValue() == 3 && group.Frames.GetFrameCount() > 0)
-    group.PhotometricInterpretation.SetValue(PhotometricInterpretation::RGB);
+  // The library undoes the stream's component transform: three components come out as RGB.
+  LabelDecodedAsRgb(group, PhotometricInterpretation::YBR_RCT, PhotometricInterpretation::YBR_ICT);
   return true;
 }
 

@@ -24,15 +24,29 @@ namespace {
 std::mutex theMessageLock;
 std::condition_variable theMessageArrived;
 std::map<TW_UINT32, std::vector<TW_UINT16>> theDeliveredMessages;
+std::map<TW_UINT32, TwainHarness::MessageHandler> theMessageHandlers;
 
 TW_UINT16 RecordMessage(TW_IDENTITY* /*origin*/, TW_IDENTITY* destination, TW_UINT32 dataGroup,
                         TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF /*data*/)
 {
-  if (destination != nullptr && dataGroup == DG_CONTROL && dataArgumentType == DAT_NULL) {
+  if (destination == nullptr || dataGroup != DG_CONTROL || dataArgumentType != DAT_NULL) {
+    return TWRC_SUCCESS;
+  }
+  TwainHarness::MessageHandler handler;
+  {
     std::lock_guard<std::mutex> guard(theMessageLock);
     theDeliveredMessages[destination->Id].push_back(message);
-    theMessageArrived.notify_all();
+    const auto found = theMessageHandlers.find(destination->Id);
+    if (found != theMessageHandlers.end()) {
+      handler = found->second;
+    }
   }
+  // The application's own work, which may call the source again, runs before the test hears of
+  // the message.
+  if (handler) {
+    handler(message);
+  }
+  theMessageArrived.notify_all();
   return TWRC_SUCCESS;
 }
 
@@ -78,7 +92,8 @@ TwainHarness::TwainHarness(const std::filesystem::path& modulePath,
   std::filesystem::create_directories(sourceFolder_);
   std::filesystem::create_directories(acquireFolder_);
   std::filesystem::create_directories(folder_ / "root");
-  const std::filesystem::path installed = sourceFolder_ / modulePath.filename();
+  installed_ = sourceFolder_ / modulePath.filename();
+  const std::filesystem::path& installed = installed_;
   // A copy, not a link: a module that cannot be unloaded (thread-local data of the platform
   // loader keeps it) would otherwise carry its state from one test into the next.
   std::filesystem::copy_file(modulePath, installed);
@@ -110,6 +125,7 @@ TwainHarness::~TwainHarness()
     CloseManager(*application);
     std::lock_guard<std::mutex> guard(theMessageLock);
     theDeliveredMessages.erase(application->identity.Id);
+    theMessageHandlers.erase(application->identity.Id);
   }
   // The source module stays loaded until the process ends: the platform's memory handles keep
   // a process-lifetime size table inside it, which unloading would turn into a reported leak.
@@ -332,4 +348,35 @@ void TwainHarness::FreeHandle(TW_HANDLE handle)
 TW_MEMREF TwainHarness::LockHandle(TW_HANDLE handle)
 {
   return entryPoint_.DSM_MemLock != nullptr ? entryPoint_.DSM_MemLock(handle) : handle;
+}
+
+void TwainHarness::OnMessage(const Application& application, MessageHandler handler)
+{
+  std::lock_guard<std::mutex> guard(theMessageLock);
+  theMessageHandlers[application.identity.Id] = std::move(handler);
+}
+
+void TwainHarness::ReleaseSourceModule()
+{
+  if (source_ != nullptr) {
+    dlclose(source_);
+  }
+  source_ = nullptr;
+  dsEntry_ = nullptr;
+  stateProbe_ = nullptr;
+}
+
+bool TwainHarness::SourceModuleLoaded() const
+{
+  void* handle = dlopen(installed_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) {
+    return false;
+  }
+  dlclose(handle);
+  return true;
+}
+
+void* TwainHarness::SourceSymbol(const char* name) const
+{
+  return source_ != nullptr ? dlsym(source_, name) : nullptr;
 }

@@ -10,7 +10,14 @@ TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
   // Only channels of the plate scanners, and none that answers the 0x10018 query.
   AcquisitionSensorTypeValidation validation(velor::acquisition::DeviceFamily::ComputedRadiography,
                                              false);
-  const bool acquired = dataSource_.StartAcquisition(&validation, images);
+  bool acquired = false;
+  try {
+    acquired = dataSource_.StartAcquisition(&validation, images);
+  } catch (...) {
+    // A failed acquisition still closes and unloads the plug-ins, as every other does.
+    dataSource_.CloseDevices();
+    throw;
+  }
   dataSource_.CloseDevices();
   return acquired ? 0 : 1;
 }

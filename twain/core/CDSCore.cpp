@@ -46,7 +46,10 @@ size_t CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList&
       gBeforeImageProcessing(path);
     auto raw = std::make_unique<VXImage>();
     float spacing = 0.25f;
-    if (core.FillRawImage(path, *raw, spacing)) {
+    const bool filled = core.FillRawImage(path, *raw, spacing);
+    // What the processing made on first use goes after the gate at exit.
+    win32::ExitGate::Arm();
+    if (filled) {
       pending.push_back(PendingImage{std::move(raw), spacing});
       DeleteFile(path);
       continue;

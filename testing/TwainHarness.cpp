@@ -25,6 +25,8 @@ std::mutex theMessageLock;
 std::condition_variable theMessageArrived;
 std::map<TW_UINT32, std::vector<TW_UINT16>> theDeliveredMessages;
 std::map<TW_UINT32, TwainHarness::MessageHandler> theMessageHandlers;
+// Handlers still at work, per application: a wait for a message ends only after them.
+std::map<TW_UINT32, int> theRunningHandlers;
 
 TW_UINT16 RecordMessage(TW_IDENTITY* /*origin*/, TW_IDENTITY* destination, TW_UINT32 dataGroup,
                         TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF /*data*/)
@@ -39,12 +41,19 @@ TW_UINT16 RecordMessage(TW_IDENTITY* /*origin*/, TW_IDENTITY* destination, TW_UI
     const auto found = theMessageHandlers.find(destination->Id);
     if (found != theMessageHandlers.end()) {
       handler = found->second;
+      ++theRunningHandlers[destination->Id];
     }
   }
   // The application's own work, which may call the source again, runs before the test hears of
   // the message.
   if (handler) {
     handler(message);
+  }
+  // Told under the lock: the source's thread may be detached, and only the lock orders its
+  // last touch of the condition before the condition's end.
+  std::lock_guard<std::mutex> guard(theMessageLock);
+  if (handler) {
+    --theRunningHandlers[destination->Id];
   }
   theMessageArrived.notify_all();
   return TWRC_SUCCESS;
@@ -126,6 +135,7 @@ TwainHarness::~TwainHarness()
     std::lock_guard<std::mutex> guard(theMessageLock);
     theDeliveredMessages.erase(application->identity.Id);
     theMessageHandlers.erase(application->identity.Id);
+    theRunningHandlers.erase(application->identity.Id);
   }
   // The source module stays loaded until the process ends: the platform's memory handles keep
   // a process-lifetime size table inside it, which unloading would turn into a reported leak.
@@ -280,7 +290,8 @@ TW_UINT16 TwainHarness::WaitForMessage(const Application& application, size_t se
   std::unique_lock<std::mutex> guard(theMessageLock);
   const bool arrived = theMessageArrived.wait_for(guard, kMessageWait, [&] {
     const auto found = theDeliveredMessages.find(application.identity.Id);
-    return found != theDeliveredMessages.end() && found->second.size() > seen;
+    return found != theDeliveredMessages.end() && found->second.size() > seen &&
+           theRunningHandlers[application.identity.Id] == 0;
   });
   return arrived ? theDeliveredMessages[application.identity.Id][seen] : MSG_NULL;
 }

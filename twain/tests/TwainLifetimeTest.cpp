@@ -5,12 +5,14 @@
 // only in some runs.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +122,48 @@ TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
 
 // ---- The whole transfer and the close inside the message --------------------------------------
 
+// The address ranges of a loaded module, from the process's map.
+std::vector<std::pair<uintptr_t, uintptr_t>> ModuleRanges(const fs::path& module)
+{
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(module.string()) == std::string::npos)
+      continue;
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    char dash = 0;
+    std::istringstream(line) >> std::hex >> start >> dash >> end;
+    ranges.emplace_back(start, end);
+  }
+  return ranges;
+}
+
+// Keeps the address ranges of an unloaded module taken, so that the next copy of the module
+// loads elsewhere: a module unloaded by the scan thread and its successor at the same addresses
+// would look to ThreadSanitizer like one object written by two threads without order.
+class RangeReservations
+{
+public:
+  ~RangeReservations()
+  {
+    for (const auto& [start, length] : taken_)
+      munmap(reinterpret_cast<void*>(start), length);
+  }
+  void Take(const std::vector<std::pair<uintptr_t, uintptr_t>>& ranges)
+  {
+    for (const auto& [start, end] : ranges) {
+      void* address = mmap(reinterpret_cast<void*>(start), end - start, PROT_NONE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+      if (address != MAP_FAILED)
+        taken_.emplace_back(reinterpret_cast<uintptr_t>(address), end - start);
+    }
+  }
+
+private:
+  std::vector<std::pair<uintptr_t, size_t>> taken_;
+};
+
 struct CallbackCase
 {
   const char* name;
@@ -129,6 +173,7 @@ struct CallbackCase
 TEST(TwainLifetime, TheWholeTransferAndCloseInsideTheMessageLeaveTheSourceUnloaded)
 {
   const CallbackCase cases[] = {{"protocol 2.5", 5}, {"protocol 2.1", 1}};
+  RangeReservations unloadedCopies;
   for (const CallbackCase& c : cases) {
     for (int run = 0; run < kRepetitions; ++run) {
       SCOPED_TRACE(std::string(c.name) + " run " + std::to_string(run));
@@ -142,6 +187,7 @@ TEST(TwainLifetime, TheWholeTransferAndCloseInsideTheMessageLeaveTheSourceUnload
       ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
       // From here on only the manager holds the source, as in an application's process.
       harness.ReleaseSourceModule();
+      const auto moduleRanges = ModuleRanges(harness.Folder());
 
       std::vector<std::string> calls;
       harness.OnMessage(application, [&](TW_UINT16 message) {
@@ -183,6 +229,7 @@ TEST(TwainLifetime, TheWholeTransferAndCloseInsideTheMessageLeaveTheSourceUnload
       while (harness.SourceModuleLoaded() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       EXPECT_FALSE(harness.SourceModuleLoaded());
+      unloadedCopies.Take(moduleRanges);
       ASSERT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
     }
   }

@@ -1,12 +1,15 @@
 #include "twain/CTwainCR.h"
 
 #include "acquisition/interface/PluginInterface.h"
+#include "platform/win32/ExitGate.h"
 #include "pluginhost/AcquisitionSensorTypeValidation.h"
 
 TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
 {
   if (!dataSource_.Open(parent))
     return 1;
+  // The plug-ins' statics, made by their loading, go after this module's exit gate.
+  win32::ExitGate::Arm();
   // Only channels of the plate scanners, and none that answers the 0x10018 query.
   AcquisitionSensorTypeValidation validation(velor::acquisition::DeviceFamily::ComputedRadiography,
                                              false);

@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/win32/Process.h"
 #include "testing/RunProgram.h"
 #include "testing/TwainHarness.h"
 
@@ -62,39 +64,112 @@ void StageGreyImages(TwainHarness& harness, int count)
 
 // ---- Exit in the middle of a scan, or with images waiting -------------------------------------
 
-// The application side of one run, in a process of its own (this program again): open, set the
-// native transfer, enable without user interface, then exit() while the plug-in still scans
-// (state 5) or once the images wait (state 6).
-void RunApplicationThatExits(int state)
+// The Merovale plug-in with its simulated scanner program, whose scan takes a moment and yields
+// one small intraoral plate.
+void InstallMerovaleScanner(const TwainHarness& harness)
 {
-  if (state == 5) {
-    TwainHarness harness(VELOR_TWAIN_SOURCE);
+  const fs::path folder =
+      harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
+  fs::create_directories(folder);
+  fs::copy_file(VELOR_MEROVALE_PLUGIN, folder / "MerovalePlugin.so");
+  fs::copy_file(VELOR_DCMACC, folder / "dcmacc32.so");
+  std::ofstream(folder / "AcqConfiguration.xml")
+      << "<?xml version=\"1.0\"?>\n<AcqDevices><devices><device id=\"MerovalePlugin.dll\">"
+      << "<sensortypes><sensortype id=\"CR\"/></sensortypes></device></devices></AcqDevices>\n";
+  const fs::path scenario = harness.Folder() / "scenario.ini";
+  std::ofstream(scenario) << "[Scenario]\nImages=1\nDelay=300\n[Image1]\nKind=intraoral\n"
+                             "Width=60\nHeight=80\nBits=12\nSpacingX=0.04\nSpacingY=0.04\n";
+  const std::string programs = VELOR_DEVICE_PROGRAMS;
+  if (RunCommand({programs + "/DeviceSetup", "merovale", programs, scenario.string()}) != 0)
+    std::_Exit(4);
+}
+
+// Whether a child of this process runs the program of that file name.
+bool ChildProgramRuns(const std::string& name)
+{
+  for (const int32_t id : win32::EnumProcesses()) {
+    if (win32::ProcessImageName(id) != name)
+      continue;
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    std::istringstream fields(text.substr(close + 1));
+    char state = 0;
+    int parent = 0;
+    if (fields >> state >> parent && parent == getpid())
+      return true;
+  }
+  return false;
+}
+
+bool LogHolds(const fs::path& log, const std::string& text)
+{
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+// Waits until the scan has reached the plug-in's wait for its scanner; ends the process when it
+// does not come.
+template <typename Reached>
+void AwaitScan(Reached reached)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!reached()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      std::_Exit(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// The application side of one run, in a process of its own (this program again): open, set the
+// native transfer, enable without user interface, then exit() while the plug-in scans (state 5:
+// the scripted plug-in's endless scan, or the Merovale scanner program's short one) or once the
+// images wait (state 6).
+void RunApplicationThatExits(const std::string& mode)
+{
+  const bool waiting = mode == "waiting";
+  TwainHarness harness(waiting ? VELOR_TWAIN_STAGED_SOURCE : VELOR_TWAIN_SOURCE);
+  const fs::path plugins =
+      harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
+  if (mode == "scripted") {
     // A scan far longer than the test may take: an exit that waited for it would not end.
     InstallScriptedPlugin(harness, "wait 600000\n");
-    TwainHarness::Application& application = harness.OpenedApplication();
-    if (SetNativeTransfer(harness, application) != TWRC_SUCCESS ||
-        harness.EnableOnly(application, false) != TWRC_SUCCESS)
+  } else if (mode == "merovale") {
+    InstallMerovaleScanner(harness);
+  } else {
+    StageGreyImages(harness, 2);
+  }
+  TwainHarness::Application& application = harness.OpenedApplication();
+  if (SetNativeTransfer(harness, application) != TWRC_SUCCESS)
+    std::_Exit(3);
+  if (waiting) {
+    if (harness.Enable(application, false) != TWRC_SUCCESS ||
+        harness.MessagesFor(application) != std::vector<TW_UINT16>{MSG_XFERREADY})
       std::_Exit(3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::exit(0);
   }
-  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
-  StageGreyImages(harness, 2);
-  TwainHarness::Application& application = harness.OpenedApplication();
-  if (SetNativeTransfer(harness, application) != TWRC_SUCCESS ||
-      harness.Enable(application, false) != TWRC_SUCCESS ||
-      harness.MessagesFor(application) != std::vector<TW_UINT16>{MSG_XFERREADY})
+  if (harness.EnableOnly(application, false) != TWRC_SUCCESS)
     std::_Exit(3);
+  if (mode == "scripted")
+    AwaitScan([&] { return LogHolds(plugins / "Px5120Plugin.log", "Acquire "); });
+  else
+    AwaitScan([] { return ChildProgramRuns("Scanner_interface.exe"); });
   std::exit(0);
 }
 
 // Not a test of its own: the body of the child processes below, run only when they start it.
 TEST(TwainLifetimeChild, ApplicationThatExits)
 {
-  const char* state = std::getenv(kChildVariable);
-  if (state == nullptr)
+  const char* mode = std::getenv(kChildVariable);
+  if (mode == nullptr)
     GTEST_SKIP() << "run by TwainLifetime.ExitDuringAScanOrWithImagesWaitingEndsCleanly";
-  RunApplicationThatExits(std::atoi(state));
+  RunApplicationThatExits(mode);
 }
 
 std::string ThisProgram()
@@ -102,22 +177,63 @@ std::string ThisProgram()
   return fs::read_symlink("/proc/self/exe").string();
 }
 
+// The files that the Merovale scanner program left in its image folder of a child's system root.
+std::vector<fs::path> ScannerFiles(const fs::path& childTemp)
+{
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const auto& harness : fs::directory_iterator(childTemp, error)) {
+    const fs::path images = harness.path() / "root" / "c" / "Ilmo" / "Images";
+    for (const auto& file : fs::directory_iterator(images, error))
+      if (file.path().extension() == ".raw")
+        files.push_back(file.path());
+  }
+  return files;
+}
+
 TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
 {
-  for (const int state : {5, 6}) {
-    setenv(kChildVariable, std::to_string(state).c_str(), 1);
-    for (int run = 0; run < kRepetitions; ++run) {
-      velor::testing::ProgramOptions options;
-      // Generous: the scan the child leaves behind would run for ten minutes.
-      options.timeout = std::chrono::seconds(120);
-      const auto result = velor::testing::RunProgram(
-          {ThisProgram(), "--gtest_filter=TwainLifetimeChild.ApplicationThatExits"}, options);
-      ASSERT_TRUE(result.started);
-      ASSERT_FALSE(result.timedOut) << "state " << state << " run " << run;
-      ASSERT_EQ(result.exitCode, 0) << "state " << state << " run " << run << "\n" << result.output;
+  // Each child's folders go below one of ours: a process that exits leaves its harness's.
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-lifetime-" + std::to_string(getpid()));
+  // A few children at a time: each spends most of its life loading modules.
+  constexpr int kAtOnce = 4;
+  for (const std::string mode : {"scripted", "merovale", "waiting"}) {
+    for (int first = 0; first < kRepetitions; first += kAtOnce) {
+      std::vector<std::future<velor::testing::ProgramResult>> children;
+      for (int run = first; run < std::min(first + kAtOnce, kRepetitions); ++run) {
+        const fs::path childTemp = temp / (mode + std::to_string(run));
+        fs::create_directories(childTemp);
+        children.push_back(std::async(std::launch::async, [childTemp, mode] {
+          velor::testing::ProgramOptions options;
+          // Generous: the scripted scan a child leaves behind would run for ten minutes.
+          options.timeout = std::chrono::seconds(120);
+          return velor::testing::RunProgram(
+              {"/usr/bin/env", "TMPDIR=" + childTemp.string(),
+               std::string(kChildVariable) + "=" + mode, ThisProgram(),
+               "--gtest_filter=TwainLifetimeChild.ApplicationThatExits"},
+              options);
+        }));
+      }
+      for (auto& child : children) {
+        const velor::testing::ProgramResult result = child.get();
+        EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0)
+            << mode << ": exit code " << result.exitCode << "\n"
+            << result.output;
+      }
     }
   }
-  unsetenv(kChildVariable);
+  // The scanner program outlives the application and leaves its plate on disk, where the next
+  // acquisition finds it.
+  for (int run = 0; run < kRepetitions; ++run) {
+    const fs::path childTemp = temp / ("merovale" + std::to_string(run));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ScannerFiles(childTemp).empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ScannerFiles(childTemp).size(), 1u) << "merovale run " << run;
+  }
+  std::error_code error;
+  fs::remove_all(temp, error);
 }
 
 // ---- The whole transfer and the close inside the message --------------------------------------

@@ -24,15 +24,38 @@ namespace {
 std::mutex theMessageLock;
 std::condition_variable theMessageArrived;
 std::map<TW_UINT32, std::vector<TW_UINT16>> theDeliveredMessages;
+std::map<TW_UINT32, TwainHarness::MessageHandler> theMessageHandlers;
+// Handlers still at work, per application: a wait for a message ends only after them.
+std::map<TW_UINT32, int> theRunningHandlers;
 
 TW_UINT16 RecordMessage(TW_IDENTITY* /*origin*/, TW_IDENTITY* destination, TW_UINT32 dataGroup,
                         TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF /*data*/)
 {
-  if (destination != nullptr && dataGroup == DG_CONTROL && dataArgumentType == DAT_NULL) {
+  if (destination == nullptr || dataGroup != DG_CONTROL || dataArgumentType != DAT_NULL) {
+    return TWRC_SUCCESS;
+  }
+  TwainHarness::MessageHandler handler;
+  {
     std::lock_guard<std::mutex> guard(theMessageLock);
     theDeliveredMessages[destination->Id].push_back(message);
-    theMessageArrived.notify_all();
+    const auto found = theMessageHandlers.find(destination->Id);
+    if (found != theMessageHandlers.end()) {
+      handler = found->second;
+      ++theRunningHandlers[destination->Id];
+    }
   }
+  // The application's own work, which may call the source again, runs before the test hears of
+  // the message.
+  if (handler) {
+    handler(message);
+  }
+  // Told under the lock: the source's thread may be detached, and only the lock orders its
+  // last touch of the condition before the condition's end.
+  std::lock_guard<std::mutex> guard(theMessageLock);
+  if (handler) {
+    --theRunningHandlers[destination->Id];
+  }
+  theMessageArrived.notify_all();
   return TWRC_SUCCESS;
 }
 
@@ -78,7 +101,8 @@ TwainHarness::TwainHarness(const std::filesystem::path& modulePath,
   std::filesystem::create_directories(sourceFolder_);
   std::filesystem::create_directories(acquireFolder_);
   std::filesystem::create_directories(folder_ / "root");
-  const std::filesystem::path installed = sourceFolder_ / modulePath.filename();
+  installed_ = sourceFolder_ / modulePath.filename();
+  const std::filesystem::path& installed = installed_;
   // A copy, not a link: a module that cannot be unloaded (thread-local data of the platform
   // loader keeps it) would otherwise carry its state from one test into the next.
   std::filesystem::copy_file(modulePath, installed);
@@ -110,6 +134,8 @@ TwainHarness::~TwainHarness()
     CloseManager(*application);
     std::lock_guard<std::mutex> guard(theMessageLock);
     theDeliveredMessages.erase(application->identity.Id);
+    theMessageHandlers.erase(application->identity.Id);
+    theRunningHandlers.erase(application->identity.Id);
   }
   // The source module stays loaded until the process ends: the platform's memory handles keep
   // a process-lifetime size table inside it, which unloading would turn into a reported leak.
@@ -264,7 +290,8 @@ TW_UINT16 TwainHarness::WaitForMessage(const Application& application, size_t se
   std::unique_lock<std::mutex> guard(theMessageLock);
   const bool arrived = theMessageArrived.wait_for(guard, kMessageWait, [&] {
     const auto found = theDeliveredMessages.find(application.identity.Id);
-    return found != theDeliveredMessages.end() && found->second.size() > seen;
+    return found != theDeliveredMessages.end() && found->second.size() > seen &&
+           theRunningHandlers[application.identity.Id] == 0;
   });
   return arrived ? theDeliveredMessages[application.identity.Id][seen] : MSG_NULL;
 }
@@ -332,4 +359,35 @@ void TwainHarness::FreeHandle(TW_HANDLE handle)
 TW_MEMREF TwainHarness::LockHandle(TW_HANDLE handle)
 {
   return entryPoint_.DSM_MemLock != nullptr ? entryPoint_.DSM_MemLock(handle) : handle;
+}
+
+void TwainHarness::OnMessage(const Application& application, MessageHandler handler)
+{
+  std::lock_guard<std::mutex> guard(theMessageLock);
+  theMessageHandlers[application.identity.Id] = std::move(handler);
+}
+
+void TwainHarness::ReleaseSourceModule()
+{
+  if (source_ != nullptr) {
+    dlclose(source_);
+  }
+  source_ = nullptr;
+  dsEntry_ = nullptr;
+  stateProbe_ = nullptr;
+}
+
+bool TwainHarness::SourceModuleLoaded() const
+{
+  void* handle = dlopen(installed_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) {
+    return false;
+  }
+  dlclose(handle);
+  return true;
+}
+
+void* TwainHarness::SourceSymbol(const char* name) const
+{
+  return source_ != nullptr ? dlsym(source_, name) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,20 @@ public:
   // Messages the manager delivered to the callback of an application, in order.
   std::vector<TW_UINT16> MessagesFor(const Application& application) const;
 
+  // Work an application does inside its callback, on the thread that delivers the message (the
+  // source's acquisition thread), after the message is recorded. Set before the message comes.
+  using MessageHandler = std::function<void(TW_UINT16 message)>;
+  void OnMessage(const Application& application, MessageHandler handler);
+
+  // Drops the harness's own reference to the source module: the manager's are then the only
+  // ones, as in an application process, and the source is unloaded at MSG_CLOSEDS. Direct,
+  // SourceState and SourceSymbol are not available afterwards.
+  void ReleaseSourceModule();
+  // Whether the installed source module is loaded in this process.
+  bool SourceModuleLoaded() const;
+  // An export of the source module (a test module's probe); null when it has none.
+  void* SourceSymbol(const char* name) const;
+
   // Images for the staged source's next acquisition: 8 or 16 bits per sample, 1 or 3 planes,
   // samples interleaved per pixel, with a pixel spacing in millimetres.
   void StageImage(int width, int height, int planes, int maxValue,
@@ -90,6 +105,7 @@ public:
 private:
   std::filesystem::path folder_;
   std::filesystem::path sourceFolder_;
+  std::filesystem::path installed_;
   std::filesystem::path acquireFolder_;
   void* manager_ = nullptr;
   void* source_ = nullptr;

@@ -1,14 +1,75 @@
 #include "twain/CTwainDispatcher.h"
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
 #include <string>
-#include <system_error>
 
 #include "foundations/core/ExternalLibrary.h"
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
+#include "platform/win32/ExitGate.h"
+
+// What an acquisition thread starts with: the dispatcher, the application's window and the
+// reference to this module that the thread holds until it has left the module's code.
+struct AcquisitionThreadStart
+{
+  CTwainDispatcher* dispatcher = nullptr;
+  TW_HANDLE parent = nullptr;
+  void* module = nullptr;
+};
+
+struct AcquisitionThreadAccess
+{
+  static void Run(AcquisitionThreadStart& start);
+};
+
+// The acquisition thread runs the body, then drops its reference to the module without ever
+// returning into it: the module's last reference may be this one (the application closed the
+// source from inside our message, and the manager unloaded it). The entry leaves for dlclose as
+// if the thread's caller had called it, so dlclose returns straight into the thread library.
+extern "C" __attribute__((visibility("hidden"))) void* VelorTwainAcquisitionBody(void* start);
+extern "C" __attribute__((visibility("hidden"))) void* VelorTwainAcquisitionThread(void* start);
+#if !defined(__x86_64__)
+#error "the acquisition thread's entry is written for x86-64"
+#endif
+asm(R"(
+  .text
+  .p2align 4
+  .type VelorTwainAcquisitionThread, @function
+VelorTwainAcquisitionThread:
+  sub $8, %rsp
+  call VelorTwainAcquisitionBody@PLT
+  add $8, %rsp
+  test %rax, %rax
+  jz 1f
+  mov %rax, %rdi
+  jmp *dlclose@GOTPCREL(%rip)
+1:
+  ret
+  .size VelorTwainAcquisitionThread, .-VelorTwainAcquisitionThread
+)");
 
 namespace {
+
+// Set on acquisition threads: a triplet that such a thread makes (from the application's
+// callback) must not wait for the acquisition it is part of.
+thread_local bool tOnAcquisitionThread = false;
+
+// A new reference to the module holding this code; null when there is none to take.
+void* ReferenceThisModule()
+{
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&ReferenceThisModule), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return nullptr;
+  }
+  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+}
 
 void CopyText(TW_STR32& destination, const char* text)
 {
@@ -56,6 +117,37 @@ TW_UINT16 ConfiguredOutputBits()
 }
 
 } // namespace
+
+extern "C" void* VelorTwainAcquisitionBody(void* start)
+{
+  std::unique_ptr<AcquisitionThreadStart> owned(static_cast<AcquisitionThreadStart*>(start));
+  AcquisitionThreadAccess::Run(*owned);
+  {
+    // The process may have begun to exit meanwhile: the thread then stops here, before it
+    // lets go of the module that the exit is tearing down.
+    win32::ExitGate::Work lastLook;
+  }
+  return owned->module;
+}
+
+void AcquisitionThreadAccess::Run(AcquisitionThreadStart& start)
+{
+  tOnAcquisitionThread = true;
+  CTwainDispatcher& dispatcher = *start.dispatcher;
+  // The exit waits for this work; the statics it uses exist by now, those of the plug-ins have
+  // gates of their own.
+  win32::ExitGate::Arm();
+  win32::ExitGate::Work work;
+  try {
+    dispatcher.RunAcquisition(start.parent);
+  } catch (...) {
+    // RunAcquisition turns every failure of the acquisition into a message; what is left (a
+    // failed trace) has nobody to tell.
+  }
+  std::lock_guard<std::recursive_mutex> guard(dispatcher.lock_);
+  --dispatcher.runningAcquisitions_;
+  dispatcher.acquisitionEnded_.notify_all();
+}
 
 CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
 {
@@ -167,16 +259,12 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
         (origin == nullptr || origin->Id != applicationIdentity_.Id)) {
       return TWRC_FAILURE;
     }
-    if (leavesAcquisition && acquisition_.joinable() &&
-        acquisition_.get_id() != std::this_thread::get_id()) {
+    if (leavesAcquisition && runningAcquisitions_ > 0 && !tOnAcquisitionThread) {
       // The application gives up the acquisition: its images must not become pending. The
       // plug-ins are not interrupted; the triplet waits for them, without the lock, which the
       // acquisition needs to end.
       cancelAcquisition_ = true;
-      std::thread finishing = std::move(acquisition_);
-      guard.unlock();
-      finishing.join();
-      guard.lock();
+      AwaitAcquisitionEnd(guard);
     }
     const Handler handler = FindHandler(dataGroup, dataArgumentType, message);
     if (handler == nullptr) {
@@ -197,34 +285,76 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
 
 void CTwainDispatcher::WaitForAcquisition()
 {
-  std::thread finishing;
-  {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!acquisition_.joinable() || acquisition_.get_id() == std::this_thread::get_id()) {
-      return;
-    }
-    finishing = std::move(acquisition_);
-  }
-  finishing.join();
+  std::unique_lock<std::recursive_mutex> guard(lock_);
+  AwaitAcquisitionEnd(guard);
 }
 
-void CTwainDispatcher::ReleaseAcquisitionThread()
+void CTwainDispatcher::AwaitAcquisitionEnd(std::unique_lock<std::recursive_mutex>& guard)
 {
-  if (!acquisition_.joinable()) {
+  if (tOnAcquisitionThread) {
     return;
   }
-  if (acquisition_.get_id() == std::this_thread::get_id()) {
-    acquisition_.detach();
-  } else {
-    // Only a finished acquisition reaches here (the source is back in state 400).
-    acquisition_.join();
+  acquisitionEnded_.wait(
+      guard, [this] { return runningAcquisitions_ == 0 || win32::ExitGate::Closing(); });
+}
+
+bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
+{
+  auto start = std::make_unique<AcquisitionThreadStart>();
+  start->dispatcher = this;
+  start->parent = parent;
+  start->module = ReferenceThisModule();
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) {
+    if (start->module != nullptr) {
+      dlclose(start->module);
+    }
+    return false;
   }
+  // Nobody joins it: its end is told through acquisitionEnded_, and it leaves the module
+  // after that.
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  ++runningAcquisitions_;
+  const int error = pthread_create(&thread, &attributes, &VelorTwainAcquisitionThread, start.get());
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    --runningAcquisitions_;
+    if (start->module != nullptr) {
+      dlclose(start->module);
+    }
+    return false;
+  }
+  start.release();
+  return true;
+}
+
+TW_UINT16 CTwainDispatcher::AcquireOrFail(TW_HANDLE parent, PendingImageList& images,
+                                          TW_UINT16& failure)
+{
+  failure = TWCC_SUCCESS;
+  try {
+    return Acquire(parent, images);
+  } catch (const std::bad_alloc&) {
+    failure = TWCC_LOWMEMORY;
+    VX_TRACE(TraceLog::ERROR)("RunAcquisition: the acquisition ran out of memory");
+  } catch (const std::exception& error) {
+    failure = TWCC_BUMMER;
+    VX_TRACE(TraceLog::ERROR)("RunAcquisition: the acquisition failed: %s", error.what());
+  } catch (...) {
+    failure = TWCC_BUMMER;
+    VX_TRACE(TraceLog::ERROR)("RunAcquisition: the acquisition failed");
+  }
+  // Whatever it made before the failure goes with it.
+  images.clear();
+  return 1;
 }
 
 void CTwainDispatcher::RunAcquisition(TW_HANDLE parent)
 {
   PendingImageList images;
-  const TW_UINT16 result = Acquire(parent, images);
+  TW_UINT16 failure = TWCC_SUCCESS;
+  const TW_UINT16 result = AcquireOrFail(parent, images, failure);
   Notice notice;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -235,6 +365,9 @@ void CTwainDispatcher::RunAcquisition(TW_HANDLE parent)
        "disabled during the acquisition",
        static_cast<int>(images.size()));
       return;
+    }
+    if (failure != TWCC_SUCCESS) {
+      conditionCode_ = failure;
     }
     if (result == 1 || images.empty()) {
       NotifyCloseDSReq();
@@ -247,6 +380,8 @@ void CTwainDispatcher::RunAcquisition(TW_HANDLE parent)
     }
     notice = TakeNotice();
   }
+  // The application hears of nothing once the process has begun to exit.
+  win32::ExitGate::Checkpoint();
   SendToManager(notice);
 }
 
@@ -306,7 +441,6 @@ TW_UINT16 CTwainDispatcher::CloseDataSource(TwainTriplet& /*triplet*/)
     // Images not taken belong to this session's patient and application; the next opening
     // must not receive them. A running acquisition was given up before this handler.
     DiscardPendingImages();
-    ReleaseAcquisitionThread();
   } else {
     conditionCode_ = TWCC_SEQERROR;
     status = TWRC_FAILURE;
@@ -330,15 +464,13 @@ TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)
     ("EnableDataSource hAppWnd %x ShowUI %d",
      static_cast<unsigned>(reinterpret_cast<uintptr_t>(parent)), userInterface->ShowUI);
     showUI_ = userInterface->ShowUI != 0;
-    ReleaseAcquisitionThread();
     cancelAcquisition_ = false;
     // The source has no user interface of its own: it starts acquiring at once, and the
     // application hears of the images (or of none) by message when the acquisition is over.
     state_ = kStateEnabled;
-    try {
-      acquisition_ = std::thread(&CTwainDispatcher::RunAcquisition, this, parent);
+    if (StartAcquisitionThread(parent)) {
       status = TWRC_SUCCESS;
-    } catch (const std::system_error&) {
+    } else {
       state_ = kStateOpen;
       Fail(TWCC_LOWMEMORY);
     }
@@ -356,7 +488,6 @@ TW_UINT16 CTwainDispatcher::DisableDataSource(TwainTriplet& /*triplet*/)
   if (state_ == kStateEnabled) {
     state_ = kStateOpen;
     DiscardPendingImages();
-    ReleaseAcquisitionThread();
     status = TWRC_SUCCESS;
   } else {
     Fail(TWCC_SEQERROR);

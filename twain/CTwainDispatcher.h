@@ -1,10 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "platform/twainabi/TwainDefinitions.h"
 #include "twain/PendingImage.h"
@@ -27,6 +27,8 @@ struct TwainTriplet
 // that MSG_ENABLEDS starts: it runs on a thread of its own, so that MSG_ENABLEDS returns at once
 // (state 500), and its images become pending (state 600, MSG_XFERREADY) when it is over.
 // Triplets may arrive on any thread; one lock orders them with the end of the acquisition.
+// The acquisition thread keeps the module loaded until it has left the module's code, so that an
+// application may close the source (and the manager unload it) from inside the source's message.
 class CTwainDispatcher
 {
 public:
@@ -49,7 +51,9 @@ public:
   TW_UINT16 Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
                      TW_UINT16 message, TW_MEMREF data);
 
-  // Waits until a running acquisition is over and its message has been sent.
+  // Waits until a running acquisition is over and its message has been sent; returns at once on
+  // the acquisition thread, and once the process has begun to exit (the acquisition then stops
+  // where it is and never ends).
   void WaitForAcquisition();
 
   int32_t GetState() const;
@@ -89,12 +93,17 @@ private:
   static void SendToManager(Notice& notice);
   static void ReportSend(TW_UINT16 message, TW_UINT16 result);
   void DiscardPendingImages();
-  // The acquisition thread's body: acquires, then makes the images pending and says so.
+  // Starts the acquisition thread (with the lock held); false when it cannot be started.
+  bool StartAcquisitionThread(TW_HANDLE parent);
+  // The acquisition thread's body: acquires, then makes the images pending and says so. Nothing
+  // thrown on the way leaves it: it becomes a failed acquisition.
   void RunAcquisition(TW_HANDLE parent);
-  // Joins a finished acquisition thread; the thread itself (an application answering our
-  // message from its callback) lets it go instead.
-  void ReleaseAcquisitionThread();
+  TW_UINT16 AcquireOrFail(TW_HANDLE parent, PendingImageList& images, TW_UINT16& failure);
+  // Waits (with the lock held once) until no acquisition runs, unless called on an acquisition
+  // thread (an application answering our message from its callback) or during the exit.
+  void AwaitAcquisitionEnd(std::unique_lock<std::recursive_mutex>& guard);
   void NoteImagesArrived();
+  friend struct AcquisitionThreadAccess;
 
   // Identity, open and close.
   TW_UINT16 GetIdentity(TwainTriplet& triplet);
@@ -150,7 +159,10 @@ private:
   // Orders the application's triplets and the end of the acquisition; recursive because the
   // application may answer a message sent from inside one of its own calls.
   mutable std::recursive_mutex lock_;
-  std::thread acquisition_;
+  std::condition_variable_any acquisitionEnded_;
+  // Acquisition threads that have not yet ended: a thread whose application disabled the source
+  // from inside its message may still be on its way out when the next one starts.
+  int32_t runningAcquisitions_ = 0;
   bool cancelAcquisition_ = false;
   TW_UINT16 queuedMessage_ = MSG_NULL;
   bool showUI_ = false;

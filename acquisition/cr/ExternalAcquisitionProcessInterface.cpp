@@ -13,6 +13,7 @@
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/PatientDataRow.h"
+#include "platform/win32/ExitGate.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/FileVersion.h"
 #include "platform/win32/Process.h"
@@ -138,7 +139,11 @@ bool ExternalAcquisitionProcessInterface::LaunchProcess(uint32_t& exitCode, cons
   // The host's thread waits here; a program that never ends is stopped after the longest wait.
   const uint32_t limitMs = ProgramTimeoutMs();
   const auto start = std::chrono::steady_clock::now();
+  // When the host process exits meanwhile, the scan stops in this wait and the program goes on:
+  // its files stay for the next acquisition.
+  win32::ExitGate::Arm();
   while (process.Wait(kWaitSliceMs) == win32::WAIT_TIMEOUT) {
+    win32::ExitGate::Checkpoint();
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     if (waited.count() >= limitMs) {
@@ -150,6 +155,7 @@ bool ExternalAcquisitionProcessInterface::LaunchProcess(uint32_t& exitCode, cons
     }
   }
 
+  win32::ExitGate::Checkpoint();
   uint32_t code = 0;
   process.GetExitCode(code);
   // A crash is a failed acquisition; only a code the program chose says how many images it left.

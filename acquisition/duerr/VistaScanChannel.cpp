@@ -13,6 +13,7 @@
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
+#include "platform/win32/ExitGate.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Process.h"
 
@@ -27,6 +28,7 @@ using namespace VemraDental::DataModule;
 constexpr const char* kSoftwareKey = "Software\\Duerr\\VistaScan";
 constexpr const char* kJobName = "Vemra Solvex";
 constexpr const char* kConfigProgram = "VistaScanConfig.exe";
+constexpr uint32_t kWaitSliceMs = 100;
 
 bool ReadVistaScanValue(const char* name, std::string& out)
 {
@@ -191,8 +193,18 @@ bool VistaScanChannel::LaunchProcess(uint32_t& exitCode, const std::string& path
     return false;
   win32::ProcessHandle config = FindProcessByName(kConfigProgram);
   if (config.Valid()) {
-    // A configuration process that never ends is stopped after the longest wait.
-    if (config.Wait(ProgramTimeoutMs()) != win32::WAIT_OBJECT_0) {
+    // A configuration process that never ends is stopped after the longest wait. The wait goes
+    // in slices: when the host process exits meanwhile, the scan stops here.
+    const uint32_t limitMs = ProgramTimeoutMs();
+    uint32_t waited = 0;
+    uint32_t result = win32::WAIT_TIMEOUT;
+    win32::ExitGate::Arm();
+    while (waited < limitMs && (result = config.Wait(std::min(kWaitSliceMs, limitMs - waited))) ==
+                                   win32::WAIT_TIMEOUT) {
+      waited += kWaitSliceMs;
+      win32::ExitGate::Checkpoint();
+    }
+    if (result != win32::WAIT_OBJECT_0) {
       VX_TRACE(TraceLog::ERROR)
       ("%s did not end within %u s and is stopped", kConfigProgram, ProgramTimeoutMs() / 1000);
       config.Terminate();

@@ -423,9 +423,10 @@ TW_UINT16 DataSourceManager::FromSource(Guard& guard, TW_IDENTITY* origin, TW_ID
     session.messages.push_back(message);
     return TWRC_SUCCESS;
   }
-  // Copies, and the source kept loaded: the application may close the source or the manager
-  // from inside its callback while the source's own call is still on the stack.
-  const std::shared_ptr<Library> keepLoaded = session.library;
+  // Copies: the application may close the source or the manager from inside its callback. As
+  // with the public manager, closing the source unloads it there and then, although the
+  // source's own call is still on the stack: the source keeps itself loaded for as long as it
+  // needs to.
   DSMENTRYPROC callback = session.callback;
   TW_IDENTITY sourceIdentity = session.identity;
   TW_IDENTITY applicationIdentity = application->identity;

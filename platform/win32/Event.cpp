@@ -3,14 +3,34 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 namespace win32 {
 namespace {
 
+// The one lock and condition of every event. A thread may still wait on it when the process
+// exits (a plug-in's writer between two images): destroying the condition under a waiter would
+// block the exit for good, so it is then left to the end of the process.
 struct EventState
 {
+  EventState() { new (&storage) std::condition_variable(); }
+  ~EventState()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (waiters == 0)
+      Changed().~condition_variable();
+  }
+  EventState(const EventState&) = delete;
+  EventState& operator=(const EventState&) = delete;
+
+  std::condition_variable& Changed()
+  {
+    return *std::launder(reinterpret_cast<std::condition_variable*>(&storage));
+  }
+
   std::mutex lock;
-  std::condition_variable changed;
+  int32_t waiters = 0; // guarded by lock
+  alignas(std::condition_variable) unsigned char storage[sizeof(std::condition_variable)];
 };
 
 EventState& State()
@@ -35,7 +55,7 @@ void Event::Set()
     std::lock_guard<std::mutex> guard(state.lock);
     signalled_ = true;
   }
-  state.changed.notify_all();
+  state.Changed().notify_all();
 }
 
 void Event::Reset()
@@ -76,9 +96,15 @@ uint32_t WaitForEvents(std::initializer_list<Event*> events, bool waitAll, uint3
     }
     return waitAll ? all : first != nullptr;
   };
+  ++state.waiters;
+  bool signalled = true;
   if (timeoutMs == INFINITE) {
-    state.changed.wait(guard, ready);
-  } else if (!state.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), ready)) {
+    state.Changed().wait(guard, ready);
+  } else {
+    signalled = state.Changed().wait_for(guard, std::chrono::milliseconds(timeoutMs), ready);
+  }
+  --state.waiters;
+  if (!signalled) {
     return WAIT_TIMEOUT;
   }
   if (!waitAll) {

@@ -28,6 +28,9 @@ struct QueueTable
   QueueTable() { keyMade = pthread_key_create(&key, &ThreadEnded) == 0; }
   ~QueueTable()
   {
+    // After the key's destructor of any thread that has just ended (a detached acquisition
+    // thread, when the process exits).
+    std::lock_guard<std::mutex> lock(mutex);
     if (keyMade) {
       pthread_key_delete(key);
     }

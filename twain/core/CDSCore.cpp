@@ -7,6 +7,7 @@
 #include "foundations/core/FileUtils.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/imaging/VXImage.h"
+#include "platform/win32/ExitGate.h"
 #include "platform/win32/MessageBox.h"
 #include "pluginhost/AcquisitionParametersValidation.h"
 #include "pluginhost/AutoAddRef_IDMCountRefBase.h"
@@ -14,6 +15,7 @@
 #include "pluginhost/DeviceManager.h"
 #include "pluginhost/IAcquisition.h"
 #include "pluginhost/IPatient.h"
+#include "twain/core/CDSCoreTestHooks.h"
 #include "twain/imageprocessing/FillRawImage.h"
 
 using namespace velor::core;
@@ -28,6 +30,8 @@ constexpr const char* kFailedFolder = "Failed";
 
 constexpr const char* kFailureCaption = "Acquisition";
 
+void (*gBeforeImageProcessing)(const std::string& path) = nullptr;
+
 // Turns each image of the acquisition into a pending image; a file that yields none is kept
 // aside instead of being deleted, so the exposure is not lost. The number of files kept aside.
 size_t CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList& pending)
@@ -38,9 +42,14 @@ size_t CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList&
     std::string path;
     image->GetFilePath(path);
     VX_TRACE(TraceLog::INFORMATION)("StartAcquisition image acquired %s", path.c_str());
+    if (gBeforeImageProcessing != nullptr)
+      gBeforeImageProcessing(path);
     auto raw = std::make_unique<VXImage>();
     float spacing = 0.25f;
-    if (core.FillRawImage(path, *raw, spacing)) {
+    const bool filled = core.FillRawImage(path, *raw, spacing);
+    // What the processing made on first use goes after the gate at exit.
+    win32::ExitGate::Arm();
+    if (filled) {
       pending.push_back(PendingImage{std::move(raw), spacing});
       DeleteFile(path);
       continue;
@@ -51,7 +60,7 @@ size_t CollectImages(CDSCore& core, IAcquisition& acquisition, PendingImageList&
       VX_TRACE(TraceLog::ERROR)("StartAcquisition image %s not usable and not kept", path.c_str());
     else
       VX_TRACE(TraceLog::ERROR)
-      ("StartAcquisition image %s not usable, kept as %s", path.c_str(), kept.c_str());
+    ("StartAcquisition image %s not usable, kept as %s", path.c_str(), kept.c_str());
   }
   return unusable;
 }
@@ -117,7 +126,15 @@ bool CDSCore::StartAcquisition(AcquisitionParametersValidation* validation,
     acquisition->ReleaseImages();
     // A failed acquisition may still have stored images before the failure: they are taken
     // like any other, and the user is told that others failed.
-    const bool acquired = acquisition->Acquire();
+    bool acquired = false;
+    {
+      // The plug-in's wait for its scanner program may outlast the process: an exit need not
+      // wait for it, and the plug-in guards its own statics.
+      win32::ExitGate::Away plugin;
+      acquired = acquisition->Acquire();
+    }
+    // Statics first made by the acquisition go after the gate at exit.
+    win32::ExitGate::Arm();
     const size_t before = pending.size();
     const size_t unusable = CollectImages(*this, *acquisition, pending);
     if (!acquired || unusable > 0)
@@ -146,6 +163,11 @@ bool CDSCore::FillRawImage(const std::string& path, VXImage& image, float& pixel
 }
 
 namespace velor::twain {
+
+void SetBeforeImageProcessingForTesting(void (*hook)(const std::string& path))
+{
+  gBeforeImageProcessing = hook;
+}
 
 std::string KeepFailedFile(const std::string& path)
 {

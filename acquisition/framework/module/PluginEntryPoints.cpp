@@ -6,6 +6,7 @@
 #include "foundations/dataadapters/xbase/RegisterCodebaseAdapter.h"
 #include "foundations/dataadapters/zip/RegisterXmlAndZipAdapters.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
+#include "platform/win32/ExitGate.h"
 
 using velor::acquisition::ThePluginModule;
 
@@ -27,7 +28,13 @@ bool InstallDataAdapters()
 
 int32_t Acquire(int32_t channelId)
 {
-  return ThePluginModule().Acquire(channelId);
+  // The host's thread may be in here when its process exits: the exit waits until the scan
+  // stops at a checkpoint (the wait for the scanner program, or the end of this call).
+  win32::ExitGate::Arm();
+  win32::ExitGate::Work work;
+  const int32_t result = ThePluginModule().Acquire(channelId);
+  win32::ExitGate::Checkpoint();
+  return result;
 }
 
 int32_t Close()

@@ -116,9 +116,16 @@ DataAdapter* CreateDataAdapter(int32_t typeCode, const std::string& source)
   const DataAdapterConstructor constructor = Table().Find(typeCode);
   if (constructor == nullptr)
     return nullptr;
-  std::unique_ptr<DataAdapter> adapter = constructor(source);
-  if (!adapter || !adapter->IsInitialized())
+  // A constructor that throws (no memory for a large index, a library call that fails) is a
+  // construction that failed: the caller only ever sees null.
+  std::unique_ptr<DataAdapter> adapter;
+  try {
+    adapter = constructor(source);
+    if (!adapter || !adapter->IsInitialized())
+      return nullptr;
+  } catch (...) {
     return nullptr;
+  }
   adapter->SetType(typeCode);
   return adapter.release();
 }

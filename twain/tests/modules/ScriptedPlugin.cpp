@@ -13,6 +13,9 @@
 //   event <id> <event>    a notify call made during Acquire, before the images
 //   name <text>           the device name (capability 0)
 //   version <text>        one entry of capability 0x10003, in order
+//   wait <ms>             Acquire first waits that long, as for a scanner program; like the
+//                         delivered channels it stops at the process's exit (checkpoints)
+//   throw <badalloc|error> Acquire throws std::bad_alloc or std::runtime_error at its end
 // The script is read again at every call.
 //
 // Log "<module>.log", one line per call: the export's name and its arguments in hexadecimal
@@ -21,12 +24,16 @@
 #pragma GCC diagnostic ignored "-Wmissing-declarations"
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/interface/CapabilityIds.h"
@@ -34,6 +41,7 @@
 #include "acquisition/interface/PluginExports.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/dicomwire/dictionary/DicomDictionary.h"
+#include "platform/win32/ExitGate.h"
 
 namespace acq = velor::acquisition;
 
@@ -53,6 +61,8 @@ struct Script
   std::vector<std::pair<int32_t, int32_t>> events;
   std::string name = "Scripted device";
   std::vector<std::string> versions;
+  int32_t waitMs = 0;
+  std::string throwKind;
 };
 
 struct State
@@ -120,6 +130,10 @@ void LoadScript(State& state)
       s.versions.push_back(text);
     } else if (key == "name") {
       std::getline(words >> std::ws, s.name);
+    } else if (key == "wait") {
+      words >> s.waitMs;
+    } else if (key == "throw") {
+      words >> s.throwKind;
     }
   }
 }
@@ -285,10 +299,24 @@ VELOR_PLUGIN_EXPORT int32_t Acquire(int32_t channelId)
   // The host calls back in from the callback, which reads the script again: work on a copy.
   const Script script = state.script;
   const acq::AcquisitionNotifyCallback notify = state.notify;
+  if (script.waitMs > 0) {
+    win32::ExitGate::Arm();
+    win32::ExitGate::Work work;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(script.waitMs);
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      win32::ExitGate::Checkpoint();
+    }
+    Log("Acquire waited %d ms", script.waitMs);
+  }
   for (const auto& [id, event] : script.events)
     notify(id, event);
   for (size_t i = 0; i < script.images.size(); ++i)
     notify(ImageId(i), acq::ImageStored);
+  if (script.throwKind == "badalloc")
+    throw std::bad_alloc();
+  if (script.throwKind == "error")
+    throw std::runtime_error("scripted failure");
   return script.acquireResult;
 }
 

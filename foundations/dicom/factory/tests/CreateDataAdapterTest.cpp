@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -39,6 +41,29 @@ std::unique_ptr<DataAdapter> MakeProbe(const std::string& source)
 std::unique_ptr<DataAdapter> MakeNothing(const std::string&)
 {
   return nullptr;
+}
+
+// Constructors and initialisation checks that throw instead of answering.
+std::unique_ptr<DataAdapter> MakeThrowingBadAlloc(const std::string&)
+{
+  throw std::bad_alloc();
+}
+
+std::unique_ptr<DataAdapter> MakeThrowingRuntimeError(const std::string&)
+{
+  throw std::runtime_error("adapter constructor failed");
+}
+
+class ThrowingCheckAdapter : public ProbeAdapter
+{
+public:
+  using ProbeAdapter::ProbeAdapter;
+  bool IsInitialized() override { throw std::runtime_error("cannot tell"); }
+};
+
+std::unique_ptr<DataAdapter> MakeThrowingCheck(const std::string& source)
+{
+  return std::make_unique<ThrowingCheckAdapter>(source);
 }
 
 TEST(CreateDataAdapterTest, CodesWithoutAnAdapterGiveNull)
@@ -117,6 +142,31 @@ TEST(CreateDataAdapterTest, RegisteredConstructorsMakeTheirCodes)
 
   UnregisterDataAdapterType(code);
   EXPECT_EQ(CreateDataAdapter(code, "package.zip"), nullptr);
+}
+
+// No exception leaves the factory: whatever the constructor or the check throws, the answer is
+// null and nothing made is left alive.
+TEST(CreateDataAdapterTest, AConstructorOrCheckThatThrowsGivesNull)
+{
+  const struct
+  {
+    const char* what;
+    DataAdapterConstructor constructor;
+  } cases[] = {
+      {"bad_alloc in the constructor", &MakeThrowingBadAlloc},
+      {"runtime_error in the constructor", &MakeThrowingRuntimeError},
+      {"runtime_error in IsInitialized", &MakeThrowingCheck},
+  };
+  for (const auto& c : cases) {
+    for (int32_t code : {DataAdapterType::SolvexFile, DataAdapterType::Jpeg}) {
+      ASSERT_TRUE(RegisterDataAdapterType(code, c.constructor)) << c.what;
+      DataAdapter* adapter = nullptr;
+      EXPECT_NO_THROW(adapter = CreateDataAdapter(code, "x")) << c.what << " code " << code;
+      EXPECT_EQ(adapter, nullptr) << c.what << " code " << code;
+      EXPECT_EQ(gLiving, 0) << c.what << " code " << code;
+      UnregisterDataAdapterType(code);
+    }
+  }
 }
 
 TEST(CreateDataAdapterTest, ABuiltInCodeReturnsToItsAdapterAfterAStandIn)

@@ -1,0 +1,397 @@
+// The source's life against what applications do to it while it scans: exit the process in the
+// middle of a scan or with images waiting, do the whole transfer and close the source inside the
+// message that the scan thread delivers (the manager unloading the source there), and meet an
+// exception on the scan thread. The crash sequences run many times over: a fault there shows
+// only in some runs.
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/Process.h"
+#include "testing/RunProgram.h"
+#include "testing/TwainHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRepetitions = 30;
+constexpr const char* kChildVariable = "VELOR_TEST_LIFETIME_CHILD";
+
+// The scripted plug-in under the name of a plate-scanner plug-in that the source loads, in the
+// plug-in folder of the harness's system root.
+void InstallScriptedPlugin(const TwainHarness& harness, const std::string& script)
+{
+  const fs::path folder =
+      harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
+  fs::create_directories(folder);
+  fs::copy_file(VELOR_SCRIPTED_PLUGIN, folder / "Px5120Plugin.so",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(folder / "Px5120Plugin.script") << script;
+}
+
+TW_UINT16 SetNativeTransfer(TwainHarness& harness, TwainHarness::Application& application)
+{
+  TW_CAPABILITY capability{};
+  capability.Cap = ICAP_XFERMECH;
+  capability.ConType = TWON_ONEVALUE;
+  capability.hContainer = std::calloc(1, sizeof(TW_ONEVALUE));
+  auto* value = static_cast<TW_ONEVALUE*>(capability.hContainer);
+  value->ItemType = TWTY_UINT16;
+  value->Item = TWSX_NATIVE;
+  const TW_UINT16 result =
+      harness.Call(application, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+  std::free(capability.hContainer);
+  return result;
+}
+
+void StageGreyImages(TwainHarness& harness, int count)
+{
+  for (int i = 0; i < count; ++i)
+    harness.StageImage(4, 3, 1, 255, std::vector<uint16_t>(12, static_cast<uint16_t>(40 * i)));
+}
+
+// ---- Exit in the middle of a scan, or with images waiting -------------------------------------
+
+// The Merovale plug-in with its simulated scanner program, whose scan takes a moment and yields
+// one small intraoral plate.
+void InstallMerovaleScanner(const TwainHarness& harness)
+{
+  const fs::path folder =
+      harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
+  fs::create_directories(folder);
+  fs::copy_file(VELOR_MEROVALE_PLUGIN, folder / "MerovalePlugin.so");
+  fs::copy_file(VELOR_DCMACC, folder / "dcmacc32.so");
+  std::ofstream(folder / "AcqConfiguration.xml")
+      << "<?xml version=\"1.0\"?>\n<AcqDevices><devices><device id=\"MerovalePlugin.dll\">"
+      << "<sensortypes><sensortype id=\"CR\"/></sensortypes></device></devices></AcqDevices>\n";
+  const fs::path scenario = harness.Folder() / "scenario.ini";
+  std::ofstream(scenario) << "[Scenario]\nImages=1\nDelay=300\n[Image1]\nKind=intraoral\n"
+                             "Width=60\nHeight=80\nBits=12\nSpacingX=0.04\nSpacingY=0.04\n";
+  const std::string programs = VELOR_DEVICE_PROGRAMS;
+  if (RunCommand({programs + "/DeviceSetup", "merovale", programs, scenario.string()}) != 0)
+    std::_Exit(4);
+}
+
+// Whether a child of this process runs the program of that file name.
+bool ChildProgramRuns(const std::string& name)
+{
+  for (const int32_t id : win32::EnumProcesses()) {
+    if (win32::ProcessImageName(id) != name)
+      continue;
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    std::istringstream fields(text.substr(close + 1));
+    char state = 0;
+    int parent = 0;
+    if (fields >> state >> parent && parent == getpid())
+      return true;
+  }
+  return false;
+}
+
+bool LogHolds(const fs::path& log, const std::string& text)
+{
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+// Waits until the scan has reached the plug-in's wait for its scanner; ends the process when it
+// does not come.
+template <typename Reached>
+void AwaitScan(Reached reached)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!reached()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      std::_Exit(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// The application side of one run, in a process of its own (this program again): open, set the
+// native transfer, enable without user interface, then exit() while the plug-in scans (state 5:
+// the scripted plug-in's endless scan, or the Merovale scanner program's short one) or once the
+// images wait (state 6).
+void RunApplicationThatExits(const std::string& mode)
+{
+  const bool waiting = mode == "waiting";
+  TwainHarness harness(waiting ? VELOR_TWAIN_STAGED_SOURCE : VELOR_TWAIN_SOURCE);
+  const fs::path plugins =
+      harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
+  if (mode == "scripted") {
+    // A scan far longer than the test may take: an exit that waited for it would not end.
+    InstallScriptedPlugin(harness, "wait 600000\n");
+  } else if (mode == "merovale") {
+    InstallMerovaleScanner(harness);
+  } else {
+    StageGreyImages(harness, 2);
+  }
+  TwainHarness::Application& application = harness.OpenedApplication();
+  if (SetNativeTransfer(harness, application) != TWRC_SUCCESS)
+    std::_Exit(3);
+  if (waiting) {
+    if (harness.Enable(application, false) != TWRC_SUCCESS ||
+        harness.MessagesFor(application) != std::vector<TW_UINT16>{MSG_XFERREADY})
+      std::_Exit(3);
+    std::exit(0);
+  }
+  if (harness.EnableOnly(application, false) != TWRC_SUCCESS)
+    std::_Exit(3);
+  if (mode == "scripted")
+    AwaitScan([&] { return LogHolds(plugins / "Px5120Plugin.log", "Acquire "); });
+  else
+    AwaitScan([] { return ChildProgramRuns("Scanner_interface.exe"); });
+  std::exit(0);
+}
+
+// Not a test of its own: the body of the child processes below, run only when they start it.
+TEST(TwainLifetimeChild, ApplicationThatExits)
+{
+  const char* mode = std::getenv(kChildVariable);
+  if (mode == nullptr)
+    GTEST_SKIP() << "run by TwainLifetime.ExitDuringAScanOrWithImagesWaitingEndsCleanly";
+  RunApplicationThatExits(mode);
+}
+
+std::string ThisProgram()
+{
+  return fs::read_symlink("/proc/self/exe").string();
+}
+
+// The files that the Merovale scanner program left in its image folder of a child's system root.
+std::vector<fs::path> ScannerFiles(const fs::path& childTemp)
+{
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const auto& harness : fs::directory_iterator(childTemp, error)) {
+    const fs::path images = harness.path() / "root" / "c" / "Ilmo" / "Images";
+    for (const auto& file : fs::directory_iterator(images, error))
+      if (file.path().extension() == ".raw")
+        files.push_back(file.path());
+  }
+  return files;
+}
+
+TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
+{
+  // Each child's folders go below one of ours: a process that exits leaves its harness's.
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-lifetime-" + std::to_string(getpid()));
+  // A few children at a time: each spends most of its life loading modules.
+  constexpr int kAtOnce = 4;
+  for (const std::string mode : {"scripted", "merovale", "waiting"}) {
+    for (int first = 0; first < kRepetitions; first += kAtOnce) {
+      std::vector<std::future<velor::testing::ProgramResult>> children;
+      for (int run = first; run < std::min(first + kAtOnce, kRepetitions); ++run) {
+        const fs::path childTemp = temp / (mode + std::to_string(run));
+        fs::create_directories(childTemp);
+        children.push_back(std::async(std::launch::async, [childTemp, mode] {
+          velor::testing::ProgramOptions options;
+          // Generous: the scripted scan a child leaves behind would run for ten minutes.
+          options.timeout = std::chrono::seconds(120);
+          return velor::testing::RunProgram(
+              {"/usr/bin/env", "TMPDIR=" + childTemp.string(),
+               std::string(kChildVariable) + "=" + mode, ThisProgram(),
+               "--gtest_filter=TwainLifetimeChild.ApplicationThatExits"},
+              options);
+        }));
+      }
+      for (auto& child : children) {
+        const velor::testing::ProgramResult result = child.get();
+        EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0)
+            << mode << ": exit code " << result.exitCode << "\n"
+            << result.output;
+      }
+    }
+  }
+  // The scanner program outlives the application and leaves its plate on disk, where the next
+  // acquisition finds it.
+  for (int run = 0; run < kRepetitions; ++run) {
+    const fs::path childTemp = temp / ("merovale" + std::to_string(run));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ScannerFiles(childTemp).empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ScannerFiles(childTemp).size(), 1u) << "merovale run " << run;
+  }
+  std::error_code error;
+  fs::remove_all(temp, error);
+}
+
+// ---- The whole transfer and the close inside the message --------------------------------------
+
+// The address ranges of a loaded module, from the process's map.
+std::vector<std::pair<uintptr_t, uintptr_t>> ModuleRanges(const fs::path& module)
+{
+  std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(module.string()) == std::string::npos)
+      continue;
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    char dash = 0;
+    std::istringstream(line) >> std::hex >> start >> dash >> end;
+    ranges.emplace_back(start, end);
+  }
+  return ranges;
+}
+
+// Keeps the address ranges of an unloaded module taken, so that the next copy of the module
+// loads elsewhere: a module unloaded by the scan thread and its successor at the same addresses
+// would look to ThreadSanitizer like one object written by two threads without order.
+class RangeReservations
+{
+public:
+  ~RangeReservations()
+  {
+    for (const auto& [start, length] : taken_)
+      munmap(reinterpret_cast<void*>(start), length);
+  }
+  void Take(const std::vector<std::pair<uintptr_t, uintptr_t>>& ranges)
+  {
+    for (const auto& [start, end] : ranges) {
+      void* address = mmap(reinterpret_cast<void*>(start), end - start, PROT_NONE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+      if (address != MAP_FAILED)
+        taken_.emplace_back(reinterpret_cast<uintptr_t>(address), end - start);
+    }
+  }
+
+private:
+  std::vector<std::pair<uintptr_t, size_t>> taken_;
+};
+
+struct CallbackCase
+{
+  const char* name;
+  TW_UINT16 protocolMinor;
+};
+
+TEST(TwainLifetime, TheWholeTransferAndCloseInsideTheMessageLeaveTheSourceUnloaded)
+{
+  const CallbackCase cases[] = {{"protocol 2.5", 5}, {"protocol 2.1", 1}};
+  RangeReservations unloadedCopies;
+  for (const CallbackCase& c : cases) {
+    for (int run = 0; run < kRepetitions; ++run) {
+      SCOPED_TRACE(std::string(c.name) + " run " + std::to_string(run));
+      TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+      StageGreyImages(harness, 2);
+      TwainHarness::Application& application = harness.AddApplication();
+      application.identity.ProtocolMinor = c.protocolMinor;
+      ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+      ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+      ASSERT_EQ(harness.RegisterCallback(application), TWRC_SUCCESS);
+      ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+      // From here on only the manager holds the source, as in an application's process.
+      harness.ReleaseSourceModule();
+      const auto moduleRanges = ModuleRanges(harness.Folder());
+
+      std::vector<std::string> calls;
+      harness.OnMessage(application, [&](TW_UINT16 message) {
+        if (message != MSG_XFERREADY)
+          return;
+        for (int image = 0; image < 2; ++image) {
+          TW_IMAGEINFO info{};
+          calls.push_back(
+              "IMAGEINFO " +
+              std::to_string(harness.Call(application, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info)));
+          TW_HANDLE bitmap = nullptr;
+          calls.push_back("IMAGENATIVEXFER " +
+                          std::to_string(harness.Call(application, DG_IMAGE, DAT_IMAGENATIVEXFER,
+                                                      MSG_GET, &bitmap)));
+          harness.FreeHandle(bitmap);
+          TW_PENDINGXFERS pending{};
+          calls.push_back("ENDXFER " +
+                          std::to_string(harness.Call(application, DG_CONTROL, DAT_PENDINGXFERS,
+                                                      MSG_ENDXFER, &pending)));
+        }
+        calls.push_back("DISABLEDS " + std::to_string(harness.Disable(application)));
+        calls.push_back("CLOSEDS " + std::to_string(harness.CloseSource(application)));
+      });
+      TW_USERINTERFACE userInterface{};
+      ASSERT_EQ(
+          harness.Call(application, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface),
+          TWRC_SUCCESS);
+      ASSERT_EQ(harness.WaitForMessage(application, 0), MSG_XFERREADY);
+
+      const std::string done = std::to_string(TWRC_XFERDONE);
+      const std::string success = std::to_string(TWRC_SUCCESS);
+      const std::vector<std::string> expected = {
+          "IMAGEINFO " + success, "IMAGENATIVEXFER " + done, "ENDXFER " + success,
+          "IMAGEINFO " + success, "IMAGENATIVEXFER " + done, "ENDXFER " + success,
+          "DISABLEDS " + success, "CLOSEDS " + success};
+      EXPECT_EQ(calls, expected);
+      // The source leaves the process once its scan thread is gone.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (harness.SourceModuleLoaded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_FALSE(harness.SourceModuleLoaded());
+      unloadedCopies.Take(moduleRanges);
+      ASSERT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
+    }
+  }
+}
+
+// ---- An exception on the scan thread ----------------------------------------------------------
+
+struct ExceptionCase
+{
+  const char* name;
+  const char* script;  // of the plug-in
+  int processingFault; // TestFailProcessing: 0 none, 1 bad_alloc, 2 runtime_error
+  int conditionCode;
+};
+
+TEST(TwainLifetime, AnExceptionOnTheScanThreadIsAFailedAcquisition)
+{
+  const ExceptionCase cases[] = {
+      {"bad_alloc from the plug-in's Acquire", "throw badalloc\n", 0, TWCC_LOWMEMORY},
+      {"runtime_error from the plug-in's Acquire", "throw error\n", 0, TWCC_BUMMER},
+      {"bad_alloc from the processing", "image /nowhere/scan.dcm\n", 1, TWCC_LOWMEMORY},
+      {"runtime_error from the processing", "image /nowhere/scan.dcm\n", 2, TWCC_BUMMER},
+  };
+  for (const ExceptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwainHarness harness(VELOR_TWAIN_SOURCE_PROBE);
+    InstallScriptedPlugin(harness, c.script);
+    auto failProcessing =
+        reinterpret_cast<void (*)(int)>(harness.SourceSymbol("TestFailProcessing"));
+    ASSERT_NE(failProcessing, nullptr);
+    failProcessing(c.processingFault);
+    TwainHarness::Application& application = harness.OpenedApplication();
+    ASSERT_EQ(harness.Enable(application, false), TWRC_SUCCESS);
+    EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+    EXPECT_EQ(harness.SourceStatus(application), c.conditionCode);
+    EXPECT_EQ(harness.PendingCount(application), 0);
+    // State 500: the application disables and may enable again.
+    EXPECT_EQ(harness.Disable(application), TWRC_SUCCESS);
+    failProcessing(0);
+    // The plug-in was closed after the failure: it acquires again.
+    InstallScriptedPlugin(harness, "");
+    ASSERT_EQ(harness.Enable(application, false), TWRC_SUCCESS);
+    EXPECT_EQ(harness.MessagesFor(application),
+              (std::vector<TW_UINT16>{MSG_CLOSEDSREQ, MSG_CLOSEDSREQ}));
+    EXPECT_EQ(harness.SourceStatus(application), TWCC_SUCCESS);
+  }
+}
+
+} // namespace

@@ -62,18 +62,19 @@ CrImageDataRow* FirstCrImage(PatientDataSet* dataSet)
 // "*.dcm" of the folder in name order (as the system's file search lists them on its own disks).
 std::vector<std::string> DicomFilesOf(const std::string& folder)
 {
+  std::vector<std::string> listed;
   std::vector<std::string> names;
+  if (!win32::ListFolder(folder, listed))
+    return names;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(win32::NativePath(folder), ec)) {
-    std::string name = entry.path().filename().string();
+  for (std::string& name : listed) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (entry.is_regular_file(ec) && lower.size() > 4 && lower.ends_with(".dcm"))
-      names.push_back(name);
+    if (lower.size() > 4 && lower.ends_with(".dcm") &&
+        std::filesystem::is_regular_file(win32::NativePath(folder + "/" + name), ec))
+      names.push_back(std::move(name));
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return win32::FileNameLess(a, b); });
   return names;
 }
 

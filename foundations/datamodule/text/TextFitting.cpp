@@ -1,5 +1,7 @@
 #include "foundations/datamodule/text/TextFitting.h"
 
+#include "foundations/dicomwire/wire/DicomVr.h"
+
 using namespace velor::core;
 
 namespace VemraDental::DataModule {
@@ -7,8 +9,8 @@ namespace {
 
 // The bytes a group of a person name takes: the tools that check files count bytes, so a name in
 // a multi-byte set gets fewer characters than one in a single-byte set.
-constexpr size_t kPersonNameGroupBytes = 64;
-constexpr size_t kUidCharacters = 64;
+constexpr size_t kPersonNameGroupBytes = velor::dicom::Traits(velor::dicom::Vr::PN).maxLength;
+constexpr size_t kUidCharacters = velor::dicom::Traits(velor::dicom::Vr::UI).maxLength;
 
 bool IsControl(unsigned char byte)
 {

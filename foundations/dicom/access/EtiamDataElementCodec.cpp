@@ -8,6 +8,7 @@
 #include "foundations/dicomwire/dictionary/DicomAttributeId.h"
 #include "foundations/dicomwire/dictionary/ValueMultiplicity.h"
 #include "foundations/dicomwire/dictionary/ValueRepresentation.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
 
 #include <charconv>
 #include <fstream>
@@ -25,14 +26,15 @@ namespace {
 // significant digits that fit.
 std::string DecimalString(double value)
 {
+  constexpr ptrdiff_t kLongest = velor::dicom::Traits(velor::dicom::Vr::DS).maxLength;
   char text[32];
   const auto shortest = std::to_chars(text, text + sizeof text, value);
-  if (shortest.ec == std::errc() && shortest.ptr - text <= 16)
+  if (shortest.ec == std::errc() && shortest.ptr - text <= kLongest)
     return std::string(text, shortest.ptr);
   for (int digits = 15; digits > 0; --digits) {
     const auto cut =
         std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
-    if (cut.ec == std::errc() && cut.ptr - text <= 16)
+    if (cut.ec == std::errc() && cut.ptr - text <= kLongest)
       return std::string(text, cut.ptr);
   }
   return "0";

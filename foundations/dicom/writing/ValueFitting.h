@@ -15,6 +15,8 @@
 #include "foundations/datamodule/text/TextFitting.h"
 #include "foundations/datamodule/values/CoreMultiDataType.h"
 #include "foundations/dicomwire/dictionary/DicomDictionary.h"
+#include "foundations/dicomwire/dictionary/ValueRepresentation.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
 
 namespace velor::dicom::writing {
 
@@ -24,22 +26,29 @@ using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomAttribu
 using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomDictionary;
 namespace Vr = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::ValueRepresentation;
 
-// The limit of one value of a text VR; none for the VRs that are not free text.
+// The bytes one value of the VR may take, as the wire's table of VRs gives them.
+inline size_t MaxValueLength(Vr::Enum vr)
+{
+  const char* letters =
+      VemraDental::DataModule::DataAdapterModule::DicomCodecModule::ValueRepresentationLetters(vr);
+  const std::optional<velor::dicom::Vr> wire = velor::dicom::FindVr(letters[0], letters[1]);
+  return wire ? velor::dicom::Traits(*wire).maxLength : 0;
+}
+
+// The limit of one value of a text VR that carries outside text; none for the others. The long
+// texts keep their line breaks and backslashes.
 inline std::optional<dm::TextLimit> LimitOf(Vr::Enum vr)
 {
   switch (vr) {
   case Vr::AE:
   case Vr::CS:
   case Vr::SH:
-    return dm::TextLimit{16, false};
   case Vr::LO:
-    return dm::TextLimit{64, false};
+    return dm::TextLimit{MaxValueLength(vr), false};
   case Vr::ST:
-    return dm::TextLimit{1024, true};
   case Vr::LT:
-    return dm::TextLimit{10240, true};
   case Vr::UT:
-    return dm::TextLimit{0, true};
+    return dm::TextLimit{MaxValueLength(vr), true};
   default:
     return std::nullopt;
   }

@@ -10,7 +10,7 @@ namespace velor::dicom {
 
 enum class Vr : uint8_t
 {
-#define DICOM_VR(name, form, padding, numberSize, text) name,
+#define DICOM_VR(name, form, padding, numberSize, text, maxLength) name,
 #include "foundations/dicomwire/wire/DicomVr.inc"
 #undef DICOM_VR
 };
@@ -29,11 +29,12 @@ struct VrTraits
   char padding;       // appended to a value of odd length
   uint8_t numberSize; // bytes swapped together between byte orders; 1 for text and bytes
   bool text;          // character data (padded, split at backslashes)
+  uint16_t maxLength; // bytes of one value (of a PN, of one component group); 0 for no limit
 };
 
 inline constexpr VrTraits kVrTraits[] = {
-#define DICOM_VR(name, form, pad, numberSize, text)                                                \
-  {Vr::name, #name, VrLengthForm::form, pad, numberSize, text},
+#define DICOM_VR(name, form, pad, numberSize, text, maxLength)                                     \
+  {Vr::name, #name, VrLengthForm::form, pad, numberSize, text, maxLength},
 #include "foundations/dicomwire/wire/DicomVr.inc"
 #undef DICOM_VR
 };

@@ -55,12 +55,17 @@ TEST_F(WireOracleTest, VrTraitsMatchPydicom)
     std::string form;
     int padding = 0;
     int numberSize = 0;
-    fields >> form >> std::hex >> padding >> std::dec >> numberSize;
+    int maxLength = 0;
+    fields >> form >> std::hex >> padding >> std::dec >> numberSize >> maxLength;
     EXPECT_EQ(form, wire::HasLongLength(traits.vr) ? "long" : "short") << traits.letters;
     EXPECT_EQ(padding, traits.padding) << traits.letters;
     // pydicom names a number size only for the VRs it writes with a struct format.
     if (numberSize != 0) {
       EXPECT_EQ(numberSize, traits.numberSize) << traits.letters;
+    }
+    // Likewise a maximum value length only for the VRs whose length it checks.
+    if (maxLength != 0) {
+      EXPECT_EQ(maxLength, traits.maxLength) << traits.letters;
     }
   }
 }

@@ -1,6 +1,7 @@
 """What pydicom knows about value representations and transfer syntaxes, one line per item.
 
   vr <letters> <long|short> <padding byte in hex> <bytes per number, 0 when not a number>
+     <maximum value length, 0 when pydicom checks none>
   ts <uid> <implicit|explicit> <little|big> <native|encapsulated> <deflated|plain>
 """
 import struct
@@ -20,7 +21,8 @@ for vr in sorted(v.value for v in valuerep.STANDARD_VR):
     writer = writers.get(valuerep.VR(vr))
     if isinstance(writer, tuple) and writer[1]:
         size = struct.calcsize("<" + writer[1])
-    print(f"vr {vr} {form} {padding:02x} {size}")
+    longest = valuerep.MAX_VALUE_LEN.get(vr, 0)
+    print(f"vr {vr} {form} {padding:02x} {size} {longest}")
 
 for value, row in sorted(UID_dictionary.items()):
     if row[1] != "Transfer Syntax":

@@ -1,9 +1,12 @@
 // Feeds the dispatcher, inside the target, the triplet sequences of the input; its acquisition
 // takes an image described by each record's payload.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "testing/FuzzTarget.h"
@@ -11,6 +14,26 @@
 #include "twain/tests/fuzz/TripletRecords.h"
 
 namespace {
+
+size_t ThreadCount()
+{
+  std::error_code ec;
+  size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++count;
+  return count;
+}
+
+// The acquisition thread is detached and tells of its end before it leaves: wait until it is
+// gone, so that the leak check after an input never sees a thread half way out (whose
+// thread-local blocks it would count as leaked).
+void AwaitThreadsGone(size_t count)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (ThreadCount() > count && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
 
 class FuzzDispatcher : public CTwainDispatcher
 {
@@ -45,6 +68,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  const size_t threads = ThreadCount();
   FuzzDispatcher dispatcher;
   TW_IDENTITY application{};
   application.Id = 7;
@@ -55,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const TW_UINT16 result = dispatcher.Dispatch(origin, group, type, message, argument);
         // One acquisition at a time, so that a run replays the same way.
         dispatcher.WaitForAcquisition();
+        AwaitThreadsGone(threads);
         return result;
       },
       [&](const uint8_t* payload) { dispatcher.image_.assign(payload, payload + 8); });

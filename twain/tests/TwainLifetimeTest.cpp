@@ -129,10 +129,15 @@ void AwaitScan(Reached reached)
 
 // The application side of one run, in a process of its own (this program again): open, set the
 // native transfer, enable without user interface, then exit() while the plug-in scans (state 5:
-// the scripted plug-in's endless scan, or the Merovale scanner program's short one) or once the
-// images wait (state 6).
-void RunApplicationThatExits(const std::string& mode)
+// the scripted plug-in's endless scan, or the Merovale scanner program's short one), once the
+// images wait (state 6), or a given number of milliseconds after the enable ("merovale@380"),
+// anywhere on the road from the scan to the images waiting. A run that exits while the scanner
+// program still runs leaves a mark beside its harness's folder first.
+void RunApplicationThatExits(const std::string& given)
 {
+  const size_t at = given.find('@');
+  const std::string mode = given.substr(0, at);
+  const int exitAfterMs = at == std::string::npos ? -1 : std::stoi(given.substr(at + 1));
   const bool waiting = mode == "waiting";
   TwainHarness harness(waiting ? VELOR_TWAIN_STAGED_SOURCE : VELOR_TWAIN_SOURCE);
   const fs::path plugins =
@@ -156,6 +161,12 @@ void RunApplicationThatExits(const std::string& mode)
   }
   if (harness.EnableOnly(application, false) != TWRC_SUCCESS)
     std::_Exit(3);
+  if (exitAfterMs >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
+    if (ChildProgramRuns("Scanner_interface.exe"))
+      std::ofstream(harness.Folder().parent_path() / "program-ran-at-exit");
+    std::exit(0);
+  }
   if (mode == "scripted")
     AwaitScan([&] { return LogHolds(plugins / "Px5120Plugin.log", "Acquire "); });
   else
@@ -163,8 +174,9 @@ void RunApplicationThatExits(const std::string& mode)
   std::exit(0);
 }
 
-// Not a test of its own: the body of the child processes below, run only when they start it.
-TEST(TwainLifetimeChild, ApplicationThatExits)
+// Not a test of its own: the body of the child processes below, which run it although it is
+// disabled.
+TEST(TwainLifetimeChild, DISABLED_ApplicationThatExits)
 {
   const char* mode = std::getenv(kChildVariable);
   if (mode == nullptr)
@@ -191,47 +203,89 @@ std::vector<fs::path> ScannerFiles(const fs::path& childTemp)
   return files;
 }
 
-TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
+// The scanner program outlives the application and leaves its plate on disk, where the next
+// acquisition finds it.
+void ExpectPlateLeftOnDisk(const fs::path& childTemp)
 {
-  // Each child's folders go below one of ours: a process that exits leaves its harness's.
-  const fs::path temp =
-      fs::temp_directory_path() / ("velor-twain-lifetime-" + std::to_string(getpid()));
-  // A few children at a time: each spends most of its life loading modules.
-  constexpr int kAtOnce = 4;
-  for (const std::string mode : {"scripted", "merovale", "waiting"}) {
-    for (int first = 0; first < kRepetitions; first += kAtOnce) {
-      std::vector<std::future<velor::testing::ProgramResult>> children;
-      for (int run = first; run < std::min(first + kAtOnce, kRepetitions); ++run) {
-        const fs::path childTemp = temp / (mode + std::to_string(run));
-        fs::create_directories(childTemp);
-        children.push_back(std::async(std::launch::async, [childTemp, mode] {
-          velor::testing::ProgramOptions options;
-          // Generous: the scripted scan a child leaves behind would run for ten minutes.
-          options.timeout = std::chrono::seconds(120);
-          return velor::testing::RunProgram(
-              {"/usr/bin/env", "TMPDIR=" + childTemp.string(),
-               std::string(kChildVariable) + "=" + mode, ThisProgram(),
-               "--gtest_filter=TwainLifetimeChild.ApplicationThatExits"},
-              options);
-        }));
-      }
-      for (auto& child : children) {
-        const velor::testing::ProgramResult result = child.get();
-        EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0)
-            << mode << ": exit code " << result.exitCode << "\n"
-            << result.output;
-      }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ScannerFiles(childTemp).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ScannerFiles(childTemp).size(), 1u) << childTemp.filename();
+}
+
+// Runs a child for each mode, a few at a time (each spends most of its life loading modules),
+// each in a folder of its own below the given one; once a child has ended, `check` looks at its
+// folder, which then goes (a process that exits leaves its harness's folder behind).
+template <typename Check>
+void RunChildren(const fs::path& temp, const std::vector<std::string>& modes, Check check)
+{
+  constexpr size_t kAtOnce = 4;
+  for (size_t first = 0; first < modes.size(); first += kAtOnce) {
+    std::vector<std::pair<fs::path, std::future<velor::testing::ProgramResult>>> children;
+    for (size_t run = first; run < std::min(first + kAtOnce, modes.size()); ++run) {
+      const std::string mode = modes[run];
+      const fs::path childTemp = temp / (mode + "-" + std::to_string(run));
+      fs::create_directories(childTemp);
+      children.emplace_back(childTemp, std::async(std::launch::async, [childTemp, mode] {
+                              velor::testing::ProgramOptions options;
+                              // Generous: the scripted scan a child leaves behind would run for
+                              // ten minutes.
+                              options.timeout = std::chrono::seconds(120);
+                              return velor::testing::RunProgram(
+                                  {"/usr/bin/env", "TMPDIR=" + childTemp.string(),
+                                   std::string(kChildVariable) + "=" + mode, ThisProgram(),
+                                   "--gtest_also_run_disabled_tests",
+                                   "--gtest_filter=TwainLifetimeChild.*"},
+                                  options);
+                            }));
+    }
+    for (auto& [childTemp, child] : children) {
+      const velor::testing::ProgramResult result = child.get();
+      EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0)
+          << childTemp.filename() << ": exit code " << result.exitCode << "\n"
+          << result.output;
+      check(childTemp);
+      std::error_code error;
+      fs::remove_all(childTemp, error);
     }
   }
-  // The scanner program outlives the application and leaves its plate on disk, where the next
-  // acquisition finds it.
-  for (int run = 0; run < kRepetitions; ++run) {
-    const fs::path childTemp = temp / ("merovale" + std::to_string(run));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ScannerFiles(childTemp).empty() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ScannerFiles(childTemp).size(), 1u) << "merovale run " << run;
+}
+
+TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
+{
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-lifetime-" + std::to_string(getpid()));
+  for (const std::string mode : {"scripted", "merovale", "waiting"}) {
+    RunChildren(temp, std::vector<std::string>(kRepetitions, mode), [&](const fs::path& child) {
+      if (mode == "merovale")
+        ExpectPlateLeftOnDisk(child);
+    });
   }
+  std::error_code error;
+  fs::remove_all(temp, error);
+}
+
+// The exit at every moment of the Merovale scanner's road: the plug-in loads and starts the
+// scanner program, waits for it, collects and stores the plate (the first file loading the DICOM
+// access library) while the source takes the image through its processing for the first time,
+// then tells the application. The scan takes some hundreds of milliseconds: the exits spread
+// over it and beyond.
+TEST(TwainLifetime, ExitAtAnyMomentOfTheScannerRoadEndsCleanly)
+{
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-sweep-" + std::to_string(getpid()));
+  std::vector<std::string> modes;
+  for (int delayMs = 0; delayMs < 800; delayMs += 20)
+    modes.push_back("merovale@" + std::to_string(delayMs));
+  int programsCut = 0;
+  RunChildren(temp, modes, [&](const fs::path& child) {
+    if (!fs::exists(child / "program-ran-at-exit"))
+      return;
+    ++programsCut;
+    ExpectPlateLeftOnDisk(child);
+  });
+  // Some exits came while the scanner program ran (how many depends on the machine's speed).
+  EXPECT_GT(programsCut, 0);
   std::error_code error;
   fs::remove_all(temp, error);
 }

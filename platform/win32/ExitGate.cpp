@@ -11,6 +11,8 @@
 #include <thread>
 
 extern "C" __attribute__((visibility("hidden"))) void* __dso_handle;
+extern "C" __attribute__((visibility("hidden"))) int __cxa_atexit(void (*function)(void*),
+                                                                  void* argument, void* module);
 
 namespace win32 {
 namespace {

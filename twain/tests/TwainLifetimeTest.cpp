@@ -64,23 +64,25 @@ void StageGreyImages(TwainHarness& harness, int count)
 
 // ---- Exit in the middle of a scan, or with images waiting -------------------------------------
 
-// The Merovale plug-in with its simulated scanner program, whose scan takes a moment and yields
-// one small intraoral plate.
-void InstallMerovaleScanner(const TwainHarness& harness)
+// A plate scanner's plug-in with its simulated scanner program ("merovale" or "vistascan"),
+// whose scan takes a moment and yields one small intraoral plate.
+void InstallScanner(const TwainHarness& harness, const std::string& device)
 {
   const fs::path folder =
       harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
   fs::create_directories(folder);
-  fs::copy_file(VELOR_MEROVALE_PLUGIN, folder / "MerovalePlugin.so");
+  const std::string module = device == "merovale" ? "MerovalePlugin" : "DuerrPlugin";
+  fs::copy_file(device == "merovale" ? VELOR_MEROVALE_PLUGIN : VELOR_DUERR_PLUGIN,
+                folder / (module + ".so"));
   fs::copy_file(VELOR_DCMACC, folder / "dcmacc32.so");
   std::ofstream(folder / "AcqConfiguration.xml")
-      << "<?xml version=\"1.0\"?>\n<AcqDevices><devices><device id=\"MerovalePlugin.dll\">"
+      << "<?xml version=\"1.0\"?>\n<AcqDevices><devices><device id=\"" << module << ".dll\">"
       << "<sensortypes><sensortype id=\"CR\"/></sensortypes></device></devices></AcqDevices>\n";
   const fs::path scenario = harness.Folder() / "scenario.ini";
   std::ofstream(scenario) << "[Scenario]\nImages=1\nDelay=300\n[Image1]\nKind=intraoral\n"
                              "Width=60\nHeight=80\nBits=12\nSpacingX=0.04\nSpacingY=0.04\n";
   const std::string programs = VELOR_DEVICE_PROGRAMS;
-  if (RunCommand({programs + "/DeviceSetup", "merovale", programs, scenario.string()}) != 0)
+  if (RunCommand({programs + "/DeviceSetup", device, programs, scenario.string()}) != 0)
     std::_Exit(4);
 }
 
@@ -145,8 +147,8 @@ void RunApplicationThatExits(const std::string& given)
   if (mode == "scripted") {
     // A scan far longer than the test may take: an exit that waited for it would not end.
     InstallScriptedPlugin(harness, "wait 600000\n");
-  } else if (mode == "merovale") {
-    InstallMerovaleScanner(harness);
+  } else if (mode == "merovale" || mode == "vistascan") {
+    InstallScanner(harness, mode);
   } else {
     StageGreyImages(harness, 2);
   }
@@ -163,7 +165,7 @@ void RunApplicationThatExits(const std::string& given)
     std::_Exit(3);
   if (exitAfterMs >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
-    if (ChildProgramRuns("Scanner_interface.exe"))
+    if (mode == "merovale" && ChildProgramRuns("Scanner_interface.exe"))
       std::ofstream(harness.Folder().parent_path() / "program-ran-at-exit");
     std::exit(0);
   }
@@ -286,6 +288,20 @@ TEST(TwainLifetime, ExitAtAnyMomentOfTheScannerRoadEndsCleanly)
   });
   // Some exits came while the scanner program ran (how many depends on the machine's speed).
   EXPECT_GT(programsCut, 0);
+  std::error_code error;
+  fs::remove_all(temp, error);
+}
+
+// The same, more coarsely, on the VistaScan plug-in's road, whose channel waits for its
+// configuration program and scanner program in turn.
+TEST(TwainLifetime, ExitAtAnyMomentOfTheVistaScanRoadEndsCleanly)
+{
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-sweep-" + std::to_string(getpid()));
+  std::vector<std::string> modes;
+  for (int delayMs = 0; delayMs < 800; delayMs += 80)
+    modes.push_back("vistascan@" + std::to_string(delayMs));
+  RunChildren(temp, modes, [](const fs::path&) {});
   std::error_code error;
   fs::remove_all(temp, error);
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Process.h"
@@ -176,15 +177,26 @@ void RunApplicationThatExits(const std::string& given)
   std::exit(0);
 }
 
-// Not a test of its own: the body of the child processes below, which run it although it is
-// disabled.
-TEST(TwainLifetimeChild, DISABLED_ApplicationThatExits)
+// The body of the child processes below, registered only in them: no test of its own.
+class ApplicationThatExitsChild : public ::testing::Test
 {
-  const char* mode = std::getenv(kChildVariable);
-  if (mode == nullptr)
-    GTEST_SKIP() << "run by TwainLifetime.ExitDuringAScanOrWithImagesWaitingEndsCleanly";
-  RunApplicationThatExits(mode);
-}
+public:
+  explicit ApplicationThatExitsChild(std::string mode) : mode_(std::move(mode)) {}
+  void TestBody() override { RunApplicationThatExits(mode_); }
+
+private:
+  std::string mode_;
+};
+
+[[maybe_unused]] const bool theChildRegistered = [] {
+  if (const char* mode = std::getenv(kChildVariable)) {
+    ::testing::RegisterTest("TwainLifetimeChild", "ApplicationThatExits", nullptr, nullptr,
+                            __FILE__, __LINE__, [run = std::string(mode)]() -> ::testing::Test* {
+                              return new ApplicationThatExitsChild(run);
+                            });
+  }
+  return true;
+}();
 
 std::string ThisProgram()
 {
@@ -236,7 +248,6 @@ void RunChildren(const fs::path& temp, const std::vector<std::string>& modes, Ch
                               return velor::testing::RunProgram(
                                   {"/usr/bin/env", "TMPDIR=" + childTemp.string(),
                                    std::string(kChildVariable) + "=" + mode, ThisProgram(),
-                                   "--gtest_also_run_disabled_tests",
                                    "--gtest_filter=TwainLifetimeChild.*"},
                                   options);
                             }));

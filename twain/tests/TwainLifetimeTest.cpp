@@ -1,8 +1,8 @@
 // The source's life against what applications do to it while it scans: exit the process in the
-// middle of a scan or with images waiting, do the whole transfer and close the source inside the
-// message that the scan thread delivers (the manager unloading the source there), and meet an
-// exception on the scan thread. The crash sequences run many times over: a fault there shows
-// only in some runs.
+// middle of a scan (at any moment of a plate scanner's road) or with images waiting, do the whole
+// transfer and close the source inside the message that the scan thread delivers (the manager
+// unloading the source there), and meet an exception on the scan thread. The crash sequences run
+// many times over: a fault there shows only in some runs.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>

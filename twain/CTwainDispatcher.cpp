@@ -134,10 +134,9 @@ void AcquisitionThreadAccess::Run(AcquisitionThreadStart& start)
 {
   tOnAcquisitionThread = true;
   CTwainDispatcher& dispatcher = *start.dispatcher;
-  // The exit waits for this work; the statics it uses exist by now, those of the plug-ins have
-  // gates of their own.
-  win32::ExitGate::Arm();
-  win32::ExitGate::Work work;
+  // The exit waits for this work (promised by the thread that started this one); the plug-ins
+  // have gates of their own.
+  win32::ExitGate::Work work{win32::ExitGate::Promised{}};
   try {
     dispatcher.RunAcquisition(start.parent);
   } catch (...) {
@@ -316,9 +315,14 @@ bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
   ++runningAcquisitions_;
+  // An exit from the moment the thread is started on waits for it: the gate goes after every
+  // static of the module, now and later, and counts the thread's work from here.
+  win32::ExitGate::Arm();
+  win32::ExitGate::Promise();
   const int error = pthread_create(&thread, &attributes, &VelorTwainAcquisitionThread, start.get());
   pthread_attr_destroy(&attributes);
   if (error != 0) {
+    win32::ExitGate::Withdraw();
     --runningAcquisitions_;
     if (start->module != nullptr) {
       dlclose(start->module);

@@ -15,6 +15,7 @@
 #include "foundations/imaging/BufferTools.h"
 #include "foundations/imaging/VXImageMemory.h"
 #include "foundations/processing/lut/VXLut.h"
+#include "platform/win32/ExitGate.h"
 #include "platform/win32/FileOps.h"
 
 using namespace velor::imaging;
@@ -201,7 +202,16 @@ void AsyncFileWriter::AppendDone(std::unique_ptr<WriteRequest> request)
 
 void AsyncFileWriter::WritePending()
 {
-  while (std::unique_ptr<WriteRequest> request = TakePending()) {
+  for (;;) {
+    // One file at a time, each waited for by an exit that begins meanwhile; none begun after.
+    win32::ExitGate::Stint stint;
+    if (stint.Refused()) {
+      return;
+    }
+    std::unique_ptr<WriteRequest> request = TakePending();
+    if (!request) {
+      return;
+    }
     if (!SaveImageFile(request->image, request->dataSet, request->instance, request->fileName)) {
       request->imageId = kInvalidObjectId;
     }

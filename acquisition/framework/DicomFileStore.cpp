@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "acquisition/framework/AcquisitionTestHooks.h"
+#include "foundations/dicom/access/EtiamDcmAcc32Wrapper.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 #include "foundations/dicom/reading/DicomFileDataAdapter.h"
 #include "platform/win32/FileOps.h"
@@ -42,6 +43,14 @@ bool CanCreateDicomFileAdapter()
     return store->CanCreate();
   }
   return MakeFileAdapter("") != nullptr;
+}
+
+bool LoadDicomFileStore()
+{
+  if (gTestStore.load() != nullptr) {
+    return true;
+  }
+  return VemraDental::DataModule::DataAdapterModule::DicomCodecModule::EnsureDcmAcc32Loaded();
 }
 
 bool WriteDicomInstance(VemraDental::DataModule::InstanceDataRow* instance,

@@ -1,5 +1,8 @@
 #include "acquisition/framework/RunnableWriter.h"
 
+#include "acquisition/framework/DicomFileStore.h"
+#include "platform/win32/ExitGate.h"
+
 namespace velor::acquisition {
 
 RunnableWriter::~RunnableWriter()
@@ -13,7 +16,8 @@ bool RunnableWriter::Run()
     const uint32_t woken =
         win32::WaitForEvents({GetStopEvent(), GetNewImageEvent()}, false, win32::INFINITE);
     WritePending();
-    if (woken != win32::WAIT_OBJECT_0 + 1) {
+    // Once the process exits the thread ends, for its owner's destructor to find it ended.
+    if (woken != win32::WAIT_OBJECT_0 + 1 || win32::ExitGate::Closing()) {
       return true;
     }
   }
@@ -26,6 +30,11 @@ bool RunnableWriter::StartFileWriter()
     return true;
   }
   Shutdown();
+  // The access library (and what its loading makes) comes before the module's exit gate, which
+  // then waits for the file being written: loaded by the first file, it would go first at exit,
+  // under the writer's feet.
+  LoadDicomFileStore();
+  win32::ExitGate::Arm();
   if (!CreateEvents()) {
     return false;
   }

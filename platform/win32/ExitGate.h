@@ -8,17 +8,30 @@ namespace win32 {
 // thread stops for good at its next checkpoint, and the module's exit handler waits until every
 // such thread has stopped or stepped away before the module's statics go. Every module that links
 // this library has a gate of its own.
+//
+// Once armed, the gate stays the last of this module's exit handlers: a static that the module
+// makes later (on first use, on any thread) puts the gate after it again, so the gate runs before
+// its destructor.
 class ExitGate
 {
 public:
-  // Makes the gate's handler the first of this module's exit handlers to run: call it once the
-  // statics that the work uses exist (a static made later would be destroyed before it).
+  // Arms the gate and puts it after every exit handler of the modules loaded so far: call it once
+  // the modules that the work uses are loaded. Cheap when nothing was loaded since the last call.
   static void Arm();
   // Whether the process has begun to exit (or this module to unload).
   static bool Closing();
   // A point where the calling thread holds nothing of the module: it never returns once the exit
-  // has begun; the process ends around the thread.
+  // has begun (but on the thread that runs the exit); the process ends around the thread.
   static void Checkpoint();
+
+  // Work that a thread about to be started will take over (Work(Promised{})): counted from
+  // before the start, so that an exit that begins meanwhile waits for the new thread to reach its
+  // first checkpoint. Withdraw() when the thread did not start.
+  struct Promised
+  {
+  };
+  static void Promise();
+  static void Withdraw();
 
   // The calling thread works inside the module while the object lives; it starts with a
   // checkpoint.
@@ -26,6 +39,7 @@ public:
   {
   public:
     Work();
+    explicit Work(Promised);
     ~Work();
     Work(const Work&) = delete;
     Work& operator=(const Work&) = delete;
@@ -40,6 +54,22 @@ public:
     ~Away();
     Away(const Away&) = delete;
     Away& operator=(const Away&) = delete;
+  };
+
+  // A piece of work of a thread that ends on its own once the exit has begun (a writer between
+  // two files), so that its owner can still stop it: the exit waits for the piece under way, and
+  // a piece begun once the exit has begun is Refused() and must not be done.
+  class Stint
+  {
+  public:
+    Stint();
+    ~Stint();
+    Stint(const Stint&) = delete;
+    Stint& operator=(const Stint&) = delete;
+    bool Refused() const { return refused_; }
+
+  private:
+    bool refused_;
   };
 };
 

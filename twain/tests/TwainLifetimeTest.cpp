@@ -1,8 +1,8 @@
 // The source's life against what applications do to it while it scans: exit the process in the
-// middle of a scan or with images waiting, do the whole transfer and close the source inside the
-// message that the scan thread delivers (the manager unloading the source there), and meet an
-// exception on the scan thread. The crash sequences run many times over: a fault there shows
-// only in some runs.
+// middle of a scan (at any moment of a plate scanner's road) or with images waiting, do the whole
+// transfer and close the source inside the message that the scan thread delivers (the manager
+// unloading the source there), and meet an exception on the scan thread. The crash sequences run
+// many times over: a fault there shows only in some runs.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Process.h"
@@ -64,23 +65,25 @@ void StageGreyImages(TwainHarness& harness, int count)
 
 // ---- Exit in the middle of a scan, or with images waiting -------------------------------------
 
-// The Merovale plug-in with its simulated scanner program, whose scan takes a moment and yields
-// one small intraoral plate.
-void InstallMerovaleScanner(const TwainHarness& harness)
+// A plate scanner's plug-in with its simulated scanner program ("merovale" or "vistascan"),
+// whose scan takes a moment and yields one small intraoral plate.
+void InstallScanner(const TwainHarness& harness, const std::string& device)
 {
   const fs::path folder =
       harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
   fs::create_directories(folder);
-  fs::copy_file(VELOR_MEROVALE_PLUGIN, folder / "MerovalePlugin.so");
+  const std::string module = device == "merovale" ? "MerovalePlugin" : "DuerrPlugin";
+  fs::copy_file(device == "merovale" ? VELOR_MEROVALE_PLUGIN : VELOR_DUERR_PLUGIN,
+                folder / (module + ".so"));
   fs::copy_file(VELOR_DCMACC, folder / "dcmacc32.so");
   std::ofstream(folder / "AcqConfiguration.xml")
-      << "<?xml version=\"1.0\"?>\n<AcqDevices><devices><device id=\"MerovalePlugin.dll\">"
+      << "<?xml version=\"1.0\"?>\n<AcqDevices><devices><device id=\"" << module << ".dll\">"
       << "<sensortypes><sensortype id=\"CR\"/></sensortypes></device></devices></AcqDevices>\n";
   const fs::path scenario = harness.Folder() / "scenario.ini";
   std::ofstream(scenario) << "[Scenario]\nImages=1\nDelay=300\n[Image1]\nKind=intraoral\n"
                              "Width=60\nHeight=80\nBits=12\nSpacingX=0.04\nSpacingY=0.04\n";
   const std::string programs = VELOR_DEVICE_PROGRAMS;
-  if (RunCommand({programs + "/DeviceSetup", "merovale", programs, scenario.string()}) != 0)
+  if (RunCommand({programs + "/DeviceSetup", device, programs, scenario.string()}) != 0)
     std::_Exit(4);
 }
 
@@ -129,10 +132,15 @@ void AwaitScan(Reached reached)
 
 // The application side of one run, in a process of its own (this program again): open, set the
 // native transfer, enable without user interface, then exit() while the plug-in scans (state 5:
-// the scripted plug-in's endless scan, or the Merovale scanner program's short one) or once the
-// images wait (state 6).
-void RunApplicationThatExits(const std::string& mode)
+// the scripted plug-in's endless scan, or the Merovale scanner program's short one), once the
+// images wait (state 6), or a given number of milliseconds after the enable ("merovale@380"),
+// anywhere on the road from the scan to the images waiting. A run that exits while the scanner
+// program still runs leaves a mark beside its harness's folder first.
+void RunApplicationThatExits(const std::string& given)
 {
+  const size_t at = given.find('@');
+  const std::string mode = given.substr(0, at);
+  const int exitAfterMs = at == std::string::npos ? -1 : std::stoi(given.substr(at + 1));
   const bool waiting = mode == "waiting";
   TwainHarness harness(waiting ? VELOR_TWAIN_STAGED_SOURCE : VELOR_TWAIN_SOURCE);
   const fs::path plugins =
@@ -140,8 +148,8 @@ void RunApplicationThatExits(const std::string& mode)
   if (mode == "scripted") {
     // A scan far longer than the test may take: an exit that waited for it would not end.
     InstallScriptedPlugin(harness, "wait 600000\n");
-  } else if (mode == "merovale") {
-    InstallMerovaleScanner(harness);
+  } else if (mode == "merovale" || mode == "vistascan") {
+    InstallScanner(harness, mode);
   } else {
     StageGreyImages(harness, 2);
   }
@@ -156,6 +164,12 @@ void RunApplicationThatExits(const std::string& mode)
   }
   if (harness.EnableOnly(application, false) != TWRC_SUCCESS)
     std::_Exit(3);
+  if (exitAfterMs >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
+    if (mode == "merovale" && ChildProgramRuns("Scanner_interface.exe"))
+      std::ofstream(harness.Folder().parent_path() / "program-ran-at-exit");
+    std::exit(0);
+  }
   if (mode == "scripted")
     AwaitScan([&] { return LogHolds(plugins / "Px5120Plugin.log", "Acquire "); });
   else
@@ -163,14 +177,26 @@ void RunApplicationThatExits(const std::string& mode)
   std::exit(0);
 }
 
-// Not a test of its own: the body of the child processes below, run only when they start it.
-TEST(TwainLifetimeChild, ApplicationThatExits)
+// The body of the child processes below, registered only in them: no test of its own.
+class ApplicationThatExitsChild : public ::testing::Test
 {
-  const char* mode = std::getenv(kChildVariable);
-  if (mode == nullptr)
-    GTEST_SKIP() << "run by TwainLifetime.ExitDuringAScanOrWithImagesWaitingEndsCleanly";
-  RunApplicationThatExits(mode);
-}
+public:
+  explicit ApplicationThatExitsChild(std::string mode) : mode_(std::move(mode)) {}
+  void TestBody() override { RunApplicationThatExits(mode_); }
+
+private:
+  std::string mode_;
+};
+
+[[maybe_unused]] const bool theChildRegistered = [] {
+  if (const char* mode = std::getenv(kChildVariable)) {
+    ::testing::RegisterTest("TwainLifetimeChild", "ApplicationThatExits", nullptr, nullptr,
+                            __FILE__, __LINE__, [run = std::string(mode)]() -> ::testing::Test* {
+                              return new ApplicationThatExitsChild(run);
+                            });
+  }
+  return true;
+}();
 
 std::string ThisProgram()
 {
@@ -191,47 +217,102 @@ std::vector<fs::path> ScannerFiles(const fs::path& childTemp)
   return files;
 }
 
-TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
+// The scanner program outlives the application and leaves its plate on disk, where the next
+// acquisition finds it.
+void ExpectPlateLeftOnDisk(const fs::path& childTemp)
 {
-  // Each child's folders go below one of ours: a process that exits leaves its harness's.
-  const fs::path temp =
-      fs::temp_directory_path() / ("velor-twain-lifetime-" + std::to_string(getpid()));
-  // A few children at a time: each spends most of its life loading modules.
-  constexpr int kAtOnce = 4;
-  for (const std::string mode : {"scripted", "merovale", "waiting"}) {
-    for (int first = 0; first < kRepetitions; first += kAtOnce) {
-      std::vector<std::future<velor::testing::ProgramResult>> children;
-      for (int run = first; run < std::min(first + kAtOnce, kRepetitions); ++run) {
-        const fs::path childTemp = temp / (mode + std::to_string(run));
-        fs::create_directories(childTemp);
-        children.push_back(std::async(std::launch::async, [childTemp, mode] {
-          velor::testing::ProgramOptions options;
-          // Generous: the scripted scan a child leaves behind would run for ten minutes.
-          options.timeout = std::chrono::seconds(120);
-          return velor::testing::RunProgram(
-              {"/usr/bin/env", "TMPDIR=" + childTemp.string(),
-               std::string(kChildVariable) + "=" + mode, ThisProgram(),
-               "--gtest_filter=TwainLifetimeChild.ApplicationThatExits"},
-              options);
-        }));
-      }
-      for (auto& child : children) {
-        const velor::testing::ProgramResult result = child.get();
-        EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0)
-            << mode << ": exit code " << result.exitCode << "\n"
-            << result.output;
-      }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ScannerFiles(childTemp).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ScannerFiles(childTemp).size(), 1u) << childTemp.filename();
+}
+
+// Runs a child for each mode, a few at a time (each spends most of its life loading modules),
+// each in a folder of its own below the given one; once a child has ended, `check` looks at its
+// folder, which then goes (a process that exits leaves its harness's folder behind).
+template <typename Check>
+void RunChildren(const fs::path& temp, const std::vector<std::string>& modes, Check check)
+{
+  constexpr size_t kAtOnce = 4;
+  for (size_t first = 0; first < modes.size(); first += kAtOnce) {
+    std::vector<std::pair<fs::path, std::future<velor::testing::ProgramResult>>> children;
+    for (size_t run = first; run < std::min(first + kAtOnce, modes.size()); ++run) {
+      const std::string mode = modes[run];
+      const fs::path childTemp = temp / (mode + "-" + std::to_string(run));
+      fs::create_directories(childTemp);
+      children.emplace_back(childTemp, std::async(std::launch::async, [childTemp, mode] {
+                              velor::testing::ProgramOptions options;
+                              // Generous: the scripted scan a child leaves behind would run for
+                              // ten minutes.
+                              options.timeout = std::chrono::seconds(120);
+                              return velor::testing::RunProgram(
+                                  {"/usr/bin/env", "TMPDIR=" + childTemp.string(),
+                                   std::string(kChildVariable) + "=" + mode, ThisProgram(),
+                                   "--gtest_filter=TwainLifetimeChild.*"},
+                                  options);
+                            }));
+    }
+    for (auto& [childTemp, child] : children) {
+      const velor::testing::ProgramResult result = child.get();
+      EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0)
+          << childTemp.filename() << ": exit code " << result.exitCode << "\n"
+          << result.output;
+      check(childTemp);
+      std::error_code error;
+      fs::remove_all(childTemp, error);
     }
   }
-  // The scanner program outlives the application and leaves its plate on disk, where the next
-  // acquisition finds it.
-  for (int run = 0; run < kRepetitions; ++run) {
-    const fs::path childTemp = temp / ("merovale" + std::to_string(run));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ScannerFiles(childTemp).empty() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ScannerFiles(childTemp).size(), 1u) << "merovale run " << run;
+}
+
+TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
+{
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-lifetime-" + std::to_string(getpid()));
+  for (const std::string mode : {"scripted", "merovale", "waiting"}) {
+    RunChildren(temp, std::vector<std::string>(kRepetitions, mode), [&](const fs::path& child) {
+      if (mode == "merovale")
+        ExpectPlateLeftOnDisk(child);
+    });
   }
+  std::error_code error;
+  fs::remove_all(temp, error);
+}
+
+// The exit at every moment of the Merovale scanner's road: the plug-in loads and starts the
+// scanner program, waits for it, collects and stores the plate (the first file loading the DICOM
+// access library) while the source takes the image through its processing for the first time,
+// then tells the application. The scan takes some hundreds of milliseconds: the exits spread
+// over it and beyond.
+TEST(TwainLifetime, ExitAtAnyMomentOfTheScannerRoadEndsCleanly)
+{
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-sweep-" + std::to_string(getpid()));
+  std::vector<std::string> modes;
+  for (int delayMs = 0; delayMs < 800; delayMs += 20)
+    modes.push_back("merovale@" + std::to_string(delayMs));
+  int programsCut = 0;
+  RunChildren(temp, modes, [&](const fs::path& child) {
+    if (!fs::exists(child / "program-ran-at-exit"))
+      return;
+    ++programsCut;
+    ExpectPlateLeftOnDisk(child);
+  });
+  // Some exits came while the scanner program ran (how many depends on the machine's speed).
+  EXPECT_GT(programsCut, 0);
+  std::error_code error;
+  fs::remove_all(temp, error);
+}
+
+// The same, more coarsely, on the VistaScan plug-in's road, whose channel waits for its
+// configuration program and scanner program in turn.
+TEST(TwainLifetime, ExitAtAnyMomentOfTheVistaScanRoadEndsCleanly)
+{
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-sweep-" + std::to_string(getpid()));
+  std::vector<std::string> modes;
+  for (int delayMs = 0; delayMs < 800; delayMs += 80)
+    modes.push_back("vistascan@" + std::to_string(delayMs));
+  RunChildren(temp, modes, [](const fs::path&) {});
   std::error_code error;
   fs::remove_all(temp, error);
 }

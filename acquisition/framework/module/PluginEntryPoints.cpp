@@ -24,13 +24,24 @@ bool InstallDataAdapters()
 
 [[maybe_unused]] const bool theDataAdaptersInstalled = InstallDataAdapters();
 
+// A host calls the exports on threads of its own (a source's scan thread), whenever the process
+// exits: the gate goes after the module's statics from its loading on, and every call is work
+// that the exit waits for (a call that comes once the exit has begun stops at once).
+[[maybe_unused]] const bool theExitGateArmed = (win32::ExitGate::Arm(), true);
+
+template <typename Call>
+auto AsWork(Call call)
+{
+  win32::ExitGate::Work work;
+  return call();
+}
+
 } // namespace
 
 int32_t Acquire(int32_t channelId)
 {
   // The host's thread may be in here when its process exits: the exit waits until the scan
   // stops at a checkpoint (the wait for the scanner program, or the end of this call).
-  win32::ExitGate::Arm();
   win32::ExitGate::Work work;
   const int32_t result = ThePluginModule().Acquire(channelId);
   win32::ExitGate::Checkpoint();
@@ -39,45 +50,49 @@ int32_t Acquire(int32_t channelId)
 
 int32_t Close()
 {
-  return ThePluginModule().Close();
+  return AsWork([&] { return ThePluginModule().Close(); });
 }
 
 int32_t Configure(int32_t objectId)
 {
-  return ThePluginModule().Configure(objectId);
+  return AsWork([&] { return ThePluginModule().Configure(objectId); });
 }
 
 int32_t GetCapability(int32_t objectId, int32_t capability, int32_t valueType, void* buffer,
                       int32_t elementSize, int32_t count)
 {
-  return ThePluginModule().GetCapability(objectId, capability, valueType, buffer, elementSize,
-                                         count);
+  return AsWork([&] {
+    return ThePluginModule().GetCapability(objectId, capability, valueType, buffer, elementSize,
+                                           count);
+  });
 }
 
 int32_t GetDeviceId()
 {
-  return ThePluginModule().GetDeviceId();
+  return AsWork([&] { return ThePluginModule().GetDeviceId(); });
 }
 
 int32_t Open(velor::acquisition::AcquisitionNotifyCallback notify)
 {
-  return ThePluginModule().Open(notify);
+  return AsWork([&] { return ThePluginModule().Open(notify); });
 }
 
 int32_t ResetCapabilities(int32_t objectId)
 {
-  return ThePluginModule().ResetCapabilities(objectId);
+  return AsWork([&] { return ThePluginModule().ResetCapabilities(objectId); });
 }
 
 int32_t SetCapability(int32_t objectId, int32_t capability, int32_t valueType, void* value,
                       int32_t elementSize, int32_t count)
 {
-  return ThePluginModule().SetCapability(objectId, capability, valueType, value, elementSize,
-                                         count);
+  return AsWork([&] {
+    return ThePluginModule().SetCapability(objectId, capability, valueType, value, elementSize,
+                                           count);
+  });
 }
 
 velor::acquisition::AcquisitionMessageHandler
 SetMessageHandler(velor::acquisition::AcquisitionMessageHandler handler)
 {
-  return ThePluginModule().SetMessageHandler(handler);
+  return AsWork([&] { return ThePluginModule().SetMessageHandler(handler); });
 }

@@ -88,8 +88,12 @@ void InstallScanner(const TwainHarness& harness, const std::string& device)
 }
 
 // Whether a child of this process runs the program of that file name.
-bool ChildProgramRuns(const std::string& name)
+// Whether a program of that name, started by this process, runs, and has run for less than
+// `youngest` seconds.
+bool ChildProgramRuns(const std::string& name, double youngest = 1e9)
 {
+  double uptime = 0;
+  std::ifstream("/proc/uptime") >> uptime;
   for (const int32_t id : win32::EnumProcesses()) {
     if (win32::ProcessImageName(id) != name)
       continue;
@@ -99,10 +103,15 @@ bool ChildProgramRuns(const std::string& name)
     const size_t close = text.rfind(')');
     if (close == std::string::npos)
       continue;
+    // After the name: state, parent, ..., the start time (in clock ticks since boot) 20th.
     std::istringstream fields(text.substr(close + 1));
-    char state = 0;
-    int parent = 0;
-    if (fields >> state >> parent && parent == getpid())
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;)
+      values.push_back(value);
+    if (values.size() < 20 || std::stoi(values[1]) != getpid())
+      continue;
+    const double started = std::stod(values[19]) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (uptime - started < youngest)
       return true;
   }
   return false;
@@ -166,7 +175,9 @@ void RunApplicationThatExits(const std::string& given)
     std::_Exit(3);
   if (exitAfterMs >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
-    if (mode == "merovale" && ChildProgramRuns("Scanner_interface.exe"))
+    // Only a program with most of its scan ahead (it runs 300 ms): one about to end could leave
+    // its plate to a collection that beats the exit.
+    if (mode == "merovale" && ChildProgramRuns("Scanner_interface.exe", 0.15))
       std::ofstream(harness.Folder().parent_path() / "program-ran-at-exit");
     std::exit(0);
   }

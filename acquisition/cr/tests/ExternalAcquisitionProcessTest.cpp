@@ -215,10 +215,11 @@ TEST_F(LaunchProcessTest, ATimeoutOfZeroKeepsTheDefault)
 
 TEST_F(LaunchProcessTest, AHungProgramIsStoppedAfterTheLongestWait)
 {
+  // Seconds enough for a loaded machine to start the program and its helper before the stop.
   ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX",
-                                    "AcquisitionTimeout", 1),
+                                    "AcquisitionTimeout", 3),
             win32::RegistryStatus::Ok);
-  EXPECT_EQ(ExternalAcquisitionProcessInterface::ProgramTimeoutMs(), 1000u);
+  EXPECT_EQ(ExternalAcquisitionProcessInterface::ProgramTimeoutMs(), 3000u);
   uint32_t code = 77;
   // The program starts a helper that outlives a polite stop.
   EXPECT_FALSE(Launch("[Scenario]\nFault=hang\nHelper=1\n[Image1]\nWidth=8\nHeight=8\n", code));

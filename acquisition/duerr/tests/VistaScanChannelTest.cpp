@@ -247,8 +247,9 @@ TEST_F(VistaScanChannelTest, AFailedImageMovesAsideWithAllItsFilesUnderOneName)
 TEST_F(VistaScanChannelTest, AHangingConfigurationProcessIsStopped)
 {
   LayOut("[Scenario]\nFault=hang\nHelper=1\n[Image1]\nWidth=20\nHeight=20\n");
+  // Seconds enough for a loaded machine to start the program and its helper before the stop.
   ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::LocalMachine, "Software\\Classes\\SOLVEX",
-                                    "AcquisitionTimeout", 1),
+                                    "AcquisitionTimeout", 3),
             win32::RegistryStatus::Ok);
   EXPECT_EQ(Acquire(), 0);
   EXPECT_EQ(store_.Images().size(), 0u);

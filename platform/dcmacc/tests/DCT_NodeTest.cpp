@@ -5,6 +5,7 @@
 
 #include "platform/dcmacc/tests/DcmAccTestSupport.h"
 #include "testing/DicomByteBuilder.h"
+#include "testing/FragmentedFrames.h"
 
 namespace velor::dcmacc::test {
 namespace {
@@ -87,57 +88,13 @@ TEST(DCT_NodeTest, ItemsAndPixels)
   EXPECT_EQ(DcmCloseFile(nullptr), 0);
 }
 
-// Without an offset table, frames of several fragments are found by their streams' markers: a
-// frame opens with a fragment that starts with SOI (FFD8) or SOC (FF4F) right after one that ends
-// with EOI or EOC (FFD9, perhaps followed by the pad byte 00). Such a frame has no file offset;
-// its fragments come joined. Markers that do not make exactly the announced frames give nothing.
+// Without an offset table, frames of several fragments are found by their streams' markers. Such
+// a frame has no file offset; its fragments come joined.
 TEST(DCT_NodeTest, TableLessFramesAreFoundByTheirStreamsMarkers)
 {
   using Fragment = std::vector<uint8_t>;
-  const Fragment soi = {0xFF, 0xD8, 0xFF, 0xE0, 0x01, 0x02};
-  const Fragment soc = {0xFF, 0x4F, 0xFF, 0x51, 0x03, 0x04};
-  const Fragment middle = {0x11, 0x22, 0x33, 0x44};
-  const Fragment eoi = {0x55, 0x66, 0xFF, 0xD9};
-  const Fragment eoiPadded = {0x55, 0xFF, 0xD9, 0x00};
-  const Fragment endLike = {0x77, 0x88, 0xFF, 0xD9}; // no stream start follows it
-  auto join = [](std::initializer_list<Fragment> parts) {
-    Fragment bytes;
-    for (const auto& part : parts)
-      bytes.insert(bytes.end(), part.begin(), part.end());
-    return bytes;
-  };
-  struct Case
-  {
-    const char* what;
-    std::vector<Fragment> fragments;
-    int frames;
-    int32_t frame;
-    Fragment expected; // empty: the frame is not found
-  };
-  const std::vector<Case> cases = {
-      {"JPEG, second frame of three fragments",
-       {soi, eoi, soi, middle, eoi},
-       2,
-       1,
-       join({soi, middle, eoi})},
-      {"end marker before the pad byte", {soi, eoiPadded, soi, eoi}, 2, 0, join({soi, eoiPadded})},
-      {"JPEG 2000 streams",
-       {soc, middle, eoi, soc, eoi, soc, middle, middle, eoi},
-       3,
-       2,
-       join({soc, middle, middle, eoi})},
-      {"an end-like fragment inside a frame",
-       {soi, endLike, middle, eoi, soi, eoi},
-       2,
-       0,
-       join({soi, endLike, middle, eoi})},
-      {"a start-like fragment inside a frame", {soi, soi, eoi, soi, eoi}, 2, 1, join({soi, eoi})},
-      {"one frame in all the fragments", {soi, middle, eoi}, 1, 0, join({soi, middle, eoi})},
-      {"more streams than frames", {soi, eoi, soi, eoi, soi, eoi}, 2, 0, {}},
-      {"first fragment starts no stream", {middle, eoi, soi, eoi}, 2, 1, {}},
-  };
   TempFolder folder;
-  for (const Case& item : cases) {
+  for (const velor::testing::FragmentedFrameCase& item : velor::testing::FragmentedFrameCases()) {
     SCOPED_TRACE(item.what);
     velor::testing::DicomByteBuilder data(true, false);
     data.Text(0x0028, 0x0008, "IS", std::to_string(item.frames));

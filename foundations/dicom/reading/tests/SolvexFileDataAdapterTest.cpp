@@ -11,6 +11,7 @@
 
 #include "testing/ByteFiles.h"
 #include "testing/DicomByteBuilder.h"
+#include "testing/FragmentedFrames.h"
 #include "testing/TempSystemRoot.h"
 
 #include <memory>
@@ -277,63 +278,15 @@ TEST_F(SolvexFileDataAdapterTest, EncapsulatedFramesJoinTheirFragments)
   }
 }
 
-// Without an offset table, frames of several fragments are found by their streams' markers: a
-// frame opens with a fragment that starts with SOI (FFD8) or SOC (FF4F) right after one that
-// ends with EOI or EOC (FFD9, perhaps followed by the pad byte 00). Markers that do not make
-// exactly the announced frames give nothing.
+// Without an offset table, frames of several fragments are found by their streams' markers.
 TEST_F(SolvexFileDataAdapterTest, TableLessFramesAreFoundByTheirStreamsMarkers)
 {
-  using Fragment = std::vector<uint8_t>;
-  const Fragment soi = {0xFF, 0xD8, 0xFF, 0xE0, 0x01, 0x02};
-  const Fragment soc = {0xFF, 0x4F, 0xFF, 0x51, 0x03, 0x04};
-  const Fragment middle = {0x11, 0x22, 0x33, 0x44};
-  const Fragment eoi = {0x55, 0x66, 0xFF, 0xD9};
-  const Fragment eoiPadded = {0x55, 0xFF, 0xD9, 0x00};
-  // Ends like a stream but is followed by no stream start: the frame goes on.
-  const Fragment endLike = {0x77, 0x88, 0xFF, 0xD9};
-  auto join = [](std::initializer_list<Fragment> parts) {
-    std::string text;
-    for (const auto& part : parts)
-      text.append(part.begin(), part.end());
-    return text;
-  };
-  struct Case
-  {
-    const char* what;
-    std::vector<Fragment> fragments;
-    int frames;
-    uint32_t frame;
-    std::string expected; // empty: nothing is read
-  };
-  const std::vector<Case> cases = {
-      {"JPEG, second frame of three fragments",
-       {soi, eoi, soi, middle, eoi},
-       2,
-       1,
-       join({soi, middle, eoi})},
-      {"JPEG, first frame", {soi, eoi, soi, middle, eoi}, 2, 0, join({soi, eoi})},
-      {"end marker before the pad byte", {soi, eoiPadded, soi, eoi}, 2, 1, join({soi, eoi})},
-      {"JPEG 2000 streams",
-       {soc, middle, eoi, soc, eoi, soc, middle, middle, eoi},
-       3,
-       2,
-       join({soc, middle, middle, eoi})},
-      {"an end-like fragment inside a frame",
-       {soi, endLike, middle, eoi, soi, eoi},
-       2,
-       0,
-       join({soi, endLike, middle, eoi})},
-      {"a start-like fragment inside a frame", {soi, soi, eoi, soi, eoi}, 2, 1, join({soi, eoi})},
-      {"more streams than frames", {soi, eoi, soi, eoi, soi, eoi}, 2, 0, ""},
-      {"fewer streams than frames", {soi, middle, eoi, soi, eoi}, 3, 0, ""},
-      {"first fragment starts no stream", {middle, eoi, soi, eoi}, 2, 1, ""},
-  };
-  for (const Case& item : cases) {
+  for (const velor::testing::FragmentedFrameCase& item : velor::testing::FragmentedFrameCases()) {
     SCOPED_TRACE(item.what);
     auto adapter = OpenDataSet(Encapsulated({}, item.fragments, item.frames), kJpegLossless);
     PointerDataType frame;
-    adapter->GetFrameBytes(Id::PixelData, frame, item.frame, 1);
-    EXPECT_EQ(frame.GetBytes(), item.expected);
+    adapter->GetFrameBytes(Id::PixelData, frame, static_cast<uint32_t>(item.frame), 1);
+    EXPECT_EQ(frame.GetBytes(), std::string(item.expected.begin(), item.expected.end()));
   }
 }
 

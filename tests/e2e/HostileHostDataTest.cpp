@@ -199,24 +199,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Scanner>& info) { return std::string(info.param.name); });
 
 #ifdef E2E_ZELM_BRIDGE
-// The bridge's own host record: names and patient ID in the system code page, each field up to
-// 63 characters. The file is looked at from inside the hand-over, before the bridge deletes it.
-TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolder)
+// The Merovale plug-in and its simulated scanner, where the bridge finds them in the root.
+void InstallMerovaleForTheBridge(const fs::path& root)
 {
-  velor::testing::TempSystemRoot root;
-  const fs::path plugins = root.Path() / "Program Files/Common Files/Solvex/Acquisition";
+  const fs::path plugins = root / "Program Files/Common Files/Solvex/Acquisition";
   fs::create_directories(plugins);
   fs::copy_file(E2E_MEROVALE, plugins / "MerovalePlugin.so");
   fs::copy_file(E2E_DCMACC, plugins / "dcmacc32.so");
   velor::devices::DeviceFolders folders;
   ASSERT_TRUE(velor::devices::LayOutDevice(Device::Merovale, DEVICE_PROGRAMS, kOnePlate, folders));
+}
+
+// The DICOM files under the root when a result is handed over (the bridge deletes them after),
+// with dciodvfy's errors and pydicom's reading of the expected texts.
+struct HandedOver
+{
+  std::vector<fs::path> files;
+  std::string errors;
+  std::map<std::string, std::string> decoded;
+
+  void Look(const fs::path& root, const std::map<std::string, std::string>& expected)
+  {
+    files = DicomFilesUnder(root);
+    for (const fs::path& file : files) {
+      errors += velor::testing::IodErrors(file.string());
+      decoded = velor::testing::PydicomTexts(file.string(), expected);
+    }
+  }
+};
+
+// The bridge's own host record: names and patient ID in the system code page, each field up to
+// 63 characters. The file is looked at from inside the hand-over, before the bridge deletes it.
+TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolder)
+{
+  velor::testing::TempSystemRoot root;
+  InstallMerovaleForTheBridge(root.Path());
 
   velor::host::HostBridge bridge;
   ASSERT_TRUE(bridge.Load(E2E_ZELM_BRIDGE)) << bridge.Error();
   velor::host::HostWindow saver(root.Path() / "host");
-  std::vector<fs::path> files;
-  std::string errors;
-  std::map<std::string, std::string> decoded;
+  HandedOver handed;
   // "Müller" in code page 1252, then every delimiter a name may not hold.
   const std::string family = "M\xFCller^Jr=Sr\\II";
   const std::map<std::string, std::string> expected = {
@@ -224,13 +246,8 @@ TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolde
       {"PatientID", "ID 9" + std::string(59, '9')},
   };
   win32::Window window([&](uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (message == 0x721 && wParam != 0) {
-      files = DicomFilesUnder(root.Path());
-      for (const fs::path& file : files) {
-        errors += velor::testing::IodErrors(file.string());
-        decoded = velor::testing::PydicomTexts(file.string(), expected);
-      }
-    }
+    if (message == 0x721 && wParam != 0)
+      handed.Look(root.Path(), expected);
     return win32::SendMessage(saver.Handle(), message, wParam, lParam);
   });
   ASSERT_EQ(bridge.Open(window.Handle()), 1);
@@ -243,10 +260,10 @@ TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolde
   EXPECT_EQ(bridge.Close(), 1);
   EXPECT_EQ(saver.Messages(), (std::vector<std::string>{"0x721 result 1", "0x721 end"}));
 
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].parent_path(), root.Path() / "ProgramData/TW/MerovalePlugin/Data");
-  EXPECT_EQ(errors, "");
-  EXPECT_EQ(decoded, expected);
+  ASSERT_EQ(handed.files.size(), 1u);
+  EXPECT_EQ(handed.files[0].parent_path(), root.Path() / "ProgramData/TW/MerovalePlugin/Data");
+  EXPECT_EQ(handed.errors, "");
+  EXPECT_EQ(handed.decoded, expected);
 }
 
 // The full acquisition record as the bridge's adaptation takes it, in the host's code page (932
@@ -257,12 +274,7 @@ TEST(HostileHostDataBridgeTest, TheFullAcquisitionRecordIsRefusedOrFittedWhereIt
 {
   velor::testing::TempSystemRoot root;
   ASSERT_TRUE(win32::SetAnsiCodePage(932));
-  const fs::path plugins = root.Path() / "Program Files/Common Files/Solvex/Acquisition";
-  fs::create_directories(plugins);
-  fs::copy_file(E2E_MEROVALE, plugins / "MerovalePlugin.so");
-  fs::copy_file(E2E_DCMACC, plugins / "dcmacc32.so");
-  velor::devices::DeviceFolders folders;
-  ASSERT_TRUE(velor::devices::LayOutDevice(Device::Merovale, DEVICE_PROGRAMS, kOnePlate, folders));
+  InstallMerovaleForTheBridge(root.Path());
 
   const std::map<std::string, std::string> expected = {
       {"SpecificCharacterSet", "ISO_IR 192"},
@@ -277,19 +289,14 @@ TEST(HostileHostDataBridgeTest, TheFullAcquisitionRecordIsRefusedOrFittedWhereIt
       {"InstitutionalDepartmentName", "Radiology Dental"},
   };
   velor::host::HostWindow saver(root.Path() / "host");
-  std::vector<fs::path> files;
-  std::string errors;
-  std::map<std::string, std::string> decoded;
+  HandedOver handed;
   std::string storedUid;
   win32::Window window([&](uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (message == 0x721 && wParam != 0) {
-      files = DicomFilesUnder(root.Path());
-      for (const fs::path& file : files) {
-        errors += velor::testing::IodErrors(file.string());
-        decoded = velor::testing::PydicomTexts(file.string(), expected);
+      handed.Look(root.Path(), expected);
+      for (const fs::path& file : handed.files)
         storedUid = velor::testing::PydicomTexts(file.string(),
                                                  {{"StudyInstanceUID", ""}})["StudyInstanceUID"];
-      }
     }
     return win32::SendMessage(saver.Handle(), message, wParam, lParam);
   });
@@ -327,15 +334,15 @@ TEST(HostileHostDataBridgeTest, TheFullAcquisitionRecordIsRefusedOrFittedWhereIt
   EXPECT_TRUE(adaptation.Close());
   EXPECT_EQ(saver.Messages(), (std::vector<std::string>{"0x721 result 1"}));
 
-  ASSERT_EQ(files.size(), 1u);
+  ASSERT_EQ(handed.files.size(), 1u);
   const fs::path folder = root.Path() / "ProgramData/TW/MerovalePlugin/Data";
-  EXPECT_EQ(files[0].parent_path(), folder);
-  const std::string name = files[0].filename().string();
+  EXPECT_EQ(handed.files[0].parent_path(), folder);
+  const std::string name = handed.files[0].filename().string();
   const std::string uid = name.substr(0, name.rfind('_'));
   EXPECT_EQ(uid.rfind("2.25.4719306.4.", 0), 0u) << name;
   EXPECT_EQ(storedUid, uid);
-  EXPECT_EQ(errors, "");
-  EXPECT_EQ(decoded, expected);
+  EXPECT_EQ(handed.errors, "");
+  EXPECT_EQ(handed.decoded, expected);
 }
 #endif
 

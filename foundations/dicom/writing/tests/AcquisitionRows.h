@@ -180,4 +180,18 @@ inline bool WriteThroughType0(InstanceDataRow* instance, const std::string& path
   return adapter->WriteInstance(instance, path, &syntax);
 }
 
+// Reads a file back through an adapter type with every frame; the first instance, or null.
+inline InstanceDataRow* ReadThrough(int32_t type, const std::string& path, PatientDataSet& target)
+{
+  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
+  if (!adapter)
+    return nullptr;
+  DataCollection<InstanceDataRow*> instances;
+  DataFillOptions flags = 0x200;
+  int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
+  if (!adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass))
+    return nullptr;
+  return instances.GetFirst();
+}
+
 } // namespace velor::dicom::writing::testing

@@ -40,6 +40,7 @@ namespace {
 using namespace VemraDental::DataModule;
 using namespace VemraDental::DataModule::DataAdapterModule;
 using velor::dicom::writing::testing::Acquisition;
+using velor::dicom::writing::testing::ReadThrough;
 using velor::dicom::writing::testing::WriteThroughType0;
 
 // Members whose value the acquisition's rows already set to match the pixels or the SOP class:
@@ -344,19 +345,6 @@ void ApplyToVolumeItems(ImageDataRow& image, auto apply)
     apply(volume->XRay3DReconstructionSequence[0]);
     apply(volume->XRay3DAcquisitionSequence[0]);
   }
-}
-
-InstanceDataRow* ReadThrough(int32_t type, const std::string& path, PatientDataSet& target)
-{
-  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
-  if (!adapter)
-    return nullptr;
-  DataCollection<InstanceDataRow*> instances;
-  DataFillOptions flags = 0x200;
-  int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
-  if (!adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass))
-    return nullptr;
-  return instances.GetFirst();
 }
 
 // The written file against the bytes kept for it under tests/golden: a change of a table or of

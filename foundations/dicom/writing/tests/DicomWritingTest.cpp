@@ -37,21 +37,8 @@ using namespace VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
 using namespace velor::core;
 namespace fs = std::filesystem;
 using velor::dicom::writing::testing::Acquisition;
+using velor::dicom::writing::testing::ReadThrough;
 using velor::dicom::writing::testing::WriteThroughType0;
-
-// Reads a file back through an adapter type with every frame.
-InstanceDataRow* ReadThrough(int32_t type, const std::string& path, PatientDataSet& target)
-{
-  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(type, path));
-  if (!adapter)
-    return nullptr;
-  DataCollection<InstanceDataRow*> instances;
-  DataFillOptions flags = 0x200;
-  int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
-  if (!adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass))
-    return nullptr;
-  return instances.GetFirst();
-}
 
 // The root element of an attribute of a written file, read through the back end.
 class WrittenFile

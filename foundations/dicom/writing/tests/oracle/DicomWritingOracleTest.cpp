@@ -230,21 +230,6 @@ TEST(DicomWritingOracle, JpegFilesNameTheProcessOfTheirStreams)
   }
 }
 
-// The first image of a file read back through the access library with its decoded frames, in
-// a set of the caller's.
-ImageDataRow* ReadBack(const std::string& path, PatientDataSet& target)
-{
-  std::unique_ptr<DataAdapter> adapter(CreateDataAdapter(DataAdapterType::EtiamFile, path));
-  if (!adapter)
-    return nullptr;
-  DataCollection<InstanceDataRow*> instances;
-  DataFillOptions flags = 0x200;
-  int32_t firstFrame = 0, alignment = 1, interleave = 0, sopClass = 0;
-  if (!adapter->Fill(&target, instances, &flags, firstFrame, alignment, interleave, sopClass))
-    return nullptr;
-  return dynamic_cast<ImageDataRow*>(instances.GetFirst());
-}
-
 // A file says whether its samples went through a lossy compression: "01" with the ratio of the
 // native bytes to the stored ones and the method for JPEG baseline and extended, "00" without a
 // ratio for the lossless syntaxes (JPEG 2000 included: our code streams are reversible). A file
@@ -289,7 +274,8 @@ TEST(DicomWritingOracle, LossyFilesSayLossyWithRatioAndMethod)
     PatientDataSet read;
     ImageDataRow* image = nullptr;
     if (c.source != nullptr) {
-      image = ReadBack(folder / (std::string(c.source) + ".dcm"), read);
+      image = dynamic_cast<ImageDataRow*>(
+          ReadThrough(DataAdapterType::EtiamFile, folder / (std::string(c.source) + ".dcm"), read));
     } else {
       image = acquisition.AddImage(SOPClass::DigitalXRayImageStorage_ForPresentation, "DX", 1, 0,
                                    c.bits);

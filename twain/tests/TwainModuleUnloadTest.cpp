@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/twainabi/TwainDefinitions.h"
@@ -80,7 +81,15 @@ TEST(TwainModuleUnload, ClosingTheSourceAfterAnAcquisitionUnloadsIt)
   ASSERT_EQ(entry(&application, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source),
             TWRC_SUCCESS);
 
+  // The finished scan thread drops its own reference to the module as its very last act, which
+  // may come a moment after MSG_CLOSEDS has returned.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   void* still = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  while (still != nullptr && std::chrono::steady_clock::now() < deadline) {
+    dlclose(still);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    still = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  }
   EXPECT_EQ(still, nullptr) << "the source module stays loaded after MSG_CLOSEDS";
   if (still != nullptr) {
     dlclose(still);

@@ -81,11 +81,23 @@ uint32_t JobNumberOf(const std::string& name)
   return static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
 }
 
+// One started (through the front end) by this process comes first: another program of the same
+// name, a user's or another host's, is neither waited for nor stopped while ours runs.
 win32::ProcessHandle FindProcessByName(const std::string& name)
 {
+  std::vector<int32_t> others;
   for (int32_t id : win32::EnumProcesses()) {
     if (win32::ProcessImageName(id) != name)
       continue;
+    if (!win32::StartedByThisProcess(id)) {
+      others.push_back(id);
+      continue;
+    }
+    win32::ProcessHandle process = win32::OpenProcess(id);
+    if (process.Valid())
+      return process;
+  }
+  for (int32_t id : others) {
     win32::ProcessHandle process = win32::OpenProcess(id);
     if (process.Valid())
       return process;

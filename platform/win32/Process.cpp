@@ -748,6 +748,21 @@ std::vector<int32_t> EnumProcesses()
   return ids;
 }
 
+bool StartedByThisProcess(int32_t processId)
+{
+  // A program that ended at once leaves what it started to init, but in the group we gave it.
+  if (IsOurGroup(::getpgid(processId)))
+    return true;
+  const int32_t self = static_cast<int32_t>(::getpid());
+  // A chain of parents is short; the bound only guards against a table read while it changes.
+  for (int32_t id = processId, steps = 0; id > 1 && steps < 64; ++steps) {
+    id = ParentOf(id);
+    if (id == self)
+      return true;
+  }
+  return false;
+}
+
 std::string ProcessImageName(int32_t processId)
 {
   std::error_code ec;

@@ -113,6 +113,9 @@ ProcessHandle OpenProcess(int32_t processId);
 std::vector<int32_t> EnumProcesses();
 // File name (no folder) of a process's program, empty when it cannot be read.
 std::string ProcessImageName(int32_t processId);
+// Whether this process started the process: it descends from this one, or it is in the group of
+// a program this process started (also once that program has ended).
+bool StartedByThisProcess(int32_t processId);
 
 // Translates a Linux wait status into a Windows exit code.
 uint32_t ExitCodeFromStatus(int status);

@@ -188,6 +188,12 @@ TEST_F(ProcessTest, TerminateStopsEveryProcessTheProgramStarted)
     const std::vector<int32_t> ids = ProbeIds(Out("f"), 3);
     ASSERT_EQ(ids.size(), 3u);
     ASSERT_EQ(ids[0], program.Id());
+    // The program and what it started are ours, also once the program has ended (by their
+    // group); this process and init are not.
+    for (int32_t id : ids)
+      EXPECT_TRUE(win32::StartedByThisProcess(id)) << "process " << id;
+    EXPECT_FALSE(win32::StartedByThisProcess(static_cast<int32_t>(getpid())));
+    EXPECT_FALSE(win32::StartedByThisProcess(1));
     std::filesystem::remove(Out("f") + ".pid");
     if (c.programEndsFirst) {
       ASSERT_EQ(program.Wait(10000), win32::WAIT_OBJECT_0);

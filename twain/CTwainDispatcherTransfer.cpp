@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "foundations/core/ByteOrder.h"
 #include "foundations/core/TraceLog.h"
@@ -71,6 +72,16 @@ void CopyRow(uint8_t* destination, const uint8_t* source, uint32_t width, const 
     std::memcpy(&sample, source + static_cast<size_t>(x) * sizeof sample, sizeof sample);
     destination[x] = static_cast<uint8_t>(std::min<uint32_t>(sample >> shift, 255));
   }
+}
+
+// Whether two descriptions give the same samples in the same layout.
+bool SameSamples(const TW_IMAGEINFO& a, const TW_IMAGEINFO& b)
+{
+  return a.PixelType == b.PixelType && a.Planar == b.Planar &&
+         a.SamplesPerPixel == b.SamplesPerPixel && a.BitsPerPixel == b.BitsPerPixel &&
+         a.Compression == b.Compression &&
+         std::equal(std::begin(a.BitsPerSample), std::end(a.BitsPerSample),
+                    std::begin(b.BitsPerSample));
 }
 
 bool IsUsable(const PendingImage& entry)
@@ -352,12 +363,18 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
   auto* transfer = static_cast<TW_IMAGEMEMXFER*>(triplet.data);
   const VXImage* image =
       IsUsable(pendingImages_.front()) ? pendingImages_.front().image.get() : nullptr;
+  // The samples as DAT_IMAGEINFO described them for the negotiated mechanism, one plane after
+  // the other: an image of several planes announced interleaved for the native bitmap cannot
+  // come this way, and it stays pending for the transfer that was negotiated.
+  const TW_UINT16 mechanism = capabilityCore_.TransferMechanism();
+  if (starting && image != nullptr && image->GetChannels() > 1 && mechanism == TWSX_NATIVE) {
+    VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Ended status %x", TWRC_FAILURE);
+    return Fail(TWCC_SEQERROR);
+  }
   if (starting) {
     planeCounter_ = 0;
     transferRow_ = 0;
   }
-  // The samples as DAT_IMAGEINFO described them for the negotiated mechanism.
-  const TW_UINT16 mechanism = capabilityCore_.TransferMechanism();
   const uint32_t sampleBytes = image != nullptr ? DeliveredBytesPerSample(*image, mechanism) : 0;
   const uint32_t bytesPerRow =
       image != nullptr ? static_cast<uint32_t>(image->GetWidth()) * sampleBytes : 0;
@@ -432,10 +449,20 @@ TW_UINT16 CTwainDispatcher::GetImageNativeXfer(TwainTriplet& triplet)
   } else if (triplet.data == nullptr) {
     Fail(TWCC_BADVALUE);
   } else {
-    VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer send hDib image");
-    // Whatever was negotiated, the bitmap is what this transfer delivers.
+    // The bitmap holds 8-bit samples, interleaved: when DAT_IMAGEINFO announced other samples
+    // for the negotiated mechanism, this is not the transfer the application prepared for, and
+    // the image stays pending for the one it negotiated.
     TW_IMAGEINFO info{};
-    const bool described = FillImageInfo(pendingImages_.front(), TWSX_NATIVE, info);
+    TW_IMAGEINFO announced{};
+    const bool described =
+        FillImageInfo(pendingImages_.front(), TWSX_NATIVE, info) &&
+        FillImageInfo(pendingImages_.front(), capabilityCore_.TransferMechanism(), announced);
+    if (described && !SameSamples(info, announced)) {
+      Fail(TWCC_SEQERROR);
+      VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer Ended status %x", status);
+      return status;
+    }
+    VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer send hDib image");
     TW_HANDLE dib = ScanToDIB();
     if (dib != nullptr) {
       // The receiving field is pointer-sized: the handle is an address. The block is the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,76 @@ TEST_F(TwainImageAnswers, ImageInformationDescribesWhatEachMechanismDelivers)
   }
 }
 
+// A transfer that cannot deliver what DAT_IMAGEINFO announced for the negotiated mechanism is
+// refused (TWCC_SEQERROR) and its image stays pending for the transfer that can: the native
+// bitmap's 8-bit samples after 16-bit memory samples were announced, its interleaved colour
+// after planes were announced, and the memory transfer's planes after interleaved colour was
+// announced for the bitmap.
+TEST_F(TwainImageAnswers, ATransferThatDeliversOtherSamplesThanAnnouncedIsRefused)
+{
+  struct Case
+  {
+    const char* name;
+    bool sixteen; // the setting stays for the cases after it
+    int planes;
+    TW_UINT16 negotiated;
+  };
+  const Case cases[] = {
+      {"colour, memory negotiated, native asked", false, 3, TWSX_MEMORY},
+      {"colour, native negotiated, memory asked", false, 3, TWSX_NATIVE},
+      {"16 bits, memory negotiated, native asked", true, 1, TWSX_MEMORY},
+  };
+  const int width = 3, height = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sixteen) {
+      UseSixteenBits();
+    }
+    ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, c.negotiated), TWRC_SUCCESS);
+    const int maxValue = c.sixteen ? 65535 : 255;
+    harness_.StageImage(width, height, c.planes, maxValue,
+                        std::vector<uint16_t>(width * height * c.planes, 100));
+    ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+    const TW_IMAGEINFO announced = ImageInfo();
+    auto expectStillAnnounced = [&] {
+      const TW_IMAGEINFO info = ImageInfo();
+      EXPECT_EQ(+info.BitsPerPixel, +announced.BitsPerPixel);
+      EXPECT_EQ(+info.Planar, +announced.Planar);
+    };
+    std::vector<uint8_t> buffer(width * height * 2);
+    TW_IMAGEMEMXFER transfer{};
+    TW_HANDLE dib = nullptr;
+    const TW_UINT16 other =
+        c.negotiated == TWSX_NATIVE
+            ? MemoryTransfer(buffer, transfer)
+            : harness_.Call(application_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+    EXPECT_EQ(other, TWRC_FAILURE);
+    EXPECT_EQ(harness_.SourceStatus(application_), TWCC_SEQERROR);
+    if (dib != nullptr) {
+      harness_.FreeHandle(dib);
+    }
+    EXPECT_EQ(harness_.SourceState(), 600);
+    EXPECT_EQ(harness_.PendingCount(application_), 1);
+    expectStillAnnounced();
+    // The negotiated transfer takes the image as announced.
+    if (c.negotiated == TWSX_NATIVE) {
+      EXPECT_FALSE(NativeTransfer().empty());
+    } else {
+      TW_UINT16 result = TWRC_SUCCESS;
+      for (int call = 0; call < c.planes && result == TWRC_SUCCESS; ++call) {
+        result = MemoryTransfer(buffer, transfer);
+      }
+      EXPECT_EQ(result, TWRC_XFERDONE);
+    }
+    EXPECT_EQ(harness_.SourceState(), 700);
+    expectStillAnnounced();
+    int count = -1;
+    ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(harness_.Disable(application_), TWRC_SUCCESS);
+  }
+}
+
 // Three plates in one acquisition: CAP_XFERCOUNT limits how many the application is offered;
 // past the count the source is back in state 500 and transfers nothing more. The count starts
 // again with each acquisition.
@@ -272,6 +343,80 @@ TEST_F(TwainImageAnswers, ResetAllRestoresEveryDefaultInStateFourOnly)
   EXPECT_EQ(container, nullptr);
   for (const Value& v : values) {
     EXPECT_EQ(Current(v.cap), v.defaultValue) << v.cap;
+  }
+}
+
+// A reset brings back with the values reset the ones that follow them: the bit depth of the
+// native bitmap, the physical size in inches.
+TEST_F(TwainImageAnswers, ResetBringsBackTheValuesThatFollowTheOnesReset)
+{
+  UseSixteenBits();
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all ? "MSG_RESETALL" : "MSG_RESET of each");
+    ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS);
+    ASSERT_EQ(SetOneValue(ICAP_UNITS, TWTY_UINT16, TWUN_PIXELS), TWRC_SUCCESS);
+    ASSERT_EQ(Current(ICAP_BITDEPTH), 16u);
+    ASSERT_EQ(CurrentFix32(ICAP_PHYSICALWIDTH).Whole, 1200);
+    if (all) {
+      TW_CAPABILITY every{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+      ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &every),
+                TWRC_SUCCESS);
+    } else {
+      for (TW_UINT16 cap : {ICAP_XFERMECH, ICAP_UNITS}) {
+        TW_CAPABILITY one{cap, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &one),
+                  TWRC_SUCCESS);
+        harness_.FreeHandle(one.hContainer);
+      }
+    }
+    EXPECT_EQ(Current(ICAP_BITDEPTH), 8u);
+    // 300 x 240 mm.
+    const TW_FIX32 width = CurrentFix32(ICAP_PHYSICALWIDTH);
+    const TW_FIX32 height = CurrentFix32(ICAP_PHYSICALHEIGHT);
+    EXPECT_EQ(+width.Whole, 11);
+    EXPECT_EQ(+width.Frac, 53151);
+    EXPECT_EQ(+height.Whole, 9);
+    EXPECT_EQ(+height.Frac, 29414);
+  }
+}
+
+// Plates of different sizes in one acquisition: once a plate is ended (transferred or skipped),
+// the frame, the physical size and the resolution describe the next one.
+TEST_F(TwainImageAnswers, EachPlateIsDescribedInItsTurn)
+{
+  struct Plate
+  {
+    int width;
+    int height;
+    float spacing;
+    int16_t dpi; // whole dots per inch
+  };
+  const Plate plates[] = {{400, 300, 0.1f, 254}, {200, 500, 0.25f, 101}, {120, 80, 0.5f, 50}};
+  ASSERT_EQ(SetOneValue(ICAP_UNITS, TWTY_UINT16, TWUN_PIXELS), TWRC_SUCCESS);
+  for (const Plate& p : plates) {
+    harness_.StageImage(p.width, p.height, 1, 255, std::vector<uint16_t>(p.width * p.height, 7),
+                        p.spacing);
+  }
+  ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
+  for (size_t i = 0; i < std::size(plates); ++i) {
+    const Plate& p = plates[i];
+    SCOPED_TRACE(i);
+    TW_IMAGELAYOUT layout{};
+    ASSERT_EQ(Layout(MSG_GET, layout), TWRC_SUCCESS);
+    EXPECT_EQ(+layout.Frame.Right.Whole, p.width);
+    EXPECT_EQ(+layout.Frame.Bottom.Whole, p.height);
+    EXPECT_EQ(+CurrentFix32(ICAP_PHYSICALWIDTH).Whole, p.width);
+    EXPECT_EQ(+CurrentFix32(ICAP_PHYSICALHEIGHT).Whole, p.height);
+    EXPECT_EQ(+CurrentFix32(ICAP_XRESOLUTION).Whole, p.dpi);
+    EXPECT_EQ(+CurrentFix32(ICAP_YRESOLUTION).Whole, p.dpi);
+    // The first plate is transferred, the others skipped.
+    if (i == 0) {
+      EXPECT_EQ(+ImageInfo().ImageWidth, p.width);
+      NativeTransfer();
+    }
+    int count = -1;
+    ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
+    EXPECT_EQ(count, static_cast<int>(std::size(plates) - i - 1));
   }
 }
 

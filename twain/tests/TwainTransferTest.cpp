@@ -48,11 +48,7 @@ TEST_F(TwainTransfer, ResolutionFollowsPixelSpacing)
 
 TEST_F(TwainTransfer, MemoryTransferOfSixteenBitImageGivesTwoBytesPerSample)
 {
-  // A one-value TWTY_UINT16 container holding TWSX_MEMORY.
-  std::vector<uint8_t> memory = {TWTY_UINT16, 0x00, TWSX_MEMORY, 0x00, 0x00, 0x00, 0x00, 0x00};
-  TW_CAPABILITY mechanism{ICAP_XFERMECH, TWON_ONEVALUE, memory.data()};
-  ASSERT_EQ(harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &mechanism),
-            TWRC_SUCCESS);
+  ASSERT_EQ(SetMechanism(TWSX_MEMORY), TWRC_SUCCESS);
   const std::vector<uint16_t> samples = {0x0102, 0xfffe, 0x8000, 0x0000, 0x1234, 0xabcd};
   harness_.StageImage(3, 2, 1, 65535, samples);
   ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
@@ -88,9 +84,11 @@ TEST_F(TwainTransfer, MemoryTransferSendsOnePlanePerCall)
   for (int i = 0; i < width * height * 3; ++i) {
     samples.push_back(static_cast<uint16_t>(10 * i + 1));
   }
+  // Planes are what the memory transfer announces for colour.
+  ASSERT_EQ(SetMechanism(TWSX_MEMORY), TWRC_SUCCESS);
   harness_.StageImage(width, height, 3, 255, samples);
   ASSERT_EQ(harness_.Enable(application_), TWRC_SUCCESS);
-  ImageInfo();
+  EXPECT_EQ(+ImageInfo().Planar, 1);
   std::vector<uint8_t> buffer(width * height);
   const TW_UINT16 results[] = {TWRC_SUCCESS, TWRC_SUCCESS, TWRC_XFERDONE};
   for (int plane = 0; plane < 3; ++plane) {

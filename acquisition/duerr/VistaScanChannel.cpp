@@ -193,8 +193,11 @@ bool VistaScanChannel::LaunchProcess(uint32_t& exitCode, const std::string& path
     return false;
   win32::ProcessHandle config = FindProcessByName(kConfigProgram);
   if (config.Valid()) {
-    // A configuration process that never ends is stopped after the longest wait. The wait goes
-    // in slices: when the host process exits meanwhile, the scan stops here.
+    // A configuration process that never ends is stopped after the longest wait, when this
+    // process started it; one the user started is only waited for and goes on. Which it is is
+    // seen now, while the program that started ours may still run. The wait goes in slices:
+    // when the host process exits meanwhile, the scan stops here.
+    const bool ours = win32::StartedByThisProcess(config.Id());
     const uint32_t limitMs = ProgramTimeoutMs();
     uint32_t waited = 0;
     uint32_t result = win32::WAIT_TIMEOUT;
@@ -205,8 +208,14 @@ bool VistaScanChannel::LaunchProcess(uint32_t& exitCode, const std::string& path
       win32::ExitGate::Checkpoint();
     }
     if (result != win32::WAIT_OBJECT_0) {
+      if (!ours) {
+        VX_TRACE(TraceLog::ERROR)
+        ("%s (%d) did not end within %u s; this process did not start it, so it goes on",
+         kConfigProgram, static_cast<int>(config.Id()), limitMs / 1000);
+        return false;
+      }
       VX_TRACE(TraceLog::ERROR)
-      ("%s did not end within %u s and is stopped", kConfigProgram, ProgramTimeoutMs() / 1000);
+      ("%s did not end within %u s and is stopped", kConfigProgram, limitMs / 1000);
       config.Terminate();
       config.Wait(5000);
       return false;

@@ -82,7 +82,9 @@ uint32_t JobNumberOf(const std::string& name)
 }
 
 // One started (through the front end) by this process comes first: another program of the same
-// name, a user's or another host's, is neither waited for nor stopped while ours runs.
+// name, a user's or another host's, is neither waited for nor stopped while ours runs. When none
+// of ours runs, another is found: it may be waited for, never stopped (the caller asks
+// win32::StartedByThisProcess).
 win32::ProcessHandle FindProcessByName(const std::string& name)
 {
   std::vector<int32_t> others;

@@ -1,6 +1,7 @@
 #include "platform/win32/Process.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -283,6 +284,42 @@ TEST_F(ProcessTest, WinExecReturnsOnceAShortProgramHasEnded)
 {
   EXPECT_GT(win32::WinExec(Probe() + " " + Out("args") + " exit:0 z", 1), 31u);
   EXPECT_EQ(ProbeArguments(Out("args")), (Args{"z"}));
+}
+
+// Whatever runs below this process is ours at any depth, also a process that left the program's
+// group for a session of its own; stopping the program stops it too.
+TEST_F(ProcessTest, AProcessBelowThisOneIsOursAlsoInASessionOfItsOwn)
+{
+  win32::ProcessHandle program;
+  ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("s") + " session:20000", program));
+  const std::vector<int32_t> ids = ProbeIds(Out("s"), 3);
+  ASSERT_EQ(ids.size(), 3u);
+  ASSERT_EQ(ids[0], program.Id());
+  // The grandchild: neither in the program's group nor a child of this process.
+  ASSERT_EQ(getsid(ids[2]), ids[2]);
+  ASSERT_NE(getpgid(ids[2]), getpgid(ids[0]));
+  for (int32_t id : ids)
+    EXPECT_TRUE(win32::StartedByThisProcess(id)) << "process " << id;
+  // What started this process is not ours.
+  EXPECT_FALSE(win32::StartedByThisProcess(static_cast<int32_t>(getppid())));
+  EXPECT_TRUE(program.Terminate());
+  for (int32_t id : ids)
+    EXPECT_TRUE(Ended(id)) << "process " << id << " still runs";
+}
+
+// A program asked to stop gets its grace to put its files in order and end on its own before
+// anything is killed.
+TEST_F(ProcessTest, TerminateLetsAProgramPutItsFilesInOrderFirst)
+{
+  win32::ProcessHandle program;
+  ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("t") + " tidy:300", program));
+  ASSERT_EQ(ProbeIds(Out("t"), 1).size(), 1u);
+  EXPECT_TRUE(program.Terminate());
+  EXPECT_EQ(program.Wait(0), win32::WAIT_OBJECT_0);
+  uint32_t code = win32::STILL_ACTIVE;
+  ASSERT_TRUE(program.GetExitCode(code));
+  EXPECT_EQ(code, 0u) << "killed before it had put its files in order";
+  EXPECT_TRUE(std::filesystem::exists(Out("t") + ".tidy"));
 }
 
 TEST_F(ProcessTest, FindsAndWaitsForAProgramThatIsNotOurChild)

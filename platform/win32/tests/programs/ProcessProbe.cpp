@@ -10,8 +10,16 @@
 //               FAMILY_MS (default MS); writes the ids of itself, the child and the grandchild to
 //               <file>.pid, one a line; then sleeps MS and ends with 0
 //   spawn:MS    starts itself with sleep:MS (not waiting), writes the new id to <file>.pid, ends
+//   session:MS  starts a child, which starts a grandchild that leaves the process group for a
+//               session of its own (setsid); writes the ids of itself, the child and the
+//               grandchild to <file>.pid; all three sleep MS and end with 0
+//   tidy:MS     writes its id to <file>.pid and waits (up to a minute) to be asked to stop
+//               (SIGTERM); then takes MS to put its files in order, writes <file>.tidy and ends
+//               with 0
 #include <spawn.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <csignal>
 #include <cstdlib>
@@ -78,6 +86,46 @@ int main(int argc, char** argv)
       return 106;
     std::ofstream(file + ".pid") << ::getpid() << "\n" << child << "\n" << grandchild << "\n";
     ::usleep(static_cast<useconds_t>(ownMs) * 1000);
+    return 0;
+  }
+  if (action.rfind("session:", 0) == 0) {
+    const useconds_t sleepUs = static_cast<useconds_t>(std::atoi(action.c_str() + 8)) * 1000;
+    int ready[2];
+    if (::pipe(ready) != 0)
+      return 105;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const pid_t grandchild = ::fork();
+      if (grandchild == 0) {
+        ::setsid();
+        ::usleep(sleepUs);
+        ::_exit(0);
+      }
+      [[maybe_unused]] const ssize_t put = ::write(ready[1], &grandchild, sizeof grandchild);
+      ::usleep(sleepUs);
+      ::_exit(0);
+    }
+    pid_t grandchild = 0;
+    if (child < 0 || ::read(ready[0], &grandchild, sizeof grandchild) != sizeof grandchild)
+      return 106;
+    // Written once the grandchild has its own session, so a reader sees it outside our group.
+    while (::getsid(grandchild) != grandchild)
+      ::usleep(1000);
+    std::ofstream(file + ".pid") << ::getpid() << "\n" << child << "\n" << grandchild << "\n";
+    ::usleep(sleepUs);
+    return 0;
+  }
+  if (action.rfind("tidy:", 0) == 0) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+    std::ofstream(file + ".pid") << ::getpid() << "\n";
+    const timespec minute{60, 0};
+    if (::sigtimedwait(&stop, nullptr, &minute) != SIGTERM)
+      return 107;
+    ::usleep(static_cast<useconds_t>(std::atoi(action.c_str() + 5)) * 1000);
+    std::ofstream(file + ".tidy") << "in order\n";
     return 0;
   }
   if (action.rfind("spawn:", 0) == 0) {

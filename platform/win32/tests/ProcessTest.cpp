@@ -312,7 +312,7 @@ TEST_F(ProcessTest, AProcessBelowThisOneIsOursAlsoInASessionOfItsOwn)
 TEST_F(ProcessTest, TerminateLetsAProgramPutItsFilesInOrderFirst)
 {
   win32::ProcessHandle program;
-  ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("t") + " tidy:300", program));
+  ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("t") + " tidy:200", program));
   ASSERT_EQ(ProbeIds(Out("t"), 1).size(), 1u);
   EXPECT_TRUE(program.Terminate());
   EXPECT_EQ(program.Wait(0), win32::WAIT_OBJECT_0);

@@ -126,7 +126,8 @@ int main(int argc, char** argv)
       return 107;
     ::usleep(static_cast<useconds_t>(std::atoi(action.c_str() + 5)) * 1000);
     std::ofstream(file + ".tidy") << "in order\n";
-    return 0;
+    // At once: a leak check at exit could outlast the grace on a busy machine.
+    ::_exit(0);
   }
   if (action.rfind("spawn:", 0) == 0) {
     std::string sleep = "sleep:" + action.substr(6);

@@ -131,8 +131,8 @@ TEST(TwainVistaScanProgram, AConfigurationProgramTheUserStartedOutlivesTheTimeOu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TwainHarness harness(VELOR_TWAIN_SOURCE);
-    InstallVistaScanRoad(harness, "[Scenario]\nImages=1\nFault=hang\nHelper=1\n[Image1]\n"
-                                  "Width=20\nHeight=20\n");
+    ASSERT_NO_FATAL_FAILURE(InstallVistaScanRoad(
+        harness, "[Scenario]\nImages=1\nFault=hang\nHelper=1\n[Image1]\nWidth=20\nHeight=20\n"));
     // Seconds enough for a loaded machine to start our program and its helper before the stop.
     ASSERT_EQ(win32::RegistrySetDword(win32::RegistryRoot::LocalMachine,
                                       "Software\\Classes\\SOLVEX", "AcquisitionTimeout", 3),

@@ -1,6 +1,7 @@
-// The largest single heap allocation made while a scope lives, as the sanitizer's allocator sees
-// it (libtiff's and every other library's allocations included). Builds without a sanitizer have
-// no such view: Available() is false there and the tests that need it skip.
+// The largest single heap allocation made while a scope lives (libtiff's and every other
+// library's allocations included): as the sanitizer's allocator sees it, and in a build without
+// a sanitizer as the test program's own malloc, calloc and realloc see it (LargestAllocation.cpp).
+// Available() is false only where neither is there.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
                                                                             size_t),
                                                          void (*freeHook)(const volatile void*))
     __attribute__((weak));
+extern "C" void velor_test_observe_allocations(void (*note)(size_t)) __attribute__((weak));
 
 namespace codectest {
 
@@ -50,11 +52,18 @@ private:
     }
   }
   static void OnFree(const volatile void*) {}
+  static void OnSize(size_t bytes) { OnMalloc(nullptr, bytes); }
   // The hooks cannot be removed again: installed once, they record only inside a scope.
   static bool Installed()
   {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    static const bool installed = [] {
+      if (__sanitizer_install_malloc_and_free_hooks != nullptr)
+        return __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+      if (velor_test_observe_allocations == nullptr)
+        return false;
+      velor_test_observe_allocations(OnSize);
+      return true;
+    }();
     return installed;
   }
 };

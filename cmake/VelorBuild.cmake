@@ -120,7 +120,6 @@ set(VELOR_TEST_UNITY_ALONE
     foundations/processing/tests/LutTest.cpp
     foundations/processing/tests/MultiLevelEqualisationTest.cpp
     foundations/processing/tests/PanoramicFilterTest.cpp
-    foundations/vxcodec/tests/LargestAllocation.cpp
     platform/dcmacc/tests/oracle/DcmAccSaveTest.cpp
     tests/e2e/ArchiveFilesTest.cpp
     tests/e2e/BridgeRoadTest.cpp)

@@ -27,11 +27,12 @@
 #include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
 #include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
-#include "foundations/vxcodec/tests/LargestAllocation.h"
+#include "testing/LargestAllocation.h"
 
 using namespace velor::vxcodec;
 
 using namespace codectest;
+using velor::testing::LargestAllocation;
 
 namespace {
 

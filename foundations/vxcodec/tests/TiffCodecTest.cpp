@@ -13,7 +13,7 @@
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
-#include "foundations/vxcodec/tests/LargestAllocation.h"
+#include "testing/LargestAllocation.h"
 #include "foundations/vxcodec/tiff/TiffStripTable.h"
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 #include "foundations/vxcodec/tiff/VXDecoderTiff.h"
@@ -24,6 +24,7 @@
 using namespace velor::vxcodec;
 
 using namespace codectest;
+using velor::testing::LargestAllocation;
 
 namespace {
 

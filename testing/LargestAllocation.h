@@ -1,7 +1,7 @@
-// The largest single heap allocation made while a scope lives (libtiff's and every other
-// library's allocations included): as the sanitizer's allocator sees it, and in a build without
-// a sanitizer as the test program's own malloc, calloc and realloc see it (LargestAllocation.cpp).
-// Available() is false only where neither is there.
+// The largest single heap allocation made while a scope lives (every library's allocations
+// included): as the sanitizer's allocator sees it, and in a build without a sanitizer as the test
+// program's own malloc, calloc and realloc see it (LargestAllocation.cpp, linked into the
+// programs that use this header). Available() is false only where neither view is there.
 #pragma once
 
 #include <atomic>
@@ -11,9 +11,12 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
                                                                             size_t),
                                                          void (*freeHook)(const volatile void*))
     __attribute__((weak));
-extern "C" void velor_test_observe_allocations(void (*note)(size_t)) __attribute__((weak));
 
-namespace codectest {
+namespace velor::testing {
+
+// Reports the size of every later malloc, calloc and realloc of the program to `note`; false in a
+// build with a sanitizer, whose allocator has its own hooks.
+bool ObserveAllocations(void (*note)(size_t bytes));
 
 class LargestAllocation
 {
@@ -43,7 +46,7 @@ private:
     static std::atomic<bool> recording{false};
     return recording;
   }
-  static void OnMalloc(const volatile void*, size_t bytes)
+  static void OnSize(size_t bytes)
   {
     if (!Recording().load(std::memory_order_relaxed))
       return;
@@ -51,21 +54,18 @@ private:
     while (bytes > seen && !Largest().compare_exchange_weak(seen, bytes)) {
     }
   }
+  static void OnMalloc(const volatile void*, size_t bytes) { OnSize(bytes); }
   static void OnFree(const volatile void*) {}
-  static void OnSize(size_t bytes) { OnMalloc(nullptr, bytes); }
   // The hooks cannot be removed again: installed once, they record only inside a scope.
   static bool Installed()
   {
     static const bool installed = [] {
       if (__sanitizer_install_malloc_and_free_hooks != nullptr)
         return __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-      if (velor_test_observe_allocations == nullptr)
-        return false;
-      velor_test_observe_allocations(OnSize);
-      return true;
+      return ObserveAllocations(OnSize);
     }();
     return installed;
   }
 };
 
-} // namespace codectest
+} // namespace velor::testing

@@ -566,7 +566,7 @@ TEST(JpegCodec, FramesTheStreamCannotHoldAreRefusedAtTheHeader)
     uint16_t width;
   };
   const Case cases[] = {
-      {8, 1, 0, false, 4096, 4096}, {8, 1, 0, true, 4096, 4096}, {8, 3, 0, false, 2048, 2048},
+      {8, 1, 0, false, 4096, 4096}, {8, 1, 0, true, 4096, 4096},   {8, 3, 0, false, 2048, 2048},
       {8, 3, 0, true, 2048, 2048},  {12, 1, 0, false, 4096, 4096}, {8, 1, 1, false, 512, 512},
       {16, 1, 1, false, 512, 512},  {16, 3, 1, false, 300, 300},
   };

@@ -13,13 +13,13 @@
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
-#include "testing/LargestAllocation.h"
 #include "foundations/vxcodec/tiff/TiffStripTable.h"
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 #include "foundations/vxcodec/tiff/VXDecoderTiff.h"
 #include "foundations/vxcodec/tiff/VXEncoderTiff.h"
 #include "foundations/vxcodec/tiff/VXImageDecoderTiff.h"
 #include "foundations/vxcodec/tiff/VXImageEncoderTiff.h"
+#include "testing/LargestAllocation.h"
 
 using namespace velor::vxcodec;
 
@@ -72,7 +72,7 @@ public:
     items.push_back({273, 4, 1, {}});
     items.push_back({279, 4, 1, Pack32(static_cast<uint32_t>(pixels_.size()))});
     std::stable_sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.tag < b.tag; });
+                     [](const Item& a, const Item& b) { return a.tag < b.tag; });
     const uint32_t ifdSize = 2 + 12 * static_cast<uint32_t>(items.size()) + 4;
     uint32_t valueOffset = 8 + ifdSize;
     std::vector<uint8_t> values;

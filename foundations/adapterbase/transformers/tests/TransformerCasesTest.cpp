@@ -417,9 +417,9 @@ TEST(CompressedDecoderTest, TruncatedStreamFailsWithoutOutput)
 // is allocated for it, in each process.
 TEST(CompressedDecoderTest, FrameLargerThanItsStreamCanHoldIsRefusedAsTruncated)
 {
-  for (const TransferSyntax::Enum syntax : {TransferSyntax::JPEGBaseline_Process1,
-                                            TransferSyntax::JPEGExtended_Process2_4,
-                                            TransferSyntax::JPEGLosslessNonHierarchical_Process14}) {
+  for (const TransferSyntax::Enum syntax :
+       {TransferSyntax::JPEGBaseline_Process1, TransferSyntax::JPEGExtended_Process2_4,
+        TransferSyntax::JPEGLosslessNonHierarchical_Process14}) {
     SCOPED_TRACE(syntax);
     DataTransformerEncoderJpeg jpeg(syntax);
     const PointerDataType stored = Encoded(jpeg, Kind("grey8"));
@@ -442,8 +442,7 @@ TEST(CompressedDecoderTest, FrameLargerThanItsStreamCanHoldIsRefusedAsTruncated)
     EXPECT_FALSE(decoder.DecodeFrames(target.ImagePixel));
     EXPECT_EQ(decoder.GetRefusal().Code(), velor::core::StatusCode::Truncated)
         << decoder.GetRefusal().Text();
-    EXPECT_TRUE(target.ImagePixel.Frames.GetFrame(0)->GetPlane(0)->GetData() ==
-                lying.GetData());
+    EXPECT_TRUE(target.ImagePixel.Frames.GetFrame(0)->GetPlane(0)->GetData() == lying.GetData());
   }
 }
 } // namespace

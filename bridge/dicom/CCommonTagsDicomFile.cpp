@@ -345,7 +345,8 @@ void CCommonTagsDicomFile::RetrievePixelData()
       // Sized by the bits allocated, which the library copies with.
       const uint32_t bytes = SampleBytes(bitsStored_, bitsAllocated_);
       const uint64_t size = static_cast<uint64_t>(columns_) * rows_ * samplesPerPixel_ * bytes;
-      void* buffer = AllocateLockedBlock(size);
+      // A value shorter than the frame cannot give it: nothing is allocated for it.
+      void* buffer = size <= pixels->ValueLength() ? AllocateLockedBlock(size) : nullptr;
       if (buffer != nullptr) {
         VX_TRACE(TraceLog::DEBUG)("CCommonTagsDicomFile::RetrievePixelData memory allocation ok");
         if (pixels->GetPixelData(0, static_cast<uint32_t>(size), buffer) != 0) {
@@ -394,11 +395,12 @@ void CCommonTagsDicomFile::RetrieveIcon()
     iconBitsStored_ = stored->GetUSValue();
     const uint32_t bytes = SampleBytes(iconBitsStored_, iconBitsAllocated_);
     const uint64_t size = static_cast<uint64_t>(iconColumns_) * iconRows_ * bytes;
+    if (pixels->IsEncodedPixelData() != 0 || size > pixels->ValueLength())
+      return;
     void* buffer = AllocateLockedBlock(size);
     if (buffer == nullptr)
       continue;
-    if (pixels->IsEncodedPixelData() == 0 &&
-        pixels->GetPixelData(0, static_cast<uint32_t>(size), buffer) != 0) {
+    if (pixels->GetPixelData(0, static_cast<uint32_t>(size), buffer) != 0) {
       iconBuffer_ = buffer;
     } else {
       FreeLockedBlock(buffer);

@@ -369,10 +369,11 @@ bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size, const Encodin
         return true;
       componentStart = i + 1;
     }
-    // The toolkit drops the padding at the end of a value it holds whole before it measures.
+    // The toolkit drops the trailing spaces of a value it holds whole before it measures; a NUL
+    // byte is no padding to it and counts, as do the spaces before one.
     uint64_t valueEnd = valueAt + length;
     if (valueEnd <= size)
-      while (valueEnd > componentStart && (bytes[valueEnd - 1] == ' ' || bytes[valueEnd - 1] == 0))
+      while (valueEnd > componentStart && bytes[valueEnd - 1] == ' ')
         --valueEnd;
     if (valueEnd - componentStart > kCodeStringMax)
       return true;

@@ -127,6 +127,13 @@ TEST_F(TarvoChannelTest, ProgramFaults)
        "[Image2]\nWidth=20\nHeight=20\n",
        1,
        {"IMAGE1.dcm"}},
+      // Two-byte words (Bits Allocated 16) under a Bits Stored of 8: a buffer of 8-bit samples
+      // would read each word as two pixels, a garbled image of half its width.
+      {"bits stored of one byte in two-byte words",
+       "[Scenario]\nImages=2\n[Image1]\nWidth=20\nHeight=20\nBits=16\nBitsStored=8\n"
+       "[Image2]\nWidth=20\nHeight=20\n",
+       1,
+       {"IMAGE1.dcm"}},
       {"high bit outside the allocated bits",
        "[Scenario]\nImages=2\n[Image1]\nWidth=20\nHeight=20\nBits=12\nHighBit=16\n"
        "[Image2]\nWidth=20\nHeight=20\n",

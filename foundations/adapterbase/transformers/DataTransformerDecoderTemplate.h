@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace velor::dataadapters {
 // Copies one decoded row (codec samples S) into the output (frame samples D) in the layout of
@@ -65,7 +66,9 @@ public:
                            "the compressed image differs from the Image Pixel attributes"});
     const uint64_t planes = interleave_ == Interlacing::Planar ? ChannelCount() : 1;
     const uint64_t size = Step() * frame_.height * planes;
-    uint8_t* block = velor::dataadapters::NewBlock(size);
+    // Not cleared ahead: each row is written whole (its padding too) as it is decoded, and a
+    // decode that stops before the last row drops the block.
+    uint8_t* block = velor::dataadapters::NewBlockForOverwrite(size);
     if (block == nullptr)
       return this->Refuse({velor::core::StatusCode::OutOfMemory, "no memory for a decoded frame"});
     output_.SetData(block, static_cast<uint32_t>(size));
@@ -94,6 +97,13 @@ public:
       velor::dataadapters::PlaceDecodedRow<uint16_t, uint16_t>(
           data, destination, frame_.width, ChannelCount(), interleave_, planeBytes);
     }
+    // The bytes of the line step past the samples, in each plane the row has.
+    const bool planar = interleave_ == Interlacing::Planar && ChannelCount() > 1;
+    const uint64_t written =
+        uint64_t{frame_.width} * (planar ? 1 : ChannelCount()) * frame_.BytesPerSample();
+    if (Step() > written)
+      for (uint32_t plane = 0; plane < (planar ? ChannelCount() : 1); ++plane)
+        std::memset(destination + plane * planeBytes + written, 0, Step() - written);
     return true;
   }
 

@@ -494,9 +494,15 @@ bool ReadFrame(const EtiamDataElement& element, std::unique_ptr<uint8_t[]>& byte
   const bool encapsulated = DcmAcc32::dcAccIsEncodedPixelData(node) == 1;
   if (encapsulated && DcmAcc32::dcAccGetEncodedPixelInfo(node, frame, &length, &offset) != 1)
     return false;
-  if (length == 0)
+  if (length == 0 || frame < 0)
     return false;
-  bytes = std::make_unique<uint8_t[]>(length);
+  // A native frame lies whole inside the element's value; one the value cannot hold (Rows and
+  // Columns far beyond the bytes stored) is refused before its block is allocated.
+  if (!encapsulated &&
+      (uint64_t{static_cast<uint32_t>(frame)} + 1) * length > DcmAcc32::dcAccGetLength(node))
+    return false;
+  // Every byte of the block is written below.
+  bytes = std::make_unique_for_overwrite<uint8_t[]>(length);
   // A frame spread over several fragments has no file offset: the library joins them.
   if (!encapsulated || offset < 0)
     return DcmAcc32::dcAccGetPixelData(node, frame, length, bytes.get()) != 0;

@@ -27,10 +27,12 @@
 #include "foundations/vxcodec/jpeg/VXImageDecoderJpeg.h"
 #include "foundations/vxcodec/jpeg/VXImageEncoderJpeg.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
+#include "testing/LargestAllocation.h"
 
 using namespace velor::vxcodec;
 
 using namespace codectest;
+using velor::testing::LargestAllocation;
 
 namespace {
 
@@ -456,7 +458,7 @@ TEST(JpegCodec, MalformedStreamsFail)
       lying[i + 5] = 0x7F; // height far beyond the data
       break;
     }
-  inputs.push_back({lying, true});
+  inputs.push_back({lying, false}); // refused at its header: the stream cannot hold the frame
   inputs.push_back({{0x00, 0xFF, 0xD8, 0xFF}, false});
   inputs.push_back({{0xFF, 0xD8, 0xFF, 0xFE, 0x00}, false});
   for (size_t i = 0; i < inputs.size(); ++i) {
@@ -470,6 +472,165 @@ TEST(JpegCodec, MalformedStreamsFail)
     WriteBytes(folder / "bad.jpg", inputs[i].bytes);
     VXImage loaded;
     EXPECT_FALSE(LoadImageFile(&loaded, folder / "bad.jpg", nullptr, nullptr, 0));
+  }
+}
+
+namespace {
+
+// A build's decoder that only counts what the driver hands it.
+template <class Build>
+class CountingDecoder : public Build
+{
+public:
+  CountingDecoder() : Build(nullptr) {}
+  bool BeginOutput() override
+  {
+    ++begun;
+    return true;
+  }
+  bool OnRow(int, const uint8_t*, int) override
+  {
+    ++rows;
+    return true;
+  }
+  int begun = 0;
+  int rows = 0;
+};
+
+struct CountedDecode
+{
+  bool decoded = false;
+  int begun = 0;
+  int rows = 0;
+  velor::core::Status refusal;
+};
+
+template <class Build>
+CountedDecode DecodeCounting(const std::vector<uint8_t>& jpeg, const std::string& path)
+{
+  CountingDecoder<Build> decoder;
+  CountedDecode result;
+  result.decoded = path.empty() ? decoder.DecodeMemory(jpeg.data(), jpeg.size(), false)
+                                : decoder.DecodeFile(path, false);
+  result.begun = decoder.begun;
+  result.rows = decoder.rows;
+  result.refusal = decoder.GetRefusal();
+  return result;
+}
+
+// Through the build that reads a stream of `bits` (libjpeg-turbo for 8-bit DCT when `turbo`).
+CountedDecode DecodeCounting(const std::vector<uint8_t>& jpeg, uint32_t bits, bool turbo,
+                             const std::string& path = std::string())
+{
+  if (turbo)
+    return DecodeCounting<VXDecoderJpegTurbo>(jpeg, path);
+  if (bits <= 8)
+    return DecodeCounting<VXDecoderJpeg8>(jpeg, path);
+  if (bits <= 12)
+    return DecodeCounting<VXDecoderJpeg12>(jpeg, path);
+  return DecodeCounting<VXDecoderJpeg16>(jpeg, path);
+}
+
+// Sets the frame header's height and width.
+void DeclareFrame(std::vector<uint8_t>& jpeg, uint16_t height, uint16_t width)
+{
+  for (size_t i = 2; i + 9 < jpeg.size();) {
+    ASSERT_EQ(jpeg[i], 0xFF);
+    const int marker = jpeg[i + 1];
+    if (marker >= 0xC0 && marker <= 0xC3) {
+      velor::core::StoreBig<uint16_t>(jpeg.data() + i + 5, height);
+      velor::core::StoreBig<uint16_t>(jpeg.data() + i + 7, width);
+      return;
+    }
+    i += 2 + ((jpeg[i + 2] << 8) | jpeg[i + 3]);
+  }
+  FAIL() << "no frame header";
+}
+
+} // namespace
+
+// A frame header that declares far more than the stream's scan can code (each 8 x 8 block, or
+// each sample of the lossless process, takes at least one bit) is refused as truncated when the
+// header is read: nothing is allocated or begun for the frame, from memory or from a file, by
+// every build and through the dispatcher.
+TEST(JpegCodec, FramesTheStreamCannotHoldAreRefusedAtTheHeader)
+{
+  TempFolder folder;
+  struct Case
+  {
+    uint32_t bits;
+    uint32_t channels;
+    int mode;
+    bool turbo;
+    uint16_t height;
+    uint16_t width;
+  };
+  const Case cases[] = {
+      {8, 1, 0, false, 4096, 4096}, {8, 1, 0, true, 4096, 4096},   {8, 3, 0, false, 2048, 2048},
+      {8, 3, 0, true, 2048, 2048},  {12, 1, 0, false, 4096, 4096}, {8, 1, 1, false, 512, 512},
+      {16, 1, 1, false, 512, 512},  {16, 3, 1, false, 300, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.channels << " channels, mode "
+                                    << c.mode << (c.turbo ? ", libjpeg-turbo" : ""));
+    ModeScope mode(c.mode);
+    SetJpegQuality(90);
+    VXImage source;
+    FillPattern(source, 30, 20, c.channels, c.bits);
+    std::vector<uint8_t> jpeg = EncodeImage(source);
+    ASSERT_FALSE(jpeg.empty());
+    // As encoded the stream reads whole.
+    const CountedDecode whole = DecodeCounting(jpeg, c.bits, c.turbo);
+    EXPECT_TRUE(whole.decoded) << whole.refusal.Text();
+    EXPECT_EQ(whole.rows, 20);
+    DeclareFrame(jpeg, c.height, c.width);
+    WriteBytes(folder / "lying.jpg", jpeg);
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(fromFile ? "file" : "memory");
+      LargestAllocation largest;
+      const CountedDecode lying =
+          DecodeCounting(jpeg, c.bits, c.turbo, fromFile ? folder / "lying.jpg" : std::string());
+      if (LargestAllocation::Available())
+        EXPECT_LT(largest.Bytes(), size_t{1} << 20);
+      EXPECT_FALSE(lying.decoded);
+      EXPECT_EQ(lying.begun, 0);
+      EXPECT_EQ(lying.rows, 0);
+      EXPECT_EQ(lying.refusal.Code(), velor::core::StatusCode::Truncated) << lying.refusal.Text();
+    }
+    VXImage target;
+    FillPattern(target, 3, 3, 1, 8);
+    VXImageDecoderJpeg dispatcher(nullptr);
+    dispatcher.SetTarget(&target);
+    EXPECT_FALSE(dispatcher.DecodeMemory(jpeg.data(), jpeg.size(), false));
+    EXPECT_EQ(target.GetWidth(), 3); // never reallocated for the frame
+  }
+}
+
+// A stream cut inside its scan fails at the row where its data ends: the rows before it are
+// handed out, the rest never are, and the decode answers false (libjpeg would pad the rest with
+// grey and only warn).
+TEST(JpegCodec, StreamCutInsideItsScanFailsAtItsLastCodedRow)
+{
+  TempFolder folder;
+  for (const int modeValue : {0, 1}) {
+    SCOPED_TRACE(modeValue == 0 ? "baseline" : "lossless");
+    ModeScope mode(modeValue);
+    SetJpegQuality(95);
+    VXImage source;
+    FillNoisy(source, 64, 256, 1);
+    const std::vector<uint8_t> jpeg = EncodeImage(source);
+    ASSERT_GT(jpeg.size(), 4000u);
+    const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2));
+    WriteBytes(folder / "cut.jpg", cut);
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(fromFile ? "file" : "memory");
+      const CountedDecode decode =
+          DecodeCounting(cut, 8, false, fromFile ? folder / "cut.jpg" : std::string());
+      EXPECT_FALSE(decode.decoded);
+      EXPECT_EQ(decode.begun, 1);
+      EXPECT_GT(decode.rows, 64);
+      EXPECT_LT(decode.rows, 200);
+    }
   }
 }
 

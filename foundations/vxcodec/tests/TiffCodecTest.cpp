@@ -1,6 +1,7 @@
 // TIFF decoder and encoders, the in-memory client and the raw ImageDescription bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,17 +13,18 @@
 #include "foundations/vxcodec/VXCodecSettings.h"
 #include "foundations/vxcodec/VXImageCodecRegistry.h"
 #include "foundations/vxcodec/tests/CodecTestSupport.h"
-#include "foundations/vxcodec/tests/LargestAllocation.h"
 #include "foundations/vxcodec/tiff/TiffStripTable.h"
 #include "foundations/vxcodec/tiff/TiffWrapper.h"
 #include "foundations/vxcodec/tiff/VXDecoderTiff.h"
 #include "foundations/vxcodec/tiff/VXEncoderTiff.h"
 #include "foundations/vxcodec/tiff/VXImageDecoderTiff.h"
 #include "foundations/vxcodec/tiff/VXImageEncoderTiff.h"
+#include "testing/LargestAllocation.h"
 
 using namespace velor::vxcodec;
 
 using namespace codectest;
+using velor::testing::LargestAllocation;
 
 namespace {
 
@@ -35,6 +37,13 @@ public:
 
   TiffBytes& Short(uint16_t tag, uint16_t value) { return Entry(tag, 3, 1, Pack16(value)); }
   TiffBytes& Long(uint16_t tag, uint32_t value) { return Entry(tag, 4, 1, Pack32(value)); }
+  // One entry of any type and count, its value bytes as given; entries of one tag keep their
+  // order.
+  TiffBytes& Entry(uint16_t tag, uint16_t type, uint32_t count, std::vector<uint8_t> value)
+  {
+    items_.push_back({tag, type, count, std::move(value)});
+    return *this;
+  }
   TiffBytes& Ascii(uint16_t tag, const std::string& bytes)
   {
     return Entry(tag, 2, static_cast<uint32_t>(bytes.size()),
@@ -62,8 +71,8 @@ public:
     std::vector<Item> items = items_;
     items.push_back({273, 4, 1, {}});
     items.push_back({279, 4, 1, Pack32(static_cast<uint32_t>(pixels_.size()))});
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.tag < b.tag; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.tag < b.tag; });
     const uint32_t ifdSize = 2 + 12 * static_cast<uint32_t>(items.size()) + 4;
     uint32_t valueOffset = 8 + ifdSize;
     std::vector<uint8_t> values;
@@ -109,11 +118,6 @@ private:
     std::vector<uint8_t> value;
   };
 
-  TiffBytes& Entry(uint16_t tag, uint16_t type, uint32_t count, std::vector<uint8_t> value)
-  {
-    items_.push_back({tag, type, count, std::move(value)});
-    return *this;
-  }
   std::vector<uint8_t> Pack16(uint16_t v) const
   {
     return big_ ? std::vector<uint8_t>{uint8_t(v >> 8), uint8_t(v)}
@@ -216,7 +220,7 @@ TEST(TiffDescription, ForeignHandlesRecordNothing)
 TEST(TiffDescription, CountPastTheEndAllocatesNothingForIt)
 {
   if (!LargestAllocation::Available())
-    GTEST_SKIP() << "needs the sanitizer's allocator";
+    GTEST_SKIP() << "needs a view of the allocations";
   TempFolder folder;
   std::vector<uint8_t> bytes = TiffBytes().GreyImage(3, 2).Ascii(270, "0123456789").Build();
   const size_t entry = 10 + 12 * 5; // tags 256, 257, 258, 259, 262 come first
@@ -265,6 +269,21 @@ std::vector<uint8_t> StripLayout(uint32_t height, uint32_t rowsPerStrip, bool se
   return tiff.Pixels(std::vector<uint8_t>(padding, 7)).Build();
 }
 
+// Bytes in memory as the strip table's source.
+struct VectorSource : TiffStripTable::Source
+{
+  explicit VectorSource(const std::vector<uint8_t>& b) : bytes(b) {}
+  uint64_t Size() const override { return bytes.size(); }
+  bool ReadAt(uint64_t offset, void* buffer, size_t count) const override
+  {
+    if (offset > bytes.size() || count > bytes.size() - offset)
+      return false;
+    std::memcpy(buffer, bytes.data() + offset, count);
+    return true;
+  }
+  const std::vector<uint8_t>& bytes;
+};
+
 // The strip count read before libtiff opens a file is the one libtiff goes by.
 TEST(TiffStripTable, ImpliedStripsAgreeWithLibtiff)
 {
@@ -290,20 +309,61 @@ TEST(TiffStripTable, ImpliedStripsAgreeWithLibtiff)
     ASSERT_NE(tiff, nullptr);
     EXPECT_EQ(TIFFNumberOfStrips(tiff), c.strips);
     TiffClose(tiff);
-    struct Bytes : TiffStripTable::Source
-    {
-      explicit Bytes(const std::vector<uint8_t>& b) : bytes(b) {}
-      uint64_t Size() const override { return bytes.size(); }
-      bool ReadAt(uint64_t offset, void* buffer, size_t count) const override
-      {
-        if (offset > bytes.size() || count > bytes.size() - offset)
-          return false;
-        std::memcpy(buffer, bytes.data() + offset, count);
-        return true;
-      }
-      const std::vector<uint8_t>& bytes;
-    };
-    EXPECT_EQ(TiffStripTable::ImpliedStrips(Bytes(bytes)), c.strips);
+    EXPECT_EQ(TiffStripTable::ImpliedStrips(VectorSource(bytes)), c.strips);
+  }
+}
+
+// Entries libtiff reads otherwise than the plain layouts above: it takes the first of duplicate
+// tags whatever its type, converts every integer type, and stacks tiles in depth. The count read
+// before opening is libtiff's in each case (the count libtiff sizes its tables for).
+TEST(TiffStripTable, ImpliedStripsAgreeWithLibtiffOnOddEntries)
+{
+  struct Entry
+  {
+    uint16_t tag;
+    uint16_t type;
+    std::vector<uint8_t> value;
+  };
+  const struct
+  {
+    const char* name;
+    std::vector<Entry> entries;
+    uint64_t strips;
+  } cases[] = {
+      {"rows per strip as a byte", {{278, TIFF_BYTE, {3}}}, 4},
+      {"rows per strip as a signed short", {{278, TIFF_SSHORT, {2, 0}}}, 5},
+      {"rows per strip twice, the first a byte",
+       {{278, TIFF_BYTE, {1}}, {278, TIFF_LONG, {10, 0, 0, 0}}},
+       10},
+      {"rows per strip twice, the first a signed long",
+       {{278, TIFF_SLONG, {2, 0, 0, 0}}, {278, TIFF_SHORT, {10, 0}}},
+       5},
+      {"rows per strip twice, both longs",
+       {{278, TIFF_LONG, {1, 0, 0, 0}}, {278, TIFF_LONG, {10, 0, 0, 0}}},
+       10},
+      {"tiles", {{322, TIFF_LONG, {16, 0, 0, 0}}, {323, TIFF_LONG, {16, 0, 0, 0}}}, 1},
+      {"tiles in depth",
+       {{322, TIFF_SHORT, {16, 0}}, {323, TIFF_SHORT, {16, 0}}, {32997, TIFF_LONG, {30, 0, 0, 0}}},
+       30},
+      {"tiles in depth, two layers a tile",
+       {{322, TIFF_SHORT, {16, 0}},
+        {323, TIFF_SHORT, {16, 0}},
+        {32997, TIFF_SHORT, {30, 0}},
+        {32998, TIFF_BYTE, {2}}},
+       15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiffBytes builder;
+    builder.Long(256, 4).Long(257, 10).Short(258, 8).Short(259, 1).Short(262, 1).Short(277, 1);
+    for (const Entry& entry : c.entries)
+      builder.Entry(entry.tag, entry.type, 1, entry.value);
+    const std::vector<uint8_t> bytes = builder.Pixels(std::vector<uint8_t>(600, 7)).Build();
+    TIFF* tiff = TiffOpenMemoryForReading(bytes.data(), bytes.size());
+    ASSERT_NE(tiff, nullptr);
+    EXPECT_EQ(TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff), c.strips);
+    TiffClose(tiff);
+    EXPECT_EQ(TiffStripTable::ImpliedStrips(VectorSource(bytes)), c.strips);
   }
 }
 
@@ -339,7 +399,7 @@ TEST(TiffStripTable, FileMustHoldTheTableOfItsStrips)
 TEST(TiffStripTable, ManyStripsInAFewBytesAllocateNoTable)
 {
   if (!LargestAllocation::Available())
-    GTEST_SKIP() << "needs the sanitizer's allocator";
+    GTEST_SKIP() << "needs a view of the allocations";
   for (const char* name : {"many-strips-2rows.tif", "many-strips-3rows.tif"}) {
     SCOPED_TRACE(name);
     const std::string path = std::string(VELOR_TEST_DIR) + "/corpus/tiff/" + name;

@@ -76,7 +76,7 @@ private:
 };
 
 // The fields of the first directory that decide the strip layout, as libtiff takes them: the
-// first of duplicate entries counts.
+// first of duplicate entries counts (libtiff ignores the later ones), whatever its type.
 struct Layout
 {
   enum Field
@@ -88,14 +88,62 @@ struct Layout
     RowsPerStrip,
     TileWidth,
     TileLength,
+    ImageDepth,
+    TileDepth,
     Count
   };
   static constexpr uint16_t kTags[Count] = {
-      TIFFTAG_IMAGEWIDTH,   TIFFTAG_IMAGELENGTH, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PLANARCONFIG,
-      TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILEWIDTH,   TIFFTAG_TILELENGTH};
-  uint64_t value[Count] = {0, 0, 1, PLANARCONFIG_CONTIG, UINT32_MAX, 0, 0};
+      TIFFTAG_IMAGEWIDTH,   TIFFTAG_IMAGELENGTH,  TIFFTAG_SAMPLESPERPIXEL,
+      TIFFTAG_PLANARCONFIG, TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILEWIDTH,
+      TIFFTAG_TILELENGTH,   TIFFTAG_IMAGEDEPTH,   TIFFTAG_TILEDEPTH};
+  uint64_t value[Count] = {0, 0, 1, PLANARCONFIG_CONTIG, UINT32_MAX, 0, 0, 1, 1};
   bool seen[Count] = {};
 };
+
+// The value of a one-count entry in every integer type libtiff converts for these fields (byte,
+// short, long, IFD and their 64-bit and signed forms; an 8-byte value of a classic TIFF lies at
+// its offset). False for other types, counts and negative values: libtiff refuses the directory
+// for those, so no table is built from them.
+bool ReadEntryNumber(const TiffStripTable::Source& source, const uint8_t* entry, bool big,
+                     Endian order, uint64_t& number)
+{
+  const uint16_t type = velor::core::Load<uint16_t>(entry + 2, order);
+  const uint64_t count = big ? velor::core::Load<uint64_t>(entry + 4, order)
+                             : velor::core::Load<uint32_t>(entry + 4, order);
+  const uint8_t* value = entry + (big ? 12 : 8);
+  if (count != 1)
+    return false;
+  switch (type) {
+  case TIFF_BYTE:
+    number = value[0];
+    return true;
+  case TIFF_SBYTE:
+    number = value[0];
+    return value[0] < 0x80;
+  case TIFF_SHORT:
+  case TIFF_SSHORT:
+    number = velor::core::Load<uint16_t>(value, order);
+    return type == TIFF_SHORT || number < 0x8000;
+  case TIFF_LONG:
+  case TIFF_IFD:
+  case TIFF_SLONG:
+    number = velor::core::Load<uint32_t>(value, order);
+    return type != TIFF_SLONG || number < 0x80000000u;
+  case TIFF_LONG8:
+  case TIFF_IFD8:
+  case TIFF_SLONG8: {
+    uint8_t wide[8];
+    if (big)
+      std::memcpy(wide, value, 8);
+    else if (!source.ReadAt(velor::core::Load<uint32_t>(value, order), wide, 8))
+      return false;
+    number = velor::core::Load<uint64_t>(wide, order);
+    return type != TIFF_SLONG8 || number < (uint64_t{1} << 63);
+  }
+  default:
+    return false;
+  }
+}
 
 uint64_t DivideUp(uint64_t value, uint64_t by)
 {
@@ -150,22 +198,13 @@ uint64_t TiffStripTable::ImpliedStrips(const Source& source)
     if (!source.ReadAt(first + i * entryBytes, entry, entryBytes))
       break;
     const uint16_t tag = velor::core::Load<uint16_t>(entry, order);
-    const uint16_t type = velor::core::Load<uint16_t>(entry + 2, order);
-    const uint8_t* value = entry + (big ? 12 : 8);
-    uint64_t number = 0;
-    if (type == TIFF_SHORT)
-      number = velor::core::Load<uint16_t>(value, order);
-    else if (type == TIFF_LONG)
-      number = velor::core::Load<uint32_t>(value, order);
-    else if (type == TIFF_LONG8 && big)
-      number = velor::core::Load<uint64_t>(value, order);
-    else
-      continue;
     for (int f = 0; f < Layout::Count; ++f) {
-      if (Layout::kTags[f] == tag && !layout.seen[f]) {
+      if (Layout::kTags[f] != tag || layout.seen[f])
+        continue;
+      layout.seen[f] = true;
+      uint64_t number = 0;
+      if (ReadEntryNumber(source, entry, big, order, number))
         layout.value[f] = number;
-        layout.seen[f] = true;
-      }
     }
   }
   const uint64_t width = layout.value[Layout::Width];
@@ -178,7 +217,11 @@ uint64_t TiffStripTable::ImpliedStrips(const Source& source)
   const uint64_t tileLength = layout.value[Layout::TileLength];
   uint64_t perPlane = 0;
   if (tileWidth != 0 && tileLength != 0) {
-    perPlane = SaturatedProduct(DivideUp(width, tileWidth), DivideUp(length, tileLength));
+    // Tiles also stack in depth (one layer without the depth fields).
+    const uint64_t tileDepth = layout.value[Layout::TileDepth];
+    perPlane = SaturatedProduct(
+        SaturatedProduct(DivideUp(width, tileWidth), DivideUp(length, tileLength)),
+        DivideUp(layout.value[Layout::ImageDepth], tileDepth == 0 ? 1 : tileDepth));
   } else {
     const uint64_t rowsPerStrip = layout.value[Layout::RowsPerStrip];
     const uint64_t rows = rowsPerStrip < length ? rowsPerStrip : length;

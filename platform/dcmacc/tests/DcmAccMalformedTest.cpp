@@ -175,6 +175,11 @@ TEST(MalformedTest, BrokenFilesFailCleanly)
       // The toolkit throws std::out_of_range from its parser on this one.
       {"record type longer than its item",
        ReadBytes(std::string(VELOR_TEST_DIR) + "/corpus/open/record-type-longer-than-item.bin")},
+      // A record type of a few letters padded with NUL bytes to 46: no padding to the toolkit,
+      // which throws from the same place and leaves the records it had read (the leak checker
+      // sees them at the end of the run).
+      {"record type padded with NUL bytes",
+       ReadBytes(std::string(VELOR_TEST_DIR) + "/corpus/open/record-type-nul-padding.bin")},
   };
   for (const BrokenCase& broken : cases) {
     SCOPED_TRACE(broken.name);

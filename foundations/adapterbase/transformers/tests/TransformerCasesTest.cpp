@@ -407,10 +407,42 @@ TEST(CompressedDecoderTest, TruncatedStreamFailsWithoutOutput)
   const FrameContainerDataType::Frame* frame = target.ImagePixel.Frames.GetFrame(0);
   PointerDataType out;
   DataTransformerDecoderJpeg decoder(1, 0);
-  // The codec may pad a cut stream; it never writes past the frame's block.
-  if (decoder.DecodeFrame(frame, out, 16))
-    EXPECT_EQ(out.GetSize(), 16u * 12u);
-  else
-    EXPECT_TRUE(out.IsNull());
+  // The data ends before the last row: no frame, however many rows came before.
+  EXPECT_FALSE(decoder.DecodeFrame(frame, out, 16));
+  EXPECT_TRUE(out.IsNull());
+}
+
+// A frame header (and container) of 2048 x 2048 over the scan of a 16 x 12 image: the stream
+// cannot code that many blocks or samples, so the frame is refused as truncated before a block
+// is allocated for it, in each process.
+TEST(CompressedDecoderTest, FrameLargerThanItsStreamCanHoldIsRefusedAsTruncated)
+{
+  for (const TransferSyntax::Enum syntax :
+       {TransferSyntax::JPEGBaseline_Process1, TransferSyntax::JPEGExtended_Process2_4,
+        TransferSyntax::JPEGLosslessNonHierarchical_Process14}) {
+    SCOPED_TRACE(syntax);
+    DataTransformerEncoderJpeg jpeg(syntax);
+    const PointerDataType stored = Encoded(jpeg, Kind("grey8"));
+    ASSERT_FALSE(stored.IsNull());
+    std::string bytes = stored.GetBytes();
+    size_t frameHeader = 2; // past the segments before the frame header (SOF0, SOF1 or SOF3)
+    while (frameHeader + 9 < bytes.size() &&
+           !(static_cast<uint8_t>(bytes[frameHeader + 1]) >= 0xC0 &&
+             static_cast<uint8_t>(bytes[frameHeader + 1]) <= 0xC3))
+      frameHeader += 2 + ((static_cast<uint8_t>(bytes[frameHeader + 2]) << 8) |
+                          static_cast<uint8_t>(bytes[frameHeader + 3]));
+    ASSERT_LT(frameHeader + 9, bytes.size());
+    bytes[frameHeader + 5] = bytes[frameHeader + 7] = 0x08; // 2048 rows and columns
+    bytes[frameHeader + 6] = bytes[frameHeader + 8] = 0x00;
+    PointerDataType lying;
+    lying.AssignBytes(bytes);
+    ImageDataRow target;
+    LoadStream(target, Kind("grey8"), 2048, 2048, lying, true);
+    DataTransformerDecoderJpeg decoder(1, 0);
+    EXPECT_FALSE(decoder.DecodeFrames(target.ImagePixel));
+    EXPECT_EQ(decoder.GetRefusal().Code(), velor::core::StatusCode::Truncated)
+        << decoder.GetRefusal().Text();
+    EXPECT_TRUE(target.ImagePixel.Frames.GetFrame(0)->GetPlane(0)->GetData() == lying.GetData());
+  }
 }
 } // namespace

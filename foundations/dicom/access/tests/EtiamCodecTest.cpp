@@ -6,6 +6,7 @@
 #include "foundations/dicomwire/dictionary/DicomDictionary.h"
 #include "foundations/dicomwire/dictionary/ValueRepresentation.h"
 #include "testing/ByteFiles.h"
+#include "testing/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,16 @@ TEST_F(EtiamCodecTest, PointersAndFrames)
   EXPECT_EQ(Codec(pixels).GetPointer().GetBytes(), "bbbb");
   pixels.frameNumber = 3;
   EXPECT_TRUE(Codec(pixels).GetPointer().IsNull());
+  // A frame far longer than the value (Rows and Columns the bytes do not hold) gives nothing,
+  // and no block of the frame's length is allocated on the way.
+  pixels.frameNumber = 0;
+  pixels.frameLength = 1600000000;
+  {
+    velor::testing::LargestAllocation largest;
+    EXPECT_TRUE(Codec(pixels).GetPointer().IsNull());
+    if (velor::testing::LargestAllocation::Available())
+      EXPECT_LT(largest.Bytes(), size_t{1} << 20);
+  }
 
   // A frame held as three planes is written whole, the planes one after the other.
   FrameContainerDataType container;

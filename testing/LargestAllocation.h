@@ -1,6 +1,7 @@
-// The largest single heap allocation made while a scope lives, as the sanitizer's allocator sees
-// it (libtiff's and every other library's allocations included). Builds without a sanitizer have
-// no such view: Available() is false there and the tests that need it skip.
+// The largest single heap allocation made while a scope lives (every library's allocations
+// included): as the sanitizer's allocator sees it, and in a build without a sanitizer as the test
+// program's own malloc, calloc and realloc see it (LargestAllocation.cpp, linked into the
+// programs that use this header). Available() is false only where neither view is there.
 #pragma once
 
 #include <atomic>
@@ -11,7 +12,11 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
                                                          void (*freeHook)(const volatile void*))
     __attribute__((weak));
 
-namespace codectest {
+namespace velor::testing {
+
+// Reports the size of every later malloc, calloc and realloc of the program to `note`; false in a
+// build with a sanitizer, whose allocator has its own hooks.
+bool ObserveAllocations(void (*note)(size_t bytes));
 
 class LargestAllocation
 {
@@ -41,7 +46,7 @@ private:
     static std::atomic<bool> recording{false};
     return recording;
   }
-  static void OnMalloc(const volatile void*, size_t bytes)
+  static void OnSize(size_t bytes)
   {
     if (!Recording().load(std::memory_order_relaxed))
       return;
@@ -49,14 +54,18 @@ private:
     while (bytes > seen && !Largest().compare_exchange_weak(seen, bytes)) {
     }
   }
+  static void OnMalloc(const volatile void*, size_t bytes) { OnSize(bytes); }
   static void OnFree(const volatile void*) {}
   // The hooks cannot be removed again: installed once, they record only inside a scope.
   static bool Installed()
   {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    static const bool installed = [] {
+      if (__sanitizer_install_malloc_and_free_hooks != nullptr)
+        return __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+      return ObserveAllocations(OnSize);
+    }();
     return installed;
   }
 };
 
-} // namespace codectest
+} // namespace velor::testing

@@ -807,8 +807,9 @@ int LargestByteDifference(const std::string& a, const std::string& b)
 TEST_F(PixelAnswersTest, PixelPaddingValueReadsAsPydicomReadsIt)
 {
   ASSERT_NO_FATAL_FAILURE(Make("padding"));
-  for (const char* name : {"padding_explicit.dcm", "padding_big.dcm", "padding_implicit.dcm",
-                           "padding_implicit_unsigned.dcm"}) {
+  for (const char* name :
+       {"padding_explicit.dcm", "padding_explicit_unsigned_pixels.dcm", "padding_big.dcm",
+        "padding_implicit.dcm", "padding_implicit_unsigned.dcm"}) {
     const std::string line = Line(name);
     ASSERT_EQ(line.rfind("padding\t", 0), 0u) << name;
     const int expected = std::stoi(line.substr(8));

@@ -8,8 +8,9 @@ For every <name>.dcm with pixels it writes <name>.ref: frame 0 (or every frame) 
 decoder gives it (samples of the file's Bits Allocated, little endian, colour samples interleaved)
 and prints "<name>.dcm<TAB><frames><TAB><decoder>"; the padding files print
 "<name>.dcm<TAB>padding<TAB><value pydicom reads>".
-- padding_<form>.dcm: Pixel Padding Value -20000 as SS in explicit little and big endian, and in
-  implicit VR with Pixel Representation 1; 45536 in implicit VR with Pixel Representation 0.
+- padding_<form>.dcm: Pixel Padding Value -20000 as SS in explicit little and big endian (also
+  with Pixel Representation 0: the VR says it), and in implicit VR with Pixel Representation 1;
+  45536 in implicit VR with Pixel Representation 0.
 - high_native.dcm, high_j2k.dcm, high_jpeg.dcm: samples 1311..65535 (16 bits used) in a
   Bits Stored 12 image: native, JPEG 2000 at 16-bit precision (opj_compress) and lossless JPEG
   (gdcmconv). GDCM's image reader keeps the 12 stored bits of every sample of the native and
@@ -93,6 +94,7 @@ def j2k(folder, samples, precision, signed, mct=None, lossy=False):
 def padding_files(folder):
     for name, syntax, representation, vr, value in (
             ("padding_explicit.dcm", ExplicitVRLittleEndian, 1, "SS", -20000),
+            ("padding_explicit_unsigned_pixels.dcm", ExplicitVRLittleEndian, 0, "SS", -20000),
             ("padding_big.dcm", ExplicitVRBigEndian, 1, "SS", -20000),
             ("padding_implicit.dcm", ImplicitVRLittleEndian, 1, "SS", -20000),
             ("padding_implicit_unsigned.dcm", ImplicitVRLittleEndian, 0, "US", 45536)):

@@ -937,7 +937,7 @@ std::vector<uint8_t> TwoFrameEncapsulated(const std::vector<uint32_t>& offsets,
 // entry inside a fragment (a frame read from it would begin mid-stream), three streams for two
 // frames, and a leading fragment that ends like a stream but opens none (pydicom takes it for a
 // frame of its own: three frames again; none is dropped to make two).
-TEST_F(FillOracleTest, FragmentsThatMakeOtherFramesAreRefusedForThat)
+TEST_F(PixelAnswersTest, FragmentsThatMakeOtherFramesAreRefusedForThat)
 {
   using Fragment = std::vector<uint8_t>;
   const Fragment opens = {0xFF, 0xD8, 0x01, 0x02};
@@ -958,7 +958,7 @@ TEST_F(FillOracleTest, FragmentsThatMakeOtherFramesAreRefusedForThat)
   };
   int count = 0;
   for (const Case& c : cases) {
-    const std::string path = folder_->File("located" + std::to_string(count++) + ".dcm");
+    const std::string path = folder_.File("located" + std::to_string(count++) + ".dcm");
     velor::testing::WriteFileBytes(path, TwoFrameEncapsulated(c.offsets, c.fragments));
     for (int32_t type : kBothAdapters) {
       SCOPED_TRACE(std::string(c.what) + " through type " + std::to_string(type));

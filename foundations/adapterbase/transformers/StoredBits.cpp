@@ -5,21 +5,45 @@
 namespace velor::dataadapters {
 namespace {
 
-template <typename Sample>
-void KeepBits(uint8_t* bytes, uint64_t count, uint32_t bitsStored, bool isSigned)
+template <typename Sample, bool Signed>
+Sample Kept(Sample sample, uint32_t mask, uint32_t sign)
+{
+  uint32_t value = sample & mask;
+  if constexpr (Signed)
+    value = (value ^ sign) - sign; // two's complement of the sample's width after the cast
+  return static_cast<Sample>(value);
+}
+
+// A first pass only reads (the usual frame holds its stored bits already); the samples are
+// rewritten when one of them does not.
+template <typename Sample, bool Signed>
+void KeepBits(uint8_t* bytes, uint64_t count, uint32_t bitsStored)
 {
   const uint32_t mask = (1u << bitsStored) - 1;
   const uint32_t sign = 1u << (bitsStored - 1);
+  Sample differs = 0;
   for (uint64_t i = 0; i < count; ++i) {
     Sample sample;
     std::memcpy(&sample, bytes + i * sizeof(Sample), sizeof(Sample));
-    uint32_t value = sample & mask;
-    if (isSigned)
-      value = (value ^ sign) - sign; // two's complement of the sample's width after the cast
-    const auto kept = static_cast<Sample>(value);
-    if (kept != sample)
-      std::memcpy(bytes + i * sizeof(Sample), &kept, sizeof(Sample));
+    differs |= static_cast<Sample>(sample ^ Kept<Sample, Signed>(sample, mask, sign));
   }
+  if (differs == 0)
+    return;
+  for (uint64_t i = 0; i < count; ++i) {
+    Sample sample;
+    std::memcpy(&sample, bytes + i * sizeof(Sample), sizeof(Sample));
+    sample = Kept<Sample, Signed>(sample, mask, sign);
+    std::memcpy(bytes + i * sizeof(Sample), &sample, sizeof(Sample));
+  }
+}
+
+template <typename Sample>
+void KeepBits(uint8_t* bytes, uint64_t count, uint32_t bitsStored, bool isSigned)
+{
+  if (isSigned)
+    KeepBits<Sample, true>(bytes, count, bitsStored);
+  else
+    KeepBits<Sample, false>(bytes, count, bitsStored);
 }
 
 } // namespace

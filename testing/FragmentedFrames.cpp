@@ -13,6 +13,8 @@ const std::vector<FragmentedFrameCase>& FragmentedFrameCases()
     const Fragment middle = {0x11, 0x22, 0x33, 0x44};
     const Fragment eoi = {0x55, 0x66, 0xFF, 0xD9};
     const Fragment eoiPadded = {0x55, 0xFF, 0xD9, 0x00};
+    // An odd stream evened and then padded to a multiple of four.
+    const Fragment eoiTwoPads = {0x55, 0x66, 0xFF, 0xD9, 0x00, 0x00};
     // Ends like a stream but is followed by no stream start: the frame goes on.
     const Fragment endLike = {0x77, 0x88, 0xFF, 0xD9};
     auto join = [](std::initializer_list<Fragment> parts) {
@@ -49,6 +51,20 @@ const std::vector<FragmentedFrameCase>& FragmentedFrameCases()
         {"more streams than frames", {soi, eoi, soi, eoi, soi, eoi}, 2, 0, {}},
         {"fewer streams than frames", {soi, middle, eoi, soi, eoi}, 3, 0, {}},
         {"first fragment starts no stream", {middle, eoi, soi, eoi}, 2, 1, {}},
+        {"two pad bytes after the end marker",
+         {soi, eoiTwoPads, soi, middle, eoi},
+         2,
+         0,
+         join({soi, eoiTwoPads})},
+        {"the frame after two pad bytes",
+         {soi, eoiTwoPads, soi, middle, eoi},
+         2,
+         1,
+         join({soi, middle, eoi})},
+        // Its markers make three frames where two are announced, the first no stream: nothing is
+        // dropped to make them fit.
+        {"a leading fragment that ends like a stream", {endLike, soi, eoi, soi, eoi}, 2, 0, {}},
+        {"the frame after a leading end-like fragment", {endLike, soi, eoi, soi, eoi}, 2, 1, {}},
     };
   }();
   return cases;

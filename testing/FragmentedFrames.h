@@ -7,9 +7,9 @@ namespace velor::testing {
 
 // Encapsulated pixel data without an offset table, its frames split over several fragments: the
 // readers find each frame by its stream's markers (a frame opens with a fragment that starts with
-// SOI FFD8 or SOC FF4F right after one that ends with EOI or EOC FFD9, perhaps followed by the pad
-// byte 00). Markers that do not make exactly the announced frames give nothing. One table for
-// every reader, so that they find the same frames.
+// SOI FFD8 or SOC FF4F right after one that ends with EOI or EOC FFD9, perhaps followed by a few
+// zero pad bytes). Markers that do not make exactly the announced frames give nothing. One table
+// for every reader, so that they find the same frames.
 struct FragmentedFrameCase
 {
   const char* what;

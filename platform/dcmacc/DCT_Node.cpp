@@ -271,7 +271,8 @@ int32_t DCT_Node::NumberOfFrames() const
 namespace {
 
 // Whether a fragment opens a compressed stream (JPEG SOI FFD8, JPEG 2000 SOC FF4F) and whether it
-// closes one (EOI and EOC are both FFD9, perhaps followed by the pad byte that evens the item).
+// closes one (EOI and EOC are both FFD9, perhaps followed by a few zero bytes: the pad byte that
+// evens the item, or the padding of encoders that round fragments up further).
 bool OpensStream(const std::vector<uint8_t>& bytes)
 {
   return bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] == 0xD8 || bytes[1] == 0x4F);
@@ -279,11 +280,11 @@ bool OpensStream(const std::vector<uint8_t>& bytes)
 
 bool ClosesStream(const std::vector<uint8_t>& bytes)
 {
-  const size_t n = bytes.size();
-  const auto endsAt = [&](size_t end) {
-    return end >= 2 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9;
-  };
-  return endsAt(n) || (n >= 3 && bytes[n - 1] == 0x00 && endsAt(n - 1));
+  constexpr size_t kMostPadAfterEnd = 8;
+  size_t end = bytes.size();
+  while (end > 2 && bytes.size() - end < kMostPadAfterEnd && bytes[end - 1] == 0x00)
+    --end;
+  return end >= 2 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9;
 }
 
 } // namespace

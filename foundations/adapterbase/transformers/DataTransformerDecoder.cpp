@@ -1,6 +1,7 @@
 #include "foundations/adapterbase/transformers/DataTransformerDecoder.h"
 
 #include "foundations/adapterbase/transformers/DataTransformerDecoderFlat.h"
+#include "foundations/adapterbase/transformers/StoredBits.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 
 #include <cstdlib>
@@ -38,6 +39,7 @@ bool DataTransformerDecoder::DecodeFrames(ImagePixelDataType& group)
   const uint32_t height = frames.Height.GetValue();
   const uint32_t samples = frames.SamplesPerPixel.GetValue();
   const bool planar = interleave_ == 0 && samples > 1;
+  const bool isSigned = !frames.Signed.IsNull() && frames.Signed.GetValue();
   const uint64_t planeSize = static_cast<uint64_t>(std::llabs(lineStep)) * height;
   for (uint32_t number = 0; number < frames.GetFrameCount(); ++number) {
     FrameContainerDataType::Frame* frame = frames.GetFrame(number);
@@ -46,6 +48,10 @@ bool DataTransformerDecoder::DecodeFrames(ImagePixelDataType& group)
     PointerDataType decoded;
     if (!DecodeFrame(frame, decoded, lineStep))
       return Refuse({velor::core::StatusCode::Malformed, "a frame cannot be decoded"});
+    // One answer whatever the syntax: the samples keep their stored bits only.
+    velor::dataadapters::KeepStoredBits(decoded.GetData(), decoded.GetSize(),
+                                        frames.BitsAllocated.GetValue(),
+                                        frames.BitsStored.GetValue(), isSigned);
     if (planar && planeSize * samples > decoded.GetSize())
       return Refuse(
           {velor::core::StatusCode::Malformed, "a decoded frame is smaller than its planes"});

@@ -8,8 +8,6 @@
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg16.h"
 #include "foundations/vxcodec/jpeg/VXDecoderJpeg8.h"
 
-#include <cstring>
-
 namespace VemraDental::DataModule::DataTransformerModule {
 
 namespace {
@@ -26,42 +24,6 @@ uint32_t PrecisionOf(const FrameContainerDataType::Frame& frame)
       return static_cast<uint32_t>(header.precision);
   }
   return frame.GetBitsStored().GetValue();
-}
-
-// Keeps the Bits Stored low bits of every decoded sample (sign-extended for signed pixels), as
-// decoders that read such files do: a stream coded at a higher precision than Bits Stored (12-bit
-// data written at 16-bit precision) otherwise gives samples far outside the stored range.
-template <typename Sample>
-void KeepStoredBits(PointerDataType& output, uint32_t bitsStored, bool isSigned)
-{
-  const uint32_t mask = (1u << bitsStored) - 1;
-  const uint32_t sign = 1u << (bitsStored - 1);
-  uint8_t* bytes = output.GetData();
-  const size_t count = output.GetSize() / sizeof(Sample);
-  for (size_t i = 0; i < count; ++i) {
-    Sample sample;
-    std::memcpy(&sample, bytes + i * sizeof(Sample), sizeof(Sample));
-    uint32_t value = sample & mask;
-    if (isSigned)
-      value = (value ^ sign) - sign; // two's complement of the container's width after the cast
-    sample = static_cast<Sample>(value);
-    std::memcpy(bytes + i * sizeof(Sample), &sample, sizeof(Sample));
-  }
-}
-
-void KeepStoredBits(const FrameContainerDataType::Frame& frame, uint32_t precision,
-                    PointerDataType& output)
-{
-  const uint32_t bitsStored = frame.GetBitsStored().GetValue();
-  const uint32_t bitsAllocated = frame.GetBitsAllocated().GetValue();
-  if (bitsStored == 0 || bitsStored >= precision || bitsStored >= bitsAllocated ||
-      output.GetData() == nullptr)
-    return;
-  const bool isSigned = !frame.GetSigned().IsNull() && frame.GetSigned().GetValue();
-  if (bitsAllocated <= 8)
-    KeepStoredBits<uint8_t>(output, bitsStored, isSigned);
-  else
-    KeepStoredBits<uint16_t>(output, bitsStored, isSigned);
 }
 
 } // namespace
@@ -106,8 +68,6 @@ bool DataTransformerDecoderJpeg::DecodeFrame(const FrameContainerDataType::Frame
     decoded = DecodeWith<VXDecoderJpeg16>(frame, output, lineStep);
   else
     return Refuse({velor::core::StatusCode::Unsupported, "a JPEG precision above 16 bits"});
-  if (decoded)
-    KeepStoredBits(*frame, precision, output);
   return decoded;
 }
 

@@ -492,8 +492,11 @@ bool ReadFrame(const EtiamDataElement& element, std::unique_ptr<uint8_t[]>& byte
   length = element.frameLength > 0 ? static_cast<uint32_t>(element.frameLength) : 0;
   int64_t offset = 0;
   const bool encapsulated = DcmAcc32::dcAccIsEncodedPixelData(node) == 1;
-  if (encapsulated && DcmAcc32::dcAccGetEncodedPixelInfo(node, frame, &length, &offset) != 1)
+  if (encapsulated && DcmAcc32::dcAccGetEncodedPixelInfo(node, frame, &length, &offset) != 1) {
+    // The library has the fragments; their offset table or markers give no such frame.
+    element.frameNotLocated = true;
     return false;
+  }
   if (length == 0 || frame < 0)
     return false;
   // A native frame lies whole inside the element's value; one the value cannot hold (Rows and

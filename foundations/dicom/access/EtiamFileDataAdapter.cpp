@@ -151,6 +151,12 @@ DicomDataElementPtr EtiamFileDataAdapter::Lookup(DCT_Node* container, int32_t at
   auto element = NewElement(entry, node, IsTextVR(entry.vr) ? GetCharacterSet() : DefaultCharSet());
   if (entry.id == AttributeId::PixelData)
     element->filePath = GetPath();
+  // A value the dictionary leaves US or SS reads as the file (or, implicit, the library) says.
+  if (entry.vr == ValueRepresentation::XS) {
+    const int32_t vr = LibraryVrToDicomVr(Lib::dcAccGetValueRep(node));
+    if (vr == ValueRepresentation::US || vr == ValueRepresentation::SS)
+      element->vr = static_cast<ValueRepresentation::Enum>(vr);
+  }
   if (entry.vr == ValueRepresentation::SQ) {
     element->kind = DicomElementKindSequence;
     for (DCT_Node* item = Lib::dcAccGetFirst(node); item != nullptr; item = Lib::dcAccGetNext(item))

@@ -34,6 +34,9 @@ public:
   int32_t itemCount = 0;    // items of a sequence, else 0
   int32_t frameNumber = 0;  // 0-based frame to read from Pixel Data, set by the caller
   int32_t frameLength = 0;  // bytes of one frame, set by the caller before reading Pixel Data
+  // Set by the codec that reads a frame of encapsulated Pixel Data when the fragments are there
+  // but their offset table or their streams' markers do not make the frame asked for.
+  mutable bool frameNotLocated = false;
   MultiCharSetDataType charSet{CharSet::Enum(1)};
   DicomDataElementKind kind = DicomElementKindElement;
 };

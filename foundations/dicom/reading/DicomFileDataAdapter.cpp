@@ -117,17 +117,22 @@ bool DicomFileDataAdapter::GetDateTime(int32_t dateId, int32_t timeId, DateTimeD
 
 bool DicomFileDataAdapter::GetFrameBytes(int32_t attributeId, PointerDataType& value,
                                          uint32_t frameNumber, uint32_t frameLength,
-                                         DicomDataElement* parent)
+                                         DicomDataElement* parent, bool* notLocated)
 {
   value.Reset();
   value.SetPresent(false);
+  if (notLocated != nullptr)
+    *notLocated = false;
   DicomDataElementPtr element = GetElement(attributeId, parent, 0);
   if (!element)
     return true;
   element->frameNumber = static_cast<int32_t>(frameNumber);
   element->frameLength = static_cast<int32_t>(frameLength);
+  element->frameNotLocated = false;
   velor::dicom::reading::AssignRead(value, *element->GetCodec());
   value.SetPresent(true);
+  if (notLocated != nullptr)
+    *notLocated = element->frameNotLocated;
   return true;
 }
 

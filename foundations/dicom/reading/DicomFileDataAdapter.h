@@ -98,9 +98,11 @@ public:
   // A date element (DA or DT) and, when timeId is not 0, a time element into one value.
   bool GetDateTime(int32_t dateId, int32_t timeId, DateTimeDataType& value,
                    DicomDataElement* parent = nullptr);
-  // The bytes of one frame of pixel data: frameLength bytes of frame frameNumber.
+  // The bytes of one frame of pixel data: frameLength bytes of frame frameNumber. notLocated,
+  // when given, says whether encapsulated fragments are there that make no such frame.
   bool GetFrameBytes(int32_t attributeId, PointerDataType& value, uint32_t frameNumber,
-                     uint32_t frameLength, DicomDataElement* parent = nullptr);
+                     uint32_t frameLength, DicomDataElement* parent = nullptr,
+                     bool* notLocated = nullptr);
   // Every item of a sequence into the list entry of its index; readItem (adapter, item element,
   // entry) -> bool. A failing item clears the list, marks it not present and fails.
   template <typename T, typename ReadItem>

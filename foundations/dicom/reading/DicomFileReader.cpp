@@ -2,6 +2,7 @@
 
 #include "foundations/adapterbase/framework/MergeRowChainIntoDataSet.h"
 #include "foundations/adapterbase/transformers/DataTransformerFactory.h"
+#include "foundations/adapterbase/transformers/StoredBits.h"
 #include "foundations/datamodule/blocks/BlockAttributes.inc"
 #include "foundations/datamodule/dataset/CrImageDataRow.h"
 #include "foundations/datamodule/dataset/CrSeriesDataRow.h"
@@ -25,6 +26,7 @@
 #include "foundations/datamodule/vocabularies/ImageEnumerations.h"
 #include "foundations/dicom/reading/RowAttributeTables.h"
 #include "foundations/dicomwire/dictionary/DicomAttributeId.h"
+#include "foundations/dicomwire/dictionary/ValueRepresentation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +41,8 @@ using velor::core::StatusCode;
 namespace {
 
 namespace Id = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::AttributeId;
+namespace ValueRepresentation =
+    VemraDental::DataModule::DataAdapterModule::DicomCodecModule::ValueRepresentation;
 using namespace VemraDental::DataModule;
 using AnatomicRegionItem = AnatomicElementDataType<AnatomicRegion>;
 using ToothItem = AnatomicElementDataType<ToothNumber>;
@@ -61,6 +65,27 @@ void ReadAttributes(Adapter& adapter, Row& row, Element* parent = nullptr)
         else if constexpr (!std::is_same_v<Kind, WriteOnly>)
           adapter.GetValue(attribute, value, parent);
       });
+}
+
+// A value of the pixels' own type (US or SS), read as a 16-bit number: the file's SS reads
+// signed and its US unsigned; an implicit-VR file names no VR, and the value then reads signed
+// when Pixel Representation says the pixels are.
+void ReadPixelTypedValue(Adapter& adapter, NumberDataType<int>& value, int32_t attribute,
+                         bool implicitVr, bool signedPixels, Element* parent = nullptr)
+{
+  if (value.IsNull())
+    return;
+  DicomDataElementPtr element = adapter.GetElement(attribute, parent, 0);
+  if (!element)
+    return;
+  const int32_t vr = element->vr;
+  if (vr != ValueRepresentation::SS && vr != ValueRepresentation::US &&
+      vr != ValueRepresentation::XS)
+    return;
+  const bool isSigned =
+      (implicitVr || vr == ValueRepresentation::XS) ? signedPixels : vr == ValueRepresentation::SS;
+  const int32_t raw = value.GetValue() & 0xFFFF;
+  value.SetValue(isSigned ? int32_t{static_cast<int16_t>(raw)} : raw);
 }
 
 // The four texts of a code sequence item.
@@ -260,6 +285,14 @@ Status DicomFileReader::Run(PatientDataSet* target, DataCollection<InstanceDataR
   return Status::Ok();
 }
 
+bool DicomFileReader::ImplicitVr()
+{
+  // A bare data set (no meta group) is read in implicit VR little endian.
+  CodedStringDataType<TransferSyntax::Enum> syntax;
+  adapter_.GetValue(Id::TransferSyntaxUID, syntax);
+  return syntax.IsNull() || syntax.GetValue() == TransferSyntax::ImplicitVRLittleEndian;
+}
+
 SOPClass::Enum DicomFileReader::ReadSOPClass()
 {
   CodedStringDataType<SOPClass::Enum> sopClass;
@@ -310,6 +343,10 @@ void DicomFileReader::ReadSeries(SeriesDataRow& row)
 void DicomFileReader::ReadEquipment(EquipmentDataRow& row)
 {
   ReadAttributes(adapter_, row);
+  CodedNumberDataType<PixelRepresentation::Enum> representation;
+  adapter_.GetValue(Id::PixelRepresentation, representation);
+  ReadPixelTypedValue(adapter_, row.PixelPaddingValue, Id::PixelPaddingValue, ImplicitVr(),
+                      representation.GetRawNumber() == 1);
   if (row.GetRowType() == DataRowTypeDxEquipment) {
     auto& dx = static_cast<DxEquipmentDataRow&>(row);
     ReadAttributes(adapter_, dx);
@@ -379,6 +416,11 @@ bool DicomFileReader::ReadImagePixel(ImagePixelDataType& group, Element* parent,
                                      uint32_t firstFrame, uint32_t frameCount)
 {
   ReadAttributes(adapter_, group, parent);
+  const bool signedPixels = group.PixelRepresentation.GetRawNumber() == 1;
+  ReadPixelTypedValue(adapter_, group.SmallestImagePixelValue, Id::SmallestImagePixelValue,
+                      ImplicitVr(), signedPixels, parent);
+  ReadPixelTypedValue(adapter_, group.LargestImagePixelValue, Id::LargestImagePixelValue,
+                      ImplicitVr(), signedPixels, parent);
 
   const uint32_t blockFlag = icon ? FillFlag::IconAsBlock : FillFlag::PixelsAsBlock;
   if ((flags_ & blockFlag) != 0 || (icon && (flags_ & FillFlag::PixelsAsBlock) != 0)) {
@@ -432,7 +474,9 @@ bool DicomFileReader::ReadImagePixel(ImagePixelDataType& group, Element* parent,
     frames.Compressed.SetValue(false);
     frames.Signed.SetValue(!group.PixelRepresentation.IsNull() &&
                            group.PixelRepresentation.GetRawNumber() == 1);
-    if (samples > 1 && group.PlanarConfiguration.GetRawNumber() == 0) {
+    // An encapsulated frame is one stream whatever Planar Configuration says: the stream has its
+    // own layout, and the decoder delivers the layout asked for.
+    if (samples > 1 && (!nativePixels_ || group.PlanarConfiguration.GetRawNumber() == 0)) {
       frames.LineStep.SetValue(frames.LineStep.GetValue() * samples);
       frames.Interlacing.SetValue(Interlacing::Interleaved);
     }
@@ -485,11 +529,16 @@ bool DicomFileReader::ReadFrames(ImagePixelDataType& group, Element* parent, uin
     if (!hasPixelData)
       continue;
     PointerDataType bytes;
-    adapter_.GetFrameBytes(Id::PixelData, bytes, n, frameSize, parent);
+    bool notLocated = false;
+    adapter_.GetFrameBytes(Id::PixelData, bytes, n, frameSize, parent, &notLocated);
     // A Pixel Data element that gives no bytes for the frame (short, damaged, or fragments that
     // do not make the frame) fails the read rather than leaving a frame without pixels.
     if (bytes.IsNull() || bytes.GetSize() == 0) {
       frames.Clear();
+      if (notLocated)
+        return Refuse({StatusCode::Malformed, "the offset table or the stream markers of the "
+                                              "Pixel Data fragments do not make the frames "
+                                              "announced"});
       return Refuse({StatusCode::Truncated, "the Pixel Data holds no bytes for the frame"});
     }
     if (onePlane) {
@@ -839,8 +888,11 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
                       code == TransferSyntax::ExplicitVRBigEndian;
   if (native && interleave_ == Interlacing::Planar &&
       FramesAreDecodedAlready(image.ImagePixel, rowAlignment_) &&
-      FramesAreDecodedAlready(image.IconImage, rowAlignment_))
+      FramesAreDecodedAlready(image.IconImage, rowAlignment_)) {
+    velor::dataadapters::KeepStoredBits(image.ImagePixel.Frames);
+    velor::dataadapters::KeepStoredBits(image.IconImage.Frames);
     return true;
+  }
   // The back ends deliver native frames in machine order (big-endian words are swapped as they
   // are read), and the flat decoder takes them as they are.
   std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder =
@@ -851,6 +903,12 @@ bool DicomFileReader::Decode(InstanceDataRow& row)
     return Refuse(decoder->GetRefusal().IsOk()
                       ? Status{StatusCode::Malformed, "the pixel data cannot be decoded"}
                       : decoder->GetRefusal());
+  // The row describes the samples delivered: planes or pixels as asked for.
+  ImagePixelDataType& pixel = image.ImagePixel;
+  if (pixel.Frames.SamplesPerPixel.GetValue() > 1 && pixel.Frames.GetFrameCount() > 0)
+    pixel.PlanarConfiguration.FromNumber(pixel.Frames.Interlacing.GetValue() == Interlacing::Planar
+                                             ? PlanarConfiguration::ColorByPlane
+                                             : PlanarConfiguration::ColorByPixel);
   return true;
 }
 

@@ -63,6 +63,8 @@ private:
   bool ReadStudy(dm::StudyDataRow& row);
   void ReadSeries(dm::SeriesDataRow& row);
   void ReadEquipment(dm::EquipmentDataRow& row);
+  // Whether the data set is in implicit VR (its values' VRs come from the dictionary).
+  bool ImplicitVr();
   bool ReadInstance(dm::InstanceDataRow& row);
   bool ReadImage(dm::ImageDataRow& row);
   bool ReadImageKind(dm::ImageDataRow& row);

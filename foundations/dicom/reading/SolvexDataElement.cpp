@@ -33,6 +33,10 @@ SolvexDataElement::SolvexDataElement(const DicomAttribute& attribute, DicomDataS
     : DicomDataElement(attribute), parsed_(parsed)
 {
   BindCodec();
+  // A value the dictionary leaves US or SS reads as the file says (explicit VR).
+  if (parsed != nullptr && vr == ValueRepresentation::XS &&
+      (parsed->vr == ValueRepresentation::US || parsed->vr == ValueRepresentation::SS))
+    vr = static_cast<ValueRepresentation::Enum>(parsed->vr);
 }
 
 SolvexDataElement::SolvexDataElement(const DicomAttribute& attribute, DicomDataSet* item)

@@ -134,12 +134,15 @@ bool ReadFragments(IDataStream& stream, uint64_t position, uint64_t fileSize,
 }
 
 // Whether a fragment opens a compressed stream (JPEG SOI FFD8, JPEG 2000 SOC FF4F) and whether
-// it closes one (EOI and EOC are both FFD9, perhaps followed by the pad byte that evens the item).
+// it closes one (EOI and EOC are both FFD9, perhaps followed by a few zero bytes: the pad byte
+// that evens the item, or the padding of encoders that round fragments up further).
 struct FragmentEnds
 {
   bool opens = false;
   bool closes = false;
 };
+
+constexpr uint32_t kMostPadAfterEnd = 8;
 
 FragmentEnds ReadFragmentEnds(IDataStream& stream, const Fragment& fragment)
 {
@@ -147,12 +150,13 @@ FragmentEnds ReadFragmentEnds(IDataStream& stream, const Fragment& fragment)
   uint8_t head[2];
   if (fragment.length >= 2 && ReadAt(stream, fragment.position, head, 2))
     ends.opens = head[0] == 0xFF && (head[1] == 0xD8 || head[1] == 0x4F);
-  uint8_t tail[3] = {0, 0, 0};
-  const uint32_t count = fragment.length < 3 ? fragment.length : 3;
+  uint8_t tail[kMostPadAfterEnd + 2] = {};
+  const uint32_t count = std::min<uint32_t>(fragment.length, sizeof(tail));
   if (count >= 2 && ReadAt(stream, fragment.position + fragment.length - count, tail, count)) {
-    const uint8_t* last = tail + count - 2;
-    ends.closes = (last[0] == 0xFF && last[1] == 0xD9) ||
-                  (count == 3 && tail[0] == 0xFF && tail[1] == 0xD9 && tail[2] == 0x00);
+    uint32_t end = count;
+    while (end > 2 && tail[end - 1] == 0x00)
+      --end;
+    ends.closes = tail[end - 2] == 0xFF && tail[end - 1] == 0xD9;
   }
   return ends;
 }
@@ -176,9 +180,10 @@ std::vector<size_t> FrameStartsByMarkers(IDataStream& stream,
   return starts;
 }
 
-// The fragments of frame n: by the offset table when there is one, all of them for the only
-// frame, one fragment per frame when they are as many as the frames, else by the streams' start
-// and end markers when those give exactly the frames; none otherwise.
+// The fragments of frame n: by the offset table when there is one (its entries for the frame and
+// the next must fall on items), all of them for the only frame, one fragment per frame when they
+// are as many as the frames, else by the streams' start and end markers when those give exactly
+// the frames; none otherwise.
 std::vector<Fragment> FragmentsOfFrame(IDataStream& stream, const std::vector<uint32_t>& offsets,
                                        const std::vector<Fragment>& fragments, uint32_t frame,
                                        uint32_t frameCount)
@@ -201,9 +206,15 @@ std::vector<Fragment> FragmentsOfFrame(IDataStream& stream, const std::vector<ui
       if (offset >= begin && offset < end)
         selected.push_back(fragment);
     }
-    // The offset must fall on an item, or the table does not describe these fragments.
+    // The offsets must fall on items, or the table does not describe these fragments.
     if (selected.empty() || selected.front().position - 8 - base != begin)
       return {};
+    if (end != std::numeric_limits<uint64_t>::max()) {
+      const Fragment& last = selected.back();
+      const uint64_t next = last.position + last.length - base;
+      if (next != end)
+        return {};
+    }
     return selected;
   }
   if (frameCount <= 1)
@@ -468,6 +479,7 @@ PointerDataType SolvexDataElementCodec::ReadPixelFrame() const
     return PointerDataType();
   const std::vector<Fragment> selected =
       FragmentsOfFrame(*stream, offsets, fragments, frame, element->GetFrameCount());
+  element->frameNotLocated = selected.empty() && !fragments.empty();
   uint64_t total = 0;
   for (const Fragment& fragment : selected)
     total += fragment.length;

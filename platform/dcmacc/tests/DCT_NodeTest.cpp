@@ -88,27 +88,38 @@ TEST(DCT_NodeTest, ItemsAndPixels)
   EXPECT_EQ(DcmCloseFile(nullptr), 0);
 }
 
+using Fragment = std::vector<uint8_t>;
+
+// A lossless JPEG file of `frames` frames whose Pixel Data holds the offset table's entries and
+// the fragments given.
+void WriteEncapsulated(const std::string& path, int32_t frames,
+                       const std::vector<uint32_t>& offsets, const std::vector<Fragment>& fragments)
+{
+  velor::testing::DicomByteBuilder data(true, false);
+  data.Text(0x0028, 0x0008, "IS", std::to_string(frames));
+  data.U16(0x7FE0).U16(0x0010);
+  data.bytes.insert(data.bytes.end(), {'O', 'B', 0, 0});
+  data.U32(0xFFFFFFFF);
+  data.U16(0xFFFE).U16(0xE000).U32(static_cast<uint32_t>(4 * offsets.size()));
+  for (uint32_t offset : offsets)
+    data.U32(offset);
+  for (const Fragment& fragment : fragments) {
+    data.U16(0xFFFE).U16(0xE000).U32(static_cast<uint32_t>(fragment.size()));
+    data.bytes.insert(data.bytes.end(), fragment.begin(), fragment.end());
+  }
+  data.U16(0xFFFE).U16(0xE0DD).U32(0);
+  WriteBytes(path, velor::testing::DicomPartTenFile("1.2.840.10008.1.2.4.70", data.bytes));
+}
+
 // Without an offset table, frames of several fragments are found by their streams' markers. Such
 // a frame has no file offset; its fragments come joined.
 TEST(DCT_NodeTest, TableLessFramesAreFoundByTheirStreamsMarkers)
 {
-  using Fragment = std::vector<uint8_t>;
   TempFolder folder;
   for (const velor::testing::FragmentedFrameCase& item : velor::testing::FragmentedFrameCases()) {
     SCOPED_TRACE(item.what);
-    velor::testing::DicomByteBuilder data(true, false);
-    data.Text(0x0028, 0x0008, "IS", std::to_string(item.frames));
-    data.U16(0x7FE0).U16(0x0010);
-    data.bytes.insert(data.bytes.end(), {'O', 'B', 0, 0});
-    data.U32(0xFFFFFFFF);
-    data.U16(0xFFFE).U16(0xE000).U32(0);
-    for (const Fragment& fragment : item.fragments) {
-      data.U16(0xFFFE).U16(0xE000).U32(static_cast<uint32_t>(fragment.size()));
-      data.bytes.insert(data.bytes.end(), fragment.begin(), fragment.end());
-    }
-    data.U16(0xFFFE).U16(0xE0DD).U32(0);
     const std::string path = folder.File(std::string(item.what) + ".dcm");
-    WriteBytes(path, velor::testing::DicomPartTenFile("1.2.840.10008.1.2.4.70", data.bytes));
+    WriteEncapsulated(path, item.frames, {}, item.fragments);
     Root root = Open(path);
     ASSERT_NE(root, nullptr);
     DCT_Node* pixels = dcAccFindNodeWithGroupElement(root.get(), 0x7FE0, 0x0010);
@@ -124,6 +135,52 @@ TEST(DCT_NodeTest, TableLessFramesAreFoundByTheirStreamsMarkers)
     Fragment joined(length);
     EXPECT_EQ(dcAccGetPixelData(pixels, item.frame, length, joined.data()), 1);
     EXPECT_EQ(joined, item.expected);
+  }
+}
+
+// An offset table's entries count from the first fragment's item and must each fall on an item:
+// a frame is its fragments from its entry's item to the next one's, and an entry that points
+// inside a fragment locates no frame (its bytes would start mid-stream).
+TEST(DCT_NodeTest, OffsetTableEntriesLocateFramesOnItemsOnly)
+{
+  const Fragment a = {0xFF, 0xD8, 0x01, 0x02, 0x03, 0x04};
+  const Fragment b = {0x05, 0x06, 0xFF, 0xD9};
+  const Fragment c = {0xFF, 0xD8, 0x07, 0xFF, 0xD9, 0x00};
+  struct Case
+  {
+    const char* what;
+    std::vector<uint32_t> offsets;
+    int32_t frame;
+    Fragment expected; // empty: no frame
+  };
+  const uint32_t second = 8 + 6 + 8 + 4;
+  const std::vector<Case> cases = {
+      {"frame 0 of two fragments", {0, second}, 0, {0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 0xFF, 0xD9}},
+      {"frame 1 of one fragment", {0, second}, 1, c},
+      {"past the table", {0, second}, 2, {}},
+      {"an entry inside the first fragment", {0, 9}, 1, {}},
+      {"an entry inside the second fragment", {0, 8 + 6 + 8 + 2}, 1, {}},
+      {"the frame before an entry inside a fragment", {0, 9}, 0, {}},
+  };
+  TempFolder folder;
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.what);
+    const std::string path = folder.File(std::string(item.what) + ".dcm");
+    WriteEncapsulated(path, 2, item.offsets, {a, b, c});
+    Root root = Open(path);
+    ASSERT_NE(root, nullptr);
+    DCT_Node* pixels = dcAccFindNodeWithGroupElement(root.get(), 0x7FE0, 0x0010);
+    ASSERT_NE(pixels, nullptr);
+    uint32_t length = 0;
+    int64_t offset = 0;
+    const int32_t found = dcAccGetEncodedPixelInfo(pixels, item.frame, &length, &offset);
+    EXPECT_EQ(found, item.expected.empty() ? 0 : 1);
+    if (found != 1 || item.expected.empty())
+      continue;
+    ASSERT_EQ(length, item.expected.size());
+    Fragment bytes(length);
+    EXPECT_EQ(dcAccGetPixelData(pixels, item.frame, length, bytes.data()), 1);
+    EXPECT_EQ(bytes, item.expected);
   }
 }
 

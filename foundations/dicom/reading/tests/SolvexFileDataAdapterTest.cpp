@@ -266,6 +266,7 @@ TEST_F(SolvexFileDataAdapterTest, EncapsulatedFramesJoinTheirFragments)
       {"offset table, frame 1", {0, 8 + 6 + 8 + 4}, 2, 1, join({c})},
       {"offset table, frame 2", {0, 8 + 6 + 8 + 4}, 2, 2, ""},
       {"offset inside a fragment", {0, 9}, 2, 1, ""},
+      {"the frame an offset inside a fragment ends", {0, 9}, 2, 0, ""},
       {"three frames, one fragment each", {}, 3, 2, join({c})},
       {"two frames in three fragments, no table", {}, 2, 0, ""},
   };

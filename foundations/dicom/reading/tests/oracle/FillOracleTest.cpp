@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/ByteFiles.h"
+#include "testing/DicomByteBuilder.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
@@ -756,6 +757,218 @@ TEST_F(FillOracleTest, UnreadPixelFormsAreRefusedAsUnsupported)
     EXPECT_EQ(result.refusal.Code(), StatusCode::Unsupported) << result.refusal.Text();
     EXPECT_NE(std::string(result.refusal.Text()).find(c.named), std::string::npos)
         << result.refusal.Text();
+  }
+}
+
+// The files of make_pixel_answers.py: one image in several forms, each with what an outside reader
+// gives from it.
+class PixelAnswersTest : public ::testing::Test
+{
+protected:
+  // Writes the files of one part of the script (padding, bits, colour, padded).
+  void Make(const char* part)
+  {
+    const auto run = velor::testing::RunPython(
+        std::string(VELOR_TEST_DIR) + "/oracle/make_pixel_answers.py",
+        {folder_.File("answers"), part}, velor::testing::ProgramOptions().SeparateErrors());
+    ASSERT_TRUE(run.Succeeded()) << run.errors;
+    lines_ = run.output;
+  }
+  std::string Answers(const std::string& name) const { return folder_.File("answers/" + name); }
+  // The second and third fields of the script's line for a file.
+  std::string Line(const std::string& name) const
+  {
+    const size_t start = lines_.find(name + "\t");
+    if (start == std::string::npos)
+      return std::string();
+    const size_t end = lines_.find('\n', start);
+    return lines_.substr(start + name.size() + 1, end - start - name.size() - 1);
+  }
+  std::string Reference(const std::string& name) const
+  {
+    return velor::testing::ReadFileBytes(Answers(name.substr(0, name.size() - 4) + ".ref"));
+  }
+
+  velor::testing::TempSystemRoot folder_;
+  std::string lines_;
+};
+
+// The largest difference between two byte strings of 8-bit samples.
+int LargestByteDifference(const std::string& a, const std::string& b)
+{
+  int largest = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    largest = std::max(largest, std::abs(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i])));
+  return largest;
+}
+
+// A negative Pixel Padding Value reads signed where pydicom reads it so: SS in explicit VR (little
+// and big endian), and in implicit VR when Pixel Representation says signed; unsigned otherwise.
+TEST_F(PixelAnswersTest, PixelPaddingValueReadsAsPydicomReadsIt)
+{
+  ASSERT_NO_FATAL_FAILURE(Make("padding"));
+  for (const char* name :
+       {"padding_explicit.dcm", "padding_explicit_unsigned_pixels.dcm", "padding_big.dcm",
+        "padding_implicit.dcm", "padding_implicit_unsigned.dcm"}) {
+    const std::string line = Line(name);
+    ASSERT_EQ(line.rfind("padding\t", 0), 0u) << name;
+    const int expected = std::stoi(line.substr(8));
+    for (int32_t type : kBothAdapters) {
+      SCOPED_TRACE(std::string(name) + " through type " + std::to_string(type));
+      FillResult result = FillFile(Answers(name), 0, 0, 0, type);
+      ASSERT_TRUE(result.filled) << result.refusal.Text();
+      ASSERT_NE(result.rows.equipment, nullptr);
+      ASSERT_FALSE(result.rows.equipment->PixelPaddingValue.IsNull());
+      EXPECT_EQ(result.rows.equipment->PixelPaddingValue.GetValue(), expected);
+    }
+  }
+}
+
+// Samples above Bits Stored: the stored bits are kept (sign-extended for signed pixels) whatever
+// the syntax, as GDCM reads the native and the JPEG forms; signed 12-bit samples coded as 16-bit
+// JPEG 2000 keep their sign (-1 stays -1).
+TEST_F(PixelAnswersTest, SamplesKeepTheirStoredBitsInEverySyntax)
+{
+  ASSERT_NO_FATAL_FAILURE(Make("bits"));
+  for (const char* name :
+       {"high_native.dcm", "high_jpeg.dcm", "high_j2k.dcm", "signed_j2k_p16.dcm"}) {
+    ASSERT_FALSE(Line(name).empty()) << name;
+    const std::string reference = Reference(name);
+    for (int32_t type : kBothAdapters) {
+      SCOPED_TRACE(std::string(name) + " through type " + std::to_string(type));
+      FillResult result = FillFile(Answers(name), 0x100, 0, 0, type);
+      ASSERT_TRUE(result.filled) << result.refusal.Text();
+      EXPECT_TRUE(FrameBytes(result.rows, 0) == reference);
+    }
+  }
+}
+
+// Compressed colour labelled Planar Configuration 1: the stream's own layout stands, and the
+// frame decodes as the outside decoder reads the same stream labelled 0; the row then reports the
+// layout delivered (0 for interleaved samples, 1 for planes) and RGB for streams whose transform
+// the decoder undoes (YBR_RCT, YBR_ICT, YBR_FULL).
+TEST_F(PixelAnswersTest, CompressedColourDecodesInTheStreamsOwnLayout)
+{
+  ASSERT_NO_FATAL_FAILURE(Make("colour"));
+  struct Case
+  {
+    const char* name;
+    int tolerance; // the lossy JPEG 2000 file: GDCM's own OpenJPEG may round otherwise
+  };
+  for (const Case& c :
+       {Case{"planar_GDCMJ2K_TextGBR.dcm", 0}, Case{"planar_SC_rgb_jpeg_gdcm.dcm", 0},
+        Case{"planar_SC_rgb_jpeg_dcmtk.dcm", 0}, Case{"planar_j2k_rgb_no_mct.dcm", 0},
+        Case{"ict_j2k.dcm", 1}, Case{"planar_ict_j2k.dcm", 1}}) {
+    ASSERT_FALSE(Line(c.name).empty()) << c.name;
+    const std::string reference = Reference(c.name);
+    const size_t plane = reference.size() / 3;
+    std::string planes;
+    for (size_t k = 0; k < 3; ++k)
+      for (size_t i = 0; i < plane; ++i)
+        planes += reference[3 * i + k];
+    for (int32_t type : kBothAdapters) {
+      for (int32_t interleave : {1, 0}) {
+        SCOPED_TRACE(std::string(c.name) + " through type " + std::to_string(type) +
+                     ", interleave " + std::to_string(interleave));
+        FillResult result = FillFile(Answers(c.name), 0x100, 0, interleave, type);
+        ASSERT_TRUE(result.filled) << result.refusal.Text();
+        const std::string frame = FrameBytes(result.rows, 0);
+        ASSERT_EQ(frame.size(), reference.size());
+        EXPECT_LE(LargestByteDifference(frame, interleave == 1 ? reference : planes), c.tolerance);
+        const auto* image = dynamic_cast<const ImageDataRow*>(result.rows.instance);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->ImagePixel.PhotometricInterpretation.ToString(), "RGB");
+        EXPECT_EQ(image->ImagePixel.PlanarConfiguration.GetRawNumber(), interleave == 1 ? 0 : 1);
+      }
+    }
+  }
+}
+
+// Streams followed by two zero bytes in their last fragment end their frames, as dcmdjpeg reads
+// them: two frames of two fragments each without an offset table.
+TEST_F(PixelAnswersTest, StreamsPaddedAfterTheirEndMarkerFrameTheirFrames)
+{
+  ASSERT_NO_FATAL_FAILURE(Make("padded"));
+  const std::string name = "padded_eoi_two_frames.dcm";
+  ASSERT_FALSE(Line(name).empty());
+  const std::string reference = Reference(name);
+  const size_t frameSize = reference.size() / 2;
+  for (int32_t type : kBothAdapters) {
+    for (uint32_t frame : {0u, 1u}) {
+      SCOPED_TRACE("frame " + std::to_string(frame) + " through type " + std::to_string(type));
+      FillResult result = FillFile(Answers(name), 0x100, static_cast<int32_t>(frame), 0, type);
+      ASSERT_TRUE(result.filled) << result.refusal.Text();
+      EXPECT_TRUE(FrameBytes(result.rows, frame) == reference.substr(frame * frameSize, frameSize));
+    }
+  }
+}
+
+// A two-frame 4 x 4 lossless JPEG image whose Pixel Data holds the offset table and fragments
+// given.
+std::vector<uint8_t> TwoFrameEncapsulated(const std::vector<uint32_t>& offsets,
+                                          const std::vector<std::vector<uint8_t>>& fragments)
+{
+  velor::testing::DicomByteBuilder data(true, false);
+  data.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.1");
+  data.Text(0x0008, 0x0018, "UI", "2.25.4719306.999.80");
+  data.Text(0x0008, 0x0060, "CS", "CR");
+  data.Short(0x0028, 0x0002, 1);
+  data.Text(0x0028, 0x0004, "CS", "MONOCHROME2");
+  data.Text(0x0028, 0x0008, "IS", "2");
+  data.Short(0x0028, 0x0010, 4).Short(0x0028, 0x0011, 4);
+  data.Short(0x0028, 0x0100, 16).Short(0x0028, 0x0101, 12).Short(0x0028, 0x0102, 11);
+  data.Short(0x0028, 0x0103, 0);
+  data.U16(0x7FE0).U16(0x0010);
+  data.bytes.insert(data.bytes.end(), {'O', 'B', 0, 0});
+  data.U32(0xFFFFFFFF);
+  data.U16(0xFFFE).U16(0xE000).U32(static_cast<uint32_t>(4 * offsets.size()));
+  for (uint32_t offset : offsets)
+    data.U32(offset);
+  for (const auto& fragment : fragments) {
+    data.U16(0xFFFE).U16(0xE000).U32(static_cast<uint32_t>(fragment.size()));
+    data.bytes.insert(data.bytes.end(), fragment.begin(), fragment.end());
+  }
+  data.U16(0xFFFE).U16(0xE0DD).U32(0);
+  return velor::testing::DicomPartTenFile("1.2.840.10008.1.2.4.70", data.bytes);
+}
+
+// Fragments whose offset table or stream markers do not make the frames announced give no frame,
+// through both adapters, and the reason says so (the Pixel Data is not short): an offset-table
+// entry inside a fragment (a frame read from it would begin mid-stream), three streams for two
+// frames, and a leading fragment that ends like a stream but opens none (pydicom takes it for a
+// frame of its own: three frames again; none is dropped to make two).
+TEST_F(PixelAnswersTest, FragmentsThatMakeOtherFramesAreRefusedForThat)
+{
+  using Fragment = std::vector<uint8_t>;
+  const Fragment opens = {0xFF, 0xD8, 0x01, 0x02};
+  const Fragment closes = {0x03, 0x04, 0xFF, 0xD9};
+  const Fragment whole = {0xFF, 0xD8, 0x05, 0xFF, 0xD9, 0x00};
+  struct Case
+  {
+    const char* what;
+    std::vector<uint32_t> offsets;
+    std::vector<Fragment> fragments;
+    int32_t frame;
+  };
+  const Case cases[] = {
+      {"an offset-table entry inside a fragment", {0, 9}, {opens, closes, whole}, 1},
+      {"the frame ended by an entry inside a fragment", {0, 9}, {opens, closes, whole}, 0},
+      {"three streams for two frames", {}, {whole, opens, closes, whole}, 0},
+      {"a leading fragment that ends like a stream", {}, {closes, opens, closes, whole}, 1},
+  };
+  int count = 0;
+  for (const Case& c : cases) {
+    const std::string path = folder_.File("located" + std::to_string(count++) + ".dcm");
+    velor::testing::WriteFileBytes(path, TwoFrameEncapsulated(c.offsets, c.fragments));
+    for (int32_t type : kBothAdapters) {
+      SCOPED_TRACE(std::string(c.what) + " through type " + std::to_string(type));
+      FillResult result = FillFile(path, 0x100, c.frame, 0, type);
+      EXPECT_FALSE(result.filled);
+      EXPECT_EQ(result.refusal.Code(), StatusCode::Malformed) << result.refusal.Text();
+      EXPECT_NE(std::string(result.refusal.Text()).find("do not make the frames"),
+                std::string::npos)
+          << result.refusal.Text();
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // Writing a person name of 64 characters under ISO 2022 code extensions (the alphabetic group from
 // UTF-8 to the bytes of the value): a name one set holds whole, and names that need runs in
 // several sets, each character tried in every set of the list. DCMTK writes no code extensions,
-// so its peer is reading the same bytes back to UTF-8 with converters it selected beforehand.
+// so its peer is reading the same bytes back to UTF-8, selecting its converters for each value.
 #include "bench/dicom/DicomBenchRows.h"
 #include "foundations/datamodule/text/PersonNameDataType.h"
 
@@ -50,17 +50,21 @@ void AddNameRow(PeerTable& table, const NameCase& c)
   name->AlphabeticComponent(dm::PersonNameComponent::FamilyName).SetText(c.family);
   name->AlphabeticComponent(dm::PersonNameComponent::GivenName).SetText(c.given);
   const std::string written = name->GetEncodedValue(list);
-  auto dcmtk = std::make_shared<DcmSpecificCharacterSet>();
-  const bool peer = dcmtk->selectCharacterSet(c.dcmtkCharsets).good();
+  const std::string charsets = c.dcmtkCharsets;
+  const bool peer = DcmSpecificCharacterSet().selectCharacterSet(charsets).good();
   table.Add(
       c.row,
       [name, list] {
         const std::string bytes = name->GetEncodedValue(list);
         benchmark::DoNotOptimize(bytes.data());
       },
-      peer ? std::function<void()>([dcmtk, written] {
+      peer ? std::function<void()>([charsets, written] {
+        // Its converters selected for each value: none kept open between the calls keeps the C
+        // library's modules loaded for our side.
+        DcmSpecificCharacterSet converter;
         OFString utf8;
-        if (dcmtk->convertString(written, utf8, "\\^=").bad())
+        if (converter.selectCharacterSet(charsets).bad() ||
+            converter.convertString(written, utf8, "\\^=").bad())
           std::abort();
         benchmark::DoNotOptimize(utf8.c_str());
       })

@@ -76,11 +76,11 @@ TEST(FileNameOrderTest, ByNameIgnoringCaseAsWindowsDisksList)
     const char* latin1;
     const char* invalid;
   } bytes[] = {
-      {"\303\240z", "\xe0"},     // "àz" before the lone byte E0
-      {"\303\200z", "\xe0" "a"}, // "Àz" too
-      {"\303\251z", "\xe9" "a"}, // "éz" before E9 "a"
-      {"\303\277", "\xff"},      // "ÿ" before FF
-      {"\303\227z", "\xd7" "a"}, // "×z" before D7 "a"
+      {"\303\240z", "\340"},  // "àz" before the lone byte E0
+      {"\303\200z", "\340a"}, // "Àz" too
+      {"\303\251z", "\351a"}, // "éz" before E9 "a"
+      {"\303\277", "\377"},   // "ÿ" before FF
+      {"\303\227z", "\327a"}, // "×z" before D7 "a"
   };
   for (const auto& c : bytes) {
     EXPECT_TRUE(win32::FileNameLess(c.latin1, c.invalid)) << c.latin1;

@@ -446,8 +446,7 @@ TEST_F(RegistryTest, KeyPathsPastWhatAHiveHoldsAreLeftOutWithATrace)
             RegistryStatus::ValueNotFound);
   win32::SetDebugOutputHandler(previous);
   ASSERT_EQ(traced.size(), 1u);
-  EXPECT_NE(traced[0].find("line 4: key left out, key paths beyond the 256 KiB"),
-            std::string::npos)
+  EXPECT_NE(traced[0].find("line 4: key left out, key paths beyond the 256 KiB"), std::string::npos)
       << traced[0];
 
   // Through the calls too: refused, the file left as it was.

@@ -18,7 +18,7 @@ struct DicomBenchInputs
   size_t crFileSize = 0;
 };
 
-#define DICOM_BENCH_ROW_GROUPS(X) X(AddReadingRows) X(AddFillRows) X(AddWritingRows)
+#define DICOM_BENCH_ROW_GROUPS(X) X(AddReadingRows) X(AddFillRows) X(AddWritingRows) X(AddTextRows)
 
 #define DICOM_BENCH_DECLARE_GROUP(function)                                                        \
   void function(PeerTable& table, const DicomBenchInputs& inputs);

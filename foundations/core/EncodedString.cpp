@@ -1,13 +1,11 @@
 #include "foundations/core/EncodedString.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "foundations/core/ByteOrder.h"
 #include "foundations/core/JisCharset.h"
 #include "foundations/core/StringUtils.h"
+#include "foundations/core/TextConverter.h"
 #include "foundations/core/VXDebuggerString.h"
 #include "platform/win32/CodePage.h"
 
@@ -23,131 +21,6 @@ const std::vector<std::string>& CharsetNames()
       "ISO-IR-148", "ISO-IR-166", "EUC-KR",     "GB18030",    "JIS_X0201",  "ISO-IR-14",
       "JIS_X0208",  "ISO-IR-159"};
   return names;
-}
-
-// The code points between our own sets and the C library's converters.
-const char kCodePointSet[] = "UTF-32LE";
-
-class IconvDescriptor
-{
-public:
-  IconvDescriptor(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str()))
-  {
-  }
-  IconvDescriptor(const IconvDescriptor&) = delete;
-  IconvDescriptor& operator=(const IconvDescriptor&) = delete;
-  ~IconvDescriptor()
-  {
-    if (IsOpen())
-      iconv_close(cd_);
-  }
-
-  bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts the whole input and flushes the shift state. With discardInvalid, bytes that are
-  // invalid or have no form in the target are dropped.
-  bool Convert(const std::string& input, std::string& out, bool discardInvalid)
-  {
-    std::vector<char> buffer(input.size() * 4 + 16);
-    char* in = const_cast<char*>(input.data());
-    size_t inLeft = input.size();
-    size_t written = 0;
-    bool flushing = false;
-    for (;;) {
-      char* outPtr = buffer.data() + written;
-      size_t outLeft = buffer.size() - written;
-      const size_t result = flushing ? iconv(cd_, nullptr, nullptr, &outPtr, &outLeft)
-                                     : iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-      const int error = errno;
-      written = static_cast<size_t>(outPtr - buffer.data());
-      if (result != static_cast<size_t>(-1)) {
-        if (flushing)
-          break;
-        flushing = true;
-        continue;
-      }
-      if (error == E2BIG) {
-        buffer.resize(buffer.size() * 2);
-        continue;
-      }
-      if (!discardInvalid || flushing)
-        return false;
-      if (error == EINVAL) {
-        // An incomplete character at the end: drop it.
-        inLeft = 0;
-        flushing = true;
-        continue;
-      }
-      if (inLeft == 0) {
-        flushing = true;
-        continue;
-      }
-      ++in;
-      --inLeft;
-    }
-    out.assign(buffer.data(), written);
-    return true;
-  }
-
-private:
-  iconv_t cd_;
-};
-
-std::string ConverterName(const std::string& name, bool transliterate)
-{
-  return transliterate ? name + "//TRANSLIT" : name;
-}
-
-bool CanOpen(const std::string& to, const std::string& from)
-{
-  const JisCharset* ownTo = JisCharset::Find(to);
-  const JisCharset* ownFrom = JisCharset::Find(from);
-  IconvDescriptor cd(ownTo != nullptr ? kCodePointSet : to,
-                     ownFrom != nullptr ? kCodePointSet : from);
-  return cd.IsOpen();
-}
-
-std::u32string CodePointsFromBytes(const std::string& bytes)
-{
-  std::u32string cps(bytes.size() / 4, U'\0');
-  for (size_t i = 0; i < cps.size(); ++i) {
-    cps[i] = velor::core::LoadLittle<char32_t>(bytes.data() + i * 4);
-  }
-  return cps;
-}
-
-std::string BytesFromCodePoints(const std::u32string& cps)
-{
-  std::string bytes;
-  bytes.reserve(cps.size() * 4);
-  for (char32_t cp : cps)
-    velor::core::AppendLittle<char32_t>(bytes, cp);
-  return bytes;
-}
-
-// Conversion with at least one of our own sets on either side: through code points.
-bool ConvertThroughCodePoints(const std::string& text, const std::string& from, std::string& out,
-                              const std::string& to, bool transliterate, bool discardInvalid)
-{
-  const JisCharset* ownFrom = JisCharset::Find(from);
-  const JisCharset* ownTo = JisCharset::Find(to);
-  std::u32string cps;
-  if (ownFrom != nullptr) {
-    if (!ownFrom->Decode(text, cps, discardInvalid))
-      return false;
-  } else {
-    IconvDescriptor cd(kCodePointSet, from);
-    std::string bytes;
-    if (!cd.Convert(text, bytes, discardInvalid))
-      return false;
-    cps = CodePointsFromBytes(bytes);
-  }
-  out.clear();
-  if (ownTo != nullptr)
-    return ownTo->Encode(cps, out, discardInvalid);
-  IconvDescriptor cd(ConverterName(to, transliterate), kCodePointSet);
-  return cd.Convert(BytesFromCodePoints(cps), out, discardInvalid);
 }
 
 std::string FailureMessage(const std::string& text, const std::string& from, const std::string& to)
@@ -245,23 +118,11 @@ const std::string& GetCharsetName(TextEncoding code)
 bool ConvertEncoding(const std::string& text, const std::string& fromName, std::string& out,
                      const std::string& toName, bool transliterate, bool discardInvalid)
 {
-  bool done = false;
-  if (JisCharset::Find(fromName) != nullptr || JisCharset::Find(toName) != nullptr) {
-    if (CanOpen(toName, fromName)) {
-      out.clear();
-      done = text.empty() ||
-             ConvertThroughCodePoints(text, fromName, out, toName, transliterate, discardInvalid);
-    }
-  } else {
-    IconvDescriptor cd(ConverterName(toName, transliterate), fromName);
-    if (cd.IsOpen()) {
-      out.clear();
-      done = text.empty() || cd.Convert(text, out, discardInvalid);
-    }
-  }
-  if (!done)
-    out = FailureMessage(text, fromName, toName);
-  return done;
+  TextConverter converter(fromName, toName, transliterate);
+  if (converter.Convert(text, out, discardInvalid))
+    return true;
+  out = FailureMessage(text, fromName, toName);
+  return false;
 }
 
 std::string ConvertEncodingValue(const std::string& text, const std::string& fromName,
@@ -280,9 +141,7 @@ bool IsSupportedEncoding(const std::string& name)
     return true;
   // The C library keeps no list of its sets: a name is supported when a converter between it
   // and UTF-8 opens in both directions.
-  IconvDescriptor toUtf8("UTF-8", name);
-  IconvDescriptor fromUtf8(name, "UTF-8");
-  return toUtf8.IsOpen() && fromUtf8.IsOpen();
+  return TextConverter(name, "UTF-8").IsOpen() && TextConverter("UTF-8", name).IsOpen();
 }
 
 std::string GetSystemCharsetName()
@@ -323,11 +182,12 @@ std::string WideToUtf8(const std::u16string& text)
 bool EncodedString::ConvertTo(EncodedString& out, TextEncoding target) const
 {
   std::string converted;
-  if (ConvertEncoding(text_, GetCharsetName(charset_), converted, GetCharsetName(target), false,
-                      false)) {
+  // A converter of the pool: texts are converted one value at a time, many per file.
+  if (velor::core::PooledTextConverter(charset_, target).Convert(text_, converted)) {
     out = EncodedString(std::move(converted), target);
     return true;
   }
+  converted = FailureMessage(text_, GetCharsetName(charset_), GetCharsetName(target));
   // The message goes to the silent diagnostic channel; the caller only sees the result.
   VXDebuggerString(__FILE__, 181, "EncodingString")("%s", converted.c_str());
   out = EncodedString(std::string(), target);

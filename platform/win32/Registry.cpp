@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/RegistryHive.h"
 #include "platform/win32/SystemRoot.h"
 #include "platform/win32/ThreadText.h"
@@ -133,6 +134,8 @@ RegistryStatus LoadHive(RegistryRoot root, const RegistryHive*& hive, bool fresh
     cached = CachedHive{};
     return Fail(RegistryStatus::Malformed, path + ": " + error);
   }
+  for (const std::string& leftOut : parsed.LeftOut())
+    OutputDebugString("Registry: " + path + ": " + leftOut + "\n");
   cached.device = info.st_dev;
   cached.inode = info.st_ino;
   cached.size = info.st_size;
@@ -217,6 +220,12 @@ RegistryStatus KeyNotFound(RegistryRoot root, std::string_view subKey)
               std::string(RegistryRootName(root)) + "\\" + std::string(subKey) + ": no such key");
 }
 
+RegistryStatus HiveFull(std::string_view subKey)
+{
+  return Fail(RegistryStatus::HiveFull,
+              std::string(subKey.substr(0, 64)) + "...: " + RegistryHive::kHiveFull);
+}
+
 } // namespace
 
 const char* RegistryRootName(RegistryRoot root)
@@ -255,6 +264,8 @@ const char* RegistryStatusText(RegistryStatus status)
     return "registry file cannot be read or written";
   case RegistryStatus::Malformed:
     return "registry file is malformed";
+  case RegistryStatus::HiveFull:
+    return "registry hive holds as many key paths as it may";
   }
   return "unknown";
 }
@@ -319,8 +330,7 @@ RegistryStatus RegistryCreateKey(RegistryRoot root, std::string_view subKey)
   if (RegistryKeyExists(root, subKey))
     return RegistryStatus::Ok;
   return ModifyHive(root, [&](RegistryHive& hive) {
-    hive.CreateKey(subKey);
-    return RegistryStatus::Ok;
+    return hive.CreateKey(subKey) != nullptr ? RegistryStatus::Ok : HiveFull(subKey);
   });
 }
 
@@ -332,7 +342,10 @@ RegistryStatus RegistrySetValue(RegistryRoot root, std::string_view subKey,
   if (!ValidValueName(valueName))
     return Fail(RegistryStatus::InvalidArgument, "bad value name");
   return ModifyHive(root, [&](RegistryHive& hive) {
-    hive.CreateKey(subKey).SetValue(valueName, value);
+    RegistryHive::Key* key = hive.CreateKey(subKey);
+    if (key == nullptr)
+      return HiveFull(subKey);
+    key->SetValue(valueName, value);
     return RegistryStatus::Ok;
   });
 }

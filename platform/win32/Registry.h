@@ -44,6 +44,7 @@ enum class RegistryStatus
   InvalidArgument, // an empty name where one is needed, a path with an empty part
   FileError,       // the hive file or its lock cannot be read or written
   Malformed,       // the hive file is not a registry file we can read; it is left untouched
+  HiveFull,        // the key would pass the bytes of key paths a hive may hold
 };
 
 // A REG_DWORD's data is the machine's own 32-bit number, as RegQueryValueEx hands it out (and

@@ -361,7 +361,7 @@ RegistryHive::Key* RegistryHive::FindKey(std::string_view subKey)
   return const_cast<Key*>(static_cast<const RegistryHive*>(this)->FindKey(subKey));
 }
 
-RegistryHive::Key& RegistryHive::CreateKey(std::string_view subKey)
+RegistryHive::Key* RegistryHive::CreateKey(std::string_view subKey)
 {
   // The sort key of the whole path, built once; each level's is a prefix of it, as each level's
   // spelling is a prefix of the path (the two have the same length). Only the valid leading parts
@@ -390,6 +390,15 @@ RegistryHive::Key& RegistryHive::CreateKey(std::string_view subKey)
   }
   if (key == nullptr)
     key = &keys_[""];
+  // Each created level holds its whole path, the length of its sort key.
+  size_t added = 0;
+  for (size_t level = end; level < whole.size();) {
+    level = std::min(whole.find('\x01', level + 1), whole.size());
+    added += level;
+  }
+  if (added > kMaxPathBytes - pathBytes_)
+    return nullptr;
+  pathBytes_ += added;
   // The parents keep their first spelling; a created level adds its part as spelled here.
   while (end < whole.size()) {
     const size_t next = std::min(whole.find('\x01', end + 1), whole.size());
@@ -402,7 +411,7 @@ RegistryHive::Key& RegistryHive::CreateKey(std::string_view subKey)
     }
     end = next;
   }
-  return *key;
+  return key;
 }
 
 bool RegistryHive::DeleteKey(std::string_view subKey)
@@ -413,8 +422,10 @@ bool RegistryHive::DeleteKey(std::string_view subKey)
   const std::string prefix = SortKey(key->path);
   auto it = keys_.lower_bound(prefix);
   while (it != keys_.end() &&
-         (it->first == prefix || it->first.compare(0, prefix.size() + 1, prefix + '\x01') == 0))
+         (it->first == prefix || it->first.compare(0, prefix.size() + 1, prefix + '\x01') == 0)) {
+    pathBytes_ -= it->second.path.size();
     it = keys_.erase(it);
+  }
   return true;
 }
 
@@ -441,6 +452,8 @@ bool RegistryHive::Parse(std::string_view text, std::string_view rootName, std::
 {
   keys_.clear();
   keys_[""] = Key{};
+  pathBytes_ = 0;
+  leftOut_.clear();
 
   std::string converted;
   if (text.size() >= 2 && static_cast<uint8_t>(text[0]) == 0xFF &&
@@ -516,17 +529,18 @@ bool RegistryHive::Parse(std::string_view text, std::string_view rootName, std::
       path.remove_prefix(std::min(path.size(), rootName.size() + 1));
       if (!path.empty() && path.back() == '\\')
         return fail("empty name in a key path");
-      if (const char* fault = ForEachPart(path, [](std::string_view, size_t) {})) {
-        // A key no one could have created through the registry is left out with its values,
-        // as an import leaves out a key it cannot create; the rest of the file stays usable.
-        if (fault != kControlCharacterInName)
-          return fail(fault);
-        current = nullptr;
-        skipping = true;
-        continue;
+      const char* fault = ForEachPart(path, [](std::string_view, size_t) {});
+      if (fault != nullptr && fault != kControlCharacterInName)
+        return fail(fault);
+      current = fault == nullptr ? CreateKey(path) : nullptr;
+      skipping = current == nullptr;
+      if (skipping) {
+        // A key no one could have created through the registry, or one the hive has no room
+        // for, is left out with its values, as an import leaves out a key it cannot create;
+        // the rest of the file stays usable.
+        leftOut_.push_back("line " + std::to_string(lineNumber) + ": key left out, " +
+                           (fault != nullptr ? fault : kHiveFull));
       }
-      current = &CreateKey(path);
-      skipping = false;
       continue;
     }
     if (current == nullptr && !skipping)

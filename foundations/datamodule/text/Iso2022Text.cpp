@@ -1,6 +1,7 @@
 #include "foundations/datamodule/text/Iso2022Text.h"
 
 #include "foundations/core/CharSetEscapeSequence.h"
+#include "foundations/core/TextConverter.h"
 
 using namespace velor::core;
 
@@ -133,11 +134,6 @@ bool Utf8Characters(const std::string& text, std::vector<std::string>& out)
     i += length;
   }
   return true;
-}
-
-bool ConvertUtf8(const std::string& text, TextEncoding target, std::string& out)
-{
-  return ConvertEncoding(text, GetCharsetName(Charset::Utf8), out, GetCharsetName(target));
 }
 } // namespace
 
@@ -284,9 +280,10 @@ bool Iso2022Writer::Write(const EncodedString& segment)
   if (segment.Text().empty())
     return true;
   for (CharSet::Enum set : sets_) {
-    EncodedString converted;
-    if (segment.ConvertTo(converted, WriteEncodingOf(set))) {
-      EmitRun(set, converted.Text(), false);
+    std::string converted;
+    if (PooledTextConverter(segment.Charset(), WriteEncodingOf(set))
+            .Convert(segment.Text(), converted)) {
+      EmitRun(set, converted, false);
       return true;
     }
   }
@@ -295,19 +292,23 @@ bool Iso2022Writer::Write(const EncodedString& segment)
 
 bool Iso2022Writer::WriteInRuns(const EncodedString& segment)
 {
-  EncodedString utf8;
+  std::string utf8;
   std::vector<std::string> characters;
-  if (!segment.ConvertTo(utf8, Charset::Utf8) || !Utf8Characters(utf8.Text(), characters))
+  if (!PooledTextConverter(segment.Charset(), Charset::Utf8).Convert(segment.Text(), utf8) ||
+      !Utf8Characters(utf8, characters))
     return false;
-  // converted[s][i]: character i in set s, empty when the set does not hold it.
+  // converted[s][i]: character i in set s, empty when the set does not hold it. One converter
+  // for each set serves all its characters.
   std::vector<std::vector<std::string>> converted(sets_.size());
-  for (size_t s = 0; s < sets_.size(); ++s)
+  for (size_t s = 0; s < sets_.size(); ++s) {
+    PooledTextConverter converter(Charset::Utf8, WriteEncodingOf(sets_[s]));
     for (const std::string& character : characters) {
       std::string bytes;
-      if (!ConvertUtf8(character, WriteEncodingOf(sets_[s]), bytes))
+      if (!converter.Convert(character, bytes))
         bytes.clear();
       converted[s].push_back(bytes);
     }
+  }
   bool complete = true;
   size_t pos = 0;
   while (pos < characters.size()) {
@@ -326,7 +327,7 @@ bool Iso2022Writer::WriteInRuns(const EncodedString& segment)
       complete = false;
       for (CharSet::Enum set : sets_) {
         std::string mark;
-        if (ConvertUtf8("?", WriteEncodingOf(set), mark)) {
+        if (PooledTextConverter(Charset::Utf8, WriteEncodingOf(set)).Convert("?", mark)) {
           EmitRun(set, mark, false);
           break;
         }

@@ -52,6 +52,11 @@ TEST(FileNameOrderTest, ByNameIgnoringCaseAsWindowsDisksList)
       // Latin-1 letters fold too, and sort after the ASCII ones.
       {"Zebra", "\xc3\xa4ndern"},
       {"\303\251a", "\303\211b"}, // "éa" before "Éb"
+      {"\303\240a", "\303\200b"}, // "àa" before "Àb": the first folded letter
+      {"\303\276a", "\303\236b"}, // "þa" before "Þb": the last
+      // "÷" and "×" are no letters: "×b" (U+00D7) before "÷a" (U+00F7), not beside it.
+      {"\303\227b", "\303\267a"},
+      {"\303\230", "\303\267"}, // "Ø" before "÷"
       // UTF-16 order: a character beyond the first 65536 comes before U+FFFD.
       {"\xf0\x9f\x98\x80", "\xef\xbf\xbd"},
       // Names equal but for case, which Linux can hold, keep an order of their own.
@@ -63,8 +68,24 @@ TEST(FileNameOrderTest, ByNameIgnoringCaseAsWindowsDisksList)
     EXPECT_FALSE(win32::FileNameLess(c.second, c.first)) << c.second << " < " << c.first;
   }
   EXPECT_FALSE(win32::FileNameLess("same", "same"));
-  // Bytes that are no UTF-8 still have a place.
+  // Bytes that are no UTF-8 still have a place, after every Latin-1 name and never beside the
+  // letter their byte value would be in Latin-1 ("\xe0" is no "à").
   EXPECT_TRUE(win32::FileNameLess("a\xff", "a\xfe") != win32::FileNameLess("a\xfe", "a\xff"));
+  const struct
+  {
+    const char* latin1;
+    const char* invalid;
+  } bytes[] = {
+      {"\303\240z", "\340"},  // "àz" before the lone byte E0
+      {"\303\200z", "\340a"}, // "Àz" too
+      {"\303\251z", "\351a"}, // "éz" before E9 "a"
+      {"\303\277", "\377"},   // "ÿ" before FF
+      {"\303\227z", "\327a"}, // "×z" before D7 "a"
+  };
+  for (const auto& c : bytes) {
+    EXPECT_TRUE(win32::FileNameLess(c.latin1, c.invalid)) << c.latin1;
+    EXPECT_FALSE(win32::FileNameLess(c.invalid, c.latin1)) << c.latin1;
+  }
 }
 
 TEST(FolderListingTest, ListsByNameWhateverTheFileSystemOrder)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/MessageBox.h"
 #include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
@@ -383,13 +384,19 @@ TEST_F(RegistryTest, AHiveFileWithAControlCharacterInAKeyNameKeepsEveryOtherValu
                                        "\"TwainBitsPerPixel\"=dword:00000010\n"
                                        "[HKEY_CURRENT_USER\\Software\\Solvex\\\x01]\n"
                                        "\"Hidden\"=dword:00000001\n"
+                                       "\"TwainBitsPerPixel\"=dword:00000008\n"
                                        "[HKEY_CURRENT_USER\\Software\\Solvex\\\x01\\Child]\n"
                                        "\"Deeper\"=\"x\"\n"
                                        "[HKEY_CURRENT_USER\\Software\\Solvex\\Tab\there]\n"
                                        "[HKEY_CURRENT_USER\\Software\\Solvex\\PANO\\Filter]\n"
                                        "\"Contrast\"=dword:00000002\n"
                                        "\"Name\"=\"pano\"\n");
+  // The values under a key left out go with it: none lands in the key read before it.
   EXPECT_EQ(Dword(hkcu, "Software\\Solvex", "TwainBitsPerPixel"), 16u);
+  for (const char* name : {"Hidden", "Deeper"})
+    EXPECT_EQ(win32::RegistryQueryValue(hkcu, "Software\\Solvex", name, missing),
+              RegistryStatus::ValueNotFound)
+        << name;
   EXPECT_EQ(Dword(hkcu, "Software\\Solvex\\PANO\\Filter", "Contrast"), 2u);
   EXPECT_EQ(Text(hkcu, "Software\\Solvex\\PANO\\Filter", "Name"), "pano");
   ASSERT_EQ(win32::RegistrySetDword(hkcu, "Software\\Solvex\\PANO\\Filter", "Contrast", 3),
@@ -400,12 +407,60 @@ TEST_F(RegistryTest, AHiveFileWithAControlCharacterInAKeyNameKeepsEveryOtherValu
   const std::string saved = HiveText(hkcu);
   EXPECT_EQ(saved.find('\x01'), std::string::npos) << saved;
   EXPECT_EQ(saved.find('\t'), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Hidden"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Deeper"), std::string::npos) << saved;
   EXPECT_EQ(Dword(hkcu, "Software\\Solvex", "TwainBitsPerPixel"), 16u);
   EXPECT_EQ(Dword(hkcu, "Software\\Solvex\\PANO\\Filter", "Contrast"), 3u);
   EXPECT_EQ(Text(hkcu, "Software\\Solvex\\PANO\\Filter", "Name"), "pano");
   EXPECT_EQ(Text(hkcu, "Software\\Solvex\\CEPH", "Name"), "ceph");
   ASSERT_EQ(win32::RegistryEnumKeys(hkcu, "Software\\Solvex", keys), RegistryStatus::Ok);
   EXPECT_EQ(keys, (std::vector<std::string>{"CEPH", "PANO"}));
+}
+
+// Each key of a file line holds its whole path, so deep keys cost the square of their depth: a
+// hive holds at most 256 KiB of key paths. A line past that is left out with its values and a
+// trace; what came before and after it stays readable, and a save keeps it.
+TEST_F(RegistryTest, KeyPathsPastWhatAHiveHoldsAreLeftOutWithATrace)
+{
+  const RegistryRoot hkcu = RegistryRoot::CurrentUser;
+  std::vector<std::string> traced;
+  const win32::DebugOutputHandler previous =
+      win32::SetDebugOutputHandler([&](const std::string& text) { traced.push_back(text); });
+  // 512 levels of one letter: 262,144 bytes of paths, the whole bound by themselves.
+  std::string deep = "d";
+  for (int i = 1; i < 512; ++i)
+    deep += "\\d";
+  velor::testing::WriteFileBytes(win32::RegistryHivePath(hkcu),
+                                 "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Solvex]\n"
+                                 "\"Kept\"=dword:00000001\n"
+                                 "[HKEY_CURRENT_USER\\" +
+                                     deep +
+                                     "]\n\"Lost\"=dword:00000002\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Solvex\\After]\n"
+                                     "\"Later\"=dword:00000003\n");
+  EXPECT_EQ(Dword(hkcu, "Software\\Solvex", "Kept"), 1u);
+  EXPECT_EQ(Dword(hkcu, "Software\\Solvex\\After", "Later"), 3u);
+  EXPECT_FALSE(win32::RegistryKeyExists(hkcu, "d"));
+  win32::RegistryValue value;
+  EXPECT_EQ(win32::RegistryQueryValue(hkcu, "Software\\Solvex", "Lost", value),
+            RegistryStatus::ValueNotFound);
+  win32::SetDebugOutputHandler(previous);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find("line 4: key left out, key paths beyond the 256 KiB"), std::string::npos)
+      << traced[0];
+
+  // Through the calls too: refused, the file left as it was.
+  ASSERT_EQ(win32::RegistrySetDword(hkcu, "Software\\Solvex", "Saved", 4), RegistryStatus::Ok);
+  const std::string saved = HiveText(hkcu);
+  EXPECT_EQ(saved.find("Lost"), std::string::npos);
+  EXPECT_LT(saved.size(), 4096u);
+  EXPECT_EQ(win32::RegistrySetDword(hkcu, deep, "v", 1), RegistryStatus::HiveFull);
+  EXPECT_EQ(win32::RegistryCreateKey(hkcu, deep), RegistryStatus::HiveFull);
+  EXPECT_EQ(HiveText(hkcu), saved);
+  // Room comes back as keys go.
+  ASSERT_EQ(win32::RegistryDeleteKey(hkcu, "Software"), RegistryStatus::Ok);
+  EXPECT_EQ(win32::RegistryCreateKey(hkcu, deep), RegistryStatus::Ok);
+  EXPECT_EQ(win32::RegistryCreateKey(hkcu, "e"), RegistryStatus::HiveFull);
 }
 
 TEST_F(RegistryTest, AnotherProcessSeesEveryWrite)

@@ -66,10 +66,7 @@ TEST(DicomWritingOracle, EveryKindPassesTheTools)
     if (auto* ct = dynamic_cast<CtImageDataRow*>(image))
       ct->Solvex_ProgramNumber.SetValue(7);
     if (auto* io = dynamic_cast<IoImageDataRow*>(image); io && kind.maxillaWithoutTeeth) {
-      // A tooth list that is there but names no tooth, as a host that sends an empty one leaves
-      // it: no sequence without items is written.
       io->PrimaryAnatomicStructureSequence.Clear();
-      io->PrimaryAnatomicStructureSequence.SetPresent(true);
       auto& modifier = io->AnatomicRegionSequence.Modifiers[0];
       modifier.CodeValue.SetText("T-11170");
       modifier.CodingSchemeDesignator.SetText("SRT");

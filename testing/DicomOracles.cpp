@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -23,16 +24,35 @@ for k in sys.argv[2:]:
     sys.stdout.buffer.write((k + '\t' + ('<absent>' if v is None else text(v.value)) + '\n').encode('utf-8'))
 )";
 
+// dciodvfy's length error of a top-level attribute named in keywords:
+// "Error - </Keyword(gggg,eeee)[1]> - Value invalid for this VR [VR] = <value> - Length invalid
+// for this VR = <bytes> - expected <= max", nothing after it.
+bool IsByteCountOfCharacters(const std::string& line, const std::set<std::string>& keywords)
+{
+  static const std::regex kLengthError(
+      R"(^Error - </([A-Za-z]+)\([0-9a-fA-F]{4},[0-9a-fA-F]{4}\)\[1\]> - Value invalid for this VR )"
+      R"(\[(SH|LO|ST|LT|PN)\] = <.*> - Length invalid for this VR = <([0-9]+)> - )"
+      R"(expected <= ([0-9]+)$)");
+  std::smatch match;
+  return std::regex_match(line, match, kLengthError) && keywords.count(match[1].str()) != 0 &&
+         std::stoul(match[3].str()) > std::stoul(match[4].str());
+}
+
 } // namespace
 
 std::string IodErrors(const std::string& file)
+{
+  return IodErrors(file, {});
+}
+
+std::string IodErrors(const std::string& file, const std::set<std::string>& countedInCharacters)
 {
   const ProgramResult run = RunProgram({"dciodvfy", "-new", file});
   EXPECT_TRUE(run.started) << "dciodvfy";
   std::string errors;
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Error", 0) == 0)
+    if (line.rfind("Error", 0) == 0 && !IsByteCountOfCharacters(line, countedInCharacters))
       errors += line + "\n";
   return errors;
 }

@@ -219,17 +219,20 @@ bool AcquisitionChannel::FinishImage(VXBuffer2D& image, ImageWord sourceWord, Im
   if (imagesInAcquisition_ == 1) {
     acquisitionTime_ = date_time::Now();
     const std::string& charSet = device_->GetCharacterSetName();
-    auto setIfAny = [&](WStringDataType& value, const std::string& hostText) {
+    auto setIfAny = [&](WStringDataType& value, const std::string& hostText, const char* name) {
       if (!hostText.empty()) {
-        value.SetText(HostTextToUtf8(hostText, charSet));
+        value.SetText(HostTextToUtf8(hostText, charSet, name));
       }
     };
-    setIfAny(equipmentRow_->Manufacturer, device_->GetManufacturerName());
-    setIfAny(equipmentRow_->InstitutionName, device_->GetInstitutionName());
-    setIfAny(equipmentRow_->InstitutionAddress, device_->GetInstitutionAddress());
-    setIfAny(equipmentRow_->StationName, device_->GetStationName());
-    setIfAny(equipmentRow_->InstitutionalDepartmentName, device_->GetInstitutionalDepartmentName());
-    setIfAny(equipmentRow_->ManufacturersModelName, device_->GetModelName());
+    setIfAny(equipmentRow_->Manufacturer, device_->GetManufacturerName(), "Manufacturer");
+    setIfAny(equipmentRow_->InstitutionName, device_->GetInstitutionName(), "Institution Name");
+    setIfAny(equipmentRow_->InstitutionAddress, device_->GetInstitutionAddress(),
+             "Institution Address");
+    setIfAny(equipmentRow_->StationName, device_->GetStationName(), "Station Name");
+    setIfAny(equipmentRow_->InstitutionalDepartmentName, device_->GetInstitutionalDepartmentName(),
+             "Institutional Department Name");
+    setIfAny(equipmentRow_->ManufacturersModelName, device_->GetModelName(),
+             "Manufacturer's Model Name");
     std::vector<std::string> versions;
     device_->GetSubModuleVersion(versions);
     for (size_t i = 0; i < versions.size(); ++i) {

@@ -119,7 +119,7 @@ int32_t AcquisitionPatient::SetCapability(AcquisitionDevice* device, ObjectId ob
     if (capability != Capability::PatientId) {
       return 0;
     }
-    const std::string text = HostTextToUtf8(static_cast<const char*>(value), charSet);
+    const std::string text = HostTextToUtf8(static_cast<const char*>(value), charSet, "Patient ID");
     patientRow_->PatientID.SetText(text);
     VX_TRACE(TraceLog::DEBUG)("Set patient ID %s", text.c_str());
     return 1;
@@ -134,7 +134,7 @@ int32_t AcquisitionPatient::SetCapability(AcquisitionDevice* device, ObjectId ob
       if (!texts[i]) {
         continue;
       }
-      const std::string text = HostTextToUtf8(texts[i], charSet);
+      const std::string text = HostTextToUtf8(texts[i], charSet, "Patient's Name");
       patientRow_->PatientsName.AlphabeticComponent(static_cast<PersonNameComponent::Enum>(i))
           .SetText(text);
       VX_TRACE(TraceLog::DEBUG)

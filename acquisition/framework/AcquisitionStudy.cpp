@@ -19,6 +19,23 @@ namespace {
 // The data model's UID kind of a study.
 constexpr int kStudyUidKind = 4;
 
+// The attribute a study text capability sets, for the trace.
+const char* StudyTextName(int32_t capability)
+{
+  switch (capability) {
+  case Capability::StudyId:
+    return "Study ID";
+  case Capability::AccessionNumber:
+    return "Accession Number";
+  case Capability::StudyDescription:
+    return "Study Description";
+  case Capability::StudyInstanceUid:
+    return "Study Instance UID";
+  default:
+    return "Study text";
+  }
+}
+
 } // namespace
 
 AcquisitionStudy::AcquisitionStudy(ObjectId studyId) : studyId_(studyId)
@@ -145,7 +162,7 @@ int32_t AcquisitionStudy::SetCapability(AcquisitionDevice* device, ObjectId obje
       if (texts[i]) {
         studyRow_->ReferringPhysiciansName
             .AlphabeticComponent(static_cast<PersonNameComponent::Enum>(i))
-            .SetText(HostTextToUtf8(texts[i], charSet));
+            .SetText(HostTextToUtf8(texts[i], charSet, "Referring Physician's Name"));
         ++set;
       }
     }
@@ -154,7 +171,8 @@ int32_t AcquisitionStudy::SetCapability(AcquisitionDevice* device, ObjectId obje
   if (valueType != ValueType::String) {
     return 0;
   }
-  const std::string text = HostTextToUtf8(static_cast<const char*>(value), charSet);
+  const std::string text =
+      HostTextToUtf8(static_cast<const char*>(value), charSet, StudyTextName(capability));
   switch (capability) {
   case Capability::StudyId:
     studyRow_->StudyID.SetText(text);

@@ -4,6 +4,8 @@
 
 #include "acquisition/interface/PluginInterface.h"
 #include "foundations/core/EncodedString.h"
+#include "foundations/core/TextDecoding.h"
+#include "foundations/core/TraceLog.h"
 
 using namespace velor::core;
 
@@ -26,18 +28,27 @@ std::string HostEncodingName(std::string_view charSetName)
   }
 }
 
-std::string HostTextToUtf8(const std::string& text, std::string_view charSetName)
+std::string HostTextToUtf8(const std::string& text, std::string_view charSetName,
+                           const char* attribute)
 {
   const std::string from = HostEncodingName(charSetName);
   std::string out;
-  if (from == "UTF-8" || text.empty()) {
-    if (ConvertEncoding(text, "UTF-8", out, "UTF-8")) {
-      return out;
-    }
-  } else if (ConvertEncoding(text, from, out, "UTF-8")) {
-    return out;
+  switch (DecodeToUtf8(text, from, out)) {
+  case TextDecoding::Whole:
+    break;
+  case TextDecoding::BytesLeftOut:
+    VX_TRACE(TraceLog::WARNING)
+    ("%s: bytes that do not decode in %s left out (a character cut at the end of the host's "
+     "field?)",
+     attribute, from.c_str());
+    // The value may be a patient's name or ID: it goes to the debug level only.
+    VX_TRACE(TraceLog::DEBUG)("%s as decoded: '%s'", attribute, out.c_str());
+    break;
+  case TextDecoding::NoConverter:
+    VX_TRACE(TraceLog::WARNING)("%s: no converter from %s; left empty", attribute, from.c_str());
+    break;
   }
-  return ConvertEncoding(text, "CP1252", out, "UTF-8", false, true) ? out : std::string();
+  return out;
 }
 
 std::string Utf8ToHostText(const std::string& text, std::string_view charSetName)

@@ -9,8 +9,11 @@ namespace velor::acquisition {
 
 // The converter name of a host character-set name ("western" -> "CP1252", "unicode" -> "UTF-8").
 std::string HostEncodingName(std::string_view charSetName);
-// Host text to UTF-8; bytes that do not convert are taken as CP1252.
-std::string HostTextToUtf8(const std::string& text, std::string_view charSetName);
+// Host text to UTF-8. A byte that does not decode in the host's set (most often a lead byte the
+// host's fixed-size field cut off) is left out on its own and the attribute named at WARNING;
+// every other character is kept as the host's set reads it.
+std::string HostTextToUtf8(const std::string& text, std::string_view charSetName,
+                           const char* attribute);
 // UTF-8 to host text; characters the host set lacks are dropped.
 std::string Utf8ToHostText(const std::string& text, std::string_view charSetName);
 

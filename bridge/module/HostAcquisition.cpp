@@ -5,6 +5,7 @@
 
 #include "bridge/module/CPluginAdaptation.h"
 #include "foundations/core/EncodedString.h"
+#include "foundations/core/TextDecoding.h"
 #include "foundations/core/TraceLog.h"
 #include "pluginhost/AcquisitionSensorTypeValidation.h"
 
@@ -25,7 +26,7 @@ void TraceText(const char* label, const char* text)
     VX_TRACE(TraceLog::INFORMATION)("%s = NULL", label);
     return;
   }
-  const std::string converted = HostTextToUtf8(text);
+  const std::string converted = HostTextToUtf8(text, label);
   VX_TRACE(TraceLog::INFORMATION)("%s = %s", label, converted.c_str());
 }
 
@@ -51,15 +52,28 @@ void TraceName(const PersonName* name, const char* prefix, const char* nullLabel
 
 } // namespace
 
-std::string HostTextToUtf8(const char* text)
+std::string HostTextToUtf8(const char* text, const char* label)
 {
   if (text == nullptr)
     return {};
+  const std::string codePage = GetSystemCharsetName();
   std::string converted;
-  if (ConvertEncoding(text, GetSystemCharsetName(), converted, "UTF-8") &&
-      converted.find("Cannot") == std::string::npos)
-    return converted;
-  return text;
+  TextDecoding decoding = DecodeToUtf8(text, codePage, converted);
+  if (decoding == TextDecoding::NoConverter) {
+    // The plug-ins are told the texts are UTF-8: what is not goes no further.
+    VX_TRACE(TraceLog::WARNING)
+    ("%s: no converter from %s; taken as UTF-8", label, codePage.c_str());
+    decoding = DecodeToUtf8(text, "UTF-8", converted);
+  }
+  if (decoding != TextDecoding::Whole) {
+    VX_TRACE(TraceLog::WARNING)
+    ("%s: bytes that do not decode in %s left out (a character cut at the end of the host's "
+     "field?)",
+     label, codePage.c_str());
+    // The value may be a patient's name or ID: it goes to the debug level only.
+    VX_TRACE(TraceLog::DEBUG)("%s as decoded: '%s'", label, converted.c_str());
+  }
+  return converted;
 }
 
 void TraceInputRecord(const SACQUISITION_INPUT_PARAM_V1& input)

@@ -21,9 +21,10 @@ using velor::bridge::HostTextToUtf8;
 
 // The plug-ins are told the host's texts are Unicode: each text goes over as UTF-8, converted
 // from the system's ANSI code page the host writes in.
-bool SetText(const char* text, const std::function<bool(const std::string&)>& setter)
+bool SetText(const char* text, const char* label,
+             const std::function<bool(const std::string&)>& setter)
 {
-  return text == nullptr || setter(HostTextToUtf8(text));
+  return text == nullptr || setter(HostTextToUtf8(text, label));
 }
 
 bool SetPatient(IPatient& patient, const SACQUISITION_INPUT_PARAM_V1& input)
@@ -32,11 +33,12 @@ bool SetPatient(IPatient& patient, const SACQUISITION_INPUT_PARAM_V1& input)
   if (input.patientName != nullptr) {
     for (int32_t i = 0; i < 5; ++i) {
       const char* part = input.patientName->parts[i];
-      if (part != nullptr && !patient.SetName(i, HostTextToUtf8(part)))
+      if (part != nullptr && !patient.SetName(i, HostTextToUtf8(part, "Patient's Name")))
         ok = false;
     }
   }
-  if (!SetText(input.patientId, [&](const std::string& t) { return patient.SetPatientId(t); }))
+  if (!SetText(input.patientId, "Patient ID",
+               [&](const std::string& t) { return patient.SetPatientId(t); }))
     ok = false;
   // A birth date the plug-in refuses (no such day) is left empty; the acquisition goes on.
   if (input.birthDate != nullptr && input.birthDate[0] != 0 && input.birthDate[1] != 0 &&
@@ -53,22 +55,24 @@ bool SetPatient(IPatient& patient, const SACQUISITION_INPUT_PARAM_V1& input)
 bool SetStudy(IStudy& study, const SACQUISITION_INPUT_PARAM_V1& input)
 {
   bool ok = true;
-  if (!SetText(input.accessionNumber,
+  if (!SetText(input.accessionNumber, "Accession Number",
                [&](const std::string& t) { return study.SetAccessionNumber(t); }))
     ok = false;
-  if (!SetText(input.studyDescription,
+  if (!SetText(input.studyDescription, "Study Description",
                [&](const std::string& t) { return study.SetStudyDescription(t); }))
     ok = false;
-  if (!SetText(input.studyId, [&](const std::string& t) { return study.SetStudyId(t); }))
+  if (!SetText(input.studyId, "Study ID",
+               [&](const std::string& t) { return study.SetStudyId(t); }))
     ok = false;
   // A refused study instance UID (not a valid UID) leaves the plug-in's own.
-  if (!SetText(input.studyInstanceUid,
+  if (!SetText(input.studyInstanceUid, "Study Instance UID",
                [&](const std::string& t) { return study.SetStudyInstanceUid(t); }))
     VX_TRACE(TraceLog::ERROR)("Study Instance UID refused by the plug-in: its own UID is kept");
   if (input.referringPhysicianName != nullptr) {
     for (int32_t i = 0; i < 5; ++i) {
       const char* part = input.referringPhysicianName->parts[i];
-      if (part != nullptr && !study.SetReferringPhysicianName(i, HostTextToUtf8(part)))
+      if (part != nullptr &&
+          !study.SetReferringPhysicianName(i, HostTextToUtf8(part, "Referring Physician's Name")))
         ok = false;
     }
   }
@@ -78,13 +82,13 @@ bool SetStudy(IStudy& study, const SACQUISITION_INPUT_PARAM_V1& input)
 bool SetDevice(IDevice& device, const SACQUISITION_INPUT_PARAM_V1& input)
 {
   bool ok = true;
-  if (!SetText(input.institutionName,
+  if (!SetText(input.institutionName, "Institution Name",
                [&](const std::string& t) { return device.SetInstitutionName(t); }))
     ok = false;
-  if (!SetText(input.institutionAddress,
+  if (!SetText(input.institutionAddress, "Institution Address",
                [&](const std::string& t) { return device.SetInstitutionAddress(t); }))
     ok = false;
-  if (!SetText(input.departmentName,
+  if (!SetText(input.departmentName, "Institutional Department Name",
                [&](const std::string& t) { return device.SetDepartmentName(t); }))
     ok = false;
   return ok;

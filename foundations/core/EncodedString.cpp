@@ -146,7 +146,9 @@ bool IsSupportedEncoding(const std::string& name)
 
 std::string GetSystemCharsetName()
 {
-  return "CP" + std::to_string(win32::AnsiCodePage());
+  // Code page 65001 is UTF-8, under that name for the converters.
+  const uint32_t codePage = win32::AnsiCodePage();
+  return codePage == 65001 ? std::string("UTF-8") : "CP" + std::to_string(codePage);
 }
 
 std::u16string Utf8ToWide(const std::string& text)

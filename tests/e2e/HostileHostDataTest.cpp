@@ -7,14 +7,17 @@
 // decodes as the fitted values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <ostream>
+#include <set>
 
 #include "bridge/module/VemraDentAdaptation.h"
+#include "foundations/core/EncodedString.h"
 #include "platform/devices/DeviceLayout.h"
 #include "platform/host/HostBridge.h"
 #include "platform/host/HostWindow.h"
@@ -163,19 +166,21 @@ TEST_P(HostileHostDataTest, UidsThatAreNoUidsAreRefusedAndEveryTextEndsUpValid)
   EXPECT_EQ(fs::weakly_canonical(stored[0]),
             fs::weakly_canonical(imageFolder / (kValidUid + "_1.dcm")));
 
-  EXPECT_EQ(velor::testing::IodErrors(stored[0]), "");
+  // dciodvfy counts bytes where PN and LO count characters.
+  EXPECT_EQ(velor::testing::IodErrors(stored[0], {"ReferringPhysicianName", "StudyDescription"}),
+            "");
   const std::map<std::string, std::string> expected = {
       {"SpecificCharacterSet", "ISO_IR 192"},
       {"StudyInstanceUID", kValidUid},
       {"PatientName", "Dupont Jr^Zo\xC3\xAB " + kCyrillicName + "^A B^" + kYamada},
       {"PatientID", "P 7" + std::string(61, 'x')},
       {"PatientBirthDate", ""},
-      // 64 bytes hold 21 three-byte characters.
-      {"ReferringPhysicianName", Times(kYamada, 10) + "\xE5\xB1\xB1"},
+      // 60 characters fit, whatever bytes they take.
+      {"ReferringPhysicianName", Times(kYamada, 30)},
       {"StudyID", std::string(16, 's')},
       {"AccessionNumber", "A 1"},
-      // Three times 17 bytes, then six two-byte letters: 63 bytes.
-      {"StudyDescription", Times(kDescription, 3) + kDescription.substr(0, 12)},
+      // Seven times nine characters, then one: 64 characters.
+      {"StudyDescription", Times(kDescription, 7) + kDescription.substr(0, 2)},
       {"InstitutionName", std::string(64, 'i')},
       {"InstitutionalDepartmentName", "Radiology Dental"},
       // A short text may hold a backslash.
@@ -189,6 +194,221 @@ TEST_P(HostileHostDataTest, UidsThatAreNoUidsAreRefusedAndEveryTextEndsUpValid)
   EXPECT_NE(trace.find("Study Instance UID refused: '../../../escaped' is not a valid UID"),
             std::string::npos)
       << trace;
+}
+
+// One value the host sends: the attribute it sets, the host's bytes (the components of a name,
+// else one text) and the text a reader must find in the file.
+struct HostText
+{
+  const char* row;
+  const char* charSet; // the host's character set name
+  const char* keyword;
+  std::vector<std::string> sent;
+  std::string expected;
+  // Within the VR's maximum in characters but over it in bytes: dciodvfy, which counts bytes,
+  // reports "Length invalid" for this value and nothing else.
+  bool overInBytes = false;
+};
+
+// Text given in UTF-8 in the host's set.
+std::string InSet(const std::string& utf8, const char* set)
+{
+  std::string bytes;
+  EXPECT_TRUE(velor::core::ConvertEncoding(utf8, "UTF-8", bytes, set)) << set;
+  return bytes;
+}
+
+const std::string kYama = "\xE5\xB1\xB1";                     // 山
+const std::string kZhe = "\xD0\x96";                          // Ж
+const std::string kKim = "\xEA\xB9\x80";                      // 김
+const std::string kWang = "\xE7\x8E\x8B";                     // 王
+const std::string kIvan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Иван
+const std::string kYama932 = "\x8E\x52", kTaro932 = "\x91\xBE\x98\x59";
+
+// The rows: each value as the host sends it and as the file must hold it.
+std::vector<HostText> HostTextRows()
+{
+  return {
+      // A lead byte the host's field cut off is left out, and only that byte.
+      {"dangling lead byte under 932",
+       "japanese",
+       "PatientName",
+       {Times(kYama932, 31) + "\x8E", kTaro932},
+       Times(kYama, 31) + "^" + kTaro,
+       true},
+      {"dangling lead byte in an ID under 932",
+       "japanese",
+       "PatientID",
+       {"P-" + Times(kYama932, 2) + "\x8E"},
+       "P-" + Times(kYama, 2),
+       false},
+      {"undecodable byte inside a text under 932",
+       "japanese",
+       "StudyDescription",
+       {kYama932 + "\x80" + kTaro932},
+       kYama + "\xE5\xA4\xAA\xE9\x83\x8E",
+       false},
+      {"dangling lead byte under 949",
+       "korean",
+       "PatientName",
+       {InSet(Times(kKim, 31), "CP949") + "\xB1"},
+       Times(kKim, 31),
+       true},
+      {"dangling lead byte under 936",
+       "chinese",
+       "PatientName",
+       {InSet(Times(kWang, 31), "GB18030") + "\xCD"},
+       Times(kWang, 31),
+       false},
+      {"dangling lead byte in UTF-8",
+       "unicode",
+       "PatientName",
+       {kIvan + "\xD0", "Zoe"},
+       kIvan + "^Zoe",
+       false},
+      // SH, LO, ST and PN hold their maximum in characters, whatever bytes they take.
+      {"LO at its length",
+       "unicode",
+       "StudyDescription",
+       {Times(kYama, 64)},
+       Times(kYama, 64),
+       true},
+      {"LO one past", "unicode", "InstitutionName", {Times(kYama, 65)}, Times(kYama, 64), true},
+      {"SH at its length", "unicode", "StudyID", {Times(kZhe, 16)}, Times(kZhe, 16), true},
+      {"SH one past", "unicode", "AccessionNumber", {Times(kZhe, 17)}, Times(kZhe, 16), true},
+      {"ST one past",
+       "unicode",
+       "InstitutionAddress",
+       {Times(kZhe, 1025)},
+       Times(kZhe, 1024),
+       true},
+      {"ST at its length",
+       "unicode",
+       "InstitutionAddress",
+       {Times(kZhe, 1024)},
+       Times(kZhe, 1024),
+       true},
+      // The escape sequences of ISO 2022 are no characters; the "^" between components is one.
+      {"PN group at its length with escapes",
+       "japanese",
+       "PatientName",
+       {Times(kYama932, 61), kTaro932},
+       Times(kYama, 61) + "^" + "\xE5\xA4\xAA\xE9\x83\x8E",
+       true},
+      {"PN group one past with escapes",
+       "japanese",
+       "ReferringPhysicianName",
+       {Times(kYama932, 62), kTaro932},
+       Times(kYama, 62) + "^\xE5\xA4\xAA",
+       true},
+      // A tab is a control character a short text may not hold.
+      {"TAB in Institution Address",
+       "unicode",
+       "InstitutionAddress",
+       {"Rue 1\t2"},
+       "Rue 1 2",
+       false},
+  };
+}
+
+// The host's value given to the plug-in through its capability.
+bool Send(DevicePlugin& device, const HostText& row)
+{
+  const std::string keyword = row.keyword;
+  IPatient* patient = device.GetPatient();
+  IStudy* study = device.GetStudy();
+  bool sent = true;
+  for (size_t i = 0; i < row.sent.size(); ++i) {
+    const auto index = static_cast<int32_t>(i);
+    const std::string& text = row.sent[i];
+    if (keyword == "PatientName")
+      sent = patient->SetName(index, text) && sent;
+    else if (keyword == "ReferringPhysicianName")
+      sent = study->SetReferringPhysicianName(index, text) && sent;
+    else if (keyword == "PatientID")
+      sent = patient->SetPatientId(text);
+    else if (keyword == "StudyID")
+      sent = study->SetStudyId(text);
+    else if (keyword == "AccessionNumber")
+      sent = study->SetAccessionNumber(text);
+    else if (keyword == "StudyDescription")
+      sent = study->SetStudyDescription(text);
+    else if (keyword == "InstitutionName")
+      sent = device.SetInstitutionName(text);
+    else if (keyword == "InstitutionAddress")
+      sent = device.SetInstitutionAddress(text);
+    else
+      ADD_FAILURE() << "no capability sets " << keyword;
+  }
+  return sent;
+}
+
+// The rows packed into acquisitions: rows of one character set that set different attributes
+// share one.
+std::vector<std::vector<HostText>> Acquisitions(const std::vector<HostText>& rows)
+{
+  std::vector<std::vector<HostText>> acquisitions;
+  for (const HostText& row : rows) {
+    auto fits = [&](const std::vector<HostText>& acquisition) {
+      if (std::string(acquisition.front().charSet) != row.charSet)
+        return false;
+      for (const HostText& other : acquisition)
+        if (std::string(other.keyword) == row.keyword)
+          return false;
+      return true;
+    };
+    auto found = std::find_if(acquisitions.begin(), acquisitions.end(), fits);
+    if (found == acquisitions.end())
+      acquisitions.push_back({row});
+    else
+      found->push_back(row);
+  }
+  return acquisitions;
+}
+
+// Each text the host sends through each plug-in's capabilities ends up in the file as sent or, past
+// its VR's maximum in characters, cut to it; pydicom reads it back and dciodvfy finds no error but
+// its byte count on values within the count in characters.
+TEST_P(HostileHostDataTest, HostTextsAreWrittenAsSentOrCutToTheirLengthInCharacters)
+{
+  const Scanner& scanner = GetParam();
+  LayOut(scanner.device, scanner.module, scanner.modulePath);
+  const std::string moduleName = fs::path(scanner.module).replace_extension(".dll").string();
+  ASSERT_TRUE(velor::pluginhost::LoadDevice(moduleName));
+  DevicePlugin* device = velor::pluginhost::FindDeviceByModule(moduleName);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->Open());
+  AcquisitionSensorTypeValidation plates(512, false);
+  for (const std::vector<HostText>& rows : Acquisitions(HostTextRows())) {
+    SCOPED_TRACE(rows.front().row);
+    ASSERT_TRUE(device->GetPatient()->Reset());
+    ASSERT_TRUE(device->GetStudy()->Reset());
+    // The device's texts stay from one acquisition to the next: none is left from the last.
+    device->SetInstitutionName("");
+    device->SetInstitutionAddress("");
+    device->SetCharacterSetName(rows.front().charSet);
+    std::map<std::string, std::string> expected;
+    std::set<std::string> overInBytes;
+    for (const HostText& row : rows) {
+      EXPECT_TRUE(Send(*device, row)) << row.row;
+      expected[row.keyword] = row.expected;
+      if (row.overInBytes)
+        overInBytes.insert(row.keyword);
+    }
+    IAcquisition* acquisition = velor::pluginhost::FindAcquisition(device, &plates);
+    ASSERT_NE(acquisition, nullptr);
+    ASSERT_TRUE(acquisition->Acquire());
+    ASSERT_EQ(acquisition->GetImages().size(), 1u);
+    std::string file;
+    EXPECT_TRUE(acquisition->GetImages().front()->GetFilePath(file));
+    const std::map<std::string, std::string> decoded = velor::testing::PydicomTexts(file, expected);
+    for (const HostText& row : rows)
+      EXPECT_EQ(decoded.at(row.keyword), row.expected) << row.row;
+    // dciodvfy counts bytes where SH, LO, ST and PN count characters: a value within its
+    // characters but over their number in bytes is reported "Length invalid", and only those.
+    EXPECT_EQ(velor::testing::IodErrors(file, overInBytes), "");
+    EXPECT_TRUE(acquisition->ReleaseImages());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,11 +438,14 @@ struct HandedOver
   std::string errors;
   std::map<std::string, std::string> decoded;
 
-  void Look(const fs::path& root, const std::map<std::string, std::string>& expected)
+  // overInBytes: attributes whose values are within their VR's length in characters but may be
+  // over it in bytes, which dciodvfy counts.
+  void Look(const fs::path& root, const std::map<std::string, std::string>& expected,
+            const std::set<std::string>& overInBytes = {})
   {
     files = DicomFilesUnder(root);
     for (const fs::path& file : files) {
-      errors += velor::testing::IodErrors(file.string());
+      errors += velor::testing::IodErrors(file.string(), overInBytes);
       decoded = velor::testing::PydicomTexts(file.string(), expected);
     }
   }
@@ -242,12 +465,13 @@ TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolde
   // "Müller" in code page 1252, then every delimiter a name may not hold.
   const std::string family = "M\xFCller^Jr=Sr\\II";
   const std::map<std::string, std::string> expected = {
-      {"PatientName", "M\xC3\xBCller Jr Sr II^" + std::string(47, 'G')},
+      // 64 characters (65 bytes).
+      {"PatientName", "M\xC3\xBCller Jr Sr II^" + std::string(48, 'G')},
       {"PatientID", "ID 9" + std::string(59, '9')},
   };
   win32::Window window([&](uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (message == 0x721 && wParam != 0)
-      handed.Look(root.Path(), expected);
+      handed.Look(root.Path(), expected, {"PatientName"});
     return win32::SendMessage(saver.Handle(), message, wParam, lParam);
   });
   ASSERT_EQ(bridge.Open(window.Handle()), 1);
@@ -265,6 +489,127 @@ TEST(HostileHostDataBridgeTest, TheHostRecordMakesAValidFileInsideThePluginFolde
   EXPECT_EQ(handed.errors, "");
   EXPECT_EQ(handed.decoded, expected);
 }
+
+// One record of the host in its system code page, and the name and ID the file must hold.
+struct HostRecord
+{
+  const char* row;
+  uint32_t codePage;
+  std::string family, given, id; // each up to 63 bytes, as the host's fields hold them
+  std::string name, patientId;
+  // Within 64 characters but over 64 bytes: dciodvfy reports "Length invalid" for these.
+  std::set<std::string> overInBytes;
+};
+
+void PrintTo(const HostRecord& record, std::ostream* out)
+{
+  *out << record.row;
+}
+
+class HostileHostRecordTest : public ::testing::TestWithParam<HostRecord>
+{
+};
+
+// The host's fields cut a long name inside a character, or hold a byte the code page leaves
+// undefined, or hold the word "Cannot": the file holds every character that decodes.
+TEST_P(HostileHostRecordTest, EveryCharacterThatDecodesReachesTheFile)
+{
+  const HostRecord& record = GetParam();
+  velor::testing::TempSystemRoot root;
+  ASSERT_TRUE(win32::SetAnsiCodePage(record.codePage));
+  InstallMerovaleForTheBridge(root.Path());
+
+  velor::host::HostBridge bridge;
+  ASSERT_TRUE(bridge.Load(E2E_ZELM_BRIDGE)) << bridge.Error();
+  velor::host::HostWindow saver(root.Path() / "host");
+  HandedOver handed;
+  const std::map<std::string, std::string> expected = {{"PatientName", record.name},
+                                                       {"PatientID", record.patientId}};
+  win32::Window window([&](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == 0x721 && wParam != 0)
+      handed.Look(root.Path(), expected, record.overInBytes);
+    return win32::SendMessage(saver.Handle(), message, wParam, lParam);
+  });
+  ASSERT_EQ(bridge.Open(window.Handle()), 1);
+  SHOST_PATIENT_PARAM patient{};
+  ASSERT_LT(record.family.size(), sizeof patient.familyName);
+  ASSERT_LT(record.given.size(), sizeof patient.givenName);
+  ASSERT_LT(record.id.size(), sizeof patient.patientId);
+  std::memcpy(patient.familyName, record.family.data(), record.family.size());
+  std::memcpy(patient.givenName, record.given.data(), record.given.size());
+  std::memcpy(patient.patientId, record.id.data(), record.id.size());
+  EXPECT_EQ(bridge.PrepareAcquisition(&patient), 0);
+  EXPECT_EQ(bridge.Close(), 1);
+
+  ASSERT_EQ(handed.files.size(), 1u);
+  EXPECT_EQ(handed.decoded, expected);
+  // dciodvfy counts bytes where PN and LO count characters.
+  EXPECT_EQ(handed.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, HostileHostRecordTest,
+                         ::testing::Values(
+                             // 63 bytes: 31 two-byte letters and the lead byte of the 32nd.
+                             HostRecord{"cp932_cut_lead_byte",
+                                        932,
+                                        Times("\x8E\x52", 31) + "\x8E",
+                                        "\x91\xBE\x98\x59",
+                                        Times("\x8E\x52", 31) + "\x8E",
+                                        Times(kYama, 31) + "^" + kTaro,
+                                        Times(kYama, 31),
+                                        {"PatientName", "PatientID"}},
+                             HostRecord{"cp949_cut_lead_byte",
+                                        949,
+                                        Times("\xB1\xE8", 31) + "\xB1",
+                                        "",
+                                        "K-" + Times("\xB1\xE8", 30) + "\xB1",
+                                        Times(kKim, 31),
+                                        "K-" + Times(kKim, 30),
+                                        {"PatientName", "PatientID"}},
+                             HostRecord{"cp936_cut_lead_byte",
+                                        936,
+                                        Times("\xCD\xF5", 31) + "\xCD",
+                                        "",
+                                        "W" + Times("\xCD\xF5", 2) + "\xCD",
+                                        Times(kWang, 31),
+                                        "W" + Times(kWang, 2),
+                                        {"PatientName"}},
+                             HostRecord{"utf8_cut_lead_byte",
+                                        65001,
+                                        Times(kZhe, 31) + "\xD0",
+                                        "Zoe",
+                                        Times(kZhe, 31) + "\xD0",
+                                        Times(kZhe, 31) + "^Zoe",
+                                        Times(kZhe, 31),
+                                        {"PatientName"}},
+                             HostRecord{"cp932_undefined_byte_inside",
+                                        932,
+                                        "\x8E\x52\x80\x93\x63",
+                                        "",
+                                        "P\x80"
+                                        "7",
+                                        kYama + "\xE7\x94\xB0",
+                                        "P7",
+                                        {}},
+                             HostRecord{"cp1251_cannot",
+                                        1251,
+                                        "Cannot\xEE\xE2",
+                                        "Cannot",
+                                        "Cannot-\xC6",
+                                        "Cannot\xD0\xBE\xD0\xB2^Cannot",
+                                        "Cannot-" + kZhe,
+                                        {}},
+                             HostRecord{"cp932_cannot",
+                                        932,
+                                        "Cannot\x8E\x52\x93\x63",
+                                        "Cannot",
+                                        "Cannot",
+                                        "Cannot" + kYama + "\xE7\x94\xB0^Cannot",
+                                        "Cannot",
+                                        {}}),
+                         [](const ::testing::TestParamInfo<HostRecord>& info) {
+                           return std::string(info.param.row);
+                         });
 
 // The full acquisition record as the bridge's adaptation takes it, in the host's code page (932
 // here, which holds kanji and Cyrillic): a study UID leading out of the folder is refused and the

@@ -99,6 +99,48 @@ TEST_F(PatientStudyTest, HostTextsConvertFromTheirCharacterSet)
             "Jos\xc3\xa9");
 }
 
+// A byte that does not decode in the host's set is left out on its own, the attribute named at
+// WARNING (the value itself only at the debug level); the characters around it stay.
+TEST_F(PatientStudyTest, OnlyTheBytesThatDoNotDecodeAreLeftOut)
+{
+  const struct
+  {
+    const char* charSet;
+    std::string sent;
+    std::string expected;
+    bool leftOut;
+  } cases[] = {
+      // 山田太郎, then the lead byte of a letter the host's field cut off.
+      {"japanese", "\x8E\x52\x93\x63\x91\xBE\x98\x59\x8E",
+       "\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E", true},
+      // 0x80 is no character of code page 932.
+      {"japanese", "\x8E\x52\x80\x93\x63", "\xE5\xB1\xB1\xE7\x94\xB0", true},
+      {"korean", "\xB1\xE8\xB1", "\xEA\xB9\x80", true},
+      {"chinese", "\xCD\xF5\xCD", "\xE7\x8E\x8B", true},
+      {"unicode", "\xD0\x98\xD0\xB2\xD0", "\xD0\x98\xD0\xB2", true},
+      {"western", "Jos\xE9", "Jos\xC3\xA9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charSet);
+    traces_.Clear();
+    std::string charSet = c.charSet;
+    ASSERT_EQ(device_.SetCapability(device_.GetDeviceId(), Capability::CharacterSetName,
+                                    ValueType::String, charSet.data(), 1, 1),
+              1);
+    std::string text = c.sent;
+    char* name[1] = {text.data()};
+    EXPECT_EQ(SetPatient(Capability::PatientName, ValueType::StringArray, name, 64, 1), 1);
+    EXPECT_EQ(Patient()
+                  ->PatientsName.GetAlphabeticComponent(PersonNameComponent::FamilyName)
+                  .GetText(Charset::Utf8),
+              c.expected);
+    EXPECT_EQ(SetPatient(Capability::PatientId, ValueType::String, text.data(), 64, 1), 1);
+    EXPECT_EQ(Patient()->PatientID.GetText(Charset::Utf8), c.expected);
+    EXPECT_EQ(HasTrace("Patient's Name: bytes that do not decode"), c.leftOut);
+    EXPECT_EQ(HasTrace("Patient ID: bytes that do not decode"), c.leftOut);
+  }
+}
+
 TEST_F(PatientStudyTest, StudyValuesAreWriteOnlyAndTheUidCanBeReplaced)
 {
   char description[] = "Bitewings";

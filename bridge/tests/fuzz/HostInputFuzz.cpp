@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::memset(&record, 0, sizeof record);
   std::memcpy(&record, data, std::min(size, sizeof record));
   for (const char* field : {record.givenName, record.familyName, record.patientId})
-    velor::bridge::HostTextToUtf8(std::string(field, strnlen(field, 64)).c_str());
+    velor::bridge::HostTextToUtf8(std::string(field, strnlen(field, 64)).c_str(), "field");
   VemraDentAdaptation adaptation;
   velor::bridge::PrepareAcquisition(adaptation, &record);
 

@@ -1,6 +1,6 @@
 // Values from outside made fit for their DICOM element: delimiters inside one value or one name
-// component, values longer than their VR allows (counted in the bytes the file holds), dates of
-// days that do not exist.
+// component, values longer than their VR allows (in characters or bytes, as the VR counts), dates
+// of days that do not exist.
 #include <gtest/gtest.h>
 
 #include "foundations/datamodule/text/TextFitting.h"
@@ -32,60 +32,73 @@ struct FitTextCase
   std::string expected;
 };
 
-TEST(TextFitting, TextsLoseDelimitersAndAreCutWithinTheirBytes)
+// The limit of one value of the VR as the wire's table of VRs gives it.
+TextLimit LimitOf(velor::dicom::Vr vr, bool multiLine = false)
 {
+  const velor::dicom::VrTraits& traits = velor::dicom::Traits(vr);
+  return {traits.maxLength, multiLine, traits.lengthUnit};
+}
+
+// What the limit counts of the written value: characters (an escape sequence none) or bytes.
+size_t LengthOf(const WStringDataType& value, const MultiCharSetDataType& sets, TextLimit limit)
+{
+  return limit.unit == velor::dicom::VrLengthUnit::Characters
+             ? CharacterCount(value.GetText(Charset::Utf8))
+             : value.GetEncodedValue(sets).size();
+}
+
+TEST(TextFitting, TextsLoseDelimitersAndAreCutWithinTheirLength)
+{
+  using velor::dicom::Vr;
+  const std::string mountain = "\xE5\xB1\xB1"; // three bytes in UTF-8, two in JIS X 0208
   const FitTextCase cases[] = {
-      {"fits", "Dupont", &kFitLatin1, {64, false}, "Dupont"},
-      {"backslash", "A\\B", &kFitLatin1, {64, false}, "A B"},
-      {"control", "A\nB\x01", &kFitLatin1, {64, false}, "A B "},
-      {"long text keeps lines and backslashes",
-       "a\\b\r\nc\td\x01",
-       &kFitLatin1,
-       {10240, true},
-       "a\\b\r\nc\td "},
-      {"LO cut at 64", std::string(100, 'x'), &kFitLatin1, {64, false}, std::string(64, 'x')},
-      {"SH cut at 16", std::string(30, 'y'), &kFitDefault, {16, false}, std::string(16, 'y')},
-      // Latin-1 holds one byte per letter, UTF-8 two: the cut keeps whole characters.
-      {"Latin-1 letters",
-       RepeatText("\xC3\xA9", 70),
-       &kFitLatin1,
-       {64, false},
+      {"fits", "Dupont", &kFitLatin1, LimitOf(Vr::LO), "Dupont"},
+      {"backslash", "A\\B", &kFitLatin1, LimitOf(Vr::LO), "A B"},
+      {"control", "A\nB\x01\t", &kFitLatin1, LimitOf(Vr::LO), "A B  "},
+      // Line feed, form feed and carriage return stay; tab, ESC and the other controls do not.
+      {"long text keeps lines and backslashes", "a\\b\r\nc\td\x01\fe\x1B", &kFitLatin1,
+       LimitOf(Vr::LT, true), "a\\b\r\nc d \fe "},
+      {"short text keeps form feeds", "p1\fp2\tx", &kFitUtf8, LimitOf(Vr::ST, true), "p1\fp2 x"},
+      {"LO cut at 64", std::string(100, 'x'), &kFitLatin1, LimitOf(Vr::LO), std::string(64, 'x')},
+      {"SH cut at 16", std::string(30, 'y'), &kFitDefault, LimitOf(Vr::SH), std::string(16, 'y')},
+      // SH, LO, ST and LT count characters, whatever bytes each takes in the file.
+      {"Latin-1 letters", RepeatText("\xC3\xA9", 70), &kFitLatin1, LimitOf(Vr::LO),
        RepeatText("\xC3\xA9", 64)},
-      {"UTF-8 letters",
-       RepeatText("\xC3\xA9", 70),
-       &kFitUtf8,
-       {64, false},
-       RepeatText("\xC3\xA9", 32)},
-      {"odd room for two-byte letters",
-       "a" + RepeatText("\xD0\x96", 40),
-       &kFitUtf8,
-       {64, false},
-       "a" + RepeatText("\xD0\x96", 31)},
-      {"three-byte letters",
-       RepeatText("\xE5\xB1\xB1", 30),
-       &kFitUtf8,
-       {64, false},
-       RepeatText("\xE5\xB1\xB1", 21)},
-      // JIS X 0208: two bytes a letter and the escapes in and out (3 + 3 bytes).
-      {"ISO 2022 escapes count",
-       RepeatText("\xE5\xB1\xB1", 40),
-       &kFitJapanese,
-       {64, false},
-       RepeatText("\xE5\xB1\xB1", 29)},
-      {"no limit", std::string(20000, 'z'), &kFitUtf8, {0, true}, std::string(20000, 'z')},
+      {"UTF-8 letters", RepeatText("\xC3\xA9", 70), &kFitUtf8, LimitOf(Vr::LO),
+       RepeatText("\xC3\xA9", 64)},
+      {"three-byte letters at the LO length", RepeatText(mountain, 64), &kFitUtf8, LimitOf(Vr::LO),
+       RepeatText(mountain, 64)},
+      {"three-byte letters one past the LO length", RepeatText(mountain, 65), &kFitUtf8,
+       LimitOf(Vr::LO), RepeatText(mountain, 64)},
+      {"SH of four-byte letters", RepeatText("\xF0\x9F\x98\x80", 17), &kFitUtf8, LimitOf(Vr::SH),
+       RepeatText("\xF0\x9F\x98\x80", 16)},
+      {"ST at its length", RepeatText("\xD0\x96", 1024), &kFitUtf8, LimitOf(Vr::ST, true),
+       RepeatText("\xD0\x96", 1024)},
+      {"ST one past", RepeatText("\xD0\x96", 1025), &kFitUtf8, LimitOf(Vr::ST, true),
+       RepeatText("\xD0\x96", 1024)},
+      // JIS X 0208: the escapes in and out are no characters.
+      {"ISO 2022 escapes are not counted", RepeatText(mountain, 64), &kFitJapanese, LimitOf(Vr::LO),
+       RepeatText(mountain, 64)},
+      {"ISO 2022 one past", "a" + RepeatText(mountain, 64), &kFitJapanese, LimitOf(Vr::LO),
+       "a" + RepeatText(mountain, 63)},
+      // AE and CS count bytes.
+      {"CS counts bytes", RepeatText("\xC3\xA9", 10), &kFitUtf8, LimitOf(Vr::CS),
+       RepeatText("\xC3\xA9", 8)},
+      {"no limit", std::string(20000, 'z'), &kFitUtf8, LimitOf(Vr::UT, true),
+       std::string(20000, 'z')},
   };
   for (const FitTextCase& c : cases) {
     WStringDataType value(c.given);
     value.SetPresent(true);
     EXPECT_EQ(FitText(value, *c.sets, c.limit), c.expected != c.given) << c.name;
     EXPECT_EQ(value.GetText(Charset::Utf8), c.expected) << c.name;
-    EXPECT_LE(value.GetEncodedValue(*c.sets).size(),
-              c.limit.maxBytes == 0 ? SIZE_MAX : c.limit.maxBytes)
+    EXPECT_LE(LengthOf(value, *c.sets, c.limit),
+              c.limit.maxLength == 0 ? SIZE_MAX : c.limit.maxLength)
         << c.name;
     EXPECT_TRUE(value.IsPresent()) << c.name;
   }
   WStringDataType null;
-  EXPECT_FALSE(FitText(null, kFitUtf8, {16, false}));
+  EXPECT_FALSE(FitText(null, kFitUtf8, LimitOf(velor::dicom::Vr::SH)));
   EXPECT_TRUE(null.IsNull());
 }
 
@@ -97,7 +110,7 @@ struct FitNameCase
   std::string expected; // the written value
 };
 
-TEST(TextFitting, NameComponentsKeepTheirPlacesAndEachGroupFitsIn64Bytes)
+TEST(TextFitting, NameComponentsKeepTheirPlacesAndEachGroupFitsIn64Characters)
 {
   const FitNameCase cases[] = {
       {"plain", {"Dupont", "Zo\xC3\xAB"}, &kFitUtf8, "Dupont^Zo\xC3\xAB"},
@@ -113,10 +126,27 @@ TEST(TextFitting, NameComponentsKeepTheirPlacesAndEachGroupFitsIn64Bytes)
        {std::string(63, 'F'), "Given"},
        &kFitLatin1,
        std::string(63, 'F')},
-      {"Cyrillic in UTF-8",
+      // 64 characters a group, the "^" between components counted, whatever bytes they take.
+      {"Cyrillic in UTF-8 fits",
        {RepeatText("\xD0\x94", 40), "B"},
        &kFitUtf8,
-       RepeatText("\xD0\x94", 32)},
+       RepeatText("\xD0\x94", 40) + "^B"},
+      {"three-byte letters at 64",
+       {RepeatText("\xE5\xB1\xB1", 61), "\xE5\xA4\xAA\xE9\x83\x8E"},
+       &kFitUtf8,
+       RepeatText("\xE5\xB1\xB1", 61) + "^\xE5\xA4\xAA\xE9\x83\x8E"},
+      {"three-byte letters one past 64",
+       {RepeatText("\xE5\xB1\xB1", 62), "\xE5\xA4\xAA\xE9\x83\x8E"},
+       &kFitUtf8,
+       RepeatText("\xE5\xB1\xB1", 62) + "^\xE5\xA4\xAA"},
+      {"ISO 2022 escapes are not counted",
+       {RepeatText("\xE5\xB1\xB1", 61), "\xE5\xA4\xAA\xE9\x83\x8E"},
+       &kFitJapanese,
+       RepeatText("\xE5\xB1\xB1", 61) + "^\xE5\xA4\xAA\xE9\x83\x8E"},
+      {"ISO 2022 one past 64",
+       {RepeatText("\xE5\xB1\xB1", 62), "\xE5\xA4\xAA\xE9\x83\x8E"},
+       &kFitJapanese,
+       RepeatText("\xE5\xB1\xB1", 62) + "^\xE5\xA4\xAA"},
   };
   for (const FitNameCase& c : cases) {
     PersonNameDataType name;
@@ -132,8 +162,11 @@ TEST(TextFitting, NameComponentsKeepTheirPlacesAndEachGroupFitsIn64Bytes)
       WStringDataType text(expected);
       expected = text.GetEncodedValue(kFitLatin1);
     }
-    EXPECT_EQ(written, expected) << c.name;
-    EXPECT_LE(written.size(), 64u) << c.name;
+    if (c.sets == &kFitJapanese)
+      EXPECT_EQ(name.ToText("^", "=", Charset::Utf8), expected) << c.name;
+    else
+      EXPECT_EQ(written, expected) << c.name;
+    EXPECT_LE(CharacterCount(name.ToText("^", "=", Charset::Utf8)), 64u) << c.name;
   }
 }
 
@@ -141,10 +174,10 @@ TEST(TextFitting, AllThreeGroupsAreFitted)
 {
   PersonNameDataType name;
   name.Alphabetic()[PersonNameComponent::FamilyName].SetText("Yamada^X");
-  name.Ideographic()[PersonNameComponent::FamilyName].SetText(RepeatText("\xE5\xB1\xB1", 40));
+  name.Ideographic()[PersonNameComponent::FamilyName].SetText(RepeatText("\xE5\xB1\xB1", 70));
   name.Phonetic()[PersonNameComponent::GivenName].SetText("a=b");
   EXPECT_TRUE(FitPersonName(name, kFitUtf8));
-  EXPECT_EQ(name.GetEncodedValue(kFitUtf8), "Yamada X=" + RepeatText("\xE5\xB1\xB1", 21) + "=^a b");
+  EXPECT_EQ(name.GetEncodedValue(kFitUtf8), "Yamada X=" + RepeatText("\xE5\xB1\xB1", 64) + "=^a b");
   EXPECT_FALSE(FitPersonName(name, kFitUtf8));
 }
 

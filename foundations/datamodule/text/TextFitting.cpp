@@ -1,5 +1,7 @@
 #include "foundations/datamodule/text/TextFitting.h"
 
+#include <functional>
+
 #include "foundations/dicomwire/wire/DicomVr.h"
 
 using namespace velor::core;
@@ -7,9 +9,8 @@ using namespace velor::core;
 namespace VemraDental::DataModule {
 namespace {
 
-// The bytes a group of a person name takes: the tools that check files count bytes, so a name in
-// a multi-byte set gets fewer characters than one in a single-byte set.
-constexpr size_t kPersonNameGroupBytes = velor::dicom::Traits(velor::dicom::Vr::PN).maxLength;
+// The length of one group of a person name, and what it counts.
+constexpr velor::dicom::VrTraits kPersonName = velor::dicom::Traits(velor::dicom::Vr::PN);
 constexpr size_t kUidCharacters = velor::dicom::Traits(velor::dicom::Vr::UI).maxLength;
 
 bool IsControl(unsigned char byte)
@@ -17,10 +18,11 @@ bool IsControl(unsigned char byte)
   return byte < 0x20 || byte == 0x7F;
 }
 
-// Control characters a long text may keep: tab, line feed, form feed, carriage return.
+// Control characters a long text may keep: line feed, form feed, carriage return. (ESC is the
+// encoder's own, for the escape sequences it writes; one in the given text is blanked.)
 bool IsLineControl(unsigned char byte)
 {
-  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r';
+  return byte == '\n' || byte == '\f' || byte == '\r';
 }
 
 // The text with every byte that must not stand in it made a blank.
@@ -38,6 +40,16 @@ std::string Blanked(std::string text, bool multiLine, std::string_view delimiter
 size_t EncodedSize(const std::string& utf8, const MultiCharSetDataType& characterSets)
 {
   return WStringDataType(utf8).GetEncodedValue(characterSets).size();
+}
+
+// The text cut to the limit: its characters or, for a length in bytes, its encoded bytes.
+std::string CutToLength(const std::string& utf8, size_t maxLength, velor::dicom::VrLengthUnit unit,
+                        const std::function<size_t(const std::string&)>& encodedSize)
+{
+  if (unit == velor::dicom::VrLengthUnit::Characters)
+    return CutUtf8(utf8, maxLength,
+                   [](const std::string& prefix) { return CharacterCount(prefix); });
+  return CutUtf8(utf8, maxLength, encodedSize);
 }
 
 // The components of a group joined by "^" (gaps and null components empty), without trailing
@@ -91,11 +103,12 @@ bool FitGroup(PersonNameDataType::Group& group, const MultiCharSetDataType& char
   std::string blanked;
   if (!JoinedComponents(group, false, original) || !JoinedComponents(group, true, blanked))
     return false;
-  std::string fitted = CutUtf8(blanked, kPersonNameGroupBytes, [&](const std::string& prefix) {
-    PersonNameDataType name;
-    SetComponents(name.Alphabetic(), prefix);
-    return name.GetEncodedValue(characterSets).size();
-  });
+  std::string fitted = CutToLength(blanked, kPersonName.maxLength, kPersonName.lengthUnit,
+                                   [&](const std::string& prefix) {
+                                     PersonNameDataType name;
+                                     SetComponents(name.Alphabetic(), prefix);
+                                     return name.GetEncodedValue(characterSets).size();
+                                   });
   while (!fitted.empty() && fitted.back() == '^')
     fitted.pop_back();
   if (fitted == original)
@@ -117,6 +130,15 @@ std::vector<size_t> CharacterBoundaries(const std::string& text)
   return bounds;
 }
 } // namespace detail
+
+size_t CharacterCount(std::string_view utf8)
+{
+  size_t count = 0;
+  for (char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+      ++count;
+  return count;
+}
 
 bool IsValidUid(std::string_view text)
 {
@@ -157,9 +179,10 @@ bool FitText(WStringDataType& value, const MultiCharSetDataType& characterSets, 
   if (!value.TryGetText(text, Charset::Utf8))
     return false;
   std::string fitted = Blanked(text, limit.multiLine, limit.multiLine ? "" : "\\");
-  if (limit.maxBytes != 0)
-    fitted = CutUtf8(fitted, limit.maxBytes,
-                     [&](const std::string& prefix) { return EncodedSize(prefix, characterSets); });
+  if (limit.maxLength != 0)
+    fitted = CutToLength(fitted, limit.maxLength, limit.unit, [&](const std::string& prefix) {
+      return EncodedSize(prefix, characterSets);
+    });
   if (fitted == text)
     return false;
   const bool present = value.IsPresent();

@@ -12,6 +12,7 @@
 #include "foundations/datamodule/text/PersonNameDataType.h"
 #include "foundations/datamodule/text/WStringDataType.h"
 #include "foundations/datamodule/text/date_time.h"
+#include "foundations/dicomwire/wire/DicomVr.h"
 
 namespace VemraDental::DataModule {
 
@@ -22,22 +23,29 @@ bool IsValidUid(std::string_view text);
 // The date part names a day that exists (30 February does not; 29 February only in leap years).
 bool IsCalendarDate(const date_time& value);
 
-// The characters of one single text value of a DICOM element: the longest encoded value allowed
-// (0: no limit) and whether the value may hold control characters (the long-text kinds).
+// The characters of one single text value of a DICOM element: the longest value allowed (0: no
+// limit), whether that length counts characters or encoded bytes, and whether the value may hold
+// line breaks (the long-text kinds).
 struct TextLimit
 {
-  size_t maxBytes = 0;
+  size_t maxLength = 0;
   bool multiLine = false;
+  velor::dicom::VrLengthUnit unit = velor::dicom::VrLengthUnit::Bytes;
 };
 
-// Replaces "\" (the value delimiter) and, unless multi-line, control characters by blanks, then
-// cuts the text on a character boundary until its bytes under the character sets fit. Answers
-// whether the value changed; a value whose text cannot be read is left as it is.
+// Replaces "\" (the value delimiter) and control characters by blanks (a multi-line value keeps
+// "\", line feed, form feed and carriage return), then cuts the text on a character boundary until
+// it fits: in characters, whatever bytes they take, or in its bytes under the character sets.
+// Answers whether the value changed; a value whose text cannot be read is left as it is.
 bool FitText(WStringDataType& value, const MultiCharSetDataType& characterSets, TextLimit limit);
 
 // Every component of every group: "^", "=" and "\" inside a component become blanks; each group
-// is cut to 64 bytes under the character sets, dropping the components past the cut.
+// is cut to the PN length (64 characters, the "^" between components counted), dropping the
+// components past the cut.
 bool FitPersonName(PersonNameDataType& name, const MultiCharSetDataType& characterSets);
+
+// The characters of a UTF-8 text.
+size_t CharacterCount(std::string_view utf8);
 
 // The longest prefix of a UTF-8 text, on a character boundary, whose measure stays within the
 // limit; measure (prefix) -> size_t must grow with the prefix.

@@ -26,32 +26,32 @@ using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomAttribu
 using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomDictionary;
 namespace Vr = VemraDental::DataModule::DataAdapterModule::DicomCodecModule::ValueRepresentation;
 
-// The bytes one value of the VR may take, as the wire's table of VRs gives them.
-inline size_t MaxValueLength(Vr::Enum vr)
-{
-  const char* letters =
-      VemraDental::DataModule::DataAdapterModule::DicomCodecModule::ValueRepresentationLetters(vr);
-  const std::optional<velor::dicom::Vr> wire = velor::dicom::FindVr(letters[0], letters[1]);
-  return wire ? velor::dicom::Traits(*wire).maxLength : 0;
-}
-
-// The limit of one value of a text VR that carries outside text; none for the others. The long
-// texts keep their line breaks and backslashes.
+// The limit of one value of a text VR that carries outside text, as the wire's table of VRs gives
+// it; none for the others. The long texts keep their line breaks and backslashes.
 inline std::optional<dm::TextLimit> LimitOf(Vr::Enum vr)
 {
+  bool multiLine = false;
   switch (vr) {
   case Vr::AE:
   case Vr::CS:
   case Vr::SH:
   case Vr::LO:
-    return dm::TextLimit{MaxValueLength(vr), false};
+    break;
   case Vr::ST:
   case Vr::LT:
   case Vr::UT:
-    return dm::TextLimit{MaxValueLength(vr), true};
+    multiLine = true;
+    break;
   default:
     return std::nullopt;
   }
+  const char* letters =
+      VemraDental::DataModule::DataAdapterModule::DicomCodecModule::ValueRepresentationLetters(vr);
+  const std::optional<velor::dicom::Vr> wire = velor::dicom::FindVr(letters[0], letters[1]);
+  if (!wire)
+    return std::nullopt;
+  const velor::dicom::VrTraits& traits = velor::dicom::Traits(*wire);
+  return dm::TextLimit{traits.maxLength, multiLine, traits.lengthUnit};
 }
 
 inline bool Fit(const DicomAttribute& attribute, dm::WStringDataType& value,

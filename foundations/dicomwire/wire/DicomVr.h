@@ -10,7 +10,7 @@ namespace velor::dicom {
 
 enum class Vr : uint8_t
 {
-#define DICOM_VR(name, form, padding, numberSize, text, maxLength) name,
+#define DICOM_VR(name, form, padding, numberSize, text, maxLength, unit) name,
 #include "foundations/dicomwire/wire/DicomVr.inc"
 #undef DICOM_VR
 };
@@ -21,6 +21,13 @@ enum class VrLengthForm : uint8_t
   Long,  // 2 reserved bytes, then a 4-byte length
 };
 
+// What a VR's maximum value length counts.
+enum class VrLengthUnit : uint8_t
+{
+  Bytes,
+  Characters, // characters of whichever set the value is in; escape sequences count none
+};
+
 struct VrTraits
 {
   Vr vr;
@@ -29,12 +36,13 @@ struct VrTraits
   char padding;       // appended to a value of odd length
   uint8_t numberSize; // bytes swapped together between byte orders; 1 for text and bytes
   bool text;          // character data (padded, split at backslashes)
-  uint16_t maxLength; // bytes of one value (of a PN, of one component group); 0 for no limit
+  uint16_t maxLength; // of one value (of a PN, of one component group); 0 for no limit
+  VrLengthUnit lengthUnit;
 };
 
 inline constexpr VrTraits kVrTraits[] = {
-#define DICOM_VR(name, form, pad, numberSize, text, maxLength)                                     \
-  {Vr::name, #name, VrLengthForm::form, pad, numberSize, text, maxLength},
+#define DICOM_VR(name, form, pad, numberSize, text, maxLength, unit)                               \
+  {Vr::name, #name, VrLengthForm::form, pad, numberSize, text, maxLength, VrLengthUnit::unit},
 #include "foundations/dicomwire/wire/DicomVr.inc"
 #undef DICOM_VR
 };
@@ -63,6 +71,12 @@ constexpr const VrTraits& Traits(Vr vr)
 constexpr const char* VrLetters(Vr vr)
 {
   return Traits(vr).letters;
+}
+
+// Whether the VR's maximum value length counts characters rather than bytes.
+constexpr bool IsLengthInCharacters(Vr vr)
+{
+  return Traits(vr).lengthUnit == VrLengthUnit::Characters;
 }
 
 constexpr bool HasLongLength(Vr vr)

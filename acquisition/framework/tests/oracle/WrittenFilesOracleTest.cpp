@@ -152,5 +152,32 @@ TEST_F(WrittenFilesOracleTest, HostileTextsMakeValidFilesThatKeepWhatTheyCan)
   }
 }
 
+// A list of texts (Patient's Telephone Numbers, SH, several values) is fitted value by value as a
+// single text is, and a value the declared set cannot hold makes the file Unicode.
+TEST_F(WrittenFilesOracleTest, TextListsAreFittedAndDeclaredAsSingleTextsAre)
+{
+  std::string name = "western";
+  ASSERT_EQ(device_.SetCapability(device_.GetDeviceId(), Capability::CharacterSetName,
+                                  ValueType::String, name.data(), 1, 1),
+            1);
+  ASSERT_TRUE(device_.ResetCapabilities(kSyntheticModule.PatientId()));
+  const std::string home = "\xD0\x94\xD0\xBE\xD0\xBC 1"; // Дом 1: no Latin-1 letters
+  auto& numbers = device_.GetPatient().GetPatientRow()->PatientsTelephoneNumbers;
+  numbers[0].SetText("+33\\" + std::string(20, '5'));
+  numbers[1].SetText(home);
+
+  const std::string uid = StudyUid();
+  channel_.settings = {1, 64, 48, 12, 0, true, VemraDental::DataModule::Modality::CR};
+  ASSERT_EQ(device_.Acquire(ChannelId()), 1);
+  const std::string file = FileName(uid, 1);
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  EXPECT_EQ(velor::testing::IodErrors(file), "") << file;
+  const std::map<std::string, std::string> expected = {
+      {"SpecificCharacterSet", "ISO_IR 192"},
+      {"PatientTelephoneNumbers", "+33 " + std::string(12, '5') + "\\" + home},
+  };
+  EXPECT_EQ(velor::testing::PydicomTexts(file, expected), expected);
+}
+
 } // namespace
 } // namespace velor::acquisition::testing

@@ -1,7 +1,9 @@
-// The value representation traits and the transfer-syntax table against pydicom.
+// The value representation traits and the transfer-syntax table against pydicom, and what each
+// VR's maximum length counts against DCMTK.
 #include "foundations/dicomwire/wire/DicomVr.h"
 #include "foundations/dicomwire/wire/TransferSyntax.h"
 
+#include <dcmtk/dcmdata/dcvr.h>
 #include <gtest/gtest.h>
 
 #include "testing/RunProgram.h"
@@ -67,6 +69,16 @@ TEST_F(WireOracleTest, VrTraitsMatchPydicom)
     if (maxLength != 0) {
       EXPECT_EQ(maxLength, traits.maxLength) << traits.letters;
     }
+  }
+}
+
+TEST(WireDcmtkTest, LengthsInCharactersAreTheVrsDcmtkCountsInCharacters)
+{
+  for (const wire::VrTraits& traits : wire::kVrTraits) {
+    const DcmVR vr(traits.letters);
+    ASSERT_STREQ(vr.getVRName(), traits.letters);
+    EXPECT_EQ(wire::IsLengthInCharacters(traits.vr), static_cast<bool>(vr.isLengthInChar()))
+        << traits.letters;
   }
 }
 

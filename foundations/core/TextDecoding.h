@@ -1,0 +1,21 @@
+// Texts from outside (a host's fixed-size fields, another program's records) in their own
+// character set, decoded to UTF-8 keeping every character that decodes.
+#pragma once
+
+#include <string>
+
+namespace velor::core {
+
+enum class TextDecoding
+{
+  Whole,        // every byte decoded
+  BytesLeftOut, // the bytes that do not decode were left out, every other character kept
+  NoConverter,  // the set cannot be converted from; nothing decoded
+};
+
+// The text in the named set as UTF-8 into utf8. A byte that does not decode in the set (a lead
+// byte cut off at the end of a field, a lead byte without its trail byte, a byte the set leaves
+// undefined) is left out on its own: the characters around it stay as the set reads them.
+TextDecoding DecodeToUtf8(const std::string& text, const std::string& fromName, std::string& utf8);
+
+} // namespace velor::core

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "acquisition/interface/CapabilityIds.h"
+#include "platform/win32/ExitGate.h"
 #include "pluginhost/AcquisitionParametersValidation.h"
 #include "pluginhost/AcquisitionPlugin.h"
 #include "pluginhost/AutoAddRef_IDMCountRefBase.h"
@@ -54,8 +55,10 @@ namespace velor::pluginhost {
 
 DeviceList& GetDevices()
 {
-  static DeviceList devices;
-  return devices;
+  // Never destroyed: a scan thread that the process's exit stops for good still holds the
+  // devices, and the exit may come before it has reached them.
+  static DeviceList* const devices = new DeviceList;
+  return *devices;
 }
 
 bool AddToDeviceList(DevicePlugin* device)
@@ -184,6 +187,9 @@ IAcquisition* FindAcquisition(IDevice* device, AcquisitionParametersValidation* 
 
 void OnPluginMessage(int32_t context, int32_t event)
 {
+  // Called from inside a plug-in's export: host code that the host's exit waits for, which a
+  // call that comes once the exit has begun never enters.
+  win32::ExitGate::Work work;
   DevicePlugin* device = FindDeviceByContext(context);
   if (device == nullptr)
     return;

@@ -49,7 +49,7 @@ bool DevicePlugin::SetMessageHandler(velor::acquisition::AcquisitionMessageHandl
 {
   if (wrapper_.SetMessageHandler == nullptr)
     return false;
-  wrapper_.SetMessageHandler(handler);
+  CallExport(wrapper_.SetMessageHandler, handler);
   return Open();
 }
 
@@ -57,7 +57,7 @@ bool DevicePlugin::Open()
 {
   AutoAddRef_IDMCountRefBase hold(this);
   Close();
-  if (wrapper_.Open == nullptr || wrapper_.Open(&OnPluginMessage) == 0)
+  if (wrapper_.Open == nullptr || CallExport(wrapper_.Open, &OnPluginMessage) == 0)
     return false;
   return CreatePatientAndStudy();
 }
@@ -65,7 +65,7 @@ bool DevicePlugin::Open()
 bool DevicePlugin::Close()
 {
   CAutoLockList lock(this);
-  const bool result = wrapper_.Close != nullptr && wrapper_.Close() != 0;
+  const bool result = wrapper_.Close != nullptr && CallExport(wrapper_.Close) != 0;
   ReleaseDeviceObjects();
   return result;
 }
@@ -159,7 +159,8 @@ bool DevicePlugin::Bind()
     Unbind();
     return false;
   }
-  const int32_t id = wrapper_.GetDeviceId != nullptr ? wrapper_.GetDeviceId() : kNoObjectId;
+  const int32_t id =
+      wrapper_.GetDeviceId != nullptr ? CallExport(wrapper_.GetDeviceId) : kNoObjectId;
   return Attach(nullptr, id);
 }
 
@@ -177,7 +178,7 @@ int32_t DevicePlugin::CallGetCapability(int32_t id, int32_t cap, int32_t valueTy
   if (wrapper_.GetCapability == nullptr)
     return 0;
   AutoAddRef_IDMCountRefBase hold(this);
-  return wrapper_.GetCapability(Target(id), cap, valueType, buffer, elementSize, count);
+  return CallExport(wrapper_.GetCapability, Target(id), cap, valueType, buffer, elementSize, count);
 }
 
 int32_t DevicePlugin::CallSetCapability(int32_t id, int32_t cap, int32_t valueType, void* value,
@@ -186,7 +187,7 @@ int32_t DevicePlugin::CallSetCapability(int32_t id, int32_t cap, int32_t valueTy
   if (wrapper_.SetCapability == nullptr)
     return 0;
   AutoAddRef_IDMCountRefBase hold(this);
-  return wrapper_.SetCapability(Target(id), cap, valueType, value, elementSize, count);
+  return CallExport(wrapper_.SetCapability, Target(id), cap, valueType, value, elementSize, count);
 }
 
 bool DevicePlugin::GetPointerCapability(int32_t cap, uint32_t* buffer, int32_t id)
@@ -248,7 +249,7 @@ bool DevicePlugin::ResetObjectCapabilities(int32_t id)
   if (wrapper_.ResetCapabilities == nullptr)
     return false;
   AutoAddRef_IDMCountRefBase hold(this);
-  return wrapper_.ResetCapabilities(Target(id)) != 0;
+  return CallExport(wrapper_.ResetCapabilities, Target(id)) != 0;
 }
 
 bool DevicePlugin::AcquireObject(int32_t id)
@@ -256,7 +257,7 @@ bool DevicePlugin::AcquireObject(int32_t id)
   if (wrapper_.Acquire == nullptr)
     return false;
   AutoAddRef_IDMCountRefBase hold(this);
-  return wrapper_.Acquire(Target(id)) != 0;
+  return CallExport(wrapper_.Acquire, Target(id)) != 0;
 }
 
 bool DevicePlugin::ConfigureObject(int32_t id)
@@ -264,5 +265,5 @@ bool DevicePlugin::ConfigureObject(int32_t id)
   if (wrapper_.Configure == nullptr)
     return false;
   AutoAddRef_IDMCountRefBase hold(this);
-  return wrapper_.Configure(Target(id)) != 0;
+  return CallExport(wrapper_.Configure, Target(id)) != 0;
 }

@@ -98,7 +98,7 @@ int32_t BindPluginExports(const std::string& folder, const std::string& fileName
 void UnbindPlugin(PluginWrapper& wrapper)
 {
   if (wrapper.Close != nullptr)
-    wrapper.Close();
+    CallExport(wrapper.Close);
   if (wrapper.module != nullptr)
     win32::FreeModule(wrapper.module);
   wrapper.Clear();

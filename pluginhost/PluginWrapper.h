@@ -4,6 +4,7 @@
 #include <string>
 
 #include "acquisition/interface/PluginInterface.h"
+#include "platform/win32/ExitGate.h"
 #include "platform/win32/Module.h"
 
 // One loaded plug-in module and its nine bound exports (null when not bound).
@@ -31,6 +32,16 @@ struct PluginWrapper
 };
 
 namespace velor::pluginhost {
+
+// Calls a bound export. The plug-in is a module of its own whose exit gate may stop the calling
+// thread inside the call for good: the host's exit does not wait for the thread meanwhile, and
+// the plug-in's calls back into the host are work of their own (OnPluginMessage).
+template <typename Function, typename... Arguments>
+auto CallExport(Function function, Arguments... arguments)
+{
+  win32::ExitGate::Away plugin;
+  return function(arguments...);
+}
 
 // Loads folder/fileName with the current folder set to folder meanwhile and binds the nine
 // exports by name. 0 when all nine are bound, -1 otherwise (the module may stay loaded with the

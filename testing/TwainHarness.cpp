@@ -110,6 +110,7 @@ TwainHarness::TwainHarness(const std::filesystem::path& modulePath,
   setenv("VELOR_TEST_ACQUIRE_DIR", acquireFolder_.c_str(), 1);
   setenv("VELOR_SYSTEM_ROOT", (folder_ / "root").c_str(), 1);
 
+  managerPath_ = managerPath;
   manager_ = dlopen(managerPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (manager_ == nullptr) {
     throw std::runtime_error(std::string("cannot load the manager: ") + dlerror());
@@ -126,12 +127,13 @@ TwainHarness::TwainHarness(const std::filesystem::path& modulePath,
 TwainHarness::~TwainHarness()
 {
   for (const auto& application : applications_) {
-    if (application->sourceOpen) {
+    if (dsmEntry_ != nullptr && application->sourceOpen) {
       TW_USERINTERFACE userInterface{};
       Call(*application, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &userInterface);
       CloseSource(*application);
     }
-    CloseManager(*application);
+    if (dsmEntry_ != nullptr)
+      CloseManager(*application);
     std::lock_guard<std::mutex> guard(theMessageLock);
     theDeliveredMessages.erase(application->identity.Id);
     theMessageHandlers.erase(application->identity.Id);
@@ -375,6 +377,26 @@ void TwainHarness::ReleaseSourceModule()
   source_ = nullptr;
   dsEntry_ = nullptr;
   stateProbe_ = nullptr;
+}
+
+void TwainHarness::UnloadManager()
+{
+  if (manager_ != nullptr) {
+    dlclose(manager_);
+  }
+  manager_ = nullptr;
+  dsmEntry_ = nullptr;
+  entryPoint_ = TW_ENTRYPOINT{};
+}
+
+bool TwainHarness::ManagerModuleLoaded() const
+{
+  void* handle = dlopen(managerPath_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) {
+    return false;
+  }
+  dlclose(handle);
+  return true;
 }
 
 bool TwainHarness::SourceModuleLoaded() const

@@ -87,6 +87,12 @@ public:
   void ReleaseSourceModule();
   // Whether the installed source module is loaded in this process.
   bool SourceModuleLoaded() const;
+  // Drops the harness's reference to the manager, as an application that unloads it while the
+  // source may still work: nothing goes through the manager afterwards, the harness's end
+  // included.
+  void UnloadManager();
+  // Whether the manager module is loaded in this process.
+  bool ManagerModuleLoaded() const;
   // An export of the source module (a test module's probe); null when it has none.
   void* SourceSymbol(const char* name) const;
 
@@ -107,6 +113,7 @@ private:
   std::filesystem::path sourceFolder_;
   std::filesystem::path installed_;
   std::filesystem::path acquireFolder_;
+  std::filesystem::path managerPath_;
   void* manager_ = nullptr;
   void* source_ = nullptr;
   DSMENTRYPROC dsmEntry_ = nullptr;

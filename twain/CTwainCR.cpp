@@ -1,15 +1,29 @@
 #include "twain/CTwainCR.h"
 
+#include <system_error>
+#include <thread>
+
 #include "acquisition/interface/PluginInterface.h"
 #include "platform/win32/ExitGate.h"
 #include "pluginhost/AcquisitionSensorTypeValidation.h"
+
+void CTwainCR::PrepareAcquisition()
+{
+  // On a thread of its own that this one waits for: what the loading makes for the thread that
+  // loads (the DICOM library's logging keeps data per thread) goes with that thread, instead of
+  // staying with the application's thread once the acquisition has unloaded the modules.
+  try {
+    std::thread loader([this] { dataSource_.Load(); });
+    loader.join();
+  } catch (const std::system_error&) {
+    dataSource_.Load();
+  }
+}
 
 TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
 {
   if (!dataSource_.Open(parent))
     return 1;
-  // The plug-ins' statics, made by their loading, go after this module's exit gate.
-  win32::ExitGate::Arm();
   // Only channels of the plate scanners, and none that answers the 0x10018 query.
   AcquisitionSensorTypeValidation validation(velor::acquisition::DeviceFamily::ComputedRadiography,
                                              false);

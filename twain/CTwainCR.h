@@ -12,10 +12,17 @@ public:
   // The acquisition uses the data source below: it must be over before that goes.
   ~CTwainCR() override { WaitForAcquisition(); }
 
-  // Opens the plug-ins, acquires on each, closes them; 0 when images were acquired.
+  // Loads the plug-in modules (and, through them, the DICOM access library).
+  void PrepareAcquisition() override;
+  // Opens the plug-ins loaded by PrepareAcquisition, acquires on each, closes and unloads them;
+  // 0 when images were acquired.
   TW_UINT16 Acquire(TW_HANDLE parent, PendingImageList& images) override;
-  // The same on the calling thread, into the pending list itself: only while no triplet runs.
-  TW_UINT16 Acquire(TW_HANDLE parent) { return Acquire(parent, GetPendingImages()); }
+  // Both on the calling thread, into the pending list itself: only while no triplet runs.
+  TW_UINT16 Acquire(TW_HANDLE parent)
+  {
+    PrepareAcquisition();
+    return Acquire(parent, GetPendingImages());
+  }
 
   CRDataSource& GetDataSource() { return dataSource_; }
 

@@ -13,14 +13,23 @@
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
 #include "platform/win32/ExitGate.h"
+#include "platform/win32/Module.h"
 
-// What an acquisition thread starts with: the dispatcher, the application's window and the
-// reference to this module that the thread holds until it has left the module's code.
+// What an acquisition thread starts with: the dispatcher, the application's window, the
+// reference to this module that the thread holds until it has left the module's code, and one
+// to the manager's module, which the thread calls with its message: an application may unload
+// the manager while the source still scans.
 struct AcquisitionThreadStart
 {
   CTwainDispatcher* dispatcher = nullptr;
   TW_HANDLE parent = nullptr;
   void* module = nullptr;
+  void* manager = nullptr;
+  ~AcquisitionThreadStart()
+  {
+    if (manager != nullptr)
+      dlclose(manager);
+  }
 };
 
 struct AcquisitionThreadAccess
@@ -60,15 +69,19 @@ namespace {
 // callback) must not wait for the acquisition it is part of.
 thread_local bool tOnAcquisitionThread = false;
 
-// A new reference to the module holding this code; null when there is none to take.
-void* ReferenceThisModule()
+// A new reference to the loaded module holding the address; null when there is none to take.
+void* ReferenceModuleOf(const void* address)
 {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&ReferenceThisModule), &info) == 0 ||
-      info.dli_fname == nullptr) {
+  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
     return nullptr;
   }
   return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+}
+
+void* ReferenceThisModule()
+{
+  return ReferenceModuleOf(reinterpret_cast<const void*>(&ReferenceThisModule));
 }
 
 void CopyText(TW_STR32& destination, const char* text)
@@ -124,10 +137,14 @@ extern "C" void* VelorTwainAcquisitionBody(void* start)
   AcquisitionThreadAccess::Run(*owned);
   {
     // The process may have begun to exit meanwhile: the thread then stops here, before it
-    // lets go of the module that the exit is tearing down.
+    // lets go of the modules that the exit is tearing down.
     win32::ExitGate::Work lastLook;
   }
-  return owned->module;
+  // The manager goes first (its last reference may unload it, and through it this module's
+  // other references), while the thread still holds this module.
+  void* module = owned->module;
+  owned.reset();
+  return module;
 }
 
 void AcquisitionThreadAccess::Run(AcquisitionThreadStart& start)
@@ -303,6 +320,11 @@ bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
   start->dispatcher = this;
   start->parent = parent;
   start->module = ReferenceThisModule();
+  // The manager that the thread's message goes through: the one whose entry was handed over,
+  // else the running one that SendToManager finds by name.
+  start->manager = managerEntry_.DSM_Entry != nullptr
+                       ? ReferenceModuleOf(reinterpret_cast<const void*>(managerEntry_.DSM_Entry))
+                       : win32::LoadModule("TWAIN_32.DLL");
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) {
     if (start->module != nullptr) {
@@ -472,6 +494,12 @@ TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)
     // The source has no user interface of its own: it starts acquiring at once, and the
     // application hears of the images (or of none) by message when the acquisition is over.
     state_ = kStateEnabled;
+    try {
+      PrepareAcquisition();
+    } catch (...) {
+      // What could not be loaded is missing from the acquisition, which tells of it.
+      VX_TRACE(TraceLog::ERROR)("EnableDataSource: the acquisition could not be prepared");
+    }
     if (StartAcquisitionThread(parent)) {
       status = TWRC_SUCCESS;
     } else {

@@ -46,6 +46,10 @@ public:
   // images: 0 when it holds images afterwards, 1 when it holds none. Called on the acquisition
   // thread, which makes every call of the acquisition (plug-ins included) from start to end.
   virtual TW_UINT16 Acquire(TW_HANDLE parent, PendingImageList& images) = 0;
+  // Loads what the acquisition will use (its modules, whose statics are made as they load), on
+  // the application's thread inside MSG_ENABLEDS before the acquisition thread starts: a module
+  // loaded on that thread could be making its statics while the process exits.
+  virtual void PrepareAcquisition() {}
   virtual ~CTwainDispatcher();
 
   TW_UINT16 Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,

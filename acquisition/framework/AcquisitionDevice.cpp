@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include "acquisition/framework/AcquisitionChannel.h"
@@ -14,6 +15,7 @@
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "platform/win32/ExitGate.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Module.h"
@@ -187,6 +189,10 @@ bool AcquisitionDevice::Init(AcquisitionNotifyCallback notify)
 int32_t AcquisitionDevice::ReportMessage(ObjectId objectId, int32_t code,
                                          const std::u16string& caption, const std::u16string& text)
 {
+  // A host's handler is another module's code (see ThrowEvent).
+  std::optional<win32::ExitGate::Away> host;
+  if (messageHandler_ != DefaultMessageHandler)
+    host.emplace();
   return messageHandler_(objectId, code, caption.c_str(), static_cast<int32_t>(caption.size()),
                          text.c_str(), static_cast<int32_t>(text.size()));
 }
@@ -373,6 +379,9 @@ void AcquisitionDevice::ThrowEvent(ObjectId objectId, int32_t event)
     return;
   }
   VX_TRACE(TraceLog::INFORMATION)("Throw event %d from object %d", event, objectId);
+  // The host's code, whose own exit gate may stop the thread in there for good: this module's
+  // exit does not wait for it meanwhile.
+  win32::ExitGate::Away host;
   notify_(objectId, event);
 }
 

@@ -154,14 +154,18 @@ ExitGate::Work::~Work()
   gWorking.fetch_sub(1);
 }
 
-ExitGate::Away::Away()
+ExitGate::Away::Away() : away_(tWorking > 0)
 {
+  if (!away_)
+    return;
   --tWorking;
   gWorking.fetch_sub(1);
 }
 
 ExitGate::Away::~Away()
 {
+  if (!away_)
+    return;
   gWorking.fetch_add(1);
   ++tWorking;
   Checkpoint();

@@ -46,7 +46,10 @@ public:
   };
 
   // Inside a Work: a stretch that uses nothing of this module (a call into another module, a
-  // wait for a program), which the exit need not wait for; it ends with a checkpoint.
+  // wait for a program), which the exit need not wait for; it ends with a checkpoint. Every call
+  // into another module made inside a Work goes in one: that module's gate may stop the thread
+  // there for good, and this module's exit must not wait for it. Code of this module that the
+  // other module calls back meanwhile is a Work of its own. Nothing outside a Work.
   class Away
   {
   public:
@@ -54,6 +57,9 @@ public:
     ~Away();
     Away(const Away&) = delete;
     Away& operator=(const Away&) = delete;
+
+  private:
+    bool away_;
   };
 
   // A piece of work of a thread that ends on its own once the exit has begun (a writer between

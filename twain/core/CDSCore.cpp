@@ -82,29 +82,33 @@ void TellImagesFailed(size_t received, bool acquired, size_t unusable)
 
 } // namespace
 
-bool CDSCore::Open(void* parent, const ModuleNameList& moduleNames)
+bool CDSCore::Load(const ModuleNameList& moduleNames)
+{
+  return LoadDevices(moduleNames);
+}
+
+bool CDSCore::Open(void* parent)
 {
   VX_TRACE(TraceLog::INFORMATION)("CDSCore::Open entry");
-  if (!GetDevices().empty())
+  if (open_)
     return true;
   bool result = false;
-  if (LoadDevices(moduleNames)) {
-    const DeviceList devices = GetDevices();
-    for (DevicePlugin* device : devices) {
-      AutoAddRef_IDMCountRefBase hold(device);
-      CAutoLockList lock(device);
-      // Held while the device is open; CloseDevices gives it back.
-      device->AddRef();
-      uint32_t level = kPluginTraceLevel;
-      device->SetTraceLevel(&level);
-      device->SetHostWindow(parent);
-      std::string name;
-      device->GetPluginName(name);
-      if (device->Open())
-        result = true;
-    }
+  const DeviceList devices = GetDevices();
+  for (DevicePlugin* device : devices) {
+    AutoAddRef_IDMCountRefBase hold(device);
+    CAutoLockList lock(device);
+    // Held while the device is open; CloseDevices gives it back.
+    device->AddRef();
+    uint32_t level = kPluginTraceLevel;
+    device->SetTraceLevel(&level);
+    device->SetHostWindow(parent);
+    std::string name;
+    device->GetPluginName(name);
+    if (device->Open())
+      result = true;
   }
-  VX_TRACE(TraceLog::INFORMATION)("CDSCore::Open LoadDevices ended %x", result);
+  open_ = !devices.empty();
+  VX_TRACE(TraceLog::INFORMATION)("CDSCore::Open ended %x", result);
   return result;
 }
 
@@ -154,6 +158,7 @@ bool CDSCore::CloseDevices()
     ReleaseAndDelete(device);
   }
   UnloadDevices();
+  open_ = false;
   return true;
 }
 

@@ -8,9 +8,9 @@
 class AcquisitionParametersValidation;
 class VXImage;
 
-// The data-source core: opens the plug-in devices, acquires on each, turns every file a plug-in
-// reports into a pending image and closes and unloads the devices again. Everything runs on the
-// application's thread inside MSG_ENABLEDS.
+// The data-source core: loads and opens the plug-in devices, acquires on each, turns every file
+// a plug-in reports into a pending image and closes and unloads the devices again. The loading
+// runs on the application's thread inside MSG_ENABLEDS, the rest on the acquisition thread.
 class CDSCore
 {
 public:
@@ -19,9 +19,13 @@ public:
   CDSCore(const CDSCore&) = delete;
   CDSCore& operator=(const CDSCore&) = delete;
 
-  // Loads, binds and opens the listed modules unless devices are still loaded; true when a
-  // device is open (or devices were loaded already).
-  bool Open(void* parent, const ModuleNameList& moduleNames);
+  // Loads and binds the listed modules that are not loaded yet; true when a device is loaded.
+  // Their statics are made as they load: called where no exit of the process can run meanwhile
+  // (the application's thread), never on the acquisition thread.
+  bool Load(const ModuleNameList& moduleNames);
+  // Opens the loaded devices (none is loaded here); true when a device is open, or devices were
+  // open already.
+  bool Open(void* parent);
   // Acquires on every device with its first acquisition that the validation accepts; true when
   // the pending list is not empty afterwards.
   bool StartAcquisition(AcquisitionParametersValidation* validation, PendingImageList& pending);
@@ -31,6 +35,9 @@ public:
   // Reads one acquired file into a finished image; the pixel spacing is written as soon as the
   // file has yielded an instance.
   virtual bool FillRawImage(const std::string& path, VXImage& image, float& pixelSpacing);
+
+private:
+  bool open_ = false;
 };
 
 namespace velor::twain {

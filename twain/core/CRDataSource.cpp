@@ -6,13 +6,13 @@
 using namespace velor::twain;
 using namespace velor::pluginhost;
 
-bool CRDataSource::Open(void* parent)
+bool CRDataSource::Load()
 {
-  VX_TRACE(TraceLog::INFORMATION)("CRDataSource::Open entry");
+  VX_TRACE(TraceLog::INFORMATION)("CRDataSource::Load entry");
   ModuleNameList names;
   if (!ListPluginModules(velor::acquisition::DeviceFamily::ComputedRadiography, names))
     return false;
-  const bool result = CDSCore::Open(parent, names);
-  VX_TRACE(TraceLog::INFORMATION)("CRDataSource::Open ended status %x", result);
+  const bool result = CDSCore::Load(names);
+  VX_TRACE(TraceLog::INFORMATION)("CRDataSource::Load ended status %x", result);
   return result;
 }

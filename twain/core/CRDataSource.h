@@ -6,6 +6,6 @@
 class CRDataSource : public CDSCore
 {
 public:
-  // Opens the plug-ins of family 512; true when at least one device is open.
-  bool Open(void* parent);
+  // Loads the plug-ins of family 512; true when at least one is loaded.
+  bool Load();
 };

@@ -1,8 +1,8 @@
 // The source's life against what applications do to it while it scans: exit the process in the
 // middle of a scan (at any moment of a plate scanner's road) or with images waiting, do the whole
 // transfer and close the source inside the message that the scan thread delivers (the manager
-// unloading the source there), and meet an exception on the scan thread. The crash sequences run
-// many times over: a fault there shows only in some runs.
+// unloading the source there), unload the manager mid-scan, and meet an exception on the scan
+// thread. The crash sequences run many times over: a fault there shows only in some runs.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -139,17 +140,57 @@ void AwaitScan(Reached reached)
   }
 }
 
+// Where a child marks the moments of its exit for the parent, in its folder (TMPDIR): "exit"
+// when it calls exit(), "handled" when the last exit handler of its modules has run.
+fs::path ExitMarkOf(const fs::path& childTemp, const std::string& moment)
+{
+  return childTemp / ("exit-mark-" + moment);
+}
+
+// The process and the moment, written whole.
+void MarkExit(const std::string& moment)
+{
+  const fs::path mark = ExitMarkOf(fs::temp_directory_path(), moment);
+  {
+    std::ofstream(mark.string() + ".new")
+        << getpid() << " " << std::chrono::steady_clock::now().time_since_epoch().count() << "\n";
+  }
+  fs::rename(mark.string() + ".new", mark);
+}
+
+[[noreturn]] void ExitMarked()
+{
+  MarkExit("exit");
+  std::exit(0);
+}
+
+// Whether a module of that file name is mapped into this process (from the moment its loading
+// maps it, before its statics are made).
+bool ModuleMapped(const std::string& fileName)
+{
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.size() > fileName.size() &&
+        line.compare(line.size() - fileName.size() - 1, std::string::npos, "/" + fileName) == 0)
+      return true;
+  return false;
+}
+
 // The application side of one run, in a process of its own (this program again): open, set the
 // native transfer, enable without user interface, then exit() while the plug-in scans (state 5:
 // the scripted plug-in's endless scan, or the Merovale scanner program's short one), once the
 // images wait (state 6), or a given number of milliseconds after the enable ("merovale@380"),
-// anywhere on the road from the scan to the images waiting. A run that exits while the scanner
-// program still runs leaves a mark beside its harness's folder first.
+// anywhere on the road from the scan to the images waiting, or as soon as the plug-in module or
+// the DICOM access library is seen loaded after the enable ("merovale@plugin", "@store"): the
+// exit then meets their first loading wherever it runs. A run that exits while the scanner
+// program still runs leaves a mark beside its harness's folder first; every run marks its exit.
 void RunApplicationThatExits(const std::string& given)
 {
   const size_t at = given.find('@');
   const std::string mode = given.substr(0, at);
-  const int exitAfterMs = at == std::string::npos ? -1 : std::stoi(given.substr(at + 1));
+  const std::string when = at == std::string::npos ? "" : given.substr(at + 1);
+  const bool atLoad = when == "plugin" || when == "store";
+  const int exitAfterMs = when.empty() || atLoad ? -1 : std::stoi(when);
   const bool waiting = mode == "waiting";
   TwainHarness harness(waiting ? VELOR_TWAIN_STAGED_SOURCE : VELOR_TWAIN_SOURCE);
   const fs::path plugins =
@@ -169,23 +210,30 @@ void RunApplicationThatExits(const std::string& given)
     if (harness.Enable(application, false) != TWRC_SUCCESS ||
         harness.MessagesFor(application) != std::vector<TW_UINT16>{MSG_XFERREADY})
       std::_Exit(3);
-    std::exit(0);
+    ExitMarked();
   }
   if (harness.EnableOnly(application, false) != TWRC_SUCCESS)
     std::_Exit(3);
+  if (atLoad) {
+    const std::string module = when == "store"      ? "dcmacc32.so"
+                               : mode == "merovale" ? "MerovalePlugin.so"
+                                                    : "DuerrPlugin.so";
+    AwaitScan([&] { return ModuleMapped(module); });
+    ExitMarked();
+  }
   if (exitAfterMs >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
     // Only a program with most of its scan ahead (it runs 300 ms): one about to end could leave
     // its plate to a collection that beats the exit.
     if (mode == "merovale" && ChildProgramRuns("Scanner_interface.exe", 0.15))
       std::ofstream(harness.Folder().parent_path() / "program-ran-at-exit");
-    std::exit(0);
+    ExitMarked();
   }
   if (mode == "scripted")
     AwaitScan([&] { return LogHolds(plugins / "Px5120Plugin.log", "Acquire "); });
   else
     AwaitScan([] { return ChildProgramRuns("Scanner_interface.exe"); });
-  std::exit(0);
+  ExitMarked();
 }
 
 // The body of the child processes below, registered only in them: no test of its own.
@@ -201,6 +249,8 @@ private:
 
 [[maybe_unused]] const bool theChildRegistered = [] {
   if (const char* mode = std::getenv(kChildVariable)) {
+    // Registered before any module is loaded: the last exit handler but the sanitizers' own.
+    std::atexit([] { MarkExit("handled"); });
     ::testing::RegisterTest("TwainLifetimeChild", "ApplicationThatExits", nullptr, nullptr,
                             __FILE__, __LINE__, [run = std::string(mode)]() -> ::testing::Test* {
                               return new ApplicationThatExitsChild(run);
@@ -238,6 +288,82 @@ void ExpectPlateLeftOnDisk(const fs::path& childTemp)
   EXPECT_EQ(ScannerFiles(childTemp).size(), 1u) << childTemp.filename();
 }
 
+// An exit ends the process promptly, whatever its threads were doing (a hang check): its exit
+// handlers have run within kHandledWithin, and the process is gone within kGoneWithin (the
+// sanitizers' leak check comes between, slow on a loaded machine).
+constexpr auto kHandledWithin = std::chrono::seconds(2);
+constexpr auto kGoneWithin = std::chrono::seconds(10);
+
+// Whether the process has ended (gone, or a zombie that its parent has not reaped yet).
+bool ProcessEnded(pid_t id)
+{
+  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text))
+    return true;
+  const size_t close = text.rfind(')');
+  return close == std::string::npos || text.compare(close, 4, ") Z ") == 0;
+}
+
+using Seconds = std::chrono::duration<double>;
+
+struct ChildRun
+{
+  velor::testing::ProgramResult result;
+  // From the exit the child marked to the end of its exit handlers, and to the end of its
+  // process; negative when it marked none.
+  Seconds handled{-1};
+  Seconds gone{-1};
+};
+
+std::chrono::steady_clock::time_point MarkedAt(const fs::path& childTemp, const std::string& moment,
+                                               pid_t* id = nullptr)
+{
+  pid_t marker = 0;
+  int64_t at = 0;
+  std::ifstream(ExitMarkOf(childTemp, moment)) >> marker >> at;
+  if (id != nullptr)
+    *id = marker;
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(at));
+}
+
+// Runs the child and watches for the end of its process once it has marked its exit (the
+// program's own end may come much later: the scanner program it started keeps its output).
+ChildRun RunChild(const fs::path& childTemp, const std::string& mode)
+{
+  auto run = std::async(std::launch::async, [childTemp, mode] {
+    velor::testing::ProgramOptions options;
+    // Generous: the scripted scan a child leaves behind would run for ten minutes.
+    options.timeout = std::chrono::seconds(120);
+    return velor::testing::RunProgram({"/usr/bin/env", "TMPDIR=" + childTemp.string(),
+                                       std::string(kChildVariable) + "=" + mode, ThisProgram(),
+                                       "--gtest_filter=TwainLifetimeChild.*"},
+                                      options);
+  });
+  ChildRun child;
+  pid_t id = 0;
+  std::chrono::steady_clock::time_point exited;
+  std::optional<std::chrono::steady_clock::time_point> ended;
+  while (run.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+    if (id == 0)
+      exited = MarkedAt(childTemp, "exit", &id);
+    if (id != 0 && !ended && ProcessEnded(id))
+      ended = std::chrono::steady_clock::now();
+  }
+  child.result = run.get();
+  if (id == 0)
+    exited = MarkedAt(childTemp, "exit", &id);
+  if (id == 0)
+    return child;
+  // Ended before it could be seen: by the time the program's run was over at the latest.
+  child.gone = ended.value_or(std::chrono::steady_clock::now()) - exited;
+  pid_t handler = 0;
+  const auto handled = MarkedAt(childTemp, "handled", &handler);
+  if (handler == id)
+    child.handled = handled - exited;
+  return child;
+}
+
 // Runs a child for each mode, a few at a time (each spends most of its life loading modules),
 // each in a folder of its own below the given one; once a child has ended, `check` looks at its
 // folder, which then goes (a process that exits leaves its harness's folder behind).
@@ -246,28 +372,26 @@ void RunChildren(const fs::path& temp, const std::vector<std::string>& modes, Ch
 {
   constexpr size_t kAtOnce = 4;
   for (size_t first = 0; first < modes.size(); first += kAtOnce) {
-    std::vector<std::pair<fs::path, std::future<velor::testing::ProgramResult>>> children;
+    std::vector<std::pair<fs::path, std::future<ChildRun>>> children;
     for (size_t run = first; run < std::min(first + kAtOnce, modes.size()); ++run) {
       const std::string mode = modes[run];
       const fs::path childTemp = temp / (mode + "-" + std::to_string(run));
       fs::create_directories(childTemp);
       children.emplace_back(childTemp, std::async(std::launch::async, [childTemp, mode] {
-                              velor::testing::ProgramOptions options;
-                              // Generous: the scripted scan a child leaves behind would run for
-                              // ten minutes.
-                              options.timeout = std::chrono::seconds(120);
-                              return velor::testing::RunProgram(
-                                  {"/usr/bin/env", "TMPDIR=" + childTemp.string(),
-                                   std::string(kChildVariable) + "=" + mode, ThisProgram(),
-                                   "--gtest_filter=TwainLifetimeChild.*"},
-                                  options);
+                              return RunChild(childTemp, mode);
                             }));
     }
-    for (auto& [childTemp, child] : children) {
-      const velor::testing::ProgramResult result = child.get();
+    for (auto& [childTemp, future] : children) {
+      const ChildRun child = future.get();
+      const velor::testing::ProgramResult& result = child.result;
       EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0)
           << childTemp.filename() << ": exit code " << result.exitCode << "\n"
           << result.output;
+      EXPECT_GE(child.handled.count(), 0.0) << childTemp.filename() << ": no exit marked";
+      EXPECT_LT(child.handled, kHandledWithin)
+          << childTemp.filename() << ": the exit handlers took " << child.handled.count() << " s";
+      EXPECT_LT(child.gone, kGoneWithin)
+          << childTemp.filename() << ": the exit took " << child.gone.count() << " s";
       check(childTemp);
       std::error_code error;
       fs::remove_all(childTemp, error);
@@ -289,18 +413,31 @@ TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
   fs::remove_all(temp, error);
 }
 
-// The exit at every moment of the Merovale scanner's road: the plug-in loads and starts the
-// scanner program, waits for it, collects and stores the plate (the first file loading the DICOM
-// access library) while the source takes the image through its processing for the first time,
-// then tells the application. The scan takes some hundreds of milliseconds: the exits spread
-// over it and beyond.
+// Exits as the plug-in module and the DICOM access library are first seen loaded, a few times
+// each (the moment their loading makes their statics is short), then one every `stepMs` over
+// the first 800 ms after the enable.
+std::vector<std::string> SweepModes(const std::string& device, int atLoad, int stepMs)
+{
+  std::vector<std::string> modes;
+  for (int run = 0; run < atLoad; ++run) {
+    modes.push_back(device + "@plugin");
+    modes.push_back(device + "@store");
+  }
+  for (int delayMs = 0; delayMs < 800; delayMs += stepMs)
+    modes.push_back(device + "@" + std::to_string(delayMs));
+  return modes;
+}
+
+// The exit at every moment of the Merovale scanner's road: the plug-in loads (with the DICOM
+// access library) and starts the scanner program, waits for it, collects and stores the plate
+// while the source takes the image through its processing for the first time, then tells the
+// application. The scan takes some hundreds of milliseconds: the exits spread over it and
+// beyond. No exit aborts, and each ends its process at once.
 TEST(TwainLifetime, ExitAtAnyMomentOfTheScannerRoadEndsCleanly)
 {
   const fs::path temp =
       fs::temp_directory_path() / ("velor-twain-sweep-" + std::to_string(getpid()));
-  std::vector<std::string> modes;
-  for (int delayMs = 0; delayMs < 800; delayMs += 20)
-    modes.push_back("merovale@" + std::to_string(delayMs));
+  const std::vector<std::string> modes = SweepModes("merovale", 4, 20);
   int programsCut = 0;
   RunChildren(temp, modes, [&](const fs::path& child) {
     if (!fs::exists(child / "program-ran-at-exit"))
@@ -320,12 +457,27 @@ TEST(TwainLifetime, ExitAtAnyMomentOfTheVistaScanRoadEndsCleanly)
 {
   const fs::path temp =
       fs::temp_directory_path() / ("velor-twain-sweep-" + std::to_string(getpid()));
-  std::vector<std::string> modes;
-  for (int delayMs = 0; delayMs < 800; delayMs += 80)
-    modes.push_back("vistascan@" + std::to_string(delayMs));
-  RunChildren(temp, modes, [](const fs::path&) {});
+  RunChildren(temp, SweepModes("vistascan", 2, 80), [](const fs::path&) {});
   std::error_code error;
   fs::remove_all(temp, error);
+}
+
+// What the scan uses is loaded by MSG_ENABLEDS on the application's thread, the plug-in with
+// the DICOM access library, before the scan thread starts: no module of ours makes its statics
+// on that thread, while the process may be exiting.
+TEST(TwainLifetime, EnableLoadsThePluginAndTheAccessLibraryBeforeTheScan)
+{
+  for (const std::string device : {"merovale", "vistascan"}) {
+    SCOPED_TRACE(device);
+    TwainHarness harness(VELOR_TWAIN_SOURCE);
+    InstallScanner(harness, device);
+    TwainHarness::Application& application = harness.OpenedApplication();
+    ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+    ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
+    EXPECT_TRUE(ModuleMapped(device == "merovale" ? "MerovalePlugin.so" : "DuerrPlugin.so"));
+    EXPECT_TRUE(ModuleMapped("dcmacc32.so"));
+    EXPECT_EQ(harness.WaitForMessage(application, 0), MSG_XFERREADY);
+  }
 }
 
 // ---- The whole transfer and the close inside the message --------------------------------------
@@ -440,6 +592,34 @@ TEST(TwainLifetime, TheWholeTransferAndCloseInsideTheMessageLeaveTheSourceUnload
       unloadedCopies.Take(moduleRanges);
       ASSERT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
     }
+  }
+}
+
+// ---- The manager unloaded during a scan --------------------------------------------------------
+
+// An application that unloads the manager while the source scans (after a MSG_CLOSEDSM, which
+// our manager refuses with the source open, or without): the source keeps the manager loaded
+// until it has delivered its message, then lets it go.
+TEST(TwainLifetime, TheManagerUnloadedDuringAScanStaysUntilTheSourceHasToldOfIt)
+{
+  for (const bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst ? "after MSG_CLOSEDSM" : "unloaded directly");
+    setenv("VELOR_TEST_ACQUIRE_DELAY_MS", "200", 1);
+    {
+      TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+      StageGreyImages(harness, 1);
+      TwainHarness::Application& application = harness.OpenedApplication();
+      ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
+      if (closeFirst)
+        harness.CloseManager(application);
+      harness.UnloadManager();
+      EXPECT_EQ(harness.WaitForMessage(application, 0), MSG_XFERREADY);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (harness.ManagerModuleLoaded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_FALSE(harness.ManagerModuleLoaded());
+    }
+    unsetenv("VELOR_TEST_ACQUIRE_DELAY_MS");
   }
 }
 

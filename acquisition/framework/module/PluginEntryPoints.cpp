@@ -1,5 +1,6 @@
 // The nine exports of a plug-in module. Built into each module (velor_add_plugin_module), never
 // into a library: each module answers for its own device.
+#include "acquisition/framework/DicomFileStore.h"
 #include "acquisition/framework/PluginModule.h"
 #include "acquisition/interface/PluginExports.h"
 #include "foundations/dataadapters/jpeg/RegisterTiffAndJpegAdapters.h"
@@ -23,6 +24,12 @@ bool InstallDataAdapters()
 }
 
 [[maybe_unused]] const bool theDataAdaptersInstalled = InstallDataAdapters();
+
+// The DICOM access library that the writer thread stores with, loaded with the module on the
+// host's thread that loads it: its loading makes statics (its own and those of the libraries it
+// brings), which a later load on a scan or writer thread would make while the process may be
+// exiting. Missing, the writer fails to store as it would without this.
+[[maybe_unused]] const bool theFileStoreLoaded = velor::acquisition::LoadDicomFileStore();
 
 // A host calls the exports on threads of its own (a source's scan thread), whenever the process
 // exits: the gate goes after the module's statics from its loading on, and every call is work

@@ -1,9 +1,15 @@
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "acquisition/framework/ImageSteps.h"
 #include "acquisition/framework/tests/FrameworkFixture.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/datamodule/dataset/PatientDataSet.h"
+#include "testing/RunProgram.h"
 
 namespace velor::acquisition::testing {
 namespace {
@@ -110,6 +116,74 @@ TEST_F(WriterTest, PixelAttributesAndIconOfATwelveBitImage)
   EXPECT_EQ(icon.Rows.GetValue(), 100);
   EXPECT_EQ(icon.BitsAllocated.GetValue(), 8);
   EXPECT_EQ(icon.BitsStored.GetValue(), 8);
+}
+
+// ---- The writer once the process has begun to exit -------------------------------------------
+
+constexpr const char* kExitChildVariable = "VELOR_TEST_WRITER_EXIT_CHILD";
+FakeDicomStore* gExitingStore = nullptr;
+// Files begun when exit() was called.
+std::atomic<int> gBegunAtExit{0};
+
+// An exit handler older than the writer's exit gate (registered before the process starts),
+// so it runs after the gate: the file under way when the exit began is done by then (one more
+// may have begun before the gate closed), and no other begins.
+void CheckNoFileBegins()
+{
+  if (gExitingStore == nullptr)
+    std::_Exit(5);
+  const int begun = gExitingStore->writes.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int later = gExitingStore->writes.load();
+  std::fprintf(stderr, "files begun since the exit: %d, once the gate had closed: %d\n",
+               later - gBegunAtExit.load(), later - begun);
+  std::_Exit(later == begun && begun - gBegunAtExit.load() <= 1 ? 0 : 9);
+}
+
+// In a process of its own: many images queued for the writer thread, each file slow to write,
+// and an exit once a few are written.
+class WriterThatExits : public WriterTest
+{
+public:
+  void TestBody() override
+  {
+    gExitingStore = &store_;
+    store_.inspect = [](InstanceDataRow*) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    };
+    ASSERT_TRUE(TheFileWriter().StartFileWriter());
+    std::vector<uint8_t> pixels(8 * 8 * 2);
+    VXBuffer2D image(8, 8, 1, 16, 16, true);
+    image.SetPlane(pixels.data(), 0);
+    for (uint32_t source = 0; source < 400; ++source)
+      ASSERT_TRUE(channel_.FinishImage(image, 0, source));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (store_.writes.load() < 3) {
+      if (std::chrono::steady_clock::now() > deadline)
+        std::_Exit(4);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gBegunAtExit = store_.writes.load();
+    std::exit(0);
+  }
+};
+
+[[maybe_unused]] const bool theExitChildRegistered = [] {
+  if (std::getenv(kExitChildVariable) != nullptr) {
+    std::atexit(&CheckNoFileBegins);
+    ::testing::RegisterTest("WriterExitChild", "WriterThatExits", nullptr, nullptr, __FILE__,
+                            __LINE__, []() -> WriterTest* { return new WriterThatExits; });
+  }
+  return true;
+}();
+
+TEST(WriterExitTest, NoFileBeginsOnceTheProcessHasBegunToExit)
+{
+  const velor::testing::ProgramResult result =
+      velor::testing::RunProgram({"/usr/bin/env", std::string(kExitChildVariable) + "=1",
+                                  std::filesystem::read_symlink("/proc/self/exe").string(),
+                                  "--gtest_filter=WriterExitChild.*"});
+  EXPECT_TRUE(result.Succeeded()) << "exit code " << result.exitCode << "\n" << result.output;
 }
 
 TEST(IconFactorTest, FactorFormula)

@@ -15,7 +15,13 @@ namespace {
 
 constexpr const char* kLibraryName = "dcmacc32.dll";
 
-EtiamDcmAcc32Wrapper gDcmAcc32;
+// Made on first use: a module may load the library from its own static initialisers, before
+// this file's have run.
+EtiamDcmAcc32Wrapper& TheLibrary()
+{
+  static EtiamDcmAcc32Wrapper library;
+  return library;
+}
 std::once_flag gFirstLoad;
 std::atomic<bool> gBound{false};
 
@@ -51,11 +57,12 @@ bool EnsureDcmAcc32Loaded()
   // The host's thread and a plug-in's writer thread can both come here first, and loading
   // unloads before it loads: only one of them may do it.
   std::call_once(gFirstLoad, [] {
-    gBound = gDcmAcc32.Load(kLibraryName) && gDcmAcc32.BindFunctions();
+    EtiamDcmAcc32Wrapper& library = TheLibrary();
+    gBound = library.Load(kLibraryName) && library.BindFunctions();
     if (!gBound) {
       // Nothing of a library with a missing name is kept or ever called.
       ClearEntries();
-      gDcmAcc32.Unload();
+      library.Unload();
     }
   });
   return gBound;

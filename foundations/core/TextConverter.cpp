@@ -151,45 +151,63 @@ bool TextConverter::Convert(const std::string& text, std::string& out, bool disc
 
 namespace {
 // The converters not lent out, by pair. A lease takes one or opens a new one, so no converter
-// is used by two threads at once; the pool closes them when the program or module ends.
-class ConverterPool
+// is used by two threads at once.
+using IdleConverters =
+    std::map<std::pair<TextEncoding, TextEncoding>, std::vector<std::unique_ptr<TextConverter>>>;
+
+// The lock is never destroyed (its destructor does nothing), and the converters go when the
+// program or the module ends: a thread still converting then, while another thread exits the
+// program, finds no pool and closes its own converter rather than touching freed memory.
+std::mutex gPoolMutex;
+IdleConverters* gIdle = nullptr; // under gPoolMutex
+bool gPoolClosed = false;        // under gPoolMutex
+
+struct PoolOwner
 {
-public:
-  std::unique_ptr<TextConverter> Take(TextEncoding from, TextEncoding to)
+  PoolOwner() = default;
+  PoolOwner(const PoolOwner&) = delete;
+  PoolOwner& operator=(const PoolOwner&) = delete;
+  ~PoolOwner()
   {
+    IdleConverters* idle = nullptr;
     {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      std::vector<std::unique_ptr<TextConverter>>& idle = idle_[{from, to}];
+      const std::lock_guard<std::mutex> lock(gPoolMutex);
+      idle = gIdle;
+      gIdle = nullptr;
+      gPoolClosed = true;
+    }
+    delete idle;
+  }
+} gPoolOwner;
+
+std::unique_ptr<TextConverter> Take(TextEncoding from, TextEncoding to)
+{
+  {
+    const std::lock_guard<std::mutex> lock(gPoolMutex);
+    if (gIdle != nullptr) {
+      std::vector<std::unique_ptr<TextConverter>>& idle = (*gIdle)[{from, to}];
       if (!idle.empty()) {
         std::unique_ptr<TextConverter> converter = std::move(idle.back());
         idle.pop_back();
         return converter;
       }
     }
-    return std::make_unique<TextConverter>(GetCharsetName(from), GetCharsetName(to));
   }
+  return std::make_unique<TextConverter>(GetCharsetName(from), GetCharsetName(to));
+}
 
-  void Give(TextEncoding from, TextEncoding to, std::unique_ptr<TextConverter> converter)
-  {
-    // The C library's UTF-16 and UTF-32 readers keep the byte order of the last byte-order mark
-    // they read, whatever a reset: a text without a mark would be read in the order of another
-    // text's. Those converters serve one lease only.
-    if (from == Charset::Utf16 || from == Charset::Utf32)
-      return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    idle_[{from, to}].push_back(std::move(converter));
-  }
-
-private:
-  std::mutex mutex_;
-  std::map<std::pair<TextEncoding, TextEncoding>, std::vector<std::unique_ptr<TextConverter>>>
-      idle_;
-};
-
-ConverterPool& Pool()
+void Give(TextEncoding from, TextEncoding to, std::unique_ptr<TextConverter> converter)
 {
-  static ConverterPool pool;
-  return pool;
+  // The C library's UTF-16 and UTF-32 readers keep the byte order of the last byte-order mark
+  // they read, whatever a reset: a text without a mark would be read in the order of another
+  // text's. Those converters serve one lease only.
+  if (from == Charset::Utf16 || from == Charset::Utf32)
+    return;
+  const std::lock_guard<std::mutex> lock(gPoolMutex);
+  if (gIdle == nullptr && !gPoolClosed)
+    gIdle = new IdleConverters;
+  if (gIdle != nullptr)
+    (*gIdle)[{from, to}].push_back(std::move(converter));
 }
 
 // Codes outside the table stand for its first entry, as GetCharsetName takes them.
@@ -200,13 +218,13 @@ TextEncoding TableCode(TextEncoding code)
 } // namespace
 
 PooledTextConverter::PooledTextConverter(TextEncoding from, TextEncoding to)
-    : from_(TableCode(from)), to_(TableCode(to)), converter_(Pool().Take(from_, to_))
+    : from_(TableCode(from)), to_(TableCode(to)), converter_(Take(from_, to_))
 {
 }
 
 PooledTextConverter::~PooledTextConverter()
 {
-  Pool().Give(from_, to_, std::move(converter_));
+  Give(from_, to_, std::move(converter_));
 }
 
 bool PooledTextConverter::Convert(const std::string& text, std::string& out)

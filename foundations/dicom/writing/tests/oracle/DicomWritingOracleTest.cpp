@@ -3,6 +3,8 @@
 // that the files of one acquisition agree on patient, study and series.
 #include "foundations/datamodule/dataset/XRay3DCraniofacialImageDataRow.h"
 #include "foundations/datamodule/dataset/XRay3DCraniofacialSeriesDataRow.h"
+#include "foundations/dicom/writing/DicomFileDataController.h"
+#include "foundations/dicom/writing/DicomFileWriter.h"
 #include "foundations/dicom/writing/tests/AcquisitionRows.h"
 #include "testing/ByteFiles.h"
 #include "testing/RunProgram.h"
@@ -18,6 +20,8 @@
 
 namespace {
 using namespace velor::dicom::writing::testing;
+using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomFileDataAdapter;
+using VemraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomFileDataController;
 
 const std::string kFacts = std::string(VELOR_TEST_DIR) + "/oracle/written_file_facts.py";
 const std::string kVolumeFacts = std::string(VELOR_TEST_DIR) + "/oracle/enhanced_3d_facts.py";
@@ -90,6 +94,81 @@ TEST(DicomWritingOracle, EveryKindPassesTheTools)
   const auto agreement = velor::testing::RunProgram(entity);
   ASSERT_TRUE(agreement.started);
   EXPECT_EQ(agreement.output.find("Error"), std::string::npos) << agreement.output;
+}
+
+// The writer called with the rows themselves, as a caller that does not copy them does: a tooth
+// list that is there but names no tooth (a host that sends an empty one leaves it so) writes no
+// Primary Anatomic Structure Sequence, which is never valid without items; a list with a tooth
+// writes one item per tooth.
+TEST(DicomWritingOracle, ToothListWrittenByTheWriterItself)
+{
+  velor::testing::TempSystemRoot folder;
+  struct Case
+  {
+    const char* name;
+    std::vector<unsigned> teeth;
+    const char* sequenceLine; // the sequence's line in dcmdump's output, or null when absent
+  };
+  const Case cases[] = {
+      {"present-empty", {}, nullptr},
+      {"one-tooth", {8u}, "(0008,2228) SQ (Sequence with explicit length #=1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Acquisition acquisition;
+    auto* io = static_cast<IoImageDataRow*>(
+        acquisition.AddImage(SOPClass::DigitalIntraoralXRayImageStorage_ForPresentation, "IO"));
+    io->PrimaryAnatomicStructureSequence.Clear();
+    for (unsigned i = 0; i < c.teeth.size(); ++i)
+      io->PrimaryAnatomicStructureSequence[i].SetFromValue(c.teeth[i]);
+    io->PrimaryAnatomicStructureSequence.SetPresent(true);
+    if (c.teeth.empty()) {
+      auto& modifier = io->AnatomicRegionSequence.Modifiers[0];
+      modifier.CodeValue.SetText("T-11170");
+      modifier.CodingSchemeDesignator.SetText("SRT");
+      modifier.CodeMeaning.SetText("Maxilla");
+    }
+
+    const std::string path = folder / (std::string(c.name) + ".dcm");
+    std::unique_ptr<DataAdapter> base(CreateDataAdapter(DataAdapterType::EtiamFile, path));
+    auto* adapter = dynamic_cast<DicomFileDataAdapter*>(base.get());
+    ASSERT_NE(adapter, nullptr);
+    TransferSyntax::Enum syntax = TransferSyntax::ExplicitVRLittleEndian;
+    ASSERT_TRUE(adapter->PrepareWrite(io, &syntax));
+    DicomFileDataController* controller = adapter->GetDataController();
+    SeriesDataRow* series = nullptr;
+    EquipmentDataRow* equipment = nullptr;
+    StudyDataRow* study = nullptr;
+    PatientDataRow* patient = nullptr;
+    ASSERT_TRUE(acquisition.set_.GetSeriesOfInstance(io, series));
+    ASSERT_TRUE(acquisition.set_.GetEquipmentOfSeries(series, equipment));
+    ASSERT_TRUE(acquisition.set_.GetStudyOfSeries(series, study));
+    ASSERT_TRUE(acquisition.set_.GetPatientOfStudy(study, patient));
+    ASSERT_TRUE(controller->CompleteInstance(io) && controller->CompleteSeries(series) &&
+                controller->CompleteEquipment(equipment) && controller->CompleteStudy(study) &&
+                controller->CompletePatient(patient));
+    io->FileMetaInformation =
+        DicomFileMetaInformationDataType(io->SOPClass, io->SOPInstanceUID, syntax);
+    ASSERT_TRUE(io->PrimaryAnatomicStructureSequence.IsPresent());
+    ASSERT_TRUE(adapter->Open(DicomFileDataAdapter::WriteMode, std::string()));
+    adapter->GetCharacterSet() = MultiCharSetDataType(CharSet::Default);
+    velor::dicom::writing::DicomFileWriter writer(*adapter);
+    ASSERT_TRUE(writer.WriteModules(*patient, *study, *series, *equipment, *io));
+    ASSERT_TRUE(adapter->Close());
+
+    const auto dump = velor::testing::RunProgram({"dcmdump", path});
+    ASSERT_TRUE(dump.started);
+    std::string line;
+    if (const size_t at = dump.output.find("(0008,2228)"); at != std::string::npos)
+      line = dump.output.substr(at, dump.output.find_first_of("\r\n", at) - at);
+    if (c.sequenceLine == nullptr)
+      EXPECT_EQ(line, "") << dump.output;
+    else
+      EXPECT_EQ(line.rfind(c.sequenceLine, 0), 0u) << dump.output;
+    const auto iod = velor::testing::RunProgram({"dciodvfy", "-new", path});
+    ASSERT_TRUE(iod.started);
+    EXPECT_TRUE(Errors(iod.output).empty()) << iod.output;
+  }
 }
 
 // Explicit VR big endian: the samples are swapped once, on the way into the file, so pydicom and

@@ -56,8 +56,10 @@ namespace velor::pluginhost {
 DeviceList& GetDevices()
 {
   // Never destroyed: a scan thread that the process's exit stops for good still holds the
-  // devices, and the exit may come before it has reached them.
-  static DeviceList* const devices = new DeviceList;
+  // devices (the exit may come before it has reached them). In the module's own storage, which
+  // holds nothing once the devices are unloaded.
+  alignas(DeviceList) static unsigned char storage[sizeof(DeviceList)];
+  static DeviceList* const devices = new (storage) DeviceList;
   return *devices;
 }
 
@@ -80,6 +82,9 @@ bool RemoveFromDeviceList(DevicePlugin* device)
   if (found == devices.end())
     return false;
   devices.erase(found);
+  // An empty list holds no memory: the module may be unloaded with it.
+  if (devices.empty())
+    DeviceList().swap(devices);
   return true;
 }
 
@@ -137,7 +142,7 @@ void UnloadDevices()
       devices.erase(devices.begin());
     }
   }
-  devices.clear();
+  DeviceList().swap(devices);
 }
 
 DevicePlugin* FindDeviceByModule(const std::string& moduleName)

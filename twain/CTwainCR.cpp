@@ -6,6 +6,10 @@
 
 TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
 {
+  CDSCore::BeginAcquisition();
+  // Given up before this thread got here: the stop asked then was cleared just now.
+  if (AcquisitionCancelled())
+    CDSCore::CancelAcquisition();
   if (!dataSource_.Open(parent))
     return 1;
   // The plug-ins' statics, made by their loading, go after this module's exit gate.
@@ -23,4 +27,9 @@ TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
   }
   dataSource_.CloseDevices();
   return acquired ? 0 : 1;
+}
+
+void CTwainCR::CancelAcquisition()
+{
+  CDSCore::CancelAcquisition();
 }

@@ -19,6 +19,9 @@ public:
 
   CRDataSource& GetDataSource() { return dataSource_; }
 
+protected:
+  void CancelAcquisition() override;
+
 private:
   CRDataSource dataSource_;
 };

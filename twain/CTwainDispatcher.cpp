@@ -61,6 +61,16 @@ namespace {
 // callback) must not wait for the acquisition it is part of.
 thread_local bool tOnAcquisitionThread = false;
 
+// For an application thread that comes to wait for the acquisition, or waits for it, while the
+// process exits: the exit is tearing the source down under it, so it touches nothing of it any
+// more. The process ends around it.
+[[noreturn]] void StayUntilTheProcessEnds(std::unique_lock<std::recursive_mutex>& guard)
+{
+  guard.unlock();
+  for (;;)
+    pause();
+}
+
 // A new reference to the loaded module holding the code; null when there is none to take.
 void* ReferenceModuleOf(const void* code)
 {
@@ -283,6 +293,8 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
       // triplet waits for them, without the lock, which the acquisition needs to end. A thread
       // that has decided already is not waited for: it may be inside the application's
       // callback, waiting for this very thread.
+      if (win32::ExitGate::Closing())
+        StayUntilTheProcessEnds(guard);
       cancelAcquisition_ = true;
       guard.unlock();
       CancelAcquisition();
@@ -321,14 +333,10 @@ void CTwainDispatcher::AwaitNone(std::unique_lock<std::recursive_mutex>& guard,
   ++conditionWaiters_;
   while (counter > 0) {
     AcquisitionChanged().wait(guard);
-    if (win32::ExitGate::Closing()) {
-      // The exit is tearing down the source under this thread (an application thread that
-      // waited in MSG_CLOSEDS while another called exit): it must touch nothing of it any more,
-      // and stays counted so that the condition is left alone.
-      guard.unlock();
-      for (;;)
-        pause();
-    }
+    // An application thread that waited in MSG_CLOSEDS while another called exit stays
+    // counted, so that the condition is left alone.
+    if (win32::ExitGate::Closing())
+      StayUntilTheProcessEnds(guard);
   }
   --conditionWaiters_;
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -106,6 +107,15 @@ bool Runs(pid_t id)
   std::getline(stat, text);
   const size_t close = text.rfind(')');
   return close == std::string::npos || text.compare(close, 3, ") Z") != 0;
+}
+
+// Whether a thread of this process is blocked in a futex wait (x86-64 system call 202).
+bool WaitsInFutex(pid_t thread)
+{
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::string call;
+  in >> call;
+  return call == "202";
 }
 
 template <typename Condition>
@@ -319,7 +329,9 @@ void RunApplicationThatExitsWhileWaiting(const std::string& given)
   });
   if (!scanning)
     std::_Exit(5);
-  std::thread([&harness, &application, message] {
+  std::atomic<pid_t> waiter{0};
+  std::thread([&harness, &application, &waiter, message] {
+    waiter = static_cast<pid_t>(::gettid());
     if (message == "closeds")
       harness.CloseSource(application);
     else
@@ -327,6 +339,15 @@ void RunApplicationThatExitsWhileWaiting(const std::string& given)
     // Reached only if the source let the thread go, which it may not while it scans.
     std::_Exit(6);
   }).detach();
+  // The exit comes once the thread waits in the source (which takes it a moment on a loaded
+  // machine): blocked for a while.
+  int blocked = 0;
+  const bool waiting = Within(std::chrono::seconds(60), [&] {
+    blocked = waiter != 0 && WaitsInFutex(waiter) ? blocked + 1 : 0;
+    return blocked >= 10;
+  });
+  if (!waiting)
+    std::_Exit(7);
   std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
   std::ofstream(harness.Folder().parent_path() / "exit-at")
       << Clock::now().time_since_epoch().count();

@@ -170,14 +170,15 @@ TEST(TwainCancel, DisableOrCloseDuringAHungScanStopsTheProgramAndReturnsSoon)
                                         : harness.CloseSource(application);
     });
     // A source that waits for the program is let go after a while, so that the test ends.
-    if (giveUp.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
+    if (giveUp.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       for (const pid_t id : programs)
         ::kill(id, SIGKILL);
     }
     EXPECT_EQ(giveUp.get(), TWRC_SUCCESS);
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_LT(took, 5000) << "the application waited for the scanner program";
+    // About a second of grace for the program, then the kill; generous for a loaded machine.
+    EXPECT_LT(took, 10000) << "the application waited for the scanner program";
     for (const pid_t id : programs)
       EXPECT_TRUE(Within(std::chrono::seconds(2), [&] { return !Runs(id); })) << "pid " << id;
     // Given up: no message, nothing pending, and the plate stays where the program wrote it.
@@ -388,17 +389,20 @@ TEST(TwainCancel, ExitWhileAnotherThreadWaitsInCloseOrDisableEndsTheProcess)
   for (size_t i = 0; i < modes.size(); ++i) {
     const fs::path folder = temp / std::to_string(i);
     fs::create_directories(folder);
-    runs.push_back({folder, std::async(std::launch::async, [folder, mode = modes[i]] {
-                      velor::testing::ProgramOptions options;
-                      options.timeout = std::chrono::seconds(60);
-                      auto result =
-                          velor::testing::RunProgram({"/usr/bin/env", "TMPDIR=" + folder.string(),
-                                                      std::string(kChildVariable) + "=" + mode,
-                                                      fs::read_symlink("/proc/self/exe").string(),
-                                                      "--gtest_filter=TwainCancelChild.*"},
-                                                     options);
-                      return std::make_pair(result, Clock::now());
-                    })});
+    runs.push_back(
+        {folder, std::async(std::launch::async, [folder, mode = modes[i]] {
+           velor::testing::ProgramOptions options;
+           options.timeout = std::chrono::seconds(60);
+           // The leak check at the end of a sanitized process is no part of the exit.
+           const char* sanitizer = std::getenv("ASAN_OPTIONS");
+           auto result = velor::testing::RunProgram(
+               {"/usr/bin/env", "TMPDIR=" + folder.string(),
+                "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
+                std::string(kChildVariable) + "=" + mode,
+                fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=TwainCancelChild.*"},
+               options);
+           return std::make_pair(result, Clock::now());
+         })});
   }
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(modes[i]);

@@ -24,6 +24,7 @@
 #include "testing/TwainHarness.h"
 
 namespace twain_cancel_test {
+namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -421,4 +422,5 @@ TEST(TwainCancel, ExitWhileAnotherThreadWaitsInCloseOrDisableEndsTheProcess)
   fs::remove_all(temp, error);
 }
 
+} // namespace
 } // namespace twain_cancel_test

@@ -2,6 +2,8 @@
 
 #include "acquisition/interface/CapabilityIds.h"
 #include "platform/win32/MessageQueue.h"
+#include "pluginhost/AcquisitionStop.h"
+#include "pluginhost/DevicePlugin.h"
 #include "pluginhost/IDevice.h"
 #include "pluginhost/ImagePlugin.h"
 #include "pluginhost/_3DAcquisitionPlugin.h"
@@ -120,6 +122,7 @@ void AcquisitionPlugin::OnPluginEvent(int32_t context, int32_t event)
     // The plug-in clears the cell before answering, so a refused read counts as disabled.
     uint32_t state = 1;
     GetSensorState(&state);
+    NoteSensorState(dynamic_cast<DevicePlugin*>(Device()), GetObjectId(), state);
     listenerEvent = state != 0 ? kListenerSensorEnabled : kListenerSensorDisabled;
   }
   NotifyListeners(listenerEvent, 0, nullptr);

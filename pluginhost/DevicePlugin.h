@@ -55,6 +55,12 @@ public:
   bool Bind();
   // Closes the plug-in when bound, frees the module and drops the acquisition objects.
   bool Unbind();
+  // The plug-in's SetCapability export (null when not bound), for a call from another thread
+  // that must not touch the reference counts (AcquisitionStop).
+  velor::acquisition::SetCapabilityFunction SetCapabilityExport() const
+  {
+    return wrapper_.SetCapability;
+  }
   void LockMutex() { mutex_.Enter(); }
   void UnlockMutex() { mutex_.Leave(); }
 

@@ -22,6 +22,10 @@ void CTwainCR::PrepareAcquisition()
 
 TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
 {
+  CDSCore::BeginAcquisition();
+  // Given up before this thread got here: the stop asked then was cleared just now.
+  if (AcquisitionCancelled())
+    CDSCore::CancelAcquisition();
   if (!dataSource_.Open(parent))
     return 1;
   // Only channels of the plate scanners, and none that answers the 0x10018 query.
@@ -37,4 +41,9 @@ TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)
   }
   dataSource_.CloseDevices();
   return acquired ? 0 : 1;
+}
+
+void CTwainCR::CancelAcquisition()
+{
+  CDSCore::CancelAcquisition();
 }

@@ -26,6 +26,9 @@ public:
 
   CRDataSource& GetDataSource() { return dataSource_; }
 
+protected:
+  void CancelAcquisition() override;
+
 private:
   CRDataSource dataSource_;
 };

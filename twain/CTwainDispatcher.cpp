@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <exception>
@@ -69,6 +70,16 @@ namespace {
 // callback) must not wait for the acquisition it is part of.
 thread_local bool tOnAcquisitionThread = false;
 
+// For an application thread that comes to wait for the acquisition, or waits for it, while the
+// process exits: the exit is tearing the source down under it, so it touches nothing of it any
+// more. The process ends around it.
+[[noreturn]] void StayUntilTheProcessEnds(std::unique_lock<std::recursive_mutex>& guard)
+{
+  guard.unlock();
+  for (;;)
+    pause();
+}
+
 // A new reference to the loaded module holding the address; null when there is none to take.
 void* ReferenceModuleOf(const void* address)
 {
@@ -79,6 +90,7 @@ void* ReferenceModuleOf(const void* address)
   return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
 }
 
+// A new reference to the module holding this code; null when there is none to take.
 void* ReferenceThisModule()
 {
   return ReferenceModuleOf(reinterpret_cast<const void*>(&ReferenceThisModule));
@@ -154,19 +166,23 @@ void AcquisitionThreadAccess::Run(AcquisitionThreadStart& start)
   // The exit waits for this work (promised by the thread that started this one); the plug-ins
   // have gates of their own.
   win32::ExitGate::Work work{win32::ExitGate::Promised{}};
+  bool settled = false;
   try {
-    dispatcher.RunAcquisition(start.parent);
+    dispatcher.RunAcquisition(start.parent, settled);
   } catch (...) {
     // RunAcquisition turns every failure of the acquisition into a message; what is left (a
     // failed trace) has nobody to tell.
   }
   std::lock_guard<std::recursive_mutex> guard(dispatcher.lock_);
+  if (!settled)
+    --dispatcher.undecidedAcquisitions_;
   --dispatcher.runningAcquisitions_;
-  dispatcher.acquisitionEnded_.notify_all();
+  dispatcher.AcquisitionChanged().notify_all();
 }
 
 CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
 {
+  new (conditionStorage_) std::condition_variable_any();
   Register(DG_CONTROL, DAT_IDENTITY, MSG_GET, &CTwainDispatcher::GetIdentity);
   Register(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &CTwainDispatcher::OpenDataSource);
   Register(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &CTwainDispatcher::CloseDataSource);
@@ -204,12 +220,21 @@ CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
 CTwainDispatcher::~CTwainDispatcher()
 {
   WaitForAcquisition();
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (conditionWaiters_ == 0)
+    AcquisitionChanged().~condition_variable_any();
 }
 
 int32_t CTwainDispatcher::GetState() const
 {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return state_;
+}
+
+bool CTwainDispatcher::AcquisitionCancelled() const
+{
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return cancelAcquisition_;
 }
 
 TW_UINT16 CTwainDispatcher::GetConditionCode() const
@@ -275,12 +300,19 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
         (origin == nullptr || origin->Id != applicationIdentity_.Id)) {
       return TWRC_FAILURE;
     }
-    if (leavesAcquisition && runningAcquisitions_ > 0 && !tOnAcquisitionThread) {
-      // The application gives up the acquisition: its images must not become pending. The
-      // plug-ins are not interrupted; the triplet waits for them, without the lock, which the
-      // acquisition needs to end.
+    if (leavesAcquisition && undecidedAcquisitions_ > 0 && !tOnAcquisitionThread) {
+      // The application gives up the acquisition: its images must not become pending, and the
+      // plug-ins are asked to stop (a scanner program is stopped as at its time-out). The
+      // triplet waits for them, without the lock, which the acquisition needs to end. A thread
+      // that has decided already is not waited for: it may be inside the application's
+      // callback, waiting for this very thread.
+      if (win32::ExitGate::Closing())
+        StayUntilTheProcessEnds(guard);
       cancelAcquisition_ = true;
-      AwaitAcquisitionEnd(guard);
+      guard.unlock();
+      CancelAcquisition();
+      guard.lock();
+      AwaitNone(guard, undecidedAcquisitions_);
     }
     const Handler handler = FindHandler(dataGroup, dataArgumentType, message);
     if (handler == nullptr) {
@@ -302,16 +334,24 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
 void CTwainDispatcher::WaitForAcquisition()
 {
   std::unique_lock<std::recursive_mutex> guard(lock_);
-  AwaitAcquisitionEnd(guard);
+  AwaitNone(guard, runningAcquisitions_);
 }
 
-void CTwainDispatcher::AwaitAcquisitionEnd(std::unique_lock<std::recursive_mutex>& guard)
+void CTwainDispatcher::AwaitNone(std::unique_lock<std::recursive_mutex>& guard,
+                                 const int32_t& counter)
 {
-  if (tOnAcquisitionThread) {
+  if (tOnAcquisitionThread || win32::ExitGate::Closing()) {
     return;
   }
-  acquisitionEnded_.wait(
-      guard, [this] { return runningAcquisitions_ == 0 || win32::ExitGate::Closing(); });
+  ++conditionWaiters_;
+  while (counter > 0) {
+    AcquisitionChanged().wait(guard);
+    // An application thread that waited in MSG_CLOSEDS while another called exit stays
+    // counted, so that the condition is left alone.
+    if (win32::ExitGate::Closing())
+      StayUntilTheProcessEnds(guard);
+  }
+  --conditionWaiters_;
 }
 
 bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
@@ -332,11 +372,12 @@ bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
     }
     return false;
   }
-  // Nobody joins it: its end is told through acquisitionEnded_, and it leaves the module
+  // Nobody joins it: its end is told through the condition, and it leaves the module
   // after that.
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
   ++runningAcquisitions_;
+  ++undecidedAcquisitions_;
   // An exit from the moment the thread is started on waits for it: the gate goes after every
   // static of the module, now and later, and counts the thread's work from here.
   win32::ExitGate::Arm();
@@ -346,6 +387,7 @@ bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
   if (error != 0) {
     win32::ExitGate::Withdraw();
     --runningAcquisitions_;
+    --undecidedAcquisitions_;
     if (start->module != nullptr) {
       dlclose(start->module);
     }
@@ -376,7 +418,7 @@ TW_UINT16 CTwainDispatcher::AcquireOrFail(TW_HANDLE parent, PendingImageList& im
   return 1;
 }
 
-void CTwainDispatcher::RunAcquisition(TW_HANDLE parent)
+void CTwainDispatcher::RunAcquisition(TW_HANDLE parent, bool& settled)
 {
   PendingImageList images;
   TW_UINT16 failure = TWCC_SUCCESS;
@@ -384,6 +426,10 @@ void CTwainDispatcher::RunAcquisition(TW_HANDLE parent)
   Notice notice;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    // Decided: from here on a MSG_DISABLEDS or MSG_CLOSEDS no longer waits for this thread.
+    settled = true;
+    --undecidedAcquisitions_;
+    AcquisitionChanged().notify_all();
     if (cancelAcquisition_ || state_ != kStateEnabled) {
       // Disabled or closed meanwhile: these images belong to nobody now.
       VX_TRACE(TraceLog::INFORMATION)
@@ -657,6 +703,9 @@ CTwainDispatcher::Notice CTwainDispatcher::TakeNotice()
     notice.source = sourceIdentity_;
     notice.application = applicationIdentity_;
     notice.entry = managerEntry_.DSM_Entry;
+    if (notice.entry != nullptr) {
+      notice.entryModule = ReferenceModuleOf(reinterpret_cast<const void*>(notice.entry));
+    }
   }
   return notice;
 }
@@ -675,6 +724,9 @@ void CTwainDispatcher::SendToManager(Notice& notice)
   if (notice.entry != nullptr) {
     ReportSend(message, notice.entry(&notice.source, &notice.application, DG_CONTROL, DAT_NULL,
                                      message, nullptr));
+    if (notice.entryModule != nullptr) {
+      dlclose(notice.entryModule);
+    }
     return;
   }
   // An older manager gave no entry. It is already loaded in this process: loading it by name

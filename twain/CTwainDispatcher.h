@@ -1,10 +1,12 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "platform/twainabi/TwainDefinitions.h"
 #include "twain/PendingImage.h"
@@ -55,9 +57,9 @@ public:
   TW_UINT16 Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
                      TW_UINT16 message, TW_MEMREF data);
 
-  // Waits until a running acquisition is over and its message has been sent; returns at once on
-  // the acquisition thread, and once the process has begun to exit (the acquisition then stops
-  // where it is and never ends).
+  // Waits until every acquisition thread has ended (its message sent); returns at once on the
+  // acquisition thread, and once the process has begun to exit (the acquisition then stops where
+  // it is and never ends).
   void WaitForAcquisition();
 
   int32_t GetState() const;
@@ -75,6 +77,12 @@ protected:
   // Copies the bitmap into a new global block for the application; false when the block cannot
   // be made. Derived classes may stand in for the allocation.
   virtual bool PackDib(VXBitmap& bitmap, TW_HANDLE& dib);
+  // Asks the running acquisition to stop soon (the application disabled or closed the source
+  // during it): called on the application's thread without the lock; Acquire then returns
+  // early, its images belonging to nobody. Nothing by default.
+  virtual void CancelAcquisition() {}
+  // Whether the application gave up the running acquisition (any thread).
+  bool AcquisitionCancelled() const;
 
 private:
   using Handler = TW_UINT16 (CTwainDispatcher::*)(TwainTriplet& triplet);
@@ -92,6 +100,10 @@ private:
     alignas(8) TW_IDENTITY source{};
     alignas(8) TW_IDENTITY application{};
     DSMENTRYPROC entry = nullptr;
+    // A reference to the module holding the entry, taken with the notice and dropped once it was
+    // sent: a thread that is no longer waited for may send it while the application closes the
+    // source and unloads the manager.
+    void* entryModule = nullptr;
   };
   Notice TakeNotice();
   static void SendToManager(Notice& notice);
@@ -100,12 +112,21 @@ private:
   // Starts the acquisition thread (with the lock held); false when it cannot be started.
   bool StartAcquisitionThread(TW_HANDLE parent);
   // The acquisition thread's body: acquires, then makes the images pending and says so. Nothing
-  // thrown on the way leaves it: it becomes a failed acquisition.
-  void RunAcquisition(TW_HANDLE parent);
+  // thrown on the way leaves it: it becomes a failed acquisition. settled is set (under the lock)
+  // once the acquisition's outcome is decided, before its message goes to the application.
+  void RunAcquisition(TW_HANDLE parent, bool& settled);
   TW_UINT16 AcquireOrFail(TW_HANDLE parent, PendingImageList& images, TW_UINT16& failure);
-  // Waits (with the lock held once) until no acquisition runs, unless called on an acquisition
-  // thread (an application answering our message from its callback) or during the exit.
-  void AwaitAcquisitionEnd(std::unique_lock<std::recursive_mutex>& guard);
+  // Waits (with the lock held once) until the counter is 0, unless called on an acquisition
+  // thread (an application answering our message from its callback) or during the exit. A thread
+  // that waited here when the exit began never returns: the process ends around it.
+  void AwaitNone(std::unique_lock<std::recursive_mutex>& guard, const int32_t& counter);
+  // The acquisitions' condition. A thread may still wait on it when the process exits (an
+  // application's second thread in MSG_CLOSEDS): it is then left to the end of the process, as
+  // destroying a condition under a waiter would block the exit for good.
+  std::condition_variable_any& AcquisitionChanged()
+  {
+    return *std::launder(reinterpret_cast<std::condition_variable_any*>(conditionStorage_));
+  }
   void NoteImagesArrived();
   friend struct AcquisitionThreadAccess;
 
@@ -163,10 +184,17 @@ private:
   // Orders the application's triplets and the end of the acquisition; recursive because the
   // application may answer a message sent from inside one of its own calls.
   mutable std::recursive_mutex lock_;
-  std::condition_variable_any acquisitionEnded_;
+  alignas(std::condition_variable_any) std::byte
+      conditionStorage_[sizeof(std::condition_variable_any)];
+  // Threads waiting on the condition (guarded by lock_).
+  int32_t conditionWaiters_ = 0;
   // Acquisition threads that have not yet ended: a thread whose application disabled the source
   // from inside its message may still be on its way out when the next one starts.
   int32_t runningAcquisitions_ = 0;
+  // Acquisitions whose outcome is not yet decided. Once decided, the thread only tells the
+  // application (whose callback may wait for the application's other threads): MSG_DISABLEDS and
+  // MSG_CLOSEDS wait for these alone.
+  int32_t undecidedAcquisitions_ = 0;
   bool cancelAcquisition_ = false;
   TW_UINT16 queuedMessage_ = MSG_NULL;
   bool showUI_ = false;

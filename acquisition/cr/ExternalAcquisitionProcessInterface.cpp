@@ -87,6 +87,10 @@ bool ExternalAcquisitionProcessInterface::RunExternalAcquisition(const PatientDa
   if (!GetApplicationPathName(path) || !GetTempDir(folder) ||
       !BuildCommandLine(arguments, patient) || !PrepareImageFolder(folder))
     return false;
+  if (StopRequested()) {
+    VX_TRACE(TraceLog::INFORMATION)("The acquisition was given up before its program started");
+    return false;
+  }
   uint32_t exitCode = 0;
   if (!LaunchProcess(exitCode, path, arguments))
     return false;
@@ -146,8 +150,12 @@ bool ExternalAcquisitionProcessInterface::LaunchProcess(uint32_t& exitCode, cons
     win32::ExitGate::Checkpoint();
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    if (waited.count() >= limitMs) {
-      VX_TRACE(TraceLog::ERROR)
+    const bool givenUp = StopRequested();
+    if (givenUp || waited.count() >= limitMs) {
+      if (givenUp)
+        VX_TRACE(TraceLog::ERROR)("The acquisition was given up: the process is stopped");
+      else
+        VX_TRACE(TraceLog::ERROR)
       ("Process did not end within %u s and is stopped", limitMs / 1000);
       process.Terminate();
       process.Wait(5000);

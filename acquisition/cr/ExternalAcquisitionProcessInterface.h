@@ -26,11 +26,15 @@ public:
   virtual bool CollectImages(const std::string& folder, uint32_t count) = 0;
   // Starts the program (its path quoted, the arguments as given, no shell) and waits for it.
   // The exit code is the number of images it announces; one above 1000 counts as none. A program
-  // ended by an exception (a crash) or stopped after the longest wait fails the launch.
+  // ended by an exception (a crash), stopped after the longest wait or stopped because the host
+  // gave up the acquisition fails the launch.
   virtual bool LaunchProcess(uint32_t& exitCode, const std::string& path,
                              const std::string& arguments);
   virtual bool PrepareImageFolder(const std::string& folder) = 0;
   virtual bool GetProgramVersion(std::string& name, std::string& version, std::string& date);
+  // Whether the host gave up the acquisition: the program is not started, or is stopped as at
+  // the longest wait, and the acquisition fails.
+  virtual bool StopRequested() const { return false; }
   // The sequence with the device's current patient.
   virtual bool RunExternalAcquisition(AcquisitionDevice& device);
 

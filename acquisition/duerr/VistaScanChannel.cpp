@@ -202,19 +202,25 @@ bool VistaScanChannel::LaunchProcess(uint32_t& exitCode, const std::string& path
     uint32_t waited = 0;
     uint32_t result = win32::WAIT_TIMEOUT;
     win32::ExitGate::Arm();
-    while (waited < limitMs && (result = config.Wait(std::min(kWaitSliceMs, limitMs - waited))) ==
-                                   win32::WAIT_TIMEOUT) {
+    while (waited < limitMs && !StopRequested() &&
+           (result = config.Wait(std::min(kWaitSliceMs, limitMs - waited))) ==
+               win32::WAIT_TIMEOUT) {
       waited += kWaitSliceMs;
       win32::ExitGate::Checkpoint();
     }
     if (result != win32::WAIT_OBJECT_0) {
       if (!ours) {
         VX_TRACE(TraceLog::ERROR)
-        ("%s (%d) did not end within %u s; this process did not start it, so it goes on",
-         kConfigProgram, static_cast<int>(config.Id()), limitMs / 1000);
+        ("%s (%d) %s; this process did not start it, so it goes on", kConfigProgram,
+         static_cast<int>(config.Id()),
+         StopRequested() ? "is no longer waited for: the acquisition was given up"
+                         : "did not end in time");
         return false;
       }
-      VX_TRACE(TraceLog::ERROR)
+      if (StopRequested())
+        VX_TRACE(TraceLog::ERROR)("The acquisition was given up: %s is stopped", kConfigProgram);
+      else
+        VX_TRACE(TraceLog::ERROR)
       ("%s did not end within %u s and is stopped", kConfigProgram, limitMs / 1000);
       config.Terminate();
       config.Wait(5000);

@@ -29,6 +29,7 @@ public:
   // .bmp, .dat, .txt) when its DICOM file was written; otherwise the files stay.
   virtual void DeleteScanFiles(ImageWord image, ImageWord base);
 
+  bool StopRequested() const override { return AcquisitionChannel::StopRequested(); }
   bool GetApplicationPathName(std::string& path) override;
   bool GetTempDir(std::string& folder) override;
   bool BuildCommandLine(std::string& arguments,

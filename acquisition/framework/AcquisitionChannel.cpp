@@ -153,7 +153,7 @@ bool AcquisitionChannel::Detach(PatientDataSet*)
 
 bool AcquisitionChannel::Acquire()
 {
-  const uint32_t savedState = sensorState_;
+  const uint32_t savedState = GetSensorState();
   bool result = false;
   if (!device_ || !device_->CheckImageDirectory(device_->GetImageFolder(), GetMinimumFreeSpace())) {
     VX_TRACE(TraceLog::ERROR)("Problem with working directory \n");
@@ -322,7 +322,7 @@ int32_t AcquisitionChannel::GetCapability(int32_t capability, int32_t valueType,
     if (valueType != ValueType::UI4) {
       return 0;
     }
-    WriteUInt32(buffer, sensorState_);
+    WriteUInt32(buffer, GetSensorState());
     return 1;
   case Capability::SensorOption:
     if (valueType != ValueType::UI4) {
@@ -397,6 +397,14 @@ int32_t AcquisitionChannel::SetCapability(int32_t capability, int32_t valueType,
     return valueType == ValueType::UI4 && postCorrections_ && SetCorrectionFlags(ReadUInt32(value))
                ? 1
                : 0;
+  case Capability::SensorState:
+    // Only the channel itself enables the sensor, when it acquires; the host may disable it,
+    // which gives up the running acquisition.
+    if (valueType != ValueType::UI4 || ReadUInt32(value) == SensorState::Enabled) {
+      return 0;
+    }
+    RequestStop();
+    return 1;
   case Capability::SensorOption:
     return valueType == ValueType::UI4 && SetSensorOption(ReadUInt32(value)) ? 1 : 0;
   case Capability::ChannelValue10009:
@@ -459,13 +467,20 @@ bool AcquisitionChannel::Execute1000F()
 
 bool AcquisitionChannel::SetSensorState(uint32_t state)
 {
-  if (state == sensorState_) {
-    return true;
+  {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    if (state == sensorState_) {
+      return true;
+    }
+    sensorState_ = state;
+    if (state == SensorState::Enabled) {
+      stopRequested_ = false;
+    }
   }
   VX_TRACE(TraceLog::INFORMATION)
   ("%s set sensor state : %s", GetName().c_str(),
    state != SensorState::Enabled ? "Disabled" : "Enabled");
-  sensorState_ = state;
+  // Told without the lock: the host may ask the stop from inside the event.
   if (device_) {
     device_->ThrowEvent(channelId_, AcquisitionEvent::SensorStateChanged);
   }
@@ -514,6 +529,30 @@ bool AcquisitionChannel::ApplyInverseLut(BufferTools* tools, VXBuffer2D& image)
     return false;
   }
   return true;
+}
+
+uint32_t AcquisitionChannel::GetSensorState() const
+{
+  std::lock_guard<std::mutex> guard(stateLock_);
+  return sensorState_;
+}
+
+void AcquisitionChannel::RequestStop()
+{
+  std::lock_guard<std::mutex> guard(stateLock_);
+  if (sensorState_ != SensorState::Enabled) {
+    return;
+  }
+  if (!stopRequested_) {
+    VX_TRACE(TraceLog::INFORMATION)("The host gave up the acquisition");
+  }
+  stopRequested_ = true;
+}
+
+bool AcquisitionChannel::StopRequested() const
+{
+  std::lock_guard<std::mutex> guard(stateLock_);
+  return stopRequested_;
 }
 
 } // namespace velor::acquisition

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -98,7 +99,15 @@ public:
   virtual bool SetPointer1000E(void* pointer);
   virtual bool Execute1000F();
 
+  // Stores the state and tells the host (event 3) when it changed. Enabled starts an
+  // acquisition that no stop has been asked of yet.
   bool SetSensorState(uint32_t state);
+  // The host gives up the running acquisition (a set of the sensor state to disabled, which may
+  // come from any thread): the device-specific acquisition ends soon, as a failed one. Nothing
+  // happens while no acquisition runs.
+  void RequestStop();
+  // Whether the host gave up the running acquisition.
+  bool StopRequested() const;
   void EnablePostCorrections(bool on);
   void MakeImageFileName(std::string& name, ObjectId imageId);
   bool ApplyInverseLut(BufferTools* tools, VXBuffer2D& image);
@@ -125,7 +134,7 @@ public:
   AcquisitionDevice* GetDevice() const { return device_; }
   VemraDental::DataModule::SeriesDataRow* GetSeriesRow() const { return seriesRow_; }
   VemraDental::DataModule::EquipmentDataRow* GetEquipmentRow() const { return equipmentRow_; }
-  uint32_t GetSensorState() const { return sensorState_; }
+  uint32_t GetSensorState() const;
   uint32_t GetCorrectionFlags() const { return correctionFlags_; }
   bool ArePostCorrectionsEnabled() const { return postCorrections_; }
 
@@ -142,7 +151,11 @@ private:
   AcquisitionDevice* device_ = nullptr;
   VemraDental::DataModule::SeriesDataRow* seriesRow_ = nullptr;
   VemraDental::DataModule::EquipmentDataRow* equipmentRow_ = nullptr;
+  // The sensor state and the stop asked of the acquisition that it marks as running; guarded by
+  // stateLock_, as the host asks the stop from another thread.
+  mutable std::mutex stateLock_;
   uint32_t sensorState_ = 1;
+  bool stopRequested_ = false;
   uint32_t sensorOption_ = 0;
   uint32_t value1000A_ = 1;
   bool postCorrections_ = false;

@@ -138,6 +138,10 @@ int32_t AcquisitionStudy::SetCapability(AcquisitionDevice* device, ObjectId obje
     AcquisitionChannel* channel = FindChannel(ChannelOf(objectId));
     return channel && valueType == ValueType::UI4 && channel->KeepImageSource(objectId) ? 1 : 0;
   }
+  // A channel's own sensor state: set through the channel's id alone.
+  if (capability == Capability::SensorState && !IsKind(objectId, ObjectKind::Channel)) {
+    return 0;
+  }
   if (!IsKind(objectId, ObjectKind::Study)) {
     int32_t result = 0;
     const ObjectId channelId = ChannelOf(objectId);

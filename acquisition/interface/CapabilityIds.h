@@ -123,7 +123,7 @@ inline constexpr std::array<CapabilityEntry, 51> kCapabilityTable = {{
     {ObjectKind::Channel, Capability::Name, ValueType::String, true, false},
     {ObjectKind::Channel, Capability::Channels, kAnyValueType, true, false},
     {ObjectKind::Channel, Capability::CorrectionFlags, ValueType::UI4, true, true},
-    {ObjectKind::Channel, Capability::SensorState, ValueType::UI4, true, false},
+    {ObjectKind::Channel, Capability::SensorState, ValueType::UI4, true, true},
     {ObjectKind::Channel, Capability::SensorOption, ValueType::UI4, true, true},
     {ObjectKind::Channel, Capability::ChannelText10008, ValueType::String, true, false},
     {ObjectKind::Channel, Capability::ChannelValue10009, ValueType::UI4, true, true},

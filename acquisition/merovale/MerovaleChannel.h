@@ -25,6 +25,7 @@ public:
   std::string GetName() override;
   int GetModality(ImageWord imageSource) override;
 
+  bool StopRequested() const override { return AcquisitionChannel::StopRequested(); }
   bool GetApplicationPathName(std::string& path) override;
   bool GetTempDir(std::string& folder) override;
   bool BuildCommandLine(std::string& arguments,

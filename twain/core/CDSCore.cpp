@@ -10,6 +10,7 @@
 #include "platform/win32/ExitGate.h"
 #include "platform/win32/MessageBox.h"
 #include "pluginhost/AcquisitionParametersValidation.h"
+#include "pluginhost/AcquisitionStop.h"
 #include "pluginhost/AutoAddRef_IDMCountRefBase.h"
 #include "pluginhost/CAutoLockList.h"
 #include "pluginhost/DeviceManager.h"
@@ -117,6 +118,9 @@ bool CDSCore::StartAcquisition(AcquisitionParametersValidation* validation,
 {
   const DeviceList devices = GetDevices();
   for (DevicePlugin* device : devices) {
+    // Given up by the application: no further device starts.
+    if (AcquisitionsStopped())
+      break;
     AutoAddRef_IDMCountRefBase hold(device);
     CAutoLockList lock(device);
     IPatient* patient = device->GetPatient();
@@ -136,15 +140,32 @@ bool CDSCore::StartAcquisition(AcquisitionParametersValidation* validation,
       // wait for it, and the plug-in guards its own statics.
       win32::ExitGate::Away plugin;
       acquired = acquisition->Acquire();
+      AcquisitionReturned();
     }
     // Statics first made by the acquisition go after the gate at exit.
     win32::ExitGate::Arm();
+    if (AcquisitionsStopped()) {
+      // Nobody takes these images: what the plug-in stored and the scanner program wrote stays
+      // on disk, as after a failed acquisition, and the user who gave it up is not told.
+      VX_TRACE(TraceLog::INFORMATION)("StartAcquisition: the acquisition was given up");
+      break;
+    }
     const size_t before = pending.size();
     const size_t unusable = CollectImages(*this, *acquisition, pending);
     if (!acquired || unusable > 0)
       TellImagesFailed(pending.size() - before, acquired, unusable);
   }
   return !pending.empty();
+}
+
+void CDSCore::CancelAcquisition()
+{
+  StopAcquisitions();
+}
+
+void CDSCore::BeginAcquisition()
+{
+  BeginAcquisitions();
 }
 
 bool CDSCore::CloseDevices()

@@ -31,6 +31,12 @@ public:
   bool StartAcquisition(AcquisitionParametersValidation* validation, PendingImageList& pending);
   // Closes every device and unloads them all.
   bool CloseDevices();
+  // Any thread: the running acquisition is given up. The plug-in acquiring stops soon (its
+  // scanner program stopped), as a failed acquisition; no further device starts, and
+  // StartAcquisition takes no image. Holds until BeginAcquisition.
+  static void CancelAcquisition();
+  // On the acquiring thread, before Open: a new acquisition, not given up.
+  static void BeginAcquisition();
 
   // Reads one acquired file into a finished image; the pixel spacing is written as soon as the
   // file has yielded an instance.

@@ -355,10 +355,12 @@ TEST_F(PluginModuleTest, EveryCapabilityOfTheTable)
               row.valueType == valueType);
     });
   };
-  // The channel reports its own value 0x1000A whatever a channel's hook does with a setting.
+  // The channel reports its own value 0x1000A whatever a channel's hook does with a setting, and
+  // its own sensor state (a set to disabled only gives up a running acquisition).
   const auto readsBack = [](const CapabilityEntry& row) {
     return row.readable && row.writable && row.valueType != kAnyValueType &&
-           !(row.kind == ObjectKind::Channel && row.capability == Capability::ChannelValue1000A);
+           !(row.kind == ObjectKind::Channel && (row.capability == Capability::ChannelValue1000A ||
+                                                 row.capability == Capability::SensorState));
   };
 
   for (const CapabilityEntry& row : kCapabilityTable) {

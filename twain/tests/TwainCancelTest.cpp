@@ -1,0 +1,426 @@
+// An application that gives up a scan or waits while the source scans: MSG_DISABLEDS and
+// MSG_CLOSEDS during a scan whose scanner program hangs stop the program and return soon; an exit
+// while another application thread waits in them ends the process; and a callback that waits for
+// the application's main thread, which transfers and disables meanwhile, does not lock the two.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/RunProgram.h"
+#include "testing/TwainHarness.h"
+
+namespace twain_cancel_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kChildVariable = "VELOR_TEST_CANCEL_CHILD";
+
+fs::path PluginFolder(const TwainHarness& harness)
+{
+  return harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
+}
+
+// The simulated Merovale scanner program, laid out anew with the given scenario.
+void LayOutMerovale(const TwainHarness& harness, const std::string& scenario)
+{
+  const fs::path file = harness.Folder() / "scenario.ini";
+  std::ofstream(file) << scenario;
+  const std::string programs = VELOR_DEVICE_PROGRAMS;
+  ASSERT_EQ(RunCommand({programs + "/DeviceSetup", "merovale", programs, file.string()}), 0);
+}
+
+// The Merovale plug-in with its simulated scanner program.
+void InstallMerovale(const TwainHarness& harness, const std::string& scenario)
+{
+  const fs::path folder = PluginFolder(harness);
+  fs::create_directories(folder);
+  fs::copy_file(VELOR_MEROVALE_PLUGIN, folder / "MerovalePlugin.so",
+                fs::copy_options::overwrite_existing);
+  fs::copy_file(VELOR_DCMACC, folder / "dcmacc32.so", fs::copy_options::overwrite_existing);
+  std::ofstream(folder / "AcqConfiguration.xml")
+      << "<?xml version=\"1.0\"?>\n<AcqDevices><devices><device id=\"MerovalePlugin.dll\">"
+      << "<sensortypes><sensortype id=\"CR\"/></sensortypes></device></devices></AcqDevices>\n";
+  LayOutMerovale(harness, scenario);
+}
+
+TW_UINT16 SetNativeTransfer(TwainHarness& harness, TwainHarness::Application& application)
+{
+  TW_CAPABILITY capability{};
+  capability.Cap = ICAP_XFERMECH;
+  capability.ConType = TWON_ONEVALUE;
+  capability.hContainer = std::calloc(1, sizeof(TW_ONEVALUE));
+  auto* value = static_cast<TW_ONEVALUE*>(capability.hContainer);
+  value->ItemType = TWTY_UINT16;
+  value->Item = TWSX_NATIVE;
+  const TW_UINT16 result =
+      harness.Call(application, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+  std::free(capability.hContainer);
+  return result;
+}
+
+std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& name)
+{
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->path().filename() == name)
+      found.push_back(it->path());
+  }
+  return found;
+}
+
+// The ids of the hung scanner program and of the helper it started, once it wrote them.
+std::vector<pid_t> ScannerProcesses(const TwainHarness& harness)
+{
+  std::vector<pid_t> ids;
+  for (const fs::path& file : FilesNamed(harness.Folder() / "root", "pids.txt")) {
+    std::ifstream in(file);
+    for (pid_t id = 0; in >> id;)
+      ids.push_back(id);
+  }
+  return ids;
+}
+
+bool Runs(pid_t id)
+{
+  if (::kill(id, 0) != 0)
+    return errno != ESRCH;
+  // A process that ended but was not yet reaped by its parent has ended too.
+  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const size_t close = text.rfind(')');
+  return close == std::string::npos || text.compare(close, 3, ") Z") != 0;
+}
+
+// Whether a thread of this process is blocked in a futex wait (x86-64 system call 202).
+bool WaitsInFutex(pid_t thread)
+{
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::string call;
+  in >> call;
+  return call == "202";
+}
+
+template <typename Condition>
+bool Within(std::chrono::milliseconds limit, Condition condition)
+{
+  const auto deadline = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// ---- MSG_DISABLEDS and MSG_CLOSEDS during a scan whose program hangs -----------------------
+
+// The program writes its plate, starts a helper that ignores SIGTERM, then runs on.
+constexpr const char* kHungScan = "[Scenario]\nImages=1\nFault=hang\nHelper=1\n[Image1]\n"
+                                  "Kind=intraoral\nWidth=60\nHeight=80\nBits=12\n";
+// The scan after it: a plate of another size, so that it cannot be mistaken for the first one.
+constexpr const char* kNextScan = "[Scenario]\nImages=1\n[Image1]\nKind=intraoral\n"
+                                  "Width=44\nHeight=52\nBits=12\n";
+
+struct GiveUpCase
+{
+  const char* name;
+  TW_UINT16 message;
+};
+
+TEST(TwainCancel, DisableOrCloseDuringAHungScanStopsTheProgramAndReturnsSoon)
+{
+  const GiveUpCase cases[] = {{"MSG_DISABLEDS", MSG_DISABLEDS}, {"MSG_CLOSEDS", MSG_CLOSEDS}};
+  for (const GiveUpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwainHarness harness(VELOR_TWAIN_SOURCE);
+    ASSERT_NO_FATAL_FAILURE(InstallMerovale(harness, kHungScan));
+    TwainHarness::Application& application = harness.OpenedApplication();
+    ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+    ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
+    // The program has written its plate and hangs.
+    std::vector<pid_t> programs;
+    ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
+      programs = ScannerProcesses(harness);
+      return programs.size() == 2;
+    }));
+    const std::vector<fs::path> plates = FilesNamed(harness.Folder() / "root", "cr.raw");
+    ASSERT_EQ(plates.size(), 1u);
+
+    const auto start = Clock::now();
+    auto giveUp = std::async(std::launch::async, [&] {
+      return c.message == MSG_DISABLEDS ? harness.Disable(application)
+                                        : harness.CloseSource(application);
+    });
+    // A source that waits for the program is let go after a while, so that the test ends.
+    if (giveUp.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      for (const pid_t id : programs)
+        ::kill(id, SIGKILL);
+    }
+    EXPECT_EQ(giveUp.get(), TWRC_SUCCESS);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    // About a second of grace for the program, then the kill; generous for a loaded machine.
+    EXPECT_LT(took, 10000) << "the application waited for the scanner program";
+    for (const pid_t id : programs)
+      EXPECT_TRUE(Within(std::chrono::seconds(2), [&] { return !Runs(id); })) << "pid " << id;
+    // Given up: no message, nothing pending, and the plate stays where the program wrote it.
+    EXPECT_TRUE(harness.MessagesFor(application).empty());
+    EXPECT_TRUE(fs::exists(plates.front()));
+
+    // The next acquisition is a whole one, of its own plate alone (the kept plate is put aside
+    // as after any failed scan).
+    ASSERT_NO_FATAL_FAILURE(LayOutMerovale(harness, kNextScan));
+    if (c.message == MSG_CLOSEDS) {
+      ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+      ASSERT_EQ(harness.RegisterCallback(application), TWRC_SUCCESS);
+      ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+    }
+    ASSERT_EQ(harness.Enable(application, false), TWRC_SUCCESS);
+    EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_XFERREADY});
+    EXPECT_EQ(harness.PendingCount(application), 1);
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(harness.Call(application, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.ImageWidth, 44);
+    EXPECT_EQ(info.ImageLength, 52);
+    EXPECT_EQ(FilesNamed(harness.Folder() / "root", "cr.raw").size(), 1u);
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(harness.Call(application, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending),
+              TWRC_SUCCESS);
+    EXPECT_EQ(harness.Disable(application), TWRC_SUCCESS);
+    EXPECT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
+  }
+}
+
+// ---- A callback that waits for the application's main thread ----------------------------------
+
+struct ProtocolCase
+{
+  const char* name;
+  TW_UINT16 protocolMinor;
+};
+
+// The callback hands MSG_XFERREADY to the main thread and waits there until the main thread has
+// transferred both images and disabled the source.
+TEST(TwainCancel, ACallbackWaitingForTheMainThreadWhileItTransfersAndDisables)
+{
+  const ProtocolCase cases[] = {{"protocol 2.5", 5}, {"protocol 2.1", 1}};
+  for (const ProtocolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+    for (int i = 0; i < 2; ++i)
+      harness.StageImage(4, 3, 1, 255, std::vector<uint16_t>(12, static_cast<uint16_t>(40 * i)));
+    TwainHarness::Application& application = harness.AddApplication();
+    application.identity.ProtocolMinor = c.protocolMinor;
+    ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+    ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+    ASSERT_EQ(harness.RegisterCallback(application), TWRC_SUCCESS);
+    ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool handedOver = false;
+    bool mainDone = false;
+    bool callbackReturned = false;
+    harness.OnMessage(application, [&](TW_UINT16 message) {
+      if (message != MSG_XFERREADY)
+        return;
+      std::unique_lock<std::mutex> guard(lock);
+      handedOver = true;
+      changed.notify_all();
+      // Let go after a while, so that a source that waits for this thread does not hang the test.
+      changed.wait_for(guard, std::chrono::seconds(15), [&] { return mainDone; });
+      callbackReturned = true;
+      changed.notify_all();
+    });
+    TW_USERINTERFACE userInterface{};
+    ASSERT_EQ(
+        harness.Call(application, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &userInterface),
+        TWRC_SUCCESS);
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(60), [&] { return handedOver; }));
+    }
+
+    std::vector<std::string> calls;
+    for (int image = 0; image < 2; ++image) {
+      TW_IMAGEINFO info{};
+      calls.push_back("IMAGEINFO " + std::to_string(harness.Call(application, DG_IMAGE,
+                                                                 DAT_IMAGEINFO, MSG_GET, &info)));
+      TW_HANDLE bitmap = nullptr;
+      calls.push_back("IMAGENATIVEXFER " +
+                      std::to_string(harness.Call(application, DG_IMAGE, DAT_IMAGENATIVEXFER,
+                                                  MSG_GET, &bitmap)));
+      harness.FreeHandle(bitmap);
+      TW_PENDINGXFERS pending{};
+      calls.push_back("ENDXFER " +
+                      std::to_string(harness.Call(application, DG_CONTROL, DAT_PENDINGXFERS,
+                                                  MSG_ENDXFER, &pending)));
+    }
+    calls.push_back("DISABLEDS " + std::to_string(harness.Disable(application)));
+    bool disabledWhileCallbackWaited = false;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      disabledWhileCallbackWaited = !callbackReturned;
+      mainDone = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(disabledWhileCallbackWaited) << "MSG_DISABLEDS waited for the callback";
+
+    const std::string done = std::to_string(TWRC_XFERDONE);
+    const std::string success = std::to_string(TWRC_SUCCESS);
+    EXPECT_EQ(calls, (std::vector<std::string>{"IMAGEINFO " + success, "IMAGENATIVEXFER " + done,
+                                               "ENDXFER " + success, "IMAGEINFO " + success,
+                                               "IMAGENATIVEXFER " + done, "ENDXFER " + success,
+                                               "DISABLEDS " + success}));
+    // The scan thread leaves once the callback returns; the application closes as usual.
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      EXPECT_TRUE(
+          changed.wait_for(guard, std::chrono::seconds(30), [&] { return callbackReturned; }));
+    }
+    EXPECT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
+    EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_XFERREADY});
+    EXPECT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
+  }
+}
+
+// ---- Exit while another application thread waits in MSG_CLOSEDS or MSG_DISABLEDS -------------
+
+// In a process of its own (this program again): enable without user interface on a plug-in whose
+// scan goes on for ten minutes (and knows no stop), send MSG_CLOSEDS or MSG_DISABLEDS from a
+// second thread ("closeds@50": 50 ms later the main thread exits). The mark beside the harness's
+// folder holds the moment of the exit.
+void RunApplicationThatExitsWhileWaiting(const std::string& given)
+{
+  const size_t at = given.find('@');
+  const std::string message = given.substr(0, at);
+  const int exitAfterMs = std::stoi(given.substr(at + 1));
+  TwainHarness harness(VELOR_TWAIN_SOURCE);
+  const fs::path plugins = PluginFolder(harness);
+  fs::create_directories(plugins);
+  fs::copy_file(VELOR_SCRIPTED_PLUGIN, plugins / "Px5120Plugin.so");
+  std::ofstream(plugins / "Px5120Plugin.script") << "wait 600000\n";
+  TwainHarness::Application& application = harness.OpenedApplication();
+  if (harness.EnableOnly(application, false) != TWRC_SUCCESS)
+    std::_Exit(3);
+  const bool scanning = Within(std::chrono::seconds(60), [&] {
+    std::ifstream log(plugins / "Px5120Plugin.log");
+    for (std::string line; std::getline(log, line);)
+      if (line.rfind("Acquire ", 0) == 0)
+        return true;
+    return false;
+  });
+  if (!scanning)
+    std::_Exit(5);
+  std::atomic<pid_t> waiter{0};
+  std::thread([&harness, &application, &waiter, message] {
+    waiter = static_cast<pid_t>(::gettid());
+    if (message == "closeds")
+      harness.CloseSource(application);
+    else
+      harness.Disable(application);
+    // Reached only if the source let the thread go, which it may not while it scans.
+    std::_Exit(6);
+  }).detach();
+  // The exit comes once the thread waits in the source (which takes it a moment on a loaded
+  // machine): blocked for a while.
+  int blocked = 0;
+  const bool waiting = Within(std::chrono::seconds(60), [&] {
+    blocked = waiter != 0 && WaitsInFutex(waiter) ? blocked + 1 : 0;
+    return blocked >= 10;
+  });
+  if (!waiting)
+    std::_Exit(7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
+  std::ofstream(harness.Folder().parent_path() / "exit-at")
+      << Clock::now().time_since_epoch().count();
+  std::exit(0);
+}
+
+class ExitWhileWaitingChild : public ::testing::Test
+{
+public:
+  explicit ExitWhileWaitingChild(std::string mode) : mode_(std::move(mode)) {}
+  void TestBody() override { RunApplicationThatExitsWhileWaiting(mode_); }
+
+private:
+  std::string mode_;
+};
+
+[[maybe_unused]] const bool theChildRegistered = [] {
+  if (const char* mode = std::getenv(kChildVariable)) {
+    ::testing::RegisterTest(
+        "TwainCancelChild", "ExitWhileWaiting", nullptr, nullptr, __FILE__, __LINE__,
+        [run = std::string(mode)]() -> ::testing::Test* { return new ExitWhileWaitingChild(run); });
+  }
+  return true;
+}();
+
+TEST(TwainCancel, ExitWhileAnotherThreadWaitsInCloseOrDisableEndsTheProcess)
+{
+  const fs::path temp =
+      fs::temp_directory_path() / ("velor-twain-cancel-" + std::to_string(getpid()));
+  const std::vector<std::string> modes = {"closeds@50", "closeds@300", "disableds@50",
+                                          "disableds@300"};
+  struct Run
+  {
+    fs::path folder;
+    std::future<std::pair<velor::testing::ProgramResult, Clock::time_point>> child;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < modes.size(); ++i) {
+    const fs::path folder = temp / std::to_string(i);
+    fs::create_directories(folder);
+    runs.push_back(
+        {folder, std::async(std::launch::async, [folder, mode = modes[i]] {
+           velor::testing::ProgramOptions options;
+           options.timeout = std::chrono::seconds(60);
+           // The leak check at the end of a sanitized process is no part of the exit.
+           const char* sanitizer = std::getenv("ASAN_OPTIONS");
+           auto result = velor::testing::RunProgram(
+               {"/usr/bin/env", "TMPDIR=" + folder.string(),
+                "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0",
+                std::string(kChildVariable) + "=" + mode,
+                fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=TwainCancelChild.*"},
+               options);
+           return std::make_pair(result, Clock::now());
+         })});
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(modes[i]);
+    const auto [result, ended] = runs[i].child.get();
+    EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0)
+        << "exit code " << result.exitCode << "\n"
+        << result.output;
+    Clock::rep exitAt = 0;
+    std::ifstream(runs[i].folder / "exit-at") >> exitAt;
+    ASSERT_NE(exitAt, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        ended - Clock::time_point(Clock::duration(exitAt)));
+    EXPECT_LT(took.count(), 2000) << "the exit took that long";
+  }
+  std::error_code error;
+  fs::remove_all(temp, error);
+}
+
+} // namespace
+} // namespace twain_cancel_test

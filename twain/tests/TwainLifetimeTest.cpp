@@ -290,8 +290,11 @@ void ExpectPlateLeftOnDisk(const fs::path& childTemp)
 
 // An exit ends the process promptly, whatever its threads were doing (a hang check): its exit
 // handlers have run within kHandledWithin, and the process is gone within kGoneWithin (the
-// sanitizers' leak check comes between, slow on a loaded machine).
-constexpr auto kHandledWithin = std::chrono::seconds(2);
+// sanitizers' leak check comes between, slow on a loaded machine). On a quiet machine the
+// handlers take well under a second; a file the writer has under way is finished first, which
+// under the sanitizers on an overloaded machine took just over two seconds, so the bound leaves
+// room for that while an exit that waits out the gate's ten-second limit still fails.
+constexpr auto kHandledWithin = std::chrono::seconds(5);
 constexpr auto kGoneWithin = std::chrono::seconds(10);
 
 // Whether the process has ended (gone, or a zombie that its parent has not reaped yet).

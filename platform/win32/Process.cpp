@@ -20,6 +20,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/win32/ExitGate.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/SystemRoot.h"
 
@@ -586,6 +587,9 @@ bool ProcessHandle::Terminate()
       if (std::chrono::steady_clock::now() >= deadline)
         return false;
       ::usleep(10 * 1000);
+      // A scan thread stopping its program while the process exits stays here, between two
+      // reads of the process table, rather than racing the exit through the module's statics.
+      ExitGate::Checkpoint();
     }
     return true;
   };

@@ -190,7 +190,8 @@ void RunApplicationThatExits(const std::string& given)
   const std::string mode = given.substr(0, at);
   const std::string when = at == std::string::npos ? "" : given.substr(at + 1);
   const bool atLoad = when == "plugin" || when == "store";
-  const int exitAfterMs = when.empty() || atLoad ? -1 : std::stoi(when);
+  const bool atProgram = when == "program";
+  const int exitAfterMs = when.empty() || atLoad || atProgram ? -1 : std::stoi(when);
   const bool waiting = mode == "waiting";
   TwainHarness harness(waiting ? VELOR_TWAIN_STAGED_SOURCE : VELOR_TWAIN_SOURCE);
   const fs::path plugins =
@@ -221,8 +222,11 @@ void RunApplicationThatExits(const std::string& given)
     AwaitScan([&] { return ModuleMapped(module); });
     ExitMarked();
   }
-  if (exitAfterMs >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
+  if (exitAfterMs >= 0 || atProgram) {
+    if (atProgram)
+      AwaitScan([] { return ChildProgramRuns("Scanner_interface.exe"); });
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(exitAfterMs));
     // Only a program with most of its scan ahead (it runs 300 ms): one about to end could leave
     // its plate to a collection that beats the exit.
     if (mode == "merovale" && ChildProgramRuns("Scanner_interface.exe", 0.15))
@@ -422,9 +426,14 @@ TEST(TwainLifetime, ExitDuringAScanOrWithImagesWaitingEndsCleanly)
 std::vector<std::string> SweepModes(const std::string& device, int atLoad, int stepMs)
 {
   std::vector<std::string> modes;
+  // Besides the delays, exits at the plug-in's and the access library's load and, on the
+  // Merovale road, as soon as its scanner program runs: a loaded machine may start the program
+  // after every delay has passed.
   for (int run = 0; run < atLoad; ++run) {
     modes.push_back(device + "@plugin");
     modes.push_back(device + "@store");
+    if (device == "merovale")
+      modes.push_back(device + "@program");
   }
   for (int delayMs = 0; delayMs < 800; delayMs += stepMs)
     modes.push_back(device + "@" + std::to_string(delayMs));

@@ -230,6 +230,18 @@ TW_UINT16 TwainHarness::Manager(Application& application, TW_UINT32 dataGroup,
   return dsmEntry_(&application.identity, nullptr, dataGroup, dataArgumentType, message, data);
 }
 
+TW_UINT16 TwainHarness::SetTransferMechanism(Application& application, TW_UINT16 mechanism)
+{
+  TW_ONEVALUE value{};
+  value.ItemType = TWTY_UINT16;
+  value.Item = mechanism;
+  TW_CAPABILITY capability{};
+  capability.Cap = ICAP_XFERMECH;
+  capability.ConType = TWON_ONEVALUE;
+  capability.hContainer = &value;
+  return Call(application, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+}
+
 int TwainHarness::SourceStatus(Application& application)
 {
   TW_STATUS status{};

@@ -50,6 +50,8 @@ public:
                  TW_UINT16 message, TW_MEMREF data);
   TW_UINT16 Manager(Application& application, TW_UINT32 dataGroup, TW_UINT16 dataArgumentType,
                     TW_UINT16 message, TW_MEMREF data);
+  // ICAP_XFERMECH set to the mechanism, in a one-value TWTY_UINT16 container.
+  TW_UINT16 SetTransferMechanism(Application& application, TW_UINT16 mechanism);
   // The source's condition code (through the manager), or -1 when the status call fails.
   int SourceStatus(Application& application);
   int ManagerStatus(Application& application);

@@ -59,21 +59,6 @@ void InstallMerovale(const TwainHarness& harness, const std::string& scenario)
   LayOutMerovale(harness, scenario);
 }
 
-TW_UINT16 SetNativeTransfer(TwainHarness& harness, TwainHarness::Application& application)
-{
-  TW_CAPABILITY capability{};
-  capability.Cap = ICAP_XFERMECH;
-  capability.ConType = TWON_ONEVALUE;
-  capability.hContainer = std::calloc(1, sizeof(TW_ONEVALUE));
-  auto* value = static_cast<TW_ONEVALUE*>(capability.hContainer);
-  value->ItemType = TWTY_UINT16;
-  value->Item = TWSX_NATIVE;
-  const TW_UINT16 result =
-      harness.Call(application, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-  std::free(capability.hContainer);
-  return result;
-}
-
 std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& name)
 {
   std::vector<fs::path> found;
@@ -154,7 +139,7 @@ TEST(TwainCancel, DisableOrCloseDuringAHungScanStopsTheProgramAndReturnsSoon)
     TwainHarness harness(VELOR_TWAIN_SOURCE);
     ASSERT_NO_FATAL_FAILURE(InstallMerovale(harness, kHungScan));
     TwainHarness::Application& application = harness.OpenedApplication();
-    ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+    ASSERT_EQ(harness.SetTransferMechanism(application, TWSX_NATIVE), TWRC_SUCCESS);
     ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
     // The program has written its plate and hangs.
     std::vector<pid_t> programs;
@@ -192,7 +177,7 @@ TEST(TwainCancel, DisableOrCloseDuringAHungScanStopsTheProgramAndReturnsSoon)
     if (c.message == MSG_CLOSEDS) {
       ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
       ASSERT_EQ(harness.RegisterCallback(application), TWRC_SUCCESS);
-      ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+      ASSERT_EQ(harness.SetTransferMechanism(application, TWSX_NATIVE), TWRC_SUCCESS);
     }
     ASSERT_EQ(harness.Enable(application, false), TWRC_SUCCESS);
     EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_XFERREADY});
@@ -233,7 +218,7 @@ TEST(TwainCancel, ACallbackWaitingForTheMainThreadWhileItTransfersAndDisables)
     ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
     ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
     ASSERT_EQ(harness.RegisterCallback(application), TWRC_SUCCESS);
-    ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+    ASSERT_EQ(harness.SetTransferMechanism(application, TWSX_NATIVE), TWRC_SUCCESS);
 
     std::mutex lock;
     std::condition_variable changed;

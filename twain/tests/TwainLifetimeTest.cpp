@@ -43,21 +43,6 @@ void InstallScriptedPlugin(const TwainHarness& harness, const std::string& scrip
   std::ofstream(folder / "Px5120Plugin.script") << script;
 }
 
-TW_UINT16 SetNativeTransfer(TwainHarness& harness, TwainHarness::Application& application)
-{
-  TW_CAPABILITY capability{};
-  capability.Cap = ICAP_XFERMECH;
-  capability.ConType = TWON_ONEVALUE;
-  capability.hContainer = std::calloc(1, sizeof(TW_ONEVALUE));
-  auto* value = static_cast<TW_ONEVALUE*>(capability.hContainer);
-  value->ItemType = TWTY_UINT16;
-  value->Item = TWSX_NATIVE;
-  const TW_UINT16 result =
-      harness.Call(application, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-  std::free(capability.hContainer);
-  return result;
-}
-
 void StageGreyImages(TwainHarness& harness, int count)
 {
   for (int i = 0; i < count; ++i)
@@ -205,7 +190,7 @@ void RunApplicationThatExits(const std::string& given)
     StageGreyImages(harness, 2);
   }
   TwainHarness::Application& application = harness.OpenedApplication();
-  if (SetNativeTransfer(harness, application) != TWRC_SUCCESS)
+  if (harness.SetTransferMechanism(application, TWSX_NATIVE) != TWRC_SUCCESS)
     std::_Exit(3);
   if (waiting) {
     if (harness.Enable(application, false) != TWRC_SUCCESS ||
@@ -484,7 +469,7 @@ TEST(TwainLifetime, EnableLoadsThePluginAndTheAccessLibraryBeforeTheScan)
     TwainHarness harness(VELOR_TWAIN_SOURCE);
     InstallScanner(harness, device);
     TwainHarness::Application& application = harness.OpenedApplication();
-    ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+    ASSERT_EQ(harness.SetTransferMechanism(application, TWSX_NATIVE), TWRC_SUCCESS);
     ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
     EXPECT_TRUE(ModuleMapped(device == "merovale" ? "MerovalePlugin.so" : "DuerrPlugin.so"));
     EXPECT_TRUE(ModuleMapped("dcmacc32.so"));
@@ -556,7 +541,7 @@ TEST(TwainLifetime, TheWholeTransferAndCloseInsideTheMessageLeaveTheSourceUnload
       ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
       ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
       ASSERT_EQ(harness.RegisterCallback(application), TWRC_SUCCESS);
-      ASSERT_EQ(SetNativeTransfer(harness, application), TWRC_SUCCESS);
+      ASSERT_EQ(harness.SetTransferMechanism(application, TWSX_NATIVE), TWRC_SUCCESS);
       // From here on only the manager holds the source, as in an application's process.
       harness.ReleaseSourceModule();
       const auto moduleRanges = ModuleRanges(harness.Folder());

@@ -16,12 +16,9 @@ protected:
   {
   }
 
-  // ICAP_XFERMECH in a one-value TWTY_UINT16 container.
   TW_UINT16 SetMechanism(TW_UINT16 mechanism)
   {
-    std::vector<uint8_t> container = {TWTY_UINT16, 0, static_cast<uint8_t>(mechanism), 0, 0, 0};
-    TW_CAPABILITY capability{ICAP_XFERMECH, TWON_ONEVALUE, container.data()};
-    return harness_.Call(application_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    return harness_.SetTransferMechanism(application_, mechanism);
   }
 
   TW_IMAGEINFO ImageInfo()

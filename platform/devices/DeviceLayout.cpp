@@ -4,6 +4,7 @@
 
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Process.h"
+#include "platform/win32/ProcessEntry.h"
 #include "platform/win32/ProfileFile.h"
 #include "platform/win32/Registry.h"
 
@@ -147,13 +148,8 @@ std::vector<int32_t> StartedProcessIds(const DeviceFolders& folders)
 
 bool ProcessEnded(int32_t pid)
 {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos)
-    return true;
-  const std::string state = text.substr(close + 1, 2);
-  return state == " Z" || state == " X";
+  const std::optional<win32::ProcessEntry> entry = win32::ReadProcessEntry(pid);
+  return !entry || entry->zombie;
 }
 
 bool ParseDevice(const std::string& name, Device& device)

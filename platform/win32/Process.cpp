@@ -15,13 +15,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <utility>
 
 #include "platform/win32/ExitGate.h"
 #include "platform/win32/FileOps.h"
+#include "platform/win32/ProcessEntry.h"
 #include "platform/win32/SystemRoot.h"
 
 extern char** environ;
@@ -125,45 +125,6 @@ bool IsOurGroup(int32_t group)
   return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
-struct ProcessEntry
-{
-  int32_t pid = 0;
-  int32_t parent = 0;
-  int32_t group = 0;
-  bool zombie = false;
-};
-
-// Every process with its parent and group, from /proc/<pid>/stat (the fields after the name in
-// parentheses, which may itself hold blanks or parentheses).
-std::vector<ProcessEntry> ProcessTable()
-{
-  std::vector<ProcessEntry> table;
-  DIR* folder = ::opendir("/proc");
-  if (folder == nullptr)
-    return table;
-  while (const dirent* entry = ::readdir(folder)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0')
-      continue;
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-      continue;
-    std::istringstream rest(text.substr(close + 1));
-    std::string state;
-    ProcessEntry process;
-    process.pid = static_cast<int32_t>(pid);
-    if (rest >> state >> process.parent >> process.group) {
-      process.zombie = state == "Z" || state == "X";
-      table.push_back(process);
-    }
-  }
-  ::closedir(folder);
-  return table;
-}
-
 // One process that a stop reaches besides the stopped one, held by its pid file descriptor.
 class StopTarget
 {
@@ -192,20 +153,11 @@ private:
   int pidFd_;
 };
 
-// The parent process id from /proc/<pid>/stat (the field after the state, past the name in
-// parentheses, which may itself hold blanks or parentheses).
+// The parent process id; -1 once the process is gone.
 int32_t ParentOf(int32_t pid)
 {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos)
-    return -1;
-  std::istringstream rest(text.substr(close + 1));
-  std::string state;
-  int32_t parent = -1;
-  rest >> state >> parent;
-  return parent;
+  const std::optional<ProcessEntry> entry = ReadProcessEntry(pid);
+  return entry ? entry->parent : -1;
 }
 
 // Without a pid file descriptor: a process that is gone or a zombie has ended.
@@ -213,10 +165,8 @@ bool IsRunning(int32_t pid)
 {
   if (::kill(pid, 0) != 0 && errno != EPERM)
     return false;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  return close == std::string::npos || text.find('Z', close) != close + 2;
+  const std::optional<ProcessEntry> entry = ReadProcessEntry(pid);
+  return entry && !entry->zombie;
 }
 
 bool IsRegularFile(const std::string& path)

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/ProcessEntry.h"
 #include "testing/RunProgram.h"
 #include "testing/TwainHarness.h"
 
@@ -83,16 +84,11 @@ std::vector<pid_t> ScannerProcesses(const TwainHarness& harness)
   return ids;
 }
 
+// Whether the process runs: listed, and not a zombie waiting for its parent.
 bool Runs(pid_t id)
 {
-  if (::kill(id, 0) != 0)
-    return errno != ESRCH;
-  // A process that ended but was not yet reaped by its parent has ended too.
-  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const size_t close = text.rfind(')');
-  return close == std::string::npos || text.compare(close, 3, ") Z") != 0;
+  const std::optional<win32::ProcessEntry> entry = win32::ReadProcessEntry(id);
+  return entry && !entry->zombie;
 }
 
 // Whether a thread of this process is blocked in a futex wait (x86-64 system call 202).

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/win32/Process.h"
+#include "platform/win32/ProcessEntry.h"
 #include "testing/RunProgram.h"
 #include "testing/TwainHarness.h"
 
@@ -289,12 +290,8 @@ constexpr auto kGoneWithin = std::chrono::seconds(10);
 // Whether the process has ended (gone, or a zombie that its parent has not reaped yet).
 bool ProcessEnded(pid_t id)
 {
-  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text))
-    return true;
-  const size_t close = text.rfind(')');
-  return close == std::string::npos || text.compare(close, 4, ") Z ") == 0;
+  const std::optional<win32::ProcessEntry> entry = win32::ReadProcessEntry(id);
+  return !entry || entry->zombie;
 }
 
 using Seconds = std::chrono::duration<double>;

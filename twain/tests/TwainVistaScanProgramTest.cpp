@@ -17,6 +17,7 @@
 
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Process.h"
+#include "platform/win32/ProcessEntry.h"
 #include "platform/win32/Registry.h"
 #include "testing/TwainHarness.h"
 
@@ -86,12 +87,8 @@ pid_t StartAsTheUser(const fs::path& program)
 // Whether the process runs: listed, and not a zombie waiting for its parent.
 bool StillRuns(int32_t id)
 {
-  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const size_t close = text.rfind(')');
-  return close != std::string::npos && text.compare(close + 1, 2, " Z") != 0 &&
-         text.compare(close + 1, 2, " X") != 0;
+  const std::optional<win32::ProcessEntry> entry = win32::ReadProcessEntry(id);
+  return entry && !entry->zombie;
 }
 
 // The ids the configuration programs of ours wrote beside them (Helper=1): the program, then the

@@ -1,5 +1,6 @@
 #include "platform/win32/Process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/win32/FileOps.h"
+#include "platform/win32/ProcessEntry.h"
 #include "testing/ByteFiles.h"
 #include "testing/TempSystemRoot.h"
 
@@ -85,11 +87,8 @@ TEST(CommandLineToArgvTest, QuotedArgumentsComeBackUnchanged)
 // Whether the process has ended: its entry gone, or only a zombie left for its parent to reap.
 bool Ended(int32_t pid)
 {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  return close == std::string::npos || text.compare(close + 1, 2, " Z") == 0 ||
-         text.compare(close + 1, 2, " X") == 0;
+  const std::optional<win32::ProcessEntry> entry = win32::ReadProcessEntry(pid);
+  return !entry || entry->zombie;
 }
 
 // The ids a probe wrote to <file>.pid, once it has written all of them.
@@ -305,6 +304,39 @@ TEST_F(ProcessTest, AProcessBelowThisOneIsOursAlsoInASessionOfItsOwn)
   EXPECT_TRUE(program.Terminate());
   for (int32_t id : ids)
     EXPECT_TRUE(Ended(id)) << "process " << id << " still runs";
+}
+
+// A process's entry while it runs, once it has ended and waits to be reaped, and once it is gone,
+// also when it goes between the opening and the reading of its entry (the table changes while a
+// stop reads it).
+TEST_F(ProcessTest, AProcessEntryIsReadUntilTheProcessIsGone)
+{
+  win32::ProcessHandle program;
+  ASSERT_TRUE(win32::CreateProcess(Probe() + " " + Out("e") + " tidy:0", program));
+  ASSERT_EQ(ProbeIds(Out("e"), 1).size(), 1u);
+  const int32_t id = program.Id();
+  std::optional<win32::ProcessEntry> entry = win32::ReadProcessEntry(id);
+  ASSERT_TRUE(entry); // its name, "Process Probe.exe", holds a blank
+  EXPECT_EQ(entry->pid, id);
+  EXPECT_EQ(entry->parent, getpid());
+  EXPECT_EQ(entry->group, id);
+  EXPECT_FALSE(entry->zombie);
+  const bool listed = std::ranges::any_of(
+      win32::ProcessTable(), [&](const win32::ProcessEntry& other) { return other.pid == id; });
+  EXPECT_TRUE(listed);
+
+  const int stat = ::open(("/proc/" + std::to_string(id) + "/stat").c_str(), O_RDONLY);
+  ASSERT_GE(stat, 0);
+  ASSERT_EQ(::kill(id, SIGTERM), 0);
+  for (int attempt = 0; attempt < 1000 && entry && !entry->zombie; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    entry = win32::ReadProcessEntry(id);
+  }
+  EXPECT_TRUE(entry && entry->zombie);
+  ASSERT_EQ(program.Wait(win32::INFINITE), win32::WAIT_OBJECT_0); // reaped
+  EXPECT_FALSE(win32::ReadProcessEntry(id, stat));
+  ::close(stat);
+  EXPECT_FALSE(win32::ReadProcessEntry(id));
 }
 
 // A program asked to stop gets its grace to put its files in order and end on its own before

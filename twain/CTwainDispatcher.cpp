@@ -1,6 +1,7 @@
 #include "twain/CTwainDispatcher.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -80,14 +81,19 @@ thread_local bool tOnAcquisitionThread = false;
     pause();
 }
 
-// A new reference to the loaded module holding the address; null when there is none to take.
+// A new reference to the loaded library holding the address; null when there is none to take,
+// as for the program itself, which never unloads. Asked of the library by the name it was loaded
+// under, so the call cannot fail and leave an error message behind on the calling thread.
 void* ReferenceModuleOf(const void* address)
 {
   Dl_info info{};
-  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
+  link_map* map = nullptr;
+  if (address == nullptr ||
+      dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
+      map == nullptr || map->l_name == nullptr || map->l_name[0] == '\0') {
     return nullptr;
   }
-  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  return dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
 }
 
 // A new reference to the module holding this code; null when there is none to take.

@@ -48,6 +48,10 @@ private:
   };
 
   DataSourceManager() = default;
+  // The last reference to this library may be given up on another thread than the one that
+  // used the manager last (a source's scan thread): what that thread did is seen through the
+  // lock before the tables go.
+  ~DataSourceManager() { std::lock_guard<std::recursive_mutex> guard(lock_); }
 
   // The manager's entry and memory functions, for DAT_ENTRYPOINT.
   static TW_ENTRYPOINT EntryPoint();

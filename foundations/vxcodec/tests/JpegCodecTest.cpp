@@ -590,8 +590,9 @@ TEST(JpegCodec, FramesTheStreamCannotHoldAreRefusedAtTheHeader)
       LargestAllocation largest;
       const CountedDecode lying =
           DecodeCounting(jpeg, c.bits, c.turbo, fromFile ? folder / "lying.jpg" : std::string());
-      if (LargestAllocation::Available())
+      if (LargestAllocation::Available()) {
         EXPECT_LT(largest.Bytes(), size_t{1} << 20);
+      }
       EXPECT_FALSE(lying.decoded);
       EXPECT_EQ(lying.begun, 0);
       EXPECT_EQ(lying.rows, 0);

@@ -306,8 +306,9 @@ TEST_F(EtiamCodecTest, PointersAndFrames)
   {
     velor::testing::LargestAllocation largest;
     EXPECT_TRUE(Codec(pixels).GetPointer().IsNull());
-    if (velor::testing::LargestAllocation::Available())
+    if (velor::testing::LargestAllocation::Available()) {
       EXPECT_LT(largest.Bytes(), size_t{1} << 20);
+    }
   }
 
   // A frame held as three planes is written whole, the planes one after the other.

@@ -685,9 +685,10 @@ TEST_F(FillOracleTest, FramesOfOutsideEncodersFillAsTheirDecodersReadThem)
                      std::to_string(type));
         FillResult result = FillFile(path, 0x100, static_cast<int32_t>(frame), 0, type);
         EXPECT_TRUE(result.filled) << result.refusal.Text();
-        if (result.filled)
+        if (result.filled) {
           EXPECT_TRUE(FrameBytes(result.rows, frame) ==
                       reference.substr(frame * frameSize, frameSize));
+        }
       }
     }
   }

@@ -165,8 +165,9 @@ bool IsRunning(int32_t pid)
 {
   if (::kill(pid, 0) != 0 && errno != EPERM)
     return false;
+  // An entry this process may not read (another user's, with /proc mounted hidepid) runs.
   const std::optional<ProcessEntry> entry = ReadProcessEntry(pid);
-  return entry && !entry->zombie;
+  return !entry || !entry->zombie;
 }
 
 bool IsRegularFile(const std::string& path)

@@ -80,6 +80,17 @@ ModuleHandle OpenLoadedTwainManager()
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
 }
 
+// The loader's message for the calling thread's last failed call, with the thread's record of it
+// let go: the C library keeps that record until the thread's next loader call or its end, and a
+// thread that ends with the process would leave it behind unfreed. A second look releases it.
+std::string TakeLoaderError()
+{
+  const char* error = dlerror();
+  std::string text = error != nullptr ? error : "";
+  dlerror();
+  return text;
+}
+
 } // namespace
 
 std::string MapModuleName(std::string_view name)
@@ -134,10 +145,10 @@ ModuleHandle LoadModule(std::string_view name)
       continue;
     if (ModuleHandle module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
       return module;
-    const char* error = dlerror();
+    const std::string error = TakeLoaderError();
     if (!errors.empty())
       errors += "; ";
-    errors += error != nullptr ? error : candidate;
+    errors += !error.empty() ? error : candidate;
   }
   tLastError.Set(errors.empty() ? std::string(name) + ": not found" : errors);
   return nullptr;
@@ -154,7 +165,10 @@ void* GetModuleSymbol(ModuleHandle module, const char* name)
 {
   if (module == nullptr || name == nullptr)
     return nullptr;
-  return dlsym(module, name);
+  void* symbol = dlsym(module, name);
+  if (symbol == nullptr)
+    TakeLoaderError();
+  return symbol;
 }
 
 std::string ModuleFileName(ModuleHandle module)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dcmacc/LibraryVr.h"
+#include "platform/dcmacc/ToolkitLog.h"
 
 namespace velor::dcmacc {
 
@@ -552,6 +553,7 @@ bool WriteFile(DcmMetaInfo& meta, DcmDataset& dataset, const DCT_Node* after, FI
 
 std::unique_ptr<DCT_Node> OpenDataSetFile(const std::string& path, FileLayout* layoutOut)
 {
+  const ToolkitLogScope quiet;
   FileLayout layout = ScanFile(path);
   if (layout.tooDeep || layout.uncorrectableText)
     return nullptr;
@@ -572,6 +574,7 @@ std::unique_ptr<DCT_Node> OpenDataSetFile(const std::string& path, FileLayout* l
 
 bool SaveDataSetFile(const DCT_Node& root, const std::string& path)
 {
+  const ToolkitLogScope quiet;
   if (!root.IsContainer() || path.empty())
     return false;
   E_TransferSyntax transferSyntax = EXS_LittleEndianExplicit;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/dcmacc/DataSetFile.h"
+#include "platform/dcmacc/ToolkitLog.h"
 
 namespace velor::dcmacc {
 
@@ -216,6 +217,7 @@ const char* RecordFullPath(DirectoryRecord* record)
 
 bool CreateDicomDir(const std::string& path, const char* profile)
 {
+  const ToolkitLogScope quiet;
   const std::string name = profile != nullptr ? profile : "";
   DicomDirInterface::E_ApplicationProfile applicationProfile = DicomDirInterface::AP_GeneralPurpose;
   const bool anyFile = name.empty();

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <iterator>
 
+#include "platform/dcmacc/ToolkitLog.h"
+
 namespace velor::dcmacc {
 
 namespace {
@@ -79,7 +81,10 @@ int32_t DictionaryVr(uint16_t group, uint16_t element)
       return static_cast<int32_t>(entry & 0xFFFFFFFFu) - 1;
     slot = (slot + 1) & ((1u << kSlotBits) - 1);
   }
-  const int32_t vr = FromToolkitVr(DcmTag(group, element).getEVR());
+  const int32_t vr = [&] {
+    const ToolkitLogScope quiet; // the first look-up loads the toolkit's dictionary
+    return FromToolkitVr(DcmTag(group, element).getEVR());
+  }();
   // Kept only where a later look-up reaches it; when another thread took that slot first, or
   // the probes found none free, the answer is asked for again next time.
   uint64_t expected = 0;

@@ -1,12 +1,25 @@
 // Where the toolkit's own log goes. DCMTK logs to standard error by default, a line or more for
 // every malformed element it meets: a host that reads many bad files would see its error stream
-// grow without bound. The library routes the toolkit's errors to the debugger output instead,
-// and drops its warnings and notes.
+// grow without bound. The toolkit's log is one per process, though, and many hosts link DCMTK
+// and configure it themselves, so the library never changes it for good: only while one of its
+// calls runs does it stand in front of the loggers' appenders, and only the messages of the
+// threads inside such a call are kept from them (errors go to the debugger output, the rest is
+// dropped). Every other thread's messages reach the host's appenders as before, and when the last
+// call returns each logger holds exactly its own appenders again: nothing of this module stays
+// registered with the toolkit, which may outlive it.
 #pragma once
 
 namespace velor::dcmacc {
 
-// Configures the toolkit's log; the library does it once as it loads, later calls do nothing.
-void ConfigureToolkitLog();
+// Holds the toolkit's messages from this thread back from the host's log while it lives. Put one
+// around every piece of work that calls into the toolkit; they nest.
+class ToolkitLogScope
+{
+public:
+  ToolkitLogScope() noexcept;
+  ~ToolkitLogScope();
+  ToolkitLogScope(const ToolkitLogScope&) = delete;
+  ToolkitLogScope& operator=(const ToolkitLogScope&) = delete;
+};
 
 } // namespace velor::dcmacc

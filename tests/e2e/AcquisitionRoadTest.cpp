@@ -147,4 +147,37 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"PX5120", Device::Px5120, "Px5120Plugin.so", E2E_PX5120, {"top-left", "top-right"}}),
     [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
+// An application that links DCMTK itself shares the toolkit's log with the access library that
+// the plug-ins load when the source is enabled and let go of when it is closed: the road ends
+// cleanly (the toolkit's log closes its appenders at exit), and the toolkit's default console
+// appender prints nothing of the library's work.
+class ToolkitHostRoadTest : public AcquisitionRoadTest
+{
+};
+
+TEST_P(ToolkitHostRoadTest, AnApplicationLinkingTheToolkitLogEndsCleanly)
+{
+  const Road& road = GetParam();
+  LayOut(road);
+  const fs::path output = root_.Path() / "images";
+  ::setenv("LD_PRELOAD", E2E_TOOLKIT_LOG, 1);
+  const auto run = velor::testing::RunProgram({E2E_APPLICATION, "--manager", E2E_MANAGER,
+                                               "--output", output.string(), "--transfer", "native"},
+                                              velor::testing::ProgramOptions().SeparateErrors());
+  ::unsetenv("LD_PRELOAD");
+  ASSERT_TRUE(run.Succeeded()) << run.output << run.errors;
+  EXPECT_TRUE(fs::exists(output / "image_002.png")) << run.output;
+  EXPECT_EQ(run.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Merovale, ToolkitHostRoadTest,
+                         ::testing::Values(Road{"Merovale",
+                                                Device::Merovale,
+                                                "MerovalePlugin.so",
+                                                E2E_MEROVALE,
+                                                {"top-left", "top-right"}}),
+                         [](const ::testing::TestParamInfo<Road>& info) {
+                           return std::string(info.param.name);
+                         });
+
 } // namespace

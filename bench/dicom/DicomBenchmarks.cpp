@@ -4,6 +4,8 @@
 #include "bench/dicom/DicomBenchRows.h"
 
 #include <benchmark/benchmark.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/oflog/oflog.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 int main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
+  // The peer rows read the hand-built CR file, whose meta group has no group length: DCMTK would
+  // warn about it on every read. Its errors are still shown.
+  OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("velor-bench-dicom-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);

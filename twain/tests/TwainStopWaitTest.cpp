@@ -167,7 +167,8 @@ TEST(TwainStopWait, DisableOrCloseWhileTheSourceWaitsForAHungConfigurationProgra
     TwainHarness::Application& application = harness.OpenedApplication();
     ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
     // The source waits for the program: ours has written its ids and hangs; for the user's, the
-    // job is written and the front end has had its moment.
+    // job is written and the front end has had its moment. A stop that came sooner would end
+    // the acquisition before the wait, and the wait would go untested.
     std::vector<int32_t> programs;
     if (c.ours) {
       ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
@@ -178,7 +179,7 @@ TEST(TwainStopWait, DisableOrCloseWhileTheSourceWaitsForAHungConfigurationProgra
       const fs::path job = win32::NativePath(std::string(kJobsFolder) + "\\VSJob001.ini");
       ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return fs::exists(job); }));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     const auto start = Clock::now();
     auto giveUp = std::async(std::launch::async, [&] {

@@ -201,11 +201,13 @@ TEST(TwainStopWait, DisableOrCloseWhileTheSourceWaitsForAHungConfigurationProgra
     EXPECT_LT(took, 10000) << "the application waited for the configuration program";
     for (const int32_t id : programs)
       EXPECT_TRUE(Within(std::chrono::seconds(2), [&] { return !Runs(id); })) << "pid " << id;
-    if (!c.ours && !letGo)
+    if (!c.ours && !letGo) {
       EXPECT_TRUE(Runs(user.id)) << "the user's program was stopped";
+    }
     EXPECT_TRUE(harness.MessagesFor(application).empty());
-    if (c.message == MSG_DISABLEDS)
+    if (c.message == MSG_DISABLEDS) {
       EXPECT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
+    }
   }
 }
 

@@ -160,16 +160,6 @@ int32_t ParentOf(int32_t pid)
   return entry ? entry->parent : -1;
 }
 
-// Without a pid file descriptor: a process that is gone or a zombie has ended.
-bool IsRunning(int32_t pid)
-{
-  if (::kill(pid, 0) != 0 && errno != EPERM)
-    return false;
-  // An entry this process may not read (another user's, with /proc mounted hidepid) runs.
-  const std::optional<ProcessEntry> entry = ReadProcessEntry(pid);
-  return !entry || !entry->zombie;
-}
-
 bool IsRegularFile(const std::string& path)
 {
   struct stat info
@@ -442,7 +432,7 @@ bool ProcessHandle::Poll(uint32_t timeoutMs)
         ended_ = true; // reaped by someone else: gone, its status unknown
         return true;
       }
-    } else if (pidFd_ >= 0 ? PidFdReadable(pidFd_, 0) : !IsRunning(pid_)) {
+    } else if (pidFd_ >= 0 ? PidFdReadable(pidFd_, 0) : !ProcessRuns(pid_)) {
       ended_ = true;
       return true;
     }

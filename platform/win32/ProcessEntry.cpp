@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/win32/ProcessTableTestHooks.h"
 
 namespace win32 {
 
@@ -20,7 +23,19 @@ struct FolderCloser
   void operator()(DIR* folder) const { ::closedir(folder); }
 };
 
+// The folder the table is read from: /proc, or a test's own.
+std::string& TableRoot()
+{
+  static std::string root = "/proc";
+  return root;
+}
+
 } // namespace
+
+void SetProcessTableRootForTesting(const std::string& root)
+{
+  TableRoot() = root.empty() ? "/proc" : root;
+}
 
 std::optional<ProcessEntry> ReadProcessEntry(int32_t pid, int statFile)
 {
@@ -55,7 +70,7 @@ std::optional<ProcessEntry> ReadProcessEntry(int32_t pid, int statFile)
 
 std::optional<ProcessEntry> ReadProcessEntry(int32_t pid)
 {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const std::string path = TableRoot() + "/" + std::to_string(pid) + "/stat";
   const int statFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (statFile < 0)
     return std::nullopt;
@@ -67,7 +82,7 @@ std::optional<ProcessEntry> ReadProcessEntry(int32_t pid)
 std::vector<ProcessEntry> ProcessTable()
 {
   std::vector<ProcessEntry> table;
-  const std::unique_ptr<DIR, FolderCloser> folder(::opendir("/proc"));
+  const std::unique_ptr<DIR, FolderCloser> folder(::opendir(TableRoot().c_str()));
   if (!folder)
     return table;
   while (const dirent* item = ::readdir(folder.get())) {
@@ -79,6 +94,15 @@ std::vector<ProcessEntry> ProcessTable()
       table.push_back(*entry);
   }
   return table;
+}
+
+bool ProcessRuns(int32_t pid)
+{
+  if (::kill(pid, 0) != 0 && errno != EPERM)
+    return false;
+  // An entry this process may not read (another user's, with /proc mounted hidepid) runs.
+  const std::optional<ProcessEntry> entry = ReadProcessEntry(pid);
+  return !entry || !entry->zombie;
 }
 
 } // namespace win32

@@ -25,4 +25,8 @@ std::optional<ProcessEntry> ReadProcessEntry(int32_t pid, int statFile);
 // Every process there is.
 std::vector<ProcessEntry> ProcessTable();
 
+// Whether the process runs: the kernel knows it (also when it belongs to another user) and its
+// entry does not show it ended. An entry this process may not read counts as running.
+bool ProcessRuns(int32_t pid);
+
 } // namespace win32

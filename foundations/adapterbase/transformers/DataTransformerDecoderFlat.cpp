@@ -2,6 +2,7 @@
 
 #include "foundations/adapterbase/transformers/PixelFrameLayout.h"
 #include "foundations/adapterbase/transformers/SimpleReinterlacerTemplate.h"
+#include "foundations/adapterbase/transformers/YbrFullToRgb.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
 #include "foundations/imaging/CopierTemplate.h"
 #include "foundations/imaging/InterlacerTemplate.h"
@@ -136,11 +137,38 @@ bool DataTransformerDecoderFlat::DecodeFrames(ImagePixelDataType& group)
     return Refuse({StatusCode::Unsupported, "only three-sample frames are interleaved"});
   if (samples.IsNull())
     return Refuse({StatusCode::Malformed, "frames without a Samples per Pixel"});
-  const bool rgb = samples.GetValue() == 3 && !group.PhotometricInterpretation.IsNull() &&
-                   group.PhotometricInterpretation.GetValue() == PhotometricInterpretation::RGB;
-  if (samples.GetValue() != 1 && !rgb)
-    return Refuse({StatusCode::Unsupported, "plain samples that are neither one nor RGB"});
-  return DataTransformerDecoder::DecodeFrames(group);
+  const auto& label = group.PhotometricInterpretation;
+  const bool three = samples.GetValue() == 3 && !label.IsNull();
+  const bool rgb = three && label.GetValue() == PhotometricInterpretation::RGB;
+  const bool ybr = three && label.GetValue() == PhotometricInterpretation::YBR_FULL;
+  if (samples.GetValue() != 1 && !rgb && !ybr)
+    return Refuse(
+        {StatusCode::Unsupported, "plain samples that are neither one, RGB nor YBR_FULL"});
+  if (ybr && !frames.Signed.IsNull() && frames.Signed.GetValue())
+    return Refuse({StatusCode::Unsupported, "signed YBR_FULL samples"});
+  if (!DataTransformerDecoder::DecodeFrames(group))
+    return false;
+  if (ybr)
+    return ConvertYbrFull(group);
+  return true;
+}
+
+bool DataTransformerDecoderFlat::ConvertYbrFull(ImagePixelDataType& group)
+{
+  // The samples are delivered as RGB, converted as the JPEG decoders convert a YBR_FULL stream.
+  FrameContainerDataType& frames = group.Frames;
+  for (const auto& [number, frame] : frames.GetFrames()) {
+    if (frame == nullptr || frame->IsNull())
+      continue;
+    if (!velor::dataadapters::YbrFullFrameToRgb(
+            *frame, frames.Width.GetValue(), frames.Height.GetValue(), frames.LineStep.GetValue(),
+            GetInterleave(), frames.BitsAllocated.GetValue(), frames.BitsStored.GetValue()))
+      return Refuse({velor::core::StatusCode::Malformed,
+                     "a decoded YBR_FULL frame is smaller than its rows"});
+  }
+  LabelDecodedAsRgb(group, PhotometricInterpretation::YBR_FULL,
+                    PhotometricInterpretation::YBR_FULL);
+  return true;
 }
 
 bool DataTransformerDecoderFlat::DecodeFrame(const FrameContainerDataType::Frame* frame,

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -827,19 +828,87 @@ TEST_F(PixelAnswersTest, PixelPaddingValueReadsAsPydicomReadsIt)
 
 // Samples above Bits Stored: the stored bits are kept (sign-extended for signed pixels) whatever
 // the syntax, as GDCM reads the native and the JPEG forms; signed 12-bit samples coded as 16-bit
-// JPEG 2000 keep their sign (-1 stays -1).
+// JPEG 2000 keep their sign (-1 stays -1). Every frame of a multi-frame stream does, read alone
+// or with the others.
 TEST_F(PixelAnswersTest, SamplesKeepTheirStoredBitsInEverySyntax)
 {
   ASSERT_NO_FATAL_FAILURE(Make("bits"));
-  for (const char* name :
-       {"high_native.dcm", "high_jpeg.dcm", "high_j2k.dcm", "signed_j2k_p16.dcm"}) {
+  struct Case
+  {
+    const char* name;
+    uint32_t frames;
+  };
+  for (const Case& c :
+       {Case{"high_native.dcm", 1}, Case{"high_jpeg.dcm", 1}, Case{"high_j2k.dcm", 1},
+        Case{"signed_j2k_p16.dcm", 1}, Case{"high_jpeg_two_frames.dcm", 2},
+        Case{"signed_jpeg_two_frames.dcm", 2}}) {
+    ASSERT_FALSE(Line(c.name).empty()) << c.name;
+    const std::string reference = Reference(c.name);
+    const size_t frameSize = reference.size() / c.frames;
+    for (int32_t type : kBothAdapters) {
+      for (uint32_t frame = 0; frame < c.frames; ++frame) {
+        SCOPED_TRACE(std::string(c.name) + " frame " + std::to_string(frame) + " through type " +
+                     std::to_string(type));
+        FillResult alone = FillFile(Answers(c.name), 0x100, static_cast<int32_t>(frame), 0, type);
+        ASSERT_TRUE(alone.filled) << alone.refusal.Text();
+        EXPECT_TRUE(FrameBytes(alone.rows, frame) ==
+                    reference.substr(frame * frameSize, frameSize));
+        FillResult all = FillFile(Answers(c.name), 0x200, 0, 0, type);
+        ASSERT_TRUE(all.filled) << all.refusal.Text();
+        EXPECT_TRUE(FrameBytes(all.rows, frame) == reference.substr(frame * frameSize, frameSize));
+      }
+    }
+  }
+}
+
+// Interleaved samples of 8-bit colour frames as planes, frame by frame.
+std::string FramesAsPlanes(const std::string& pixels, size_t frames)
+{
+  const size_t frameSize = pixels.size() / frames;
+  const size_t plane = frameSize / 3;
+  std::string planes;
+  for (size_t f = 0; f < frames; ++f)
+    for (size_t k = 0; k < 3; ++k)
+      for (size_t i = 0; i < plane; ++i)
+        planes += pixels[f * frameSize + 3 * i + k];
+  return planes;
+}
+
+// Uncompressed YBR_FULL, as GDCM (gdcmconv --raw, Planar Configuration 0) and DCMTK (dcmdjpeg +cn
+// +pl, 1) decompress a baseline JPEG without converting it, reads as RGB through both adapters, in
+// pixels and in planes: every frame equals what the JPEG itself decodes to (dcmdjpeg, and Fill
+// over the JPEG file), and lies within pydicom's rounding of its own conversion (floating point,
+// which differs from the IJG code's fixed point by at most 1). The row says RGB.
+TEST_F(PixelAnswersTest, UncompressedYbrFullFillsAsTheJpegItCameFrom)
+{
+  ASSERT_NO_FATAL_FAILURE(Make("ybr"));
+  constexpr size_t kFrames = 2;
+  for (const char* name : {"ybr_raw.dcm", "ybr_raw_planar.dcm", "ybr_jpeg.dcm"}) {
     ASSERT_FALSE(Line(name).empty()) << name;
     const std::string reference = Reference(name);
+    const std::string pydicom = velor::testing::ReadFileBytes(
+        Answers(std::string(name).substr(0, std::strlen(name) - 4) + ".pydicom"));
+    ASSERT_EQ(pydicom.size(), reference.size());
     for (int32_t type : kBothAdapters) {
-      SCOPED_TRACE(std::string(name) + " through type " + std::to_string(type));
-      FillResult result = FillFile(Answers(name), 0x100, 0, 0, type);
-      ASSERT_TRUE(result.filled) << result.refusal.Text();
-      EXPECT_TRUE(FrameBytes(result.rows, 0) == reference);
+      for (int32_t interleave : {1, 0}) {
+        SCOPED_TRACE(std::string(name) + " through type " + std::to_string(type) + ", interleave " +
+                     std::to_string(interleave));
+        FillResult result = FillFile(Answers(name), 0x200, 0, interleave, type);
+        ASSERT_TRUE(result.filled) << result.refusal.Text();
+        std::string frames = FrameBytes(result.rows, 0) + FrameBytes(result.rows, 1);
+        if (interleave == 0) {
+          EXPECT_TRUE(frames == FramesAsPlanes(reference, kFrames));
+          EXPECT_LE(LargestByteDifference(frames, FramesAsPlanes(pydicom, kFrames)), 1);
+        } else {
+          EXPECT_TRUE(frames == reference);
+          EXPECT_LE(LargestByteDifference(frames, pydicom), 1);
+        }
+        EXPECT_EQ(frames.size(), reference.size());
+        const auto* image = dynamic_cast<const ImageDataRow*>(result.rows.instance);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->ImagePixel.PhotometricInterpretation.ToString(), "RGB");
+        EXPECT_EQ(image->ImagePixel.PlanarConfiguration.GetRawNumber(), interleave == 1 ? 0 : 1);
+      }
     }
   }
 }

@@ -2,7 +2,7 @@
 """Writes DICOM files that one image may take in several forms, each with what an outside reader
 gives from it, for the reading tests: padding values, samples above Bits Stored, colour in planes.
 
-make_pixel_answers.py <folder> [padding|bits|colour|padded]...
+make_pixel_answers.py <folder> [padding|bits|colour|padded|ybr]...
 
 For every <name>.dcm with pixels it writes <name>.ref: frame 0 (or every frame) as the outside
 decoder gives it (samples of the file's Bits Allocated, little endian, colour samples interleaved)
@@ -17,12 +17,19 @@ and prints "<name>.dcm<TAB><frames><TAB><decoder>"; the padding files print
   JPEG forms; that is the reference of all three.
 - signed_j2k_p16.dcm: signed 12-bit samples (-2048..2047, -1 among them) coded as 16-bit signed
   JPEG 2000; GDCM keeps the 12 stored bits, sign-extended.
+- high_jpeg_two_frames.dcm, signed_jpeg_two_frames.dcm: two frames of 16-bit words in a Bits
+  Stored 12 image, lossless JPEG at 16-bit precision (gdcmconv), unsigned and relabelled signed;
+  GDCM keeps the stored bits of both frames (sign-extended for the signed file).
 - planar_<name>.dcm: pydicom's colour files (JPEG 2000 with the reversible transform, lossless
   JPEG RGB, baseline YBR_FULL) and a JPEG 2000 RGB stream without the transform, labelled Planar
   Configuration 1; the stream's layout stands, so the reference is that of the same stream
   labelled 0 (dcmdjpeg or gdcmconv --raw).
 - ict_j2k.dcm, planar_ict_j2k.dcm: the RGB image in lossy JPEG 2000 with the irreversible
   transform, labelled YBR_ICT, Planar Configuration 0 and 1; decoded by GDCM (to RGB).
+- ybr_jpeg.dcm, ybr_raw.dcm, ybr_raw_planar.dcm: two colour frames in baseline JPEG labelled
+  YBR_FULL (dcmcjpeg +cy +s4), and the samples decompressed without conversion: gdcmconv --raw
+  (Planar Configuration 0) and dcmdjpeg +cn +pl (1). The reference is the JPEG decoded to RGB by
+  dcmdjpeg; <name>.pydicom holds pydicom's conversion of the decompressed samples to RGB.
 - padded_eoi_two_frames.dcm: two lossless JPEG frames, each in two fragments without an offset
   table, every stream followed by two zero bytes; decoded by dcmdjpeg.
 """
@@ -34,6 +41,7 @@ import gdcm
 import numpy
 import pydicom
 from pydicom.encaps import encapsulate
+from pydicom.pixel_data_handlers.util import convert_color_space
 from pydicom.uid import ExplicitVRBigEndian, ExplicitVRLittleEndian, ImplicitVRLittleEndian
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -152,6 +160,31 @@ def high_bits(folder):
     assert numpy.array_equal(numpy.frombuffer(pixels, "<i2").reshape(rows, columns), signed)
     write_reference(folder, "signed_j2k_p16.dcm", pixels, 1, "gdcm")
 
+    # Two frames of lossless JPEG at 16-bit precision (GDCM codes every bit of the words), read
+    # unsigned and, relabelled, signed: every frame keeps its stored bits.
+    words = generator.integers(0, 65536, (2, rows, columns), dtype=numpy.uint32)
+    ds = image(76)
+    ds.NumberOfFrames = 2
+    ds.PixelData = words.astype("<u2").tobytes()
+    native = save(ds, folder, "high_native_two_frames.dcm")
+    path = os.path.join(folder, "high_jpeg_two_frames.dcm")
+    subprocess.run(["gdcmconv", "--jpeg", native, path], check=True, capture_output=True)
+    os.remove(native)
+    streams = pydicom.encaps.generate_pixel_data_frame(pydicom.dcmread(path).PixelData, 2)
+    assert all(stream[stream.find(b"\xff\xc3") + 4] == 16 for stream in streams)
+    kept = words & 0xFFF
+    pixels = gdcm_pixels(path)
+    assert pixels == kept.astype("<u2").tobytes()
+    write_reference(folder, "high_jpeg_two_frames.dcm", pixels, 2, "gdcm")
+    ds = pydicom.dcmread(path)
+    ds.PixelRepresentation = 1
+    name = "signed_jpeg_two_frames.dcm"
+    path = os.path.join(folder, name)
+    ds.save_as(path)
+    pixels = gdcm_pixels(path)
+    assert pixels == ((kept.astype(numpy.int32) ^ 0x800) - 0x800).astype("<i2").tobytes()
+    write_reference(folder, name, pixels, 2, "gdcm")
+
 
 def planar_colour(folder):
     for source, decoder in (("GDCMJ2K_TextGBR.dcm", "gdcm"), ("SC_rgb_jpeg_gdcm.dcm", "dcmdjpeg"),
@@ -199,6 +232,59 @@ def planar_colour(folder):
         write_reference(folder, name, gdcm_pixels(path), 1, "gdcm")
 
 
+def ybr_full(folder):
+    rows, columns = 18, 21
+    generator = numpy.random.default_rng(17)
+    y, x = numpy.mgrid[0:rows, 0:columns]
+    rgb = numpy.stack([x * 12 % 256, y * 14 % 256, (x * y) % 256], -1)
+    rgb = numpy.stack([rgb, 255 - rgb])
+    # Noise, saturated colours and greys: chroma far from its centre, results past both ends.
+    rgb[:, ::3, ::4] = generator.integers(0, 256, rgb[:, ::3, ::4].shape)
+    rgb[:, -2:, :6] = [[255, 0, 0], [0, 255, 0], [0, 0, 255], [255, 255, 0], [0, 0, 0],
+                       [255, 255, 255]]
+    ds = cr_image(77, rows=rows, columns=columns)
+    # Multi-frame True Color Secondary Capture: GDCM writes no multi-frame image of the plain one.
+    ds.SOPClassUID = "1.2.840.10008.5.1.4.1.1.7.4"
+    ds.file_meta.MediaStorageSOPClassUID = ds.SOPClassUID
+    ds.Modality = "OT"
+    ds.SamplesPerPixel = 3
+    ds.PhotometricInterpretation = "RGB"
+    ds.PlanarConfiguration = 0
+    ds.BitsAllocated = 8
+    ds.BitsStored = 8
+    ds.HighBit = 7
+    ds.NumberOfFrames = 2
+    for window in ("WindowCenter", "WindowWidth"):
+        if window in ds:
+            delattr(ds, window)
+    ds.PixelData = rgb.astype("u1").tobytes()
+    native = save(ds, folder, "ybr_rgb_native.dcm")
+    # Baseline JPEG in YCbCr without subsampling: labelled YBR_FULL.
+    jpeg = os.path.join(folder, "ybr_jpeg.dcm")
+    subprocess.run(["dcmcjpeg", "+eb", "+cy", "+s4", native, jpeg], check=True)
+    os.remove(native)
+    # The decompressed files keep YBR_FULL: GDCM's in pixels, DCMTK's (no conversion) in planes.
+    raw = os.path.join(folder, "ybr_raw.dcm")
+    subprocess.run(["gdcmconv", "--raw", jpeg, raw], check=True, capture_output=True)
+    planar = os.path.join(folder, "ybr_raw_planar.dcm")
+    subprocess.run(["dcmdjpeg", "+cn", "+pl", jpeg, planar], check=True)
+    pixel_ds, plane_ds = pydicom.dcmread(raw), pydicom.dcmread(planar)
+    assert (pydicom.dcmread(jpeg).PhotometricInterpretation, pixel_ds.PhotometricInterpretation,
+            plane_ds.PhotometricInterpretation) == ("YBR_FULL",) * 3
+    assert (pixel_ds.PlanarConfiguration, plane_ds.PlanarConfiguration) == (0, 1)
+    ybr = numpy.frombuffer(pixel_ds.PixelData, "u1").reshape(2, rows, columns, 3)
+    planes = numpy.frombuffer(plane_ds.PixelData, "u1").reshape(2, 3, rows, columns)
+    assert numpy.array_equal(numpy.moveaxis(planes, 1, 3), ybr)
+    # The IJG code converts the stream to RGB (dcmdjpeg's default); pydicom converts the
+    # decompressed samples in floating point.
+    converted = dcmdjpeg_pixels(jpeg)
+    by_pydicom = convert_color_space(ybr, "YBR_FULL", "RGB").tobytes()
+    for name in ("ybr_jpeg.dcm", "ybr_raw.dcm", "ybr_raw_planar.dcm"):
+        write_reference(folder, name, converted, 2, "dcmdjpeg")
+        with open(os.path.join(folder, name[:-4] + ".pydicom"), "wb") as out:
+            out.write(by_pydicom)
+
+
 def padded_eoi(folder):
     ds = cr_image(74, rows=20, columns=16)
     ds.NumberOfFrames = 2
@@ -227,7 +313,7 @@ def padded_eoi(folder):
 
 
 PARTS = {"padding": padding_files, "bits": high_bits, "colour": planar_colour,
-         "padded": padded_eoi}
+         "padded": padded_eoi, "ybr": ybr_full}
 
 
 def main():

@@ -57,19 +57,21 @@ std::string HostTextToUtf8(const char* text, const char* label)
   if (text == nullptr)
     return {};
   const std::string codePage = GetSystemCharsetName();
+  std::string from = codePage;
   std::string converted;
-  TextDecoding decoding = DecodeToUtf8(text, codePage, converted);
+  TextDecoding decoding = DecodeToUtf8(text, from, converted);
   if (decoding == TextDecoding::NoConverter) {
     // The plug-ins are told the texts are UTF-8: what is not goes no further.
     VX_TRACE(TraceLog::WARNING)
     ("%s: no converter from %s; taken as UTF-8", label, codePage.c_str());
-    decoding = DecodeToUtf8(text, "UTF-8", converted);
+    from = "UTF-8";
+    decoding = DecodeToUtf8(text, from, converted);
   }
   if (decoding != TextDecoding::Whole) {
     VX_TRACE(TraceLog::WARNING)
     ("%s: bytes that do not decode in %s left out (a character cut at the end of the host's "
      "field?)",
-     label, codePage.c_str());
+     label, from.c_str());
     // The value may be a patient's name or ID: it goes to the debug level only.
     VX_TRACE(TraceLog::DEBUG)("%s as decoded: '%s'", label, converted.c_str());
   }

@@ -18,9 +18,10 @@ int32_t PrepareAcquisition(CPluginAdaptation& adaptation, const SHOST_PATIENT_PA
 // Traces the input record, one INFORMATION line per value.
 void TraceInputRecord(const SACQUISITION_INPUT_PARAM_V1& input);
 
-// Host text (the system's ANSI code page) as UTF-8. A byte that does not decode there (most often
-// a lead byte the host's 64-byte field cut off) is left out on its own and the value's label
-// traced at WARNING; every other character is kept.
+// Host text (the system's ANSI code page, read as UTF-8 when the code page has no converter) as
+// well-formed UTF-8 (core::DecodeToUtf8). A byte that does not decode there (most often a lead
+// byte the host's 64-byte field cut off, or ill-formed UTF-8 under code page 65001) is left out
+// on its own and the value's label traced at WARNING; every other character is kept.
 std::string HostTextToUtf8(const char* text, const char* label);
 
 } // namespace velor::bridge

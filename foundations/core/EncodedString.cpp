@@ -1,5 +1,6 @@
 #include "foundations/core/EncodedString.h"
 
+#include <string_view>
 #include <vector>
 
 #include "foundations/core/ByteOrder.h"
@@ -7,6 +8,7 @@
 #include "foundations/core/StringUtils.h"
 #include "foundations/core/TextConverter.h"
 #include "foundations/core/VXDebuggerString.h"
+#include "foundations/core/WellFormedUtf8.h"
 #include "platform/win32/CodePage.h"
 
 using namespace velor::core;
@@ -53,45 +55,21 @@ void AppendUtf8(std::string& out, char32_t cp)
   }
 }
 
-// Strict UTF-8 decoding (no overlong forms, no surrogates, nothing above U+10FFFF).
+// Strict UTF-8 decoding: well-formed sequences only (WellFormedUtf8.h).
 bool DecodeUtf8(const std::string& text, std::u16string& out)
 {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    char32_t cp;
-    size_t extra;
-    char32_t minimum;
-    if (b < 0x80) {
-      cp = b;
-      extra = 0;
-      minimum = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      extra = 1;
-      minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      extra = 2;
-      minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      extra = 3;
-      minimum = 0x10000;
-    } else {
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const Utf8Sequence sequence = NextUtf8Sequence(rest);
+    if (!sequence.wellFormed)
       return false;
-    }
-    if (i + extra >= n)
-      return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const uint8_t c = static_cast<uint8_t>(text[i + k]);
-      if ((c & 0xC0) != 0x80)
-        return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
+    const auto lead = static_cast<uint8_t>(rest[0]);
+    char32_t cp = sequence.length == 1   ? lead
+                  : sequence.length == 2 ? lead & 0x1F
+                  : sequence.length == 3 ? lead & 0x0F
+                                         : lead & 0x07;
+    for (size_t k = 1; k < sequence.length; ++k)
+      cp = (cp << 6) | (static_cast<uint8_t>(rest[k]) & 0x3F);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -99,7 +77,7 @@ bool DecodeUtf8(const std::string& text, std::u16string& out)
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i += extra + 1;
+    rest.remove_prefix(sequence.length);
   }
   return true;
 }

@@ -224,6 +224,8 @@ const std::string kKim = "\xEA\xB9\x80";                      // 김
 const std::string kWang = "\xE7\x8E\x8B";                     // 王
 const std::string kIvan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Иван
 const std::string kYama932 = "\x8E\x52", kTaro932 = "\x91\xBE\x98\x59";
+const std::string kFiveByteForm = "bad\xF8\x88\x80\x80\x80"
+                                  "five";
 
 // The rows: each value as the host sends it and as the file must hold it.
 std::vector<HostText> HostTextRows()
@@ -308,6 +310,87 @@ std::vector<HostText> HostTextRows()
        {"Rue 1\t2"},
        "Rue 1 2",
        false},
+      // UTF-8 that is not well-formed: each maximal ill-formed subsequence is left out, as the
+      // bytes that do not decode in any set are.
+      {"five-byte form", "unicode", "StudyDescription", {kFiveByteForm}, "badfive", false},
+      {"six-byte form",
+       "unicode",
+       "AccessionNumber",
+       {"A\xFC\x84\x80\x80\x80\x80"
+        "1"},
+       "A1",
+       false},
+      {"past U+10FFFF",
+       "unicode",
+       "StudyID",
+       {"S\xF4\x90\x80\x80"
+        "1\xF7\xBF\xBF\xBF"},
+       "S1",
+       false},
+      {"overlong forms",
+       "unicode",
+       "InstitutionName",
+       {"Clinic\xC0\xAF"
+        "Nord\xE0\x80\xAF"},
+       "ClinicNord",
+       false},
+      {"encoded surrogates",
+       "unicode",
+       "ReferringPhysicianName",
+       {"Dr\xED\xA0\x80", "Wh\xED\xBF\xBFo"},
+       "Dr^Who",
+       false},
+      {"lone continuation bytes",
+       "unicode",
+       "ReferringPhysicianName",
+       {"\x80"
+        "Ann",
+        "Lee\xBF"},
+       "Ann^Lee",
+       false},
+      {"cut sequences",
+       "unicode",
+       "InstitutionalDepartmentName",
+       {"Radio\xE2\x82logy\xF0\x9F\x98"},
+       "Radiology",
+       false},
+      // The C1 controls are controls: blanks, as the C0 controls are.
+      {"C1 controls in a name",
+       "unicode",
+       "PatientName",
+       {"Du\xC2\x85pont", "Zo\xC2\x9B"
+                          "e"},
+       "Du pont^Zo e",
+       false},
+      {"C1 control in an ID",
+       "unicode",
+       "PatientID",
+       {"P\xC2\x85"
+        "1"},
+       "P 1",
+       false},
+      {"C1 control in a description",
+       "unicode",
+       "StudyDescription",
+       {"X\xC2\x9B"
+        "2J"},
+       "X 2J",
+       false},
+      {"C1 control in an address",
+       "unicode",
+       "InstitutionAddress",
+       {"Rue 1\xC2\x85"
+        "2"},
+       "Rue 1 2",
+       false},
+      // A byte-order mark says the text is UTF-8; it is no part of a name or an ID.
+      {"byte-order marks in a name",
+       "unicode",
+       "PatientName",
+       {"\xEF\xBB\xBFM\xC3\xBCller", "\xEF\xBB\xBFZo\xC3\xAB"},
+       "M\xC3\xBCller^Zo\xC3\xAB",
+       false},
+      {"byte-order mark in an ID", "unicode", "PatientID", {"\xEF\xBB\xBFP-1"}, "P-1", false},
   };
 }
 
@@ -337,6 +420,8 @@ bool Send(DevicePlugin& device, const HostText& row)
       sent = device.SetInstitutionName(text);
     else if (keyword == "InstitutionAddress")
       sent = device.SetInstitutionAddress(text);
+    else if (keyword == "InstitutionalDepartmentName")
+      sent = device.SetDepartmentName(text);
     else
       ADD_FAILURE() << "no capability sets " << keyword;
   }
@@ -386,6 +471,7 @@ TEST_P(HostileHostDataTest, HostTextsAreWrittenAsSentOrCutToTheirLengthInCharact
     // The device's texts stay from one acquisition to the next: none is left from the last.
     device->SetInstitutionName("");
     device->SetInstitutionAddress("");
+    device->SetDepartmentName("");
     device->SetCharacterSetName(rows.front().charSet);
     std::map<std::string, std::string> expected;
     std::set<std::string> overInBytes;
@@ -409,6 +495,12 @@ TEST_P(HostileHostDataTest, HostTextsAreWrittenAsSentOrCutToTheirLengthInCharact
     EXPECT_EQ(velor::testing::IodErrors(file, overInBytes), "");
     EXPECT_TRUE(acquisition->ReleaseImages());
   }
+  // What was left out of a text is told in the plug-in's trace file, naming the attribute only.
+  const std::string module = fs::path(scanner.module).stem().string();
+  const std::string trace = ReadText(root_.Path() / "ProgramData/TW" / module / (module + ".csv"));
+  for (const char* warning : {"Study Description: bytes that do not decode in UTF-8 left out",
+                              "Referring Physician's Name: bytes that do not decode in UTF-8"})
+    EXPECT_NE(trace.find(warning), std::string::npos) << warning;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -606,6 +698,38 @@ INSTANTIATE_TEST_SUITE_P(Records, HostileHostRecordTest,
                                         "Cannot",
                                         "Cannot" + kYama + "\xE7\x94\xB0^Cannot",
                                         "Cannot",
+                                        {}},
+                             // Code page 65001: UTF-8 that is not well-formed loses each
+                             // ill-formed subsequence (five- and six-byte forms, past U+10FFFF,
+                             // overlong, surrogate, lone continuation, cut).
+                             HostRecord{"utf8_ill_formed",
+                                        65001,
+                                        kFiveByteForm + "\xF4\x90\x80\x80",
+                                        "\xC0\xAFZo\xED\xA0\x80\xC3\xAB\x80",
+                                        "P\xFC\x84\x80\x80\x80\x80-1\xE2\x82",
+                                        "badfive^Zo\xC3\xAB",
+                                        "P-1",
+                                        {}},
+                             // C1 controls become blanks; a byte-order mark goes.
+                             HostRecord{"utf8_c1_controls_and_byte_order_marks",
+                                        65001,
+                                        "\xEF\xBB\xBF"
+                                        "Du\xC2\x85pont",
+                                        "\xEF\xBB\xBFZo\xC2\x9B"
+                                        "e",
+                                        "\xEF\xBB\xBFP-1",
+                                        "Du pont^Zo e",
+                                        "P-1",
+                                        {}},
+                             // A code page without a converter (65000, UTF-7 on Windows): the
+                             // texts are taken as UTF-8, under the same rule.
+                             HostRecord{"no_converter_taken_as_utf8",
+                                        65000,
+                                        "M\xC3\xBCller",
+                                        "Zo\xC3\xAB\xF8\x88\x80\x80\x80",
+                                        "P-" + kZhe,
+                                        "M\xC3\xBCller^Zo\xC3\xAB",
+                                        "P-" + kZhe,
                                         {}}),
                          [](const ::testing::TestParamInfo<HostRecord>& info) {
                            return std::string(info.param.row);

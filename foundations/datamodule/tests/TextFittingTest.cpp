@@ -59,6 +59,36 @@ TEST(TextFitting, TextsLoseDelimitersAndAreCutWithinTheirLength)
       {"long text keeps lines and backslashes", "a\\b\r\nc\td\x01\fe\x1B", &kFitLatin1,
        LimitOf(Vr::LT, true), "a\\b\r\nc d \fe "},
       {"short text keeps form feeds", "p1\fp2\tx", &kFitUtf8, LimitOf(Vr::ST, true), "p1\fp2 x"},
+      // The C1 controls (U+0080 to U+009F) are controls too, in short and long texts; U+00A0,
+      // right after them, is a letter.
+      {"C1 controls",
+       "a\xC2\x85"
+       "b\xC2\x9B"
+       "c\xC2\x80\xC2\x9F",
+       &kFitUtf8, LimitOf(Vr::LO), "a b c  "},
+      {"C1 controls in a long text",
+       "Rue 1\xC2\x85"
+       "2",
+       &kFitUtf8, LimitOf(Vr::ST, true), "Rue 1 2"},
+      {"no-break space stays",
+       "a\xC2\xA0"
+       "b",
+       &kFitUtf8, LimitOf(Vr::LO),
+       "a\xC2\xA0"
+       "b"},
+      // Bytes that are no well-formed UTF-8 are left out, whatever road the text took.
+      {"five-byte form",
+       "bad\xF8\x88\x80\x80\x80"
+       "five",
+       &kFitUtf8, LimitOf(Vr::LO), "badfive"},
+      {"surrogate, overlong, past U+10FFFF",
+       "a\xED\xA0\x80"
+       "b\xC0\xAF"
+       "c\xF4\x90\x80\x80"
+       "d",
+       &kFitUtf8, LimitOf(Vr::ST, true), "abcd"},
+      {"ill-formed bytes are not counted", RepeatText("\xD0\x96\x80", 64), &kFitUtf8,
+       LimitOf(Vr::LO), RepeatText("\xD0\x96", 64)},
       {"LO cut at 64", std::string(100, 'x'), &kFitLatin1, LimitOf(Vr::LO), std::string(64, 'x')},
       {"SH cut at 16", std::string(30, 'y'), &kFitDefault, LimitOf(Vr::SH), std::string(16, 'y')},
       // SH, LO, ST and LT count characters, whatever bytes each takes in the file.
@@ -118,6 +148,17 @@ TEST(TextFitting, NameComponentsKeepTheirPlacesAndEachGroupFitsIn64Characters)
       {"equals starts no group", {"A=B", "C"}, &kFitLatin1, "A B^C"},
       {"backslash makes no second name", {"A\\B", "", "C"}, &kFitLatin1, "A B^^C"},
       {"over-long family name", {std::string(100, 'F'), "G"}, &kFitLatin1, std::string(64, 'F')},
+      {"C1 controls in components",
+       {"Du\xC2\x85pont", "Zo\xC2\x9B"
+                          "e"},
+       &kFitUtf8,
+       "Du pont^Zo e"},
+      {"ill-formed bytes in components",
+       {"M\xC3\xBC\xF8\x88\x80\x80\x80ller", "\xED\xA0\x80",
+        "\x80"
+        "Jo"},
+       &kFitUtf8,
+       "M\xC3\xBCller^^Jo"},
       {"cut inside the given name",
        {std::string(60, 'F'), "Given"},
        &kFitLatin1,

@@ -1,7 +1,9 @@
 #include "foundations/datamodule/text/TextFitting.h"
 
 #include <functional>
+#include <utility>
 
+#include "foundations/core/WellFormedUtf8.h"
 #include "foundations/dicomwire/wire/DicomVr.h"
 
 using namespace velor::core;
@@ -25,16 +27,59 @@ bool IsLineControl(unsigned char byte)
   return byte == '\n' || byte == '\f' || byte == '\r';
 }
 
-// The text with every byte that must not stand in it made a blank.
-std::string Blanked(std::string text, bool multiLine, std::string_view delimiters)
+// U+0080 to U+009F in UTF-8: C2 80 to C2 9F. No DICOM character set holds these controls, and a
+// reader in another set may take one for a line break (U+0085) or the start of a command (U+009B).
+bool IsC1Control(std::string_view utf8, size_t at)
 {
-  for (char& c : text) {
+  return static_cast<unsigned char>(utf8[at]) == 0xC2 && at + 1 < utf8.size() &&
+         static_cast<unsigned char>(utf8[at + 1]) >= 0x80 &&
+         static_cast<unsigned char>(utf8[at + 1]) <= 0x9F;
+}
+
+// The well-formed UTF-8 text with every character that must not stand in it made a blank: the
+// delimiters, the C0 controls and DEL (but the line controls of a multi-line value) and the C1
+// controls. Bytes that form no character under the standard's rule are left out first, as a
+// decoder leaves them out, so no value is written as ill-formed UTF-8.
+std::string Blanked(const std::string& given, bool multiLine, std::string_view delimiters)
+{
+  std::string text;
+  velor::core::KeepWellFormedUtf8(given, text);
+  std::string blanked;
+  blanked.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (delimiters.find(c) != std::string_view::npos ||
-        (IsControl(byte) && !(multiLine && IsLineControl(byte))))
-      c = ' ';
+    if (IsC1Control(text, i)) {
+      blanked.push_back(' ');
+      ++i;
+    } else if (delimiters.find(c) != std::string_view::npos ||
+               (IsControl(byte) && !(multiLine && IsLineControl(byte)))) {
+      blanked.push_back(' ');
+    } else {
+      blanked.push_back(c);
+    }
   }
-  return text;
+  return blanked;
+}
+
+// The value's text in UTF-8 as it would be written; false when it cannot be read. A text set as
+// UTF-8 that holds bytes the converters refuse (an encoded surrogate, a lone continuation byte)
+// is taken as it is, for Blanked to leave those bytes out.
+bool Utf8Of(const WStringDataType& value, std::string& text)
+{
+  if (value.TryGetText(text, Charset::Utf8))
+    return true;
+  const EncodedStringList& segments = value.GetSegments();
+  if (segments.empty())
+    return false;
+  std::string joined;
+  for (const EncodedString& segment : segments) {
+    if (segment.Charset() != Charset::Utf8)
+      return false;
+    joined += segment.Text();
+  }
+  text = std::move(joined);
+  return true;
 }
 
 size_t EncodedSize(const std::string& utf8, const MultiCharSetDataType& characterSets)
@@ -67,7 +112,7 @@ bool JoinedComponents(const PersonNameDataType::Group& group, bool blank, std::s
     if (element.IsNull())
       continue;
     std::string text;
-    if (!element.TryGetText(text, Charset::Utf8))
+    if (!Utf8Of(element, text))
       return false;
     if (blank)
       text = Blanked(text, false, "^=\\");
@@ -176,7 +221,7 @@ bool FitText(WStringDataType& value, const MultiCharSetDataType& characterSets, 
   if (value.IsNull())
     return false;
   std::string text;
-  if (!value.TryGetText(text, Charset::Utf8))
+  if (!Utf8Of(value, text))
     return false;
   std::string fitted = Blanked(text, limit.multiLine, limit.multiLine ? "" : "\\");
   if (limit.maxLength != 0)

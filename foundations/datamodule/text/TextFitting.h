@@ -33,13 +33,16 @@ struct TextLimit
   velor::dicom::VrLengthUnit unit = velor::dicom::VrLengthUnit::Bytes;
 };
 
-// Replaces "\" (the value delimiter) and control characters by blanks (a multi-line value keeps
-// "\", line feed, form feed and carriage return), then cuts the text on a character boundary until
-// it fits: in characters, whatever bytes they take, or in its bytes under the character sets.
+// Leaves out the bytes that are not well-formed UTF-8 (each maximal ill-formed subsequence),
+// replaces
+// "\" (the value delimiter) and control characters (C0, DEL and C1) by blanks (a multi-line value
+// keeps "\", line feed, form feed and carriage return), then cuts the text on a character boundary
+// until it fits: in characters, whatever bytes they take, or in its bytes under the character sets.
 // Answers whether the value changed; a value whose text cannot be read is left as it is.
 bool FitText(WStringDataType& value, const MultiCharSetDataType& characterSets, TextLimit limit);
 
-// Every component of every group: "^", "=" and "\" inside a component become blanks; each group
+// Every component of every group, as FitText treats a text: "^", "=", "\" and control characters
+// inside a component become blanks, bytes that are not well-formed UTF-8 are left out; each group
 // is cut to the PN length (64 characters, the "^" between components counted), dropping the
 // components past the cut.
 bool FitPersonName(PersonNameDataType& name, const MultiCharSetDataType& characterSets);

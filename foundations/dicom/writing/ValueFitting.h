@@ -1,7 +1,7 @@
 // Texts made fit for the element they are written into, whatever their source put in them: a
-// delimiter inside one value or name component becomes a blank, a value longer than its VR
-// allows is cut on a character boundary (the whole value goes to the trace), an impossible date
-// is written empty.
+// delimiter or control character inside one value or name component becomes a blank, bytes that
+// are not well-formed UTF-8 are left out, a value longer than its VR allows is cut on a character
+// boundary (the whole value goes to the trace), an impossible date is written empty.
 #pragma once
 
 #include <cstdint>
@@ -139,7 +139,8 @@ bool FitForElement(int32_t attributeId, const V& value,
     return false;
   // The value itself may be a patient's name or id: it goes to the debug level only.
   VX_TRACE(TraceLog::WARNING)
-  ("%s (%04X,%04X) does not fit its element as given: written with blanks for delimiters or cut",
+  ("%s (%04X,%04X) does not fit its element as given: written with blanks for delimiters and "
+   "controls, without bytes that are no UTF-8, or cut",
    attribute.name.c_str(), attribute.group, attribute.element);
   VX_TRACE(TraceLog::DEBUG)
   ("%s (%04X,%04X) as given: '%s'", attribute.name.c_str(), attribute.group, attribute.element,

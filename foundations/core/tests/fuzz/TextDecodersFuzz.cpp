@@ -1,14 +1,17 @@
 // The decoders of text that arrives from files and peers: an encoded string in any of the
 // character sets converted to UTF-8 and to UTF-16, the JIS sets decoded and encoded back, and the
-// escape-sequence lookup at the start of a value. The first byte picks the set, the rest is the
-// text.
+// escape-sequence lookup at the start of a value, and host texts decoded to well-formed UTF-8.
+// The first byte picks the set, the rest is the text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "foundations/core/CharSetEscapeSequence.h"
 #include "foundations/core/EncodedString.h"
 #include "foundations/core/JisCharset.h"
+#include "foundations/core/TextDecoding.h"
+#include "foundations/core/WellFormedUtf8.h"
 #include "testing/FuzzTarget.h"
 
 using namespace velor::core;
@@ -27,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   encoded.ToWide((data[0] & 0x80) != 0 ? Charset::WideUtf16LE : Charset::WideUtf16);
   encoded.BytesAsWide();
   Utf8ToWide(text);
+  // Whatever the set and the bytes, a decoded text is well-formed UTF-8.
+  std::string decoded;
+  DecodeToUtf8(text, GetCharsetName(charset), decoded);
+  if (!IsWellFormedUtf8(decoded))
+    std::abort();
 
   for (const char* name : {"JIS_X0201", "JIS_X0208", "JIS_X0212"}) {
     const JisCharset* jis = JisCharset::Find(name);

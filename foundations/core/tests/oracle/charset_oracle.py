@@ -6,6 +6,9 @@
   charset_oracle.py jis SET one line per cell of JIS X 0208 (SET x0208) or JIS X 0212 (x0212)
                             that Python's EUC-JP codec knows: the two-byte code and the code
                             point, both in hex
+  charset_oracle.py utf8 FILE for each line of FILE (bytes in hex), what Python's strict UTF-8
+                            decoder keeps when each maximal ill-formed subsequence is left out
+                            (UTF-8 in hex) and how many it left out (tab-separated)
 """
 import os
 import sys
@@ -44,8 +47,28 @@ def jis(which):
                 print("%02x%02x\t%x" % (row, cell, ord(text)))
 
 
+def utf8(path):
+    import codecs
+
+    left_out = []
+
+    def leave_out(error):
+        # Called once for each maximal subpart of an ill-formed subsequence.
+        left_out.append(error.end - error.start)
+        return ("", error.end)
+
+    codecs.register_error("velor_leave_out", leave_out)
+    with open(path) as lines:
+        for line in lines:
+            del left_out[:]
+            kept = bytes.fromhex(line.strip()).decode("utf-8", "velor_leave_out")
+            print("%s\t%d" % (kept.encode("utf-8").hex(), len(left_out)))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "names":
         names()
+    elif sys.argv[1] == "utf8":
+        utf8(sys.argv[2])
     else:
         jis(sys.argv[2])

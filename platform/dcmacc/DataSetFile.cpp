@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/dcmacc/LibraryVr.h"
+#include "platform/dcmacc/MemoryInputStream.h"
+#include "platform/dcmacc/SteppedRead.h"
 #include "platform/dcmacc/ToolkitLog.h"
 
 namespace velor::dcmacc {
@@ -159,75 +161,6 @@ using ElementPtr = std::unique_ptr<DcmElement>;
 // swaps the words itself when the file is big endian. The tree outlives the save.
 constexpr size_t kStreamedValue = 64 * 1024;
 
-class NodeValueProducer : public DcmProducer
-{
-public:
-  NodeValueProducer(const uint8_t* bytes, offile_off_t length) : bytes_(bytes), length_(length) {}
-  OFBool good() const override { return OFTrue; }
-  OFCondition status() const override { return EC_Normal; }
-  OFBool eos() override { return position_ >= length_; }
-  offile_off_t avail() override { return length_ - position_; }
-  offile_off_t read(void* buffer, offile_off_t length) override
-  {
-    const offile_off_t count = std::min(length, avail());
-    if (count > 0)
-      std::memcpy(buffer, bytes_ + position_, static_cast<size_t>(count));
-    position_ += count;
-    return count;
-  }
-  offile_off_t skip(offile_off_t length) override
-  {
-    const offile_off_t count = std::min(length, avail());
-    position_ += count;
-    return count;
-  }
-  void putback(offile_off_t count) override { position_ -= std::min(count, position_); }
-
-private:
-  const uint8_t* bytes_;
-  offile_off_t length_;
-  offile_off_t position_ = 0;
-};
-
-// The producer comes first, so that it exists when the stream is built over it.
-struct NodeValueSource
-{
-  NodeValueSource(const uint8_t* bytes, offile_off_t length) : producer(bytes, length) {}
-  NodeValueProducer producer;
-};
-
-class NodeValueStream : private NodeValueSource, public DcmInputStream
-{
-public:
-  NodeValueStream(const uint8_t* bytes, offile_off_t length)
-      : NodeValueSource(bytes, length), DcmInputStream(&producer), bytes_(bytes), length_(length)
-  {
-  }
-  DcmInputStreamFactory* newFactory() const override;
-
-private:
-  const uint8_t* bytes_;
-  offile_off_t length_;
-};
-
-class NodeValueFactory : public DcmInputStreamFactory
-{
-public:
-  NodeValueFactory(const uint8_t* bytes, offile_off_t length) : bytes_(bytes), length_(length) {}
-  DcmInputStream* create() const override { return new NodeValueStream(bytes_, length_); }
-  DcmInputStreamFactory* clone() const override { return new NodeValueFactory(*this); }
-  DcmInputStreamFactoryType ident() const override { return DFT_DcmInputFileStreamFactory; }
-
-private:
-  const uint8_t* bytes_;
-  offile_off_t length_;
-};
-
-DcmInputStreamFactory* NodeValueStream::newFactory() const
-{
-  return new NodeValueFactory(bytes_, length_);
-}
-
 bool BuildItem(const DCT_Node& container, DcmItem& item, E_TransferSyntax transferSyntax);
 
 // A VR the toolkit writes: the library's ambiguous codes resolved, codes it lacks as UN.
@@ -361,8 +294,8 @@ ElementPtr BuildElement(const DCT_Node& node, E_TransferSyntax transferSyntax)
   const std::vector<uint8_t>& value = node.Value();
   if ((vr == EVR_OB || vr == EVR_OW) && value.size() >= kStreamedValue && value.size() % 2 == 0 &&
       value.size() < DCM_UndefinedLength) {
-    auto factory =
-        std::make_unique<NodeValueFactory>(value.data(), static_cast<offile_off_t>(value.size()));
+    auto factory = std::make_unique<MemoryStreamFactory>(
+        value.data(), static_cast<offile_off_t>(value.size()), 0);
     if (element
             ->createValueFromTempFile(factory.get(), static_cast<Uint32>(value.size()),
                                       EBO_LittleEndian)
@@ -554,12 +487,16 @@ bool WriteFile(DcmMetaInfo& meta, DcmDataset& dataset, const DCT_Node* after, FI
 std::unique_ptr<DCT_Node> OpenDataSetFile(const std::string& path, FileLayout* layoutOut)
 {
   const ToolkitLogScope quiet;
-  FileLayout layout = ScanFile(path);
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, bytes))
+    return nullptr;
+  FileLayout layout = ScanBytes(bytes);
   if (layout.tooDeep || layout.uncorrectableText)
     return nullptr;
   DcmFileFormat file;
-  if (file.loadFile(path.c_str()).bad() || file.loadAllDataIntoMemory().bad())
+  if (ReadFileInSteps(file, bytes, layout.stepEnds).bad() || file.loadAllDataIntoMemory().bad())
     return nullptr;
+  std::vector<uint8_t>().swap(bytes); // the toolkit holds every value now
   ReadContext context;
   context.transferSyntax = file.getDataset()->getOriginalXfer();
   context.layout = layout.readable ? &layout : nullptr;

@@ -65,6 +65,17 @@ int Level(const std::string& type)
   return 3;
 }
 
+// Whether the toolkit can read the file without harm: nested no deeper than it can recurse,
+// and without a directory record type it throws on (see FileScanner).
+bool SafeForToolkit(const std::string& path)
+{
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, bytes))
+    return false;
+  const FileLayout layout = ScanBytes(bytes);
+  return !layout.tooDeep && !layout.uncorrectableText;
+}
+
 } // namespace
 
 std::unique_ptr<DicomDirectory> DicomDirectory::Open(const std::string& path)
@@ -249,7 +260,10 @@ bool CreateDicomDir(const std::string& path, const char* profile)
   }
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
-    // Files the profile or the file-name rules refuse are left out of the directory.
+    // Files the profile or the file-name rules refuse are left out of the directory, and so are
+    // those the toolkit cannot read without harm: it loads each file itself, in one go.
+    if (!SafeForToolkit((folder / file).string()))
+      continue;
     directory.addDicomFile(file.c_str(), folder.string().c_str());
   }
   return directory.writeDicomDir(EET_ExplicitLength, EGL_withoutGL).good();

@@ -1,14 +1,21 @@
 #include "platform/dcmacc/FileScanner.h"
 
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dctag.h>
+#include <dcmtk/dcmdata/dcvr.h>
+#include <dcmtk/dcmdata/dcxfer.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <utility>
+
+#include "platform/dcmacc/MemoryInputStream.h"
 
 namespace velor::dcmacc {
 
@@ -20,6 +27,7 @@ constexpr uint16_t kItem = 0xE000;
 constexpr uint16_t kItemDelimitation = 0xE00D;
 constexpr uint16_t kSequenceDelimitation = 0xE0DD;
 constexpr uint16_t kMetaGroup = 0x0002;
+constexpr uint16_t kGroupLengthElement = 0x0000;
 constexpr uint16_t kTransferSyntaxElement = 0x0010;
 constexpr uint32_t kPixelDataTag = 0x7FE00010;
 constexpr uint32_t kDirectoryRecordSequenceTag = 0x00041220;
@@ -27,14 +35,6 @@ constexpr size_t kPreambleLength = 128;
 constexpr size_t kMetaStart = 132;
 // An inflated data set larger than this is not walked (and not read).
 constexpr size_t kMaxInflated = size_t{1} << 31;
-
-constexpr const char* kImplicitLittle = "1.2.840.10008.1.2";
-constexpr const char* kExplicitBig = "1.2.840.10008.1.2.2";
-constexpr const char* kDeflated = "1.2.840.10008.1.2.1.99";
-
-// VRs whose length field has 4 bytes after 2 reserved ones.
-constexpr const char* kLongVrs[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ",
-                                    "SV", "UC", "UN", "UR", "UT", "UV"};
 
 struct Encoding
 {
@@ -52,6 +52,23 @@ struct Header
   uint32_t Tag() const { return (static_cast<uint32_t>(group) << 16) | element; }
 };
 
+// Private creators by group and block, as the toolkit keeps them to find private tags' VRs.
+using Creators = std::map<uint32_t, std::string>;
+
+// What a walk keeps of the elements of one item (or data set) so far.
+struct ItemState
+{
+  Creators creators;
+  uint32_t lastTag = 0;
+  bool any = false;
+  // The toolkit can pause in here and go on where it stopped: it resumes a paused read in the
+  // element it filed last, which is the one it paused in only when every element on the way
+  // down was filed at the end of its item, in ascending order (it files out-of-order elements
+  // in their place, and drops a repeated tag). Never in the meta group, where it resumes in
+  // another encoding.
+  bool steady = false;
+};
+
 enum class End
 {
   Data,
@@ -59,14 +76,22 @@ enum class End
   Error,
 };
 
+// The toolkit's own answer: the VRs with a 4-byte length field after 2 reserved bytes, and a VR
+// it does not know when its two letters are capitals (read as UN); other unknown bytes take the
+// 2-byte length field.
 bool IsLongVr(const char* vr)
 {
-  for (const char* name : kLongVrs) {
-    if (vr[0] == name[0] && vr[1] == name[1])
-      return true;
-  }
-  // A VR the standard does not know is read with the long form, as the toolkit does.
-  return !(vr[0] >= 'A' && vr[0] <= 'Z' && vr[1] >= 'A' && vr[1] <= 'Z');
+  const char name[3] = {vr[0], vr[1], 0};
+  return DcmVR(name).usesExtendedLengthEncoding();
+}
+
+// Read as UN: an unknown VR, which the toolkit reads as a sequence in implicit VR little endian
+// when its length is undefined.
+bool IsUnknownVr(const char* vr)
+{
+  const char name[3] = {vr[0], vr[1], 0};
+  const DcmEVR known = DcmVR(name).getEVR();
+  return known == EVR_UN || known == EVR_UNKNOWN;
 }
 
 class Walker
@@ -100,44 +125,67 @@ public:
   }
 
   // Elements from pos up to end, or up to an item delimiter.
-  End Elements(size_t& pos, size_t end, const Encoding& encoding, int32_t depth, bool topLevel)
+  End Elements(size_t& pos, size_t end, const Encoding& encoding, int32_t depth, bool topLevel,
+               bool steady)
   {
-    std::map<uint32_t, std::string> creators;
+    ItemState item;
+    item.steady = steady;
     while (pos < end) {
-      Header header;
-      if (!ReadHeader(pos, encoding, header))
-        return End::Error;
-      if (header.group == kItemGroup) {
-        if (header.element != kItemDelimitation)
-          return End::Error;
-        pos += header.size;
-        return End::ItemDelimiter;
-      }
-      pos += header.size;
-      const bool undefined = header.length == kUndefinedLength;
-      if (header.Tag() == kPixelDataTag && undefined) {
-        if (!Fragments(pos, encoding))
-          return End::Error;
-        continue;
-      }
-      if (IsSequence(header, encoding, creators)) {
-        Encoding inner = encoding;
-        if (encoding.explicitVr && header.vr[0] == 'U' && header.vr[1] == 'N')
-          inner = Encoding{false, false}; // unknown VR of undefined length: implicit inside
-        const bool directory = topLevel && header.Tag() == kDirectoryRecordSequenceTag;
-        if (!Sequence(pos, header.length, inner, depth + 1, directory))
-          return End::Error;
-        continue;
-      }
-      if (undefined || header.length > bytes_.size() - pos)
-        return End::Error;
-      NoteCreator(header, pos, encoding, creators);
-      pos += header.length;
+      const End step = Element(pos, encoding, depth, topLevel, item);
+      if (step != End::Data)
+        return step;
     }
     return pos == end ? End::Data : End::Error;
   }
 
-private:
+  // The top-level elements from pos on while `more` says the next one belongs to the run; pos
+  // stops after the last one read.
+  template <class More>
+  bool ElementsWhile(size_t& pos, const Encoding& encoding, More&& more)
+  {
+    ItemState item;
+    while (pos < bytes_.size() && more(pos)) {
+      if (Element(pos, encoding, 0, true, item) != End::Data)
+        return false;
+    }
+    return true;
+  }
+
+  // One element at pos, which moves past it: Data when it was read whole.
+  End Element(size_t& pos, const Encoding& encoding, int32_t depth, bool topLevel, ItemState& item)
+  {
+    Header header;
+    if (!ReadHeader(pos, encoding, header))
+      return End::Error;
+    if (header.group == kItemGroup) {
+      if (header.element != kItemDelimitation)
+        return End::Error;
+      pos += header.size;
+      return End::ItemDelimiter;
+    }
+    pos += header.size;
+    const bool filedLast = !item.any || header.Tag() > item.lastTag;
+    item.lastTag = std::max(item.lastTag, header.Tag());
+    item.any = true;
+    const bool undefined = header.length == kUndefinedLength;
+    if (header.Tag() == kPixelDataTag && undefined)
+      return Fragments(pos, encoding) ? End::Data : End::Error;
+    if (IsSequence(header, encoding, item.creators)) {
+      Encoding inner = encoding;
+      if (encoding.explicitVr && IsUnknownVr(header.vr))
+        inner = Encoding{false, false}; // unknown VR of undefined length: implicit inside
+      const bool directory = topLevel && header.Tag() == kDirectoryRecordSequenceTag;
+      return Sequence(pos, header.length, inner, depth + 1, directory, item.steady && filedLast)
+                 ? End::Data
+                 : End::Error;
+    }
+    if (undefined || header.length > bytes_.size() - pos)
+      return End::Error;
+    NoteCreator(header, pos, encoding, item.creators);
+    pos += header.length;
+    return End::Data;
+  }
+
   uint16_t Read16(size_t pos, bool bigEndian) const
   {
     const uint16_t a = bytes_[pos];
@@ -152,13 +200,12 @@ private:
     return bigEndian ? (a << 16) | b : (b << 16) | a;
   }
 
-  bool IsSequence(const Header& header, const Encoding& encoding,
-                  const std::map<uint32_t, std::string>& creators) const
+private:
+  bool IsSequence(const Header& header, const Encoding& encoding, const Creators& creators) const
   {
     const bool undefined = header.length == kUndefinedLength;
     if (encoding.explicitVr)
-      return (header.vr[0] == 'S' && header.vr[1] == 'Q') ||
-             (undefined && header.vr[0] == 'U' && header.vr[1] == 'N');
+      return (header.vr[0] == 'S' && header.vr[1] == 'Q') || (undefined && IsUnknownVr(header.vr));
     if (undefined)
       return true;
     // Implicit VR: the dictionary decides, private tags by their creator.
@@ -174,7 +221,7 @@ private:
   }
 
   void NoteCreator(const Header& header, size_t pos, const Encoding& encoding,
-                   std::map<uint32_t, std::string>& creators) const
+                   Creators& creators) const
   {
     if (encoding.explicitVr || (header.group & 1) == 0 || header.element < 0x0010 ||
         header.element > 0x00FF)
@@ -194,7 +241,7 @@ private:
   }
 
   bool Sequence(size_t& pos, uint32_t length, const Encoding& encoding, int32_t depth,
-                bool directory)
+                bool directory, bool steady)
   {
     if (depth > kMaxNesting) {
       layout_.tooDeep = true;
@@ -204,9 +251,10 @@ private:
       layout_.maxNesting = depth;
     const bool undefined = length == kUndefinedLength;
     NoteLengthForm(undefined);
-    if (!undefined && length > bytes_.size() - pos)
-      return false;
-    const size_t end = undefined ? bytes_.size() : pos + length;
+    // A sequence or item longer than the file is walked to the end of the file, as the toolkit
+    // reads it, and fails there.
+    const bool cut = !undefined && length > bytes_.size() - pos;
+    const size_t end = undefined || cut ? bytes_.size() : pos + length;
     while (pos < end) {
       Header header;
       if (!ReadHeader(pos, Encoding{false, encoding.bigEndian}, header) ||
@@ -221,19 +269,21 @@ private:
       if (directory)
         layout_.directoryRecords.push_back(static_cast<int64_t>(pos));
       pos += header.size;
+      if (steady)
+        layout_.stepEnds.push_back(static_cast<int64_t>(pos));
       NoteLengthForm(header.length == kUndefinedLength);
       if (header.length == kUndefinedLength) {
-        if (Elements(pos, bytes_.size(), encoding, depth, false) != End::ItemDelimiter)
+        if (Elements(pos, bytes_.size(), encoding, depth, false, steady) != End::ItemDelimiter)
           return false;
         continue;
       }
-      if (header.length > bytes_.size() - pos)
-        return false;
-      const size_t itemEnd = pos + header.length;
-      if (Elements(pos, itemEnd, encoding, depth, false) == End::Error || pos != itemEnd)
+      const bool itemCut = header.length > bytes_.size() - pos;
+      const size_t itemEnd = itemCut ? bytes_.size() : pos + header.length;
+      if (Elements(pos, itemEnd, encoding, depth, false, steady) == End::Error || pos != itemEnd ||
+          itemCut)
         return false;
     }
-    return !undefined && pos == end;
+    return !undefined && !cut && pos == end;
   }
 
   bool Fragments(size_t& pos, const Encoding& encoding)
@@ -262,26 +312,122 @@ private:
   bool lengthFormSeen_ = false;
 };
 
-std::string ReadMeta(const std::vector<uint8_t>& bytes, size_t& pos)
+// How the toolkit reads a file, by its own rules. The meta group starts after "DICM", or at the
+// start of the file without it, and is there only when its first tag is of group 2; the toolkit
+// reads it in the encoding it guesses from its first bytes. It ends where its group length
+// (0002,0000) says, counting whole elements of any group, or, without a group length, before
+// the first element of another group. The data set follows, in the transfer syntax the meta
+// group names, or, when it names none the toolkit knows, in the encoding the toolkit guesses from
+// the data set's first bytes.
+struct Reading
 {
-  std::string transferSyntax;
-  FileLayout unused;
-  Walker walker(bytes, unused);
-  for (;;) {
-    Header header;
-    if (!walker.ReadHeader(pos, Encoding{}, header) || header.group != kMetaGroup ||
-        header.length == kUndefinedLength || header.length > bytes.size() - pos - header.size)
-      break;
-    pos += header.size;
-    if (header.element == kTransferSyntaxElement) {
-      transferSyntax.assign(reinterpret_cast<const char*>(bytes.data() + pos), header.length);
-      while (!transferSyntax.empty() &&
-             (transferSyntax.back() == 0 || transferSyntax.back() == ' '))
-        transferSyntax.pop_back();
-    }
-    pos += header.length;
+  size_t metaStart = 0;
+  size_t metaEnd = 0;
+  Encoding meta;
+  Encoding dataSet;
+  bool deflated = false;
+  bool metaWalked = true; // every element of the meta group was read whole
+};
+
+// The toolkit's guess from the six bytes at pos (a tag and perhaps a VR); bytes past the end of
+// the file count as zeros.
+class EncodingGuess : public DcmItem
+{
+public:
+  E_TransferSyntax At(const std::vector<uint8_t>& bytes, size_t pos)
+  {
+    uint8_t head[6] = {};
+    if (pos < bytes.size())
+      std::memcpy(head, bytes.data() + pos, std::min(sizeof head, bytes.size() - pos));
+    MemoryInputStream stream(head, sizeof head);
+    return checkTransferSyntax(stream);
   }
-  return transferSyntax;
+};
+
+Encoding EncodingOf(E_TransferSyntax syntax)
+{
+  const DcmXfer xfer(syntax);
+  return Encoding{xfer.isExplicitVR(), xfer.getByteOrder() == EBO_BigEndian};
+}
+
+// Whether the next tag is of group 2, in either byte order, as the toolkit peeks at it.
+bool IsMetaTagAt(const std::vector<uint8_t>& bytes, size_t pos)
+{
+  if (pos + 2 > bytes.size())
+    return false;
+  return (bytes[pos] == 0x02 && bytes[pos + 1] == 0x00) ||
+         (bytes[pos] == 0x00 && bytes[pos + 1] == 0x02);
+}
+
+// A UID as the toolkit reads it: up to its first zero byte, white space left out.
+std::string UidText(const uint8_t* value, size_t length)
+{
+  std::string text;
+  for (size_t i = 0; i < length && value[i] != 0; ++i) {
+    if (std::isspace(value[i]) == 0)
+      text.push_back(static_cast<char>(value[i]));
+  }
+  return text;
+}
+
+// The toolkit reads no meta group from fewer bytes than a group length element has.
+constexpr size_t kGroupLengthElementSize = 12;
+
+Reading ToolkitReading(const std::vector<uint8_t>& bytes, Walker& walker)
+{
+  Reading reading;
+  if (bytes.size() >= kMetaStart && std::memcmp(bytes.data() + kPreambleLength, "DICM", 4) == 0)
+    reading.metaStart = kMetaStart;
+  EncodingGuess guess;
+  reading.meta = EncodingOf(guess.At(bytes, reading.metaStart));
+
+  // The first transfer syntax element counts: the toolkit keeps the first of a repeated tag.
+  std::string transferSyntax;
+  bool syntaxSeen = false;
+  const auto noteSyntax = [&](size_t at) {
+    Header header;
+    if (syntaxSeen || !walker.ReadHeader(at, reading.meta, header) || header.group != kMetaGroup ||
+        header.element != kTransferSyntaxElement || header.length > bytes.size() - at - header.size)
+      return;
+    syntaxSeen = true;
+    transferSyntax = UidText(bytes.data() + at + header.size, header.length);
+  };
+
+  size_t pos = reading.metaStart;
+  Header first;
+  if (bytes.size() - pos >= kGroupLengthElementSize && IsMetaTagAt(bytes, pos) &&
+      walker.ReadHeader(pos, reading.meta, first)) {
+    noteSyntax(pos);
+    const size_t firstValue = pos + first.size;
+    bool once = true;
+    reading.metaWalked =
+        walker.ElementsWhile(pos, reading.meta, [&](size_t) { return std::exchange(once, false); });
+    const bool groupLength = first.group == kMetaGroup && first.element == kGroupLengthElement &&
+                             first.length >= 4 && first.length != kUndefinedLength;
+    if (reading.metaWalked && groupLength) {
+      const uint64_t limit =
+          firstValue + first.length + walker.Read32(firstValue, reading.meta.bigEndian);
+      reading.metaWalked = walker.ElementsWhile(pos, reading.meta, [&](size_t at) {
+        noteSyntax(at);
+        return at < limit;
+      });
+    } else if (reading.metaWalked) {
+      reading.metaWalked = walker.ElementsWhile(pos, reading.meta, [&](size_t at) {
+        noteSyntax(at);
+        return IsMetaTagAt(bytes, at);
+      });
+    }
+  }
+  // An element the walk cannot read whole (one longer than the file, say) the toolkit reads on to
+  // the end of the file or gives up: either way nothing after it is read as the data set.
+  reading.metaEnd = reading.metaWalked ? pos : bytes.size();
+
+  E_TransferSyntax syntax = syntaxSeen ? DcmXfer(transferSyntax.c_str()).getXfer() : EXS_Unknown;
+  if (syntax == EXS_Unknown)
+    syntax = guess.At(bytes, reading.metaEnd);
+  reading.dataSet = EncodingOf(syntax);
+  reading.deflated = DcmXfer(syntax).getStreamCompression() == ESC_zlib;
+  return reading;
 }
 
 bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
@@ -337,9 +483,10 @@ size_t DirectoryRecordsStart(const uint8_t* bytes, size_t size, bool bigEndian)
   return size;
 }
 
-// Looked for in the data set's own encoding. An explicit VR header must say CS; an implicit
-// one has no VR to check, so its length must fit the file, as bytes of another value that
-// happen to read as the tag rarely give one that does.
+// Looked for in the encoding the toolkit reads these bytes in (the meta group's or the data
+// set's, see Reading). An explicit VR header must say CS; an implicit one has no VR to check, so
+// its length must fit the bytes, as bytes of another value that happen to read as the tag rarely
+// give one that does.
 bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size, const Encoding& encoding)
 {
   const bool big = encoding.bigEndian;
@@ -386,57 +533,58 @@ bool HasUncorrectableRecordText(const uint8_t* bytes, size_t size, const Encodin
 FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
 {
   FileLayout layout;
-  size_t pos = 0;
-  if (bytes.size() >= kMetaStart && std::memcmp(bytes.data() + kPreambleLength, "DICM", 4) == 0)
-    pos = kMetaStart;
-  const std::string transferSyntax = ReadMeta(bytes, pos);
+  Walker walker(bytes, layout);
+  const Reading reading = ToolkitReading(bytes, walker);
+  layout.dataSetStart = static_cast<int64_t>(reading.metaEnd);
+  layout.explicitVr = reading.dataSet.explicitVr;
+  layout.bigEndian = reading.dataSet.bigEndian;
+  layout.uncorrectableText = HasUncorrectableRecordText(
+      bytes.data() + reading.metaStart, reading.metaEnd - reading.metaStart, reading.meta);
+  if (layout.tooDeep)
+    return layout;
 
-  Encoding encoding;
-  if (transferSyntax == kImplicitLittle) {
-    encoding.explicitVr = false;
-  } else if (transferSyntax == kExplicitBig) {
-    encoding.bigEndian = true;
-  } else if (transferSyntax.empty() && pos + 6 <= bytes.size()) {
-    // No meta group to tell: guess as the toolkit does, from the first element.
-    const uint16_t little = static_cast<uint16_t>(bytes[pos] | (bytes[pos + 1] << 8));
-    const uint16_t big = static_cast<uint16_t>((bytes[pos] << 8) | bytes[pos + 1]);
-    encoding.bigEndian = big < little;
-    const uint8_t a = bytes[pos + 4];
-    const uint8_t b = bytes[pos + 5];
-    encoding.explicitVr = a >= 'A' && a <= 'Z' && b >= 'A' && b <= 'Z';
-  }
-
-  if (transferSyntax == kDeflated) {
+  if (reading.deflated) {
     std::vector<uint8_t> inflated;
-    if (!Inflate(bytes.data() + pos, bytes.size() - pos, inflated) ||
+    if (!Inflate(bytes.data() + reading.metaEnd, bytes.size() - reading.metaEnd, inflated) ||
         inflated.size() > kMaxInflated) {
       layout.tooDeep = true; // refuse what cannot be walked
       return layout;
     }
     layout.uncorrectableText =
-        HasUncorrectableRecordText(inflated.data(), inflated.size(), encoding);
-    Walker walker(inflated, layout);
-    size_t inner = 0;
-    layout.readable = walker.Elements(inner, inflated.size(), encoding, 0, true) == End::Data;
+        layout.uncorrectableText ||
+        HasUncorrectableRecordText(inflated.data(), inflated.size(), reading.dataSet);
+    Walker inner(inflated, layout);
+    size_t pos = 0;
+    layout.readable = reading.metaWalked && inner.Elements(pos, inflated.size(), reading.dataSet, 0,
+                                                           true, false) == End::Data;
     layout.offsetsValid = false;
     layout.encapsulated.clear();
     layout.directoryRecords.clear();
+    layout.stepEnds.clear();
     return layout;
   }
-  layout.uncorrectableText = HasUncorrectableRecordText(bytes.data(), bytes.size(), encoding);
-  Walker walker(bytes, layout);
-  layout.readable = walker.Elements(pos, bytes.size(), encoding, 0, true) == End::Data;
+  layout.uncorrectableText =
+      layout.uncorrectableText ||
+      HasUncorrectableRecordText(bytes.data() + reading.metaEnd, bytes.size() - reading.metaEnd,
+                                 reading.dataSet);
+  size_t pos = reading.metaEnd;
+  layout.readable = reading.metaWalked &&
+                    walker.Elements(pos, bytes.size(), reading.dataSet, 0, true, true) == End::Data;
   return layout;
 }
 
-FileLayout ScanFile(const std::string& path)
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
 {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return false;
+  const uintmax_t size = std::filesystem::file_size(path, error);
   std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return FileLayout{};
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                   std::istreambuf_iterator<char>());
-  return ScanBytes(bytes);
+  if (error || !file)
+    return false;
+  bytes.resize(static_cast<size_t>(size));
+  return bytes.empty() ||
+         file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
 }
 
 } // namespace velor::dcmacc

@@ -16,7 +16,9 @@ struct ValueSpan
 // What a walk over a file's element headers finds before the toolkit parses it: how deeply
 // sequences nest (the toolkit's parser recurses once per level and must not see files nested
 // past kMaxNesting), the items of every encapsulated pixel data element in file order, and the
-// file offsets of the DICOMDIR's directory record items.
+// file offsets of the DICOMDIR's directory record items. The walk reads the file as the toolkit
+// will: where it ends the meta group and which encoding it reads each part in come from the
+// toolkit's own rules (FileScanner.cpp), never from a guess of our own.
 struct FileLayout
 {
   bool readable = false; // the walk reached the end of the data set
@@ -26,13 +28,22 @@ struct FileLayout
   int32_t maxNesting = 0;
   bool undefinedLengths = false; // the first sequence or item was written with undefined length
   bool offsetsValid = true;      // false for a deflated data set
+  // Where the toolkit starts the data set and in which encoding it reads it (see FileScanner.cpp).
+  int64_t dataSetStart = 0;
+  bool explicitVr = true;
+  bool bigEndian = false;
   std::vector<std::vector<ValueSpan>> encapsulated; // first span: the offset table item
   std::vector<int64_t> directoryRecords;            // offsets of the record items' tags
+  // Where a read in steps may pause: after the header of every item the toolkit can go on from
+  // (see ReadFileInSteps). Empty for a deflated data set.
+  std::vector<int64_t> stepEnds;
 };
 
 constexpr int32_t kMaxNesting = 128;
 
-FileLayout ScanFile(const std::string& path);
+// The file's bytes; false when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
+
 FileLayout ScanBytes(const std::vector<uint8_t>& bytes);
 
 } // namespace velor::dcmacc

@@ -130,5 +130,21 @@ TEST(DirectoryTest, CreateOverAFolder)
   EXPECT_EQ(dcCreateDicomdir(nullptr, nullptr, 0), 0);
 }
 
+// A file in the folder that the toolkit throws on while it reads it (a directory record type it
+// cannot shorten) is left out, and nothing the toolkit read of it is left behind.
+TEST(DirectoryTest, CreateLeavesOutAFileTheToolkitThrowsOn)
+{
+  TempFolder folder;
+  std::filesystem::create_directory(folder.File("IMAGES"));
+  WriteBytes(folder.File("IMAGES/IM000001"), ReadBytes(TestFile("CT_small.dcm")));
+  WriteBytes(folder.File("IMAGES/IM000002"),
+             ReadBytes(std::string(VELOR_TEST_DIR) + "/corpus/open/no-meta-read-other-endian.bin"));
+  const std::string path = folder.File("DICOMDIR");
+  ASSERT_GT(dcCreateDicomdir(path.c_str(), nullptr, 0), 0);
+  const std::string dump = RunCommand({"dcmdump", "-q", path});
+  EXPECT_NE(dump.find("[IMAGES\\IM000001]"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("IM000002"), std::string::npos) << dump;
+}
+
 } // namespace
 } // namespace velor::dcmacc::test

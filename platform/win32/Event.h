@@ -4,20 +4,13 @@
 #include <initializer_list>
 #include <memory>
 
+#include "platform/win32/WaitCodes.h"
+
 // Windows events: auto-reset (a successful wait consumes the signal, waking one waiter) and
 // manual-reset (signalled until Reset), with waits on one or several. Events belong to the
 // module that creates them; every event of a module shares one lock and one condition, which
 // keeps waits on several events simple and exact.
 namespace win32 {
-
-inline constexpr uint32_t INFINITE = 0xFFFFFFFFu;
-
-enum WaitResult : uint32_t
-{
-  WAIT_OBJECT_0 = 0,
-  WAIT_TIMEOUT = 258,
-  WAIT_FAILED = 0xFFFFFFFFu,
-};
 
 class Event
 {

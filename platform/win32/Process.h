@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/WaitCodes.h"
+
 // Processes as the Windows calls see them. A command line is one text, split by the rules of
 // CommandLineToArgv and started with posix_spawn, never through a shell. A handle waits with or
 // without a time-out and reads the exit code. A process that is not our child can be opened by id
@@ -21,16 +23,6 @@
 // So ExitProcess(0xFFFFFFFF) reads as -1 (0xFFFFFFFF), ExitProcess(1001) as 1001, while exit(-1)
 // without the pipe reads as 255.
 namespace win32 {
-
-constexpr uint32_t INFINITE = 0xFFFFFFFF;
-constexpr uint32_t STILL_ACTIVE = 259;
-
-enum WaitResult : uint32_t
-{
-  WAIT_OBJECT_0 = 0,
-  WAIT_TIMEOUT = 258,
-  WAIT_FAILED = 0xFFFFFFFF,
-};
 
 // Exit codes of a process ended by a signal.
 enum ExceptionExitCode : uint32_t

@@ -12,8 +12,6 @@
 // closed Windows thread handle leaves its thread.
 namespace win32 {
 
-inline constexpr uint32_t STILL_ACTIVE = 259;
-
 class Thread
 {
 public:

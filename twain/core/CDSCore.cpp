@@ -32,6 +32,7 @@ constexpr const char* kFailedFolder = "Failed";
 constexpr const char* kFailureCaption = "Acquisition";
 
 void (*gBeforeImageProcessing)(const std::string& path) = nullptr;
+void (*gBeforeAcquisition)() = nullptr;
 
 // Turns each image of the acquisition into a pending image; a file that yields none is kept
 // aside instead of being deleted, so the exposure is not lost. The number of files kept aside.
@@ -88,28 +89,30 @@ bool CDSCore::Load(const ModuleNameList& moduleNames)
   return LoadDevices(moduleNames);
 }
 
-bool CDSCore::Open(void* parent)
+bool CDSCore::Open(void* parent, const ModuleNameList& moduleNames)
 {
   VX_TRACE(TraceLog::INFORMATION)("CDSCore::Open entry");
   if (open_)
     return true;
   bool result = false;
-  const DeviceList devices = GetDevices();
-  for (DevicePlugin* device : devices) {
-    AutoAddRef_IDMCountRefBase hold(device);
-    CAutoLockList lock(device);
-    // Held while the device is open; CloseDevices gives it back.
-    device->AddRef();
-    uint32_t level = kPluginTraceLevel;
-    device->SetTraceLevel(&level);
-    device->SetHostWindow(parent);
-    std::string name;
-    device->GetPluginName(name);
-    if (device->Open())
-      result = true;
+  if (LoadDevices(moduleNames)) {
+    const DeviceList devices = GetDevices();
+    for (DevicePlugin* device : devices) {
+      AutoAddRef_IDMCountRefBase hold(device);
+      CAutoLockList lock(device);
+      // Held while the device is open; CloseDevices gives it back.
+      device->AddRef();
+      uint32_t level = kPluginTraceLevel;
+      device->SetTraceLevel(&level);
+      device->SetHostWindow(parent);
+      std::string name;
+      device->GetPluginName(name);
+      if (device->Open())
+        result = true;
+    }
+    open_ = !devices.empty();
   }
-  open_ = !devices.empty();
-  VX_TRACE(TraceLog::INFORMATION)("CDSCore::Open ended %x", result);
+  VX_TRACE(TraceLog::INFORMATION)("CDSCore::Open LoadDevices ended %x", result);
   return result;
 }
 
@@ -165,6 +168,8 @@ void CDSCore::CancelAcquisition()
 
 void CDSCore::BeginAcquisition()
 {
+  if (gBeforeAcquisition != nullptr)
+    gBeforeAcquisition();
   BeginAcquisitions();
 }
 
@@ -193,6 +198,11 @@ namespace velor::twain {
 void SetBeforeImageProcessingForTesting(void (*hook)(const std::string& path))
 {
   gBeforeImageProcessing = hook;
+}
+
+void SetBeforeAcquisitionForTesting(void (*hook)())
+{
+  gBeforeAcquisition = hook;
 }
 
 std::string KeepFailedFile(const std::string& path)

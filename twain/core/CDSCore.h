@@ -23,9 +23,9 @@ public:
   // Their statics are made as they load: called where no exit of the process can run meanwhile
   // (the application's thread), never on the acquisition thread.
   bool Load(const ModuleNameList& moduleNames);
-  // Opens the loaded devices (none is loaded here); true when a device is open, or devices were
-  // open already.
-  bool Open(void* parent);
+  // Loads what Load did not (nothing, as a rule) and opens the devices; true when a device is
+  // open, or devices were open already.
+  bool Open(void* parent, const ModuleNameList& moduleNames);
   // Acquires on every device with its first acquisition that the validation accepts; true when
   // the pending list is not empty afterwards.
   bool StartAcquisition(AcquisitionParametersValidation* validation, PendingImageList& pending);

@@ -8,5 +8,8 @@ namespace velor::twain {
 // Called with the path of each acquired image before it is processed (a test makes the
 // processing fail from here); null, the default, calls nothing.
 void SetBeforeImageProcessingForTesting(void (*hook)(const std::string& path));
+// Called on the acquiring thread as a new acquisition begins, before the stop of the last one is
+// cleared (a test holds the thread there); null, the default, calls nothing.
+void SetBeforeAcquisitionForTesting(void (*hook)());
 
 } // namespace velor::twain

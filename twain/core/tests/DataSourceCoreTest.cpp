@@ -8,6 +8,7 @@
 
 #include "platform/win32/MessageBox.h"
 #include "pluginhost/DeviceManager.h"
+#include "testing/TraceCapture.h"
 #include "twain/core/CDSCore.h"
 #include "twain/tests/ScriptedPluginSetup.h"
 
@@ -112,6 +113,23 @@ TEST_F(DataSourceCoreTest, ImagesOfAFailedAcquisitionAreTakenAndTheUserIsTold)
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_THAT(boxes[0], ::testing::HasSubstr("Not every image of the acquisition could be taken"));
   EXPECT_THAT(boxes[0], ::testing::HasSubstr("0 image(s) were received"));
+}
+
+// The opening of the devices on the scan thread tells the trace what it did, in its own words:
+// the loading ahead of it (at MSG_ENABLEDS) has its own.
+TEST_F(DataSourceCoreTest, TheOpeningTracesItsSteps)
+{
+  setup_.Install("Px5120Plugin", "");
+  velor::testing::TraceCapture trace;
+  dispatcher_.Acquire(&window_);
+  std::vector<std::string> opening;
+  for (const std::string& text : trace.Texts())
+    if (text.rfind("CRDataSource::", 0) == 0 || text.rfind("CDSCore::Open", 0) == 0)
+      opening.push_back(text);
+  EXPECT_THAT(opening, ElementsAre("CRDataSource::Load entry", "CRDataSource::Load ended status 1",
+                                   "CRDataSource::Open entry", "CDSCore::Open entry",
+                                   "CDSCore::Open LoadDevices ended 1",
+                                   "CRDataSource::Open ended status 1"));
 }
 
 // The open succeeds when any device opens, wherever it stands in the list.

@@ -68,11 +68,11 @@ function(velor_add_library target)
 endfunction()
 
 # velor_add_module(<target> EXPORTS <symbols...> [DEPS <libs...>] [SOURCES <files...>]
-#                  [OUTPUT_NAME <name>] [SUFFIX <suffix>]):
+#                  [OUTPUT_NAME <name>] [SUFFIX <suffix>] [NEVER_UNLOADED]):
 # a loadable module that exports only the named entry points and keeps its own copy of every
 # static library it links (its own singletons), as a Windows DLL does.
 function(velor_add_module target)
-  cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUFFIX" "EXPORTS;DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NEVER_UNLOADED" "OUTPUT_NAME;SUFFIX" "EXPORTS;DEPS;SOURCES" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
@@ -87,6 +87,11 @@ function(velor_add_module target)
   # sanitizer or fuzz build finds them in the program that loads it.
   if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (VELOR_SANITIZE OR VELOR_TSAN OR VELOR_FUZZ)))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  # A module that stays loaded for the life of the process once loaded: it keeps its statics
+  # (platform/win32/ExitGate.h).
+  if(ARG_NEVER_UNLOADED)
+    target_link_options(${target} PRIVATE -Wl,-z,nodelete)
   endif()
   set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${script})
   if(ARG_OUTPUT_NAME)

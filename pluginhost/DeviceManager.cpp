@@ -192,9 +192,11 @@ IAcquisition* FindAcquisition(IDevice* device, AcquisitionParametersValidation* 
 
 void OnPluginMessage(int32_t context, int32_t event)
 {
-  // Called from inside a plug-in's export: host code that the host's exit waits for, which a
-  // call that comes once the exit has begun never enters.
-  win32::ExitGate::Work work;
+  // Called from inside a plug-in's export: host code that the host's exit waits for; a message
+  // that comes once the exit has begun is let go.
+  win32::ExitGate::Stint call;
+  if (call.Refused())
+    return;
   DevicePlugin* device = FindDeviceByContext(context);
   if (device == nullptr)
     return;

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -17,15 +18,13 @@
 #include "platform/win32/ExitGate.h"
 #include "platform/win32/Module.h"
 
-// What an acquisition thread starts with: the dispatcher, the application's window, the
-// reference to this module that the thread holds until it has left the module's code, and one
-// to the manager's module, which the thread calls with its message: an application may unload
-// the manager while the source still scans.
+// What an acquisition thread starts with: the dispatcher, the application's window, and a
+// reference to the manager's module, which the thread calls with its message: an application may
+// unload the manager while the source still scans. (The source itself is never unloaded.)
 struct AcquisitionThreadStart
 {
   CTwainDispatcher* dispatcher = nullptr;
   TW_HANDLE parent = nullptr;
-  void* module = nullptr;
   void* manager = nullptr;
   ~AcquisitionThreadStart()
   {
@@ -39,47 +38,11 @@ struct AcquisitionThreadAccess
   static void Run(AcquisitionThreadStart& start);
 };
 
-// The acquisition thread runs the body, then drops its reference to the module without ever
-// returning into it: the module's last reference may be this one (the application closed the
-// source from inside our message, and the manager unloaded it). The entry leaves for dlclose as
-// if the thread's caller had called it, so dlclose returns straight into the thread library.
-extern "C" __attribute__((visibility("hidden"))) void* VelorTwainAcquisitionBody(void* start);
-extern "C" __attribute__((visibility("hidden"))) void* VelorTwainAcquisitionThread(void* start);
-#if !defined(__x86_64__)
-#error "the acquisition thread's entry is written for x86-64"
-#endif
-asm(R"(
-  .text
-  .p2align 4
-  .type VelorTwainAcquisitionThread, @function
-VelorTwainAcquisitionThread:
-  sub $8, %rsp
-  call VelorTwainAcquisitionBody@PLT
-  add $8, %rsp
-  test %rax, %rax
-  jz 1f
-  mov %rax, %rdi
-  jmp *dlclose@GOTPCREL(%rip)
-1:
-  ret
-  .size VelorTwainAcquisitionThread, .-VelorTwainAcquisitionThread
-)");
-
 namespace {
 
 // Set on acquisition threads: a triplet that such a thread makes (from the application's
 // callback) must not wait for the acquisition it is part of.
 thread_local bool tOnAcquisitionThread = false;
-
-// For an application thread that comes to wait for the acquisition, or waits for it, while the
-// process exits: the exit is tearing the source down under it, so it touches nothing of it any
-// more. The process ends around it.
-[[noreturn]] void StayUntilTheProcessEnds(std::unique_lock<std::recursive_mutex>& guard)
-{
-  guard.unlock();
-  for (;;)
-    pause();
-}
 
 // A new reference to the loaded library holding the address; null when there is none to take,
 // as for the program itself, which never unloads. Asked of the library by the name it was loaded
@@ -94,12 +57,6 @@ void* ReferenceModuleOf(const void* address)
     return nullptr;
   }
   return dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
-}
-
-// A new reference to the module holding this code; null when there is none to take.
-void* ReferenceThisModule()
-{
-  return ReferenceModuleOf(reinterpret_cast<const void*>(&ReferenceThisModule));
 }
 
 void CopyText(TW_STR32& destination, const char* text)
@@ -147,23 +104,20 @@ TW_UINT16 ConfiguredOutputBits()
   return static_cast<TW_UINT16>(bits >= 8 && bits <= 16 ? bits : 8);
 }
 
-} // namespace
-
-extern "C" void* VelorTwainAcquisitionBody(void* start)
+// The acquisition thread's entry.
+void* RunAcquisitionThread(void* start)
 {
   std::unique_ptr<AcquisitionThreadStart> owned(static_cast<AcquisitionThreadStart*>(start));
   AcquisitionThreadAccess::Run(*owned);
   {
     // The process may have begun to exit meanwhile: the thread then stops here, before it
-    // lets go of the modules that the exit is tearing down.
+    // lets go of the manager, whose statics the exit may be tearing down.
     win32::ExitGate::Work lastLook;
   }
-  // The manager goes first (its last reference may unload it, and through it this module's
-  // other references), while the thread still holds this module.
-  void* module = owned->module;
-  owned.reset();
-  return module;
+  return nullptr;
 }
+
+} // namespace
 
 void AcquisitionThreadAccess::Run(AcquisitionThreadStart& start)
 {
@@ -183,12 +137,11 @@ void AcquisitionThreadAccess::Run(AcquisitionThreadStart& start)
   if (!settled)
     --dispatcher.undecidedAcquisitions_;
   --dispatcher.runningAcquisitions_;
-  dispatcher.AcquisitionChanged().notify_all();
+  dispatcher.acquisitionChanged_.notify_all();
 }
 
 CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
 {
-  new (conditionStorage_) std::condition_variable_any();
   Register(DG_CONTROL, DAT_IDENTITY, MSG_GET, &CTwainDispatcher::GetIdentity);
   Register(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &CTwainDispatcher::OpenDataSource);
   Register(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &CTwainDispatcher::CloseDataSource);
@@ -226,9 +179,6 @@ CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
 CTwainDispatcher::~CTwainDispatcher()
 {
   WaitForAcquisition();
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (conditionWaiters_ == 0)
-    AcquisitionChanged().~condition_variable_any();
 }
 
 int32_t CTwainDispatcher::GetState() const
@@ -296,6 +246,9 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
       dataGroup == DG_CONTROL &&
       ((dataArgumentType == DAT_USERINTERFACE && message == MSG_DISABLEDS) ||
        (dataArgumentType == DAT_IDENTITY && message == MSG_CLOSEDS));
+  // Counted while it runs, so that an exit that begins meanwhile waits for it; once the exit has
+  // begun, the triplet is still answered, at once and from the source's own state.
+  win32::ExitGate::Stint call;
   TW_UINT16 result = TWRC_FAILURE;
   Notice notice;
   {
@@ -311,14 +264,15 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
       // plug-ins are asked to stop (a scanner program is stopped as at its time-out). The
       // triplet waits for them, without the lock, which the acquisition needs to end. A thread
       // that has decided already is not waited for: it may be inside the application's
-      // callback, waiting for this very thread.
-      if (win32::ExitGate::Closing())
-        StayUntilTheProcessEnds(guard);
+      // callback, waiting for this very thread. Once the process has begun to exit, the scan
+      // has stopped for good, and the plug-ins are no longer called.
       cancelAcquisition_ = true;
-      guard.unlock();
-      CancelAcquisition();
-      guard.lock();
-      AwaitNone(guard, undecidedAcquisitions_);
+      if (!win32::ExitGate::Closing()) {
+        guard.unlock();
+        CancelAcquisition();
+        guard.lock();
+        AwaitNone(guard, undecidedAcquisitions_);
+      }
     }
     const Handler handler = FindHandler(dataGroup, dataArgumentType, message);
     if (handler == nullptr) {
@@ -346,18 +300,12 @@ void CTwainDispatcher::WaitForAcquisition()
 void CTwainDispatcher::AwaitNone(std::unique_lock<std::recursive_mutex>& guard,
                                  const int32_t& counter)
 {
-  if (tOnAcquisitionThread || win32::ExitGate::Closing()) {
+  if (tOnAcquisitionThread)
     return;
-  }
-  ++conditionWaiters_;
-  while (counter > 0) {
-    AcquisitionChanged().wait(guard);
-    // An application thread that waited in MSG_CLOSEDS while another called exit stays
-    // counted, so that the condition is left alone.
-    if (win32::ExitGate::Closing())
-      StayUntilTheProcessEnds(guard);
-  }
-  --conditionWaiters_;
+  // An exit ends the wait (the acquisition then stops where it is and never ends), and waits for
+  // the triplet to be answered.
+  while (counter > 0 && !win32::ExitGate::Closing())
+    acquisitionChanged_.wait_for(guard, std::chrono::milliseconds(20));
 }
 
 bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
@@ -365,38 +313,29 @@ bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
   auto start = std::make_unique<AcquisitionThreadStart>();
   start->dispatcher = this;
   start->parent = parent;
-  start->module = ReferenceThisModule();
   // The manager that the thread's message goes through: the one whose entry was handed over,
   // else the running one that SendToManager finds by name.
   start->manager = managerEntry_.DSM_Entry != nullptr
                        ? ReferenceModuleOf(reinterpret_cast<const void*>(managerEntry_.DSM_Entry))
                        : win32::LoadModule("TWAIN_32.DLL");
   pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) {
-    if (start->module != nullptr) {
-      dlclose(start->module);
-    }
+  if (pthread_attr_init(&attributes) != 0)
     return false;
-  }
-  // Nobody joins it: its end is told through the condition, and it leaves the module
-  // after that.
+  // Nobody joins it: its end is told through the condition.
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
   ++runningAcquisitions_;
   ++undecidedAcquisitions_;
-  // An exit from the moment the thread is started on waits for it: the gate goes after every
-  // static of the module, now and later, and counts the thread's work from here.
+  // An exit from the moment the thread is started on waits for it to reach its first checkpoint:
+  // the gate goes after every module loaded for the scan, and counts the thread's work from here.
   win32::ExitGate::Arm();
   win32::ExitGate::Promise();
-  const int error = pthread_create(&thread, &attributes, &VelorTwainAcquisitionThread, start.get());
+  const int error = pthread_create(&thread, &attributes, &RunAcquisitionThread, start.get());
   pthread_attr_destroy(&attributes);
   if (error != 0) {
     win32::ExitGate::Withdraw();
     --runningAcquisitions_;
     --undecidedAcquisitions_;
-    if (start->module != nullptr) {
-      dlclose(start->module);
-    }
     return false;
   }
   start.release();
@@ -435,7 +374,7 @@ void CTwainDispatcher::RunAcquisition(TW_HANDLE parent, bool& settled)
     // Decided: from here on a MSG_DISABLEDS or MSG_CLOSEDS no longer waits for this thread.
     settled = true;
     --undecidedAcquisitions_;
-    AcquisitionChanged().notify_all();
+    acquisitionChanged_.notify_all();
     if (cancelAcquisition_ || state_ != kStateEnabled) {
       // Disabled or closed meanwhile: these images belong to nobody now.
       VX_TRACE(TraceLog::INFORMATION)
@@ -535,6 +474,9 @@ TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)
     Fail(TWCC_BADVALUE);
   } else if (state_ != kStateOpen) {
     Fail(TWCC_SEQERROR);
+  } else if (win32::ExitGate::Closing()) {
+    // No acquisition starts once the process has begun to exit.
+    Fail(TWCC_BUMMER);
   } else {
     const auto* userInterface = static_cast<const TW_USERINTERFACE*>(triplet.data);
     TW_HANDLE parent = userInterface->hParent;
@@ -552,7 +494,11 @@ TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)
       // What could not be loaded is missing from the acquisition, which tells of it.
       VX_TRACE(TraceLog::ERROR)("EnableDataSource: the acquisition could not be prepared");
     }
-    if (StartAcquisitionThread(parent)) {
+    if (win32::ExitGate::Closing()) {
+      VX_TRACE(TraceLog::ERROR)("EnableDataSource: the process exits, no acquisition starts");
+      state_ = kStateOpen;
+      Fail(TWCC_BUMMER);
+    } else if (StartAcquisitionThread(parent)) {
       status = TWRC_SUCCESS;
     } else {
       state_ = kStateOpen;
@@ -727,6 +673,10 @@ void CTwainDispatcher::SendToManager(Notice& notice)
   } else {
     VX_TRACE(TraceLog::INFORMATION)("NotifyCloseDSReq: Notify that the source is closed");
   }
+  // The manager and the application's callback are other modules' code, which may wait for the
+  // application's other threads (one of them exiting the process): the exit does not wait for
+  // this thread meanwhile.
+  win32::ExitGate::Away application;
   if (notice.entry != nullptr) {
     ReportSend(message, notice.entry(&notice.source, &notice.application, DG_CONTROL, DAT_NULL,
                                      message, nullptr));

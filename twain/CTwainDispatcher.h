@@ -1,12 +1,10 @@
 #pragma once
 
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <mutex>
-#include <new>
 
 #include "platform/twainabi/TwainDefinitions.h"
 #include "twain/PendingImage.h"
@@ -58,8 +56,8 @@ public:
                      TW_UINT16 message, TW_MEMREF data);
 
   // Waits until every acquisition thread has ended (its message sent); returns at once on the
-  // acquisition thread, and once the process has begun to exit (the acquisition then stops where
-  // it is and never ends).
+  // acquisition thread, and as soon as the process has begun to exit (the acquisition then stops
+  // where it is and never ends).
   void WaitForAcquisition();
 
   int32_t GetState() const;
@@ -117,16 +115,9 @@ private:
   void RunAcquisition(TW_HANDLE parent, bool& settled);
   TW_UINT16 AcquireOrFail(TW_HANDLE parent, PendingImageList& images, TW_UINT16& failure);
   // Waits (with the lock held once) until the counter is 0, unless called on an acquisition
-  // thread (an application answering our message from its callback) or during the exit. A thread
-  // that waited here when the exit began never returns: the process ends around it.
+  // thread (an application answering our message from its callback); gives up once the process
+  // has begun to exit.
   void AwaitNone(std::unique_lock<std::recursive_mutex>& guard, const int32_t& counter);
-  // The acquisitions' condition. A thread may still wait on it when the process exits (an
-  // application's second thread in MSG_CLOSEDS): it is then left to the end of the process, as
-  // destroying a condition under a waiter would block the exit for good.
-  std::condition_variable_any& AcquisitionChanged()
-  {
-    return *std::launder(reinterpret_cast<std::condition_variable_any*>(conditionStorage_));
-  }
   void NoteImagesArrived();
   friend struct AcquisitionThreadAccess;
 
@@ -184,10 +175,7 @@ private:
   // Orders the application's triplets and the end of the acquisition; recursive because the
   // application may answer a message sent from inside one of its own calls.
   mutable std::recursive_mutex lock_;
-  alignas(std::condition_variable_any) std::byte
-      conditionStorage_[sizeof(std::condition_variable_any)];
-  // Threads waiting on the condition (guarded by lock_).
-  int32_t conditionWaiters_ = 0;
+  std::condition_variable_any acquisitionChanged_;
   // Acquisition threads that have not yet ended: a thread whose application disabled the source
   // from inside its message may still be on its way out when the next one starts.
   int32_t runningAcquisitions_ = 0;

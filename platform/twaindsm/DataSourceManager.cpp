@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 struct DataSourceManager::Library
@@ -44,10 +45,29 @@ TW_ENTRYPOINT DataSourceManager::EntryPoint()
   return entryPoint;
 }
 
+namespace {
+
+DataSourceManager* theManager = nullptr;
+
+__attribute__((destructor)) void EndManager()
+{
+  DataSourceManager::EndInstance();
+}
+
+} // namespace
+
+void DataSourceManager::EndInstance()
+{
+  if (theManager != nullptr)
+    theManager->~DataSourceManager();
+  theManager = nullptr;
+}
+
 DataSourceManager& DataSourceManager::Instance()
 {
-  static DataSourceManager manager;
-  return manager;
+  alignas(DataSourceManager) static unsigned char storage[sizeof(DataSourceManager)];
+  static DataSourceManager* const manager = theManager = new (storage) DataSourceManager;
+  return *manager;
 }
 
 std::filesystem::path DataSourceManager::SourceFolder()

@@ -16,7 +16,12 @@
 class DataSourceManager
 {
 public:
+  // The one manager, made on first use. It goes when the library is unloaded, or at exit once
+  // every exit handler has run (EndInstance): an application may close its sources and the
+  // manager from its own clean-up at exit, which runs after the library's exit handlers when the
+  // application registered it before loading the library.
   static DataSourceManager& Instance();
+  static void EndInstance();
 
   TW_UINT16 Entry(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dataGroup,
                   TW_UINT16 dataArgumentType, TW_UINT16 message, TW_MEMREF data);

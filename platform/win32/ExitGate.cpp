@@ -1,6 +1,7 @@
 #include "platform/win32/ExitGate.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -22,14 +23,16 @@ using AtExitFunction = int (*)(void (*)(void*), void*, void*);
 // Plain atomics: nothing here has a destructor, so the gate outlives every static of the module
 // and stays usable by a thread that the exit leaves running.
 std::atomic<bool> gClosing{false};
-std::atomic<int> gWorking{0};
+// Counted work of every thread: Work, Stints and promised work.
+std::atomic<int> gCounted{0};
 std::atomic<bool> gArmed{false};
 std::atomic<bool> gGaveUp{false};
 // The process's count of module loads when the gate was last registered; 0 before.
 std::atomic<uint64_t> gLoadsAtRegistration{0};
-// Work of the calling thread, which its own exit (a callback that ends the process) must not
-// wait for.
-thread_local int tWorking = 0;
+// The calling thread's share of gCounted, and how much of it is Work (which stops at
+// checkpoints). Its own exit (a callback that ends the process) does not wait for its share.
+thread_local int tCounted = 0;
+thread_local int tWork = 0;
 // Whether the calling thread runs the exit: it never stops at a checkpoint (the statics' own
 // destructors may call into the module's work).
 thread_local bool tExiting = false;
@@ -45,12 +48,31 @@ AtExitFunction ProcessAtExit()
   return function;
 }
 
+// Whether this module was linked never to be unloaded (-z nodelete).
+bool NeverUnloaded()
+{
+  for (const ElfW(Dyn)* entry = _DYNAMIC; entry->d_tag != DT_NULL; ++entry) {
+    if (entry->d_tag == DT_FLAGS_1)
+      return (entry->d_un.d_val & DF_1_NODELETE) != 0;
+  }
+  return false;
+}
+
+// A module that another thread is loading makes its statics (and registers their exit handlers)
+// under the loader's lock: taking the lock once waits until that load is over.
+void AwaitLoadsUnderWay()
+{
+  if (void* program = ::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD))
+    ::dlclose(program);
+}
+
 void OnModuleExit(void*)
 {
   tExiting = true;
   gClosing.store(true);
+  AwaitLoadsUnderWay();
   const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
-  while (gWorking.load() > tWorking && !gGaveUp.load()) {
+  while (gCounted.load() > tCounted && !gGaveUp.load()) {
     if (std::chrono::steady_clock::now() > deadline)
       gGaveUp.store(true); // and the gate's other registrations do not wait again
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -80,11 +102,19 @@ uint64_t ModuleLoads()
 
 [[noreturn]] void Park()
 {
-  // All of the thread's work, nested calls included, ends here.
-  gWorking.fetch_sub(tWorking);
-  tWorking = 0;
+  // All of the thread's counted work, nested calls included, ends here.
+  gCounted.fetch_sub(tCounted);
+  tCounted = 0;
+  tWork = 0;
   for (;;)
     ::pause();
+}
+
+// The gate is armed before the module's other statics are made, so that it goes after each of
+// them, and an exit while the module is still loading waits for the load to end.
+__attribute__((constructor(101))) void ArmAtLoad()
+{
+  ExitGate::Arm();
 }
 
 } // namespace
@@ -92,11 +122,14 @@ uint64_t ModuleLoads()
 } // namespace win32
 
 // Every exit handler of this module's statics comes through here (the compiler registers them
-// with this name, and a module's own definition wins inside the module): once the gate is armed,
-// it follows each of them, so that no static made on first use goes before it at exit.
+// with this name, and a module's own definition wins inside the module). A module that is never
+// unloaded keeps its statics for the life of the process; in any other, once the gate is armed,
+// the gate follows each of them, so that no static made on first use goes before it at exit.
 extern "C" __attribute__((visibility("hidden"))) int __cxa_atexit(void (*function)(void*),
                                                                   void* argument, void* module)
 {
+  if (module == &__dso_handle && win32::NeverUnloaded())
+    return 0;
   const int result = win32::ProcessAtExit()(function, argument, module);
   if (result == 0 && module == &__dso_handle && win32::gArmed.load())
     win32::RegisterGate();
@@ -121,67 +154,69 @@ bool ExitGate::Closing()
 
 void ExitGate::Checkpoint()
 {
-  if (gClosing.load() && tWorking > 0 && !tExiting)
+  if (gClosing.load() && tWork > 0 && !tExiting)
     Park();
-}
-
-ExitGate::Work::Work()
-{
-  gWorking.fetch_add(1);
-  ++tWorking;
-  Checkpoint();
 }
 
 void ExitGate::Promise()
 {
-  gWorking.fetch_add(1);
+  gCounted.fetch_add(1);
 }
 
 void ExitGate::Withdraw()
 {
-  gWorking.fetch_sub(1);
+  gCounted.fetch_sub(1);
+}
+
+ExitGate::Work::Work()
+{
+  gCounted.fetch_add(1);
+  ++tCounted;
+  ++tWork;
+  Checkpoint();
 }
 
 ExitGate::Work::Work(Promised)
 {
-  ++tWorking;
+  ++tCounted;
+  ++tWork;
   Checkpoint();
 }
 
 ExitGate::Work::~Work()
 {
-  --tWorking;
-  gWorking.fetch_sub(1);
-}
-
-ExitGate::Away::Away() : away_(tWorking > 0)
-{
-  if (!away_)
-    return;
-  --tWorking;
-  gWorking.fetch_sub(1);
-}
-
-ExitGate::Away::~Away()
-{
-  if (!away_)
-    return;
-  gWorking.fetch_add(1);
-  ++tWorking;
-  Checkpoint();
+  --tWork;
+  --tCounted;
+  gCounted.fetch_sub(1);
 }
 
 ExitGate::Stint::Stint()
 {
-  // Counted before the look at the gate, which sets it before it counts: either the exit waits
-  // for this piece or the piece is refused.
-  gWorking.fetch_add(1);
+  // Counted before the look at the gate, which marks the exit before it counts: either the exit
+  // waits for this one or it is refused.
+  gCounted.fetch_add(1);
+  ++tCounted;
   refused_ = gClosing.load();
 }
 
 ExitGate::Stint::~Stint()
 {
-  gWorking.fetch_sub(1);
+  --tCounted;
+  gCounted.fetch_sub(1);
+}
+
+ExitGate::Away::Away() : counted_(tCounted)
+{
+  // The thread's whole share steps away, nested calls included; nothing when it has none.
+  gCounted.fetch_sub(counted_);
+  tCounted = 0;
+}
+
+ExitGate::Away::~Away()
+{
+  gCounted.fetch_add(counted_);
+  tCounted = counted_;
+  Checkpoint();
 }
 
 } // namespace win32

@@ -191,6 +191,42 @@ TEST(TwainCancel, DisableOrCloseDuringAHungScanStopsTheProgramAndReturnsSoon)
   }
 }
 
+// The application gives the scan up before the scan thread has begun the acquisition (the thread
+// is held there until the stop is asked): the acquisition that then begins is a given-up one, and
+// the scanner program never runs.
+TEST(TwainCancel, AGiveUpBeforeTheScanThreadBeginsIsNotForgotten)
+{
+  const GiveUpCase cases[] = {{"MSG_DISABLEDS", MSG_DISABLEDS}, {"MSG_CLOSEDS", MSG_CLOSEDS}};
+  for (const GiveUpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwainHarness harness(VELOR_TWAIN_SOURCE_PROBE);
+    ASSERT_NO_FATAL_FAILURE(InstallMerovale(harness, kHungScan));
+    auto hold = reinterpret_cast<void (*)(int)>(harness.SourceSymbol("TestHoldScanUntilGivenUp"));
+    ASSERT_NE(hold, nullptr);
+    hold(1);
+    TwainHarness::Application& application = harness.OpenedApplication();
+    ASSERT_EQ(harness.SetTransferMechanism(application, TWSX_NATIVE), TWRC_SUCCESS);
+    ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
+    const auto start = Clock::now();
+    auto giveUp = std::async(std::launch::async, [&] {
+      return c.message == MSG_DISABLEDS ? harness.Disable(application)
+                                        : harness.CloseSource(application);
+    });
+    // A source that forgot the stop waits for the hung program: let go after a while.
+    if (giveUp.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      for (const pid_t id : ScannerProcesses(harness))
+        ::kill(id, SIGKILL);
+    }
+    EXPECT_EQ(giveUp.get(), TWRC_SUCCESS);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
+              10000)
+        << "the application waited for the scanner program";
+    EXPECT_TRUE(ScannerProcesses(harness).empty()) << "the scanner program ran";
+    EXPECT_TRUE(harness.MessagesFor(application).empty());
+    hold(0);
+  }
+}
+
 // ---- A callback that waits for the application's main thread ----------------------------------
 
 struct ProtocolCase
@@ -288,8 +324,8 @@ TEST(TwainCancel, ACallbackWaitingForTheMainThreadWhileItTransfersAndDisables)
 
 // In a process of its own (this program again): enable without user interface on a plug-in whose
 // scan goes on for ten minutes (and knows no stop), send MSG_CLOSEDS or MSG_DISABLEDS from a
-// second thread ("closeds@50": 50 ms later the main thread exits). The mark beside the harness's
-// folder holds the moment of the exit.
+// second thread ("closeds@50": 50 ms later the main thread exits), which waits for the scan until
+// the exit begins. The mark beside the harness's folder holds the moment of the exit.
 void RunApplicationThatExitsWhileWaiting(const std::string& given)
 {
   const size_t at = given.find('@');
@@ -319,8 +355,10 @@ void RunApplicationThatExitsWhileWaiting(const std::string& given)
       harness.CloseSource(application);
     else
       harness.Disable(application);
-    // Reached only if the source let the thread go, which it may not while it scans.
-    std::_Exit(6);
+    // The source answers once the exit has begun, without waiting for the scan; the thread then
+    // stays out of the exit's way.
+    for (;;)
+      ::pause();
   }).detach();
   // The exit comes once the thread waits in the source (which takes it a moment on a loaded
   // machine): blocked for a while.

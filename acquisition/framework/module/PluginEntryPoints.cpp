@@ -32,14 +32,14 @@ bool InstallDataAdapters()
 [[maybe_unused]] const bool theFileStoreLoaded = velor::acquisition::LoadDicomFileStore();
 
 // A host calls the exports on threads of its own (a source's scan thread), whenever the process
-// exits: the gate goes after the module's statics from its loading on, and every call is work
-// that the exit waits for (a call that comes once the exit has begun stops at once).
-[[maybe_unused]] const bool theExitGateArmed = (win32::ExitGate::Arm(), true);
-
+// exits: every call is counted while it runs, and one that comes once the exit has begun is
+// refused at once (a failure, or no handler).
 template <typename Call>
-auto AsWork(Call call)
+auto AsCall(Call call) -> decltype(call())
 {
-  win32::ExitGate::Work work;
+  win32::ExitGate::Stint entry;
+  if (entry.Refused())
+    return {};
   return call();
 }
 
@@ -49,26 +49,28 @@ int32_t Acquire(int32_t channelId)
 {
   // The host's thread may be in here when its process exits: the exit waits until the scan
   // stops at a checkpoint (the wait for the scanner program, or the end of this call).
-  win32::ExitGate::Work work;
-  const int32_t result = ThePluginModule().Acquire(channelId);
-  win32::ExitGate::Checkpoint();
-  return result;
+  return AsCall([&] {
+    win32::ExitGate::Work scan;
+    const int32_t result = ThePluginModule().Acquire(channelId);
+    win32::ExitGate::Checkpoint();
+    return result;
+  });
 }
 
 int32_t Close()
 {
-  return AsWork([&] { return ThePluginModule().Close(); });
+  return AsCall([&] { return ThePluginModule().Close(); });
 }
 
 int32_t Configure(int32_t objectId)
 {
-  return AsWork([&] { return ThePluginModule().Configure(objectId); });
+  return AsCall([&] { return ThePluginModule().Configure(objectId); });
 }
 
 int32_t GetCapability(int32_t objectId, int32_t capability, int32_t valueType, void* buffer,
                       int32_t elementSize, int32_t count)
 {
-  return AsWork([&] {
+  return AsCall([&] {
     return ThePluginModule().GetCapability(objectId, capability, valueType, buffer, elementSize,
                                            count);
   });
@@ -76,23 +78,23 @@ int32_t GetCapability(int32_t objectId, int32_t capability, int32_t valueType, v
 
 int32_t GetDeviceId()
 {
-  return AsWork([&] { return ThePluginModule().GetDeviceId(); });
+  return AsCall([&] { return ThePluginModule().GetDeviceId(); });
 }
 
 int32_t Open(velor::acquisition::AcquisitionNotifyCallback notify)
 {
-  return AsWork([&] { return ThePluginModule().Open(notify); });
+  return AsCall([&] { return ThePluginModule().Open(notify); });
 }
 
 int32_t ResetCapabilities(int32_t objectId)
 {
-  return AsWork([&] { return ThePluginModule().ResetCapabilities(objectId); });
+  return AsCall([&] { return ThePluginModule().ResetCapabilities(objectId); });
 }
 
 int32_t SetCapability(int32_t objectId, int32_t capability, int32_t valueType, void* value,
                       int32_t elementSize, int32_t count)
 {
-  return AsWork([&] {
+  return AsCall([&] {
     return ThePluginModule().SetCapability(objectId, capability, valueType, value, elementSize,
                                            count);
   });
@@ -101,5 +103,5 @@ int32_t SetCapability(int32_t objectId, int32_t capability, int32_t valueType, v
 velor::acquisition::AcquisitionMessageHandler
 SetMessageHandler(velor::acquisition::AcquisitionMessageHandler handler)
 {
-  return AsWork([&] { return ThePluginModule().SetMessageHandler(handler); });
+  return AsCall([&] { return ThePluginModule().SetMessageHandler(handler); });
 }

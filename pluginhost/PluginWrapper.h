@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -35,12 +36,19 @@ namespace velor::pluginhost {
 
 // Calls a bound export. The plug-in is a module of its own whose exit gate may stop the calling
 // thread inside the call for good: the host's exit does not wait for the thread meanwhile, and
-// the plug-in's calls back into the host are work of their own (OnPluginMessage).
+// the plug-in's calls back into the host are work of their own (OnPluginMessage). A call that the
+// plug-in refuses because the process exits closes the host's gate too (its exit handlers may
+// come later than the plug-in's): the scan stops at its next checkpoint, before it unloads a
+// module under the exit.
 template <typename Function, typename... Arguments>
 auto CallExport(Function function, Arguments... arguments)
 {
   win32::ExitGate::Away plugin;
-  return function(arguments...);
+  errno = 0;
+  const auto result = function(arguments...);
+  if (errno == ESHUTDOWN)
+    win32::ExitGate::Close();
+  return result;
 }
 
 // Loads folder/fileName with the current folder set to folder meanwhile and binds the nine

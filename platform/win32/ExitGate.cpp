@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -152,6 +153,11 @@ bool ExitGate::Closing()
   return gClosing.load();
 }
 
+void ExitGate::Close()
+{
+  gClosing.store(true);
+}
+
 void ExitGate::Checkpoint()
 {
   if (gClosing.load() && tWork > 0 && !tExiting)
@@ -197,6 +203,8 @@ ExitGate::Stint::Stint()
   gCounted.fetch_add(1);
   ++tCounted;
   refused_ = gClosing.load();
+  if (refused_)
+    errno = ESHUTDOWN;
 }
 
 ExitGate::Stint::~Stint()

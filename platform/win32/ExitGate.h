@@ -23,7 +23,9 @@ namespace win32 {
 //    thread: such a stretch steps Away.
 // 3. A call into the module (an export, a host's callback) is a Stint: counted while it runs, and
 //    one that begins once the exit has begun is Refused() and answered at once, touching nothing
-//    that the exit tears down. A host's thread is never stopped.
+//    that the exit tears down; errno is then ESHUTDOWN (as Windows answers
+//    ERROR_SHUTDOWN_IN_PROGRESS). A host that sees it knows that the process exits, whichever
+//    gate ran first, and Close()s its own. A host's thread is never stopped.
 // 4. Work is what a thread does inside the module on the module's behalf (a scan, a plug-in's
 //    acquisition): once the exit has begun it stops for good at its next Checkpoint, where it
 //    holds nothing, and the process ends around it. The thread running the exit never stops.
@@ -35,6 +37,9 @@ public:
   static void Arm();
   // Whether the process has begun to exit (or this module to unload).
   static bool Closing();
+  // The process exits, as a module called from here said by refusing the call: from now on as
+  // Closing() (the gate still waits for the counted work when its turn comes).
+  static void Close();
   // Inside a Work: a point where the calling thread holds nothing of the module. It never
   // returns once the exit has begun (but on the thread that runs the exit).
   static void Checkpoint();

@@ -329,6 +329,20 @@ TW_UINT16 TwainHarness::Disable(Application& application)
   return Call(application, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &userInterface);
 }
 
+void TwainHarness::TransferNextNatively(Application& application, std::vector<std::string>& calls)
+{
+  TW_IMAGEINFO info{};
+  calls.push_back("IMAGEINFO " +
+                  std::to_string(Call(application, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info)));
+  TW_HANDLE bitmap = nullptr;
+  calls.push_back("IMAGENATIVEXFER " + std::to_string(Call(application, DG_IMAGE,
+                                                           DAT_IMAGENATIVEXFER, MSG_GET, &bitmap)));
+  FreeHandle(bitmap);
+  TW_PENDINGXFERS pending{};
+  calls.push_back("ENDXFER " + std::to_string(Call(application, DG_CONTROL, DAT_PENDINGXFERS,
+                                                   MSG_ENDXFER, &pending)));
+}
+
 int TwainHarness::PendingCount(Application& application)
 {
   TW_PENDINGXFERS pending{};

@@ -73,6 +73,9 @@ public:
   // For an application without callback: DAT_EVENT until a message of the source comes.
   TW_UINT16 PollForMessage(Application& application);
   TW_UINT16 Disable(Application& application);
+  // The next image's native transfer as an application makes it: DAT_IMAGEINFO, the transfer
+  // (its bitmap freed) and MSG_ENDXFER, each answer appended to calls ("IMAGEINFO 0", ...).
+  void TransferNextNatively(Application& application, std::vector<std::string>& calls);
   int PendingCount(Application& application);
 
   // Messages the manager delivered to the callback of an application, in order.

@@ -243,20 +243,8 @@ TEST(TwainLifetime, TheWholeTransferAndCloseInsideTheMessageLeaveTheSourceClosed
     harness.OnMessage(application, [&](TW_UINT16 message) {
       if (message != MSG_XFERREADY)
         return;
-      for (int image = 0; image < 2; ++image) {
-        TW_IMAGEINFO info{};
-        calls.push_back("IMAGEINFO " + std::to_string(harness.Call(application, DG_IMAGE,
-                                                                   DAT_IMAGEINFO, MSG_GET, &info)));
-        TW_HANDLE bitmap = nullptr;
-        calls.push_back("IMAGENATIVEXFER " +
-                        std::to_string(harness.Call(application, DG_IMAGE, DAT_IMAGENATIVEXFER,
-                                                    MSG_GET, &bitmap)));
-        harness.FreeHandle(bitmap);
-        TW_PENDINGXFERS pending{};
-        calls.push_back("ENDXFER " +
-                        std::to_string(harness.Call(application, DG_CONTROL, DAT_PENDINGXFERS,
-                                                    MSG_ENDXFER, &pending)));
-      }
+      for (int image = 0; image < 2; ++image)
+        harness.TransferNextNatively(application, calls);
       calls.push_back("DISABLEDS " + std::to_string(harness.Disable(application)));
       calls.push_back("CLOSEDS " + std::to_string(harness.CloseSource(application)));
     });

@@ -17,6 +17,7 @@
 
 #include "testing/RunProgram.h"
 #include "testing/TwainHarness.h"
+#include "testing/Within.h"
 
 namespace velor::twain::testing {
 
@@ -42,12 +43,8 @@ bool ModuleMapped(const std::string& fileName);
 template <typename Reached>
 void AwaitScan(Reached reached)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!reached()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      std::_Exit(5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  if (!velor::testing::Within(std::chrono::seconds(60), reached))
+    std::_Exit(5);
 }
 
 // Where a child marks the moments of its exit for the parent, in its folder (TMPDIR): "exit"

@@ -23,6 +23,7 @@
 #include "platform/win32/ProcessEntry.h"
 #include "testing/RunProgram.h"
 #include "testing/TwainHarness.h"
+#include "testing/Within.h"
 
 namespace twain_cancel_test {
 namespace {
@@ -100,17 +101,7 @@ bool WaitsInFutex(pid_t thread)
   return call == "202";
 }
 
-template <typename Condition>
-bool Within(std::chrono::milliseconds limit, Condition condition)
-{
-  const auto deadline = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using velor::testing::Within;
 
 // ---- MSG_DISABLEDS and MSG_CLOSEDS during a scan whose program hangs -----------------------
 

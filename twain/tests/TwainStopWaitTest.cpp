@@ -21,6 +21,7 @@
 #include "platform/win32/Process.h"
 #include "platform/win32/ProcessEntry.h"
 #include "testing/TwainHarness.h"
+#include "testing/Within.h"
 #include "twain/tests/VistaScanRoad.h"
 
 namespace twain_stop_wait_test {
@@ -36,17 +37,7 @@ constexpr const char* kJobsFolder = "C:\\VistaScan\\Jobs";
 constexpr const char* kHungConfiguration =
     "[Scenario]\nImages=1\nFault=hang\nHelper=1\n[Image1]\nWidth=20\nHeight=20\n";
 
-template <typename Condition>
-bool Within(std::chrono::milliseconds limit, Condition condition)
-{
-  const auto deadline = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using velor::testing::Within;
 
 // Whether a configuration program runs whose file lies outside the harness's folder: another
 // test run's, on a shared machine. The source may find that one instead of the user's.

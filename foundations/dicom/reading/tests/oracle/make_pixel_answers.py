@@ -186,6 +186,24 @@ def high_bits(folder):
     write_reference(folder, name, pixels, 2, "gdcm")
 
 
+def rgb_image(number, rows, columns, sop_class, planar):
+    """An 8-bit RGB secondary capture image of the given class, without the CR's windows."""
+    ds = cr_image(number, rows=rows, columns=columns)
+    ds.SOPClassUID = sop_class
+    ds.file_meta.MediaStorageSOPClassUID = ds.SOPClassUID
+    ds.Modality = "OT"
+    ds.SamplesPerPixel = 3
+    ds.PhotometricInterpretation = "RGB"
+    ds.PlanarConfiguration = planar
+    ds.BitsAllocated = 8
+    ds.BitsStored = 8
+    ds.HighBit = 7
+    for window in ("WindowCenter", "WindowWidth"):
+        if window in ds:
+            delattr(ds, window)
+    return ds
+
+
 def planar_colour(folder):
     for source, decoder in (("GDCMJ2K_TextGBR.dcm", "gdcm"), ("SC_rgb_jpeg_gdcm.dcm", "dcmdjpeg"),
                             ("SC_rgb_jpeg_dcmtk.dcm", "dcmdjpeg")):
@@ -202,19 +220,7 @@ def planar_colour(folder):
     rows, columns = 10, 14
     generator = numpy.random.default_rng(5)
     rgb = generator.integers(0, 256, (rows, columns, 3), dtype=numpy.uint32)
-    ds = cr_image(73, rows=rows, columns=columns)
-    ds.SOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
-    ds.file_meta.MediaStorageSOPClassUID = ds.SOPClassUID
-    ds.Modality = "OT"
-    ds.SamplesPerPixel = 3
-    ds.PhotometricInterpretation = "RGB"
-    ds.PlanarConfiguration = 1
-    ds.BitsAllocated = 8
-    ds.BitsStored = 8
-    ds.HighBit = 7
-    for window in ("WindowCenter", "WindowWidth"):
-        if window in ds:
-            delattr(ds, window)
+    ds = rgb_image(73, rows, columns, "1.2.840.10008.5.1.4.1.1.7", planar=1)
     ds.PixelData = encapsulate([j2k(folder, rgb, 8, False, mct=0)])
     ds["PixelData"].VR = "OB"
     name = "planar_j2k_rgb_no_mct.dcm"
@@ -242,21 +248,9 @@ def ybr_full(folder):
     rgb[:, ::3, ::4] = generator.integers(0, 256, rgb[:, ::3, ::4].shape)
     rgb[:, -2:, :6] = [[255, 0, 0], [0, 255, 0], [0, 0, 255], [255, 255, 0], [0, 0, 0],
                        [255, 255, 255]]
-    ds = cr_image(77, rows=rows, columns=columns)
     # Multi-frame True Color Secondary Capture: GDCM writes no multi-frame image of the plain one.
-    ds.SOPClassUID = "1.2.840.10008.5.1.4.1.1.7.4"
-    ds.file_meta.MediaStorageSOPClassUID = ds.SOPClassUID
-    ds.Modality = "OT"
-    ds.SamplesPerPixel = 3
-    ds.PhotometricInterpretation = "RGB"
-    ds.PlanarConfiguration = 0
-    ds.BitsAllocated = 8
-    ds.BitsStored = 8
-    ds.HighBit = 7
+    ds = rgb_image(77, rows, columns, "1.2.840.10008.5.1.4.1.1.7.4", planar=0)
     ds.NumberOfFrames = 2
-    for window in ("WindowCenter", "WindowWidth"):
-        if window in ds:
-            delattr(ds, window)
     ds.PixelData = rgb.astype("u1").tobytes()
     native = save(ds, folder, "ybr_rgb_native.dcm")
     # Baseline JPEG in YCbCr without subsampling: labelled YBR_FULL.

@@ -4,9 +4,14 @@
 // and configure it themselves, so the library never changes it for good: only while one of its
 // calls runs does it stand in front of the loggers' appenders, and only the messages of the
 // threads inside such a call are kept from them (errors go to the debugger output, the rest is
-// dropped). Every other thread's messages reach the host's appenders as before, and when the last
-// call returns each logger holds exactly its own appenders again: nothing of this module stays
-// registered with the toolkit, which may outlive it.
+// dropped). Every other thread's messages reach the host's appenders as before.
+//
+// The log may be shared with other code that stands in front of the same appenders, another copy
+// of this library loaded from another folder among them, each coming and going in its own time.
+// So the library takes out exactly what it put in, wherever that stands by then: its filter from
+// each appender's chain, behind whatever others put in front of it meanwhile, and its appender
+// from the root. It filters no appender of the library's own (of any copy). When the last call
+// returns nothing of this module is referenced by the toolkit, which may outlive it.
 #pragma once
 
 namespace velor::dcmacc {

@@ -30,60 +30,57 @@ bool InsideLibrary()
   return tDepth > 0;
 }
 
-// Put in front of an appender's own filters while the library works: a message from a thread
-// inside the library is refused, any other goes on through the appender's filters as before.
+// Put in front of an appender's filters while the library works: a message from a thread
+// inside the library is refused, any other goes on through the filters behind it. The one in
+// front of the first appender (the root's first, when the root has one) also writes the
+// library's errors to the debugger output.
 class LibraryThreadFilter : public log4cplus::spi::Filter
 {
 public:
-  explicit LibraryThreadFilter(log4cplus::spi::FilterPtr own) { next = own; }
-  log4cplus::spi::FilterResult decide(const log4cplus::spi::InternalLoggingEvent&) const override
+  LibraryThreadFilter(log4cplus::spi::FilterPtr following, bool speaks) : speaks_(speaks)
   {
-    return InsideLibrary() ? log4cplus::spi::DENY : log4cplus::spi::NEUTRAL;
+    next = following;
   }
-};
-
-// Beside the root's appenders while the library works: the library's errors go to the debugger
-// output. Its presence also keeps the toolkit from complaining on standard error that a message
-// found no appender at all.
-class DebugOutputAppender : public log4cplus::Appender
-{
-public:
-  ~DebugOutputAppender() override { destructorImpl(); }
-  void close() override {}
-
-protected:
-  void append(const log4cplus::spi::InternalLoggingEvent& event) override
+  log4cplus::spi::FilterResult
+  decide(const log4cplus::spi::InternalLoggingEvent& event) const override
   {
-    if (!InsideLibrary() || event.getLogLevel() < log4cplus::ERROR_LOG_LEVEL)
-      return;
-    std::string text = "dcmacc32: ";
-    text += event.getLoggerName().c_str();
-    text += ": ";
-    text += event.getMessage().c_str();
-    text += "\n";
-    win32::OutputDebugString(text);
+    if (!InsideLibrary())
+      return log4cplus::spi::NEUTRAL;
+    if (speaks_ && event.getLogLevel() >= log4cplus::ERROR_LOG_LEVEL) {
+      std::string text = "dcmacc32: ";
+      text += event.getLoggerName().c_str();
+      text += ": ";
+      text += event.getMessage().c_str();
+      text += "\n";
+      win32::OutputDebugString(text);
+    }
+    return log4cplus::spi::DENY;
   }
+
+private:
+  bool speaks_;
 };
 
 struct FilteredAppender
 {
   log4cplus::SharedAppenderPtr appender;
-  log4cplus::spi::FilterPtr own; // the appender's filters as the host left them
   log4cplus::spi::FilterPtr ours;
 };
 
 std::mutex gMutex;
 int gScopes = 0; // scopes alive on every thread
 std::vector<FilteredAppender> gFiltered;
-log4cplus::SharedAppenderPtr gDebugOutput;
 
-// The filter is exchanged under the appender's own lock, the one it appends under: a message of
-// another thread meets either the host's filters alone or ours in front of them, never half of
-// either, and none is lost or written twice.
+// The library adds nothing to the toolkit's log but its filters: an appender of its own would
+// be shared with every other copy that lists the loggers' appenders meanwhile, and the last of
+// them to let it go would run this module's code, perhaps after it was unloaded. Filters are put
+// in and taken out under the appender's own lock, the one it appends under: a message of another
+// thread meets the chain either before or after, never half changed, and none is lost or written
+// twice.
 void Hold()
 {
   log4cplus::LoggerList loggers = log4cplus::Logger::getCurrentLoggers();
-  loggers.push_back(log4cplus::Logger::getRoot());
+  loggers.insert(loggers.begin(), log4cplus::Logger::getRoot());
   for (log4cplus::Logger& logger : loggers) {
     for (const log4cplus::SharedAppenderPtr& appender : logger.getAllAppenders()) {
       if (std::any_of(gFiltered.begin(), gFiltered.end(),
@@ -93,29 +90,38 @@ void Hold()
       log4cplus::thread::MutexGuard guard(appender->access_mutex);
       FilteredAppender entry;
       entry.appender = appender;
-      entry.own = appender->getFilter();
-      entry.ours = log4cplus::spi::FilterPtr(new LibraryThreadFilter(entry.own));
+      entry.ours = log4cplus::spi::FilterPtr(
+          new LibraryThreadFilter(appender->getFilter(), gFiltered.empty()));
       appender->setFilter(entry.ours);
       gFiltered.push_back(std::move(entry));
     }
   }
-  gDebugOutput = log4cplus::SharedAppenderPtr(new DebugOutputAppender);
-  log4cplus::Logger::getRoot().addAppender(gDebugOutput);
 }
 
-// Gives every appender back the filters it had. One whose filters the host replaced meanwhile
-// keeps the host's.
+// Takes our filter out of the appender's chain wherever it stands: in front, or behind filters
+// that the host or another copy of the library put there meanwhile. Every other filter keeps its
+// place; a chain the host replaced without ours stays as it is.
+void TakeOut(log4cplus::Appender& appender, log4cplus::spi::Filter& ours)
+{
+  log4cplus::thread::MutexGuard guard(appender.access_mutex);
+  if (appender.getFilter().get() == &ours) {
+    appender.setFilter(ours.next);
+  } else {
+    for (log4cplus::spi::Filter* filter = appender.getFilter().get(); filter != nullptr;
+         filter = filter->next.get()) {
+      if (filter->next.get() == &ours) {
+        filter->next = ours.next;
+        break;
+      }
+    }
+  }
+  ours.next = log4cplus::spi::FilterPtr(); // ours holds on to nothing of the chain
+}
+
 void Release()
 {
-  if (gDebugOutput != nullptr) {
-    Guarded([] { log4cplus::Logger::getRoot().removeAppender(gDebugOutput); });
-    gDebugOutput = log4cplus::SharedAppenderPtr();
-  }
-  for (FilteredAppender& entry : gFiltered) {
-    log4cplus::thread::MutexGuard guard(entry.appender->access_mutex);
-    if (entry.appender->getFilter() == entry.ours)
-      entry.appender->setFilter(entry.own);
-  }
+  for (FilteredAppender& entry : gFiltered)
+    TakeOut(*entry.appender, *entry.ours);
   gFiltered.clear();
 }
 

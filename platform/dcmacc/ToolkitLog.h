@@ -2,11 +2,15 @@
 // every malformed element it meets: a host that reads many bad files would see its error stream
 // grow without bound. The toolkit's log is one per process, though, and many hosts link DCMTK
 // and configure it themselves, so the library never changes it for good: only while one of its
-// calls runs does it stand in front of the loggers' appenders, and only the messages of the
-// threads inside such a call are kept from them (errors go to the debugger output, the rest is
-// dropped). Every other thread's messages reach the host's appenders as before, and when the last
-// call returns each logger holds exactly its own appenders again: nothing of this module stays
-// registered with the toolkit, which may outlive it.
+// calls runs does it put a filter in front of each appender of the loggers, which keeps the
+// messages of the threads inside such a call from them (errors go to the debugger output, the
+// rest is dropped). Every other thread's messages reach the host's appenders as before.
+//
+// The log may be shared with other code that puts filters in front of the same appenders,
+// another copy of this library loaded from another folder among them, each coming and going in
+// its own time. So when the last call returns the library takes out exactly the filters it put
+// in, wherever they stand by then, and leaves every other filter where it is: nothing of this
+// module stays referenced by the toolkit, which may outlive it.
 #pragma once
 
 namespace velor::dcmacc {

@@ -9,6 +9,22 @@
 #include "foundations/core/TraceLog.h"
 #include "platform/dcmacc/DcmAcc.h"
 
+namespace {
+
+// Copies a value of at most capacity bytes to the start of a field; a longer value is refused
+// (false) rather than cut. An empty value copies nothing: an empty value's bytes have no address.
+bool CopyValue(const DCT_Node& node, void* field, size_t capacity)
+{
+  const uint32_t length = node.ValueLength();
+  if (length > capacity)
+    return false;
+  if (length > 0)
+    std::memcpy(field, node.ValueBytes(), length);
+  return true;
+}
+
+} // namespace
+
 CPANOTagsDicomFile::CPANOTagsDicomFile()
 {
   CPANOTagsDicomFile::Reset();
@@ -36,20 +52,17 @@ bool CPANOTagsDicomFile::Load(const std::string& path)
   VX_TRACE(TraceLog::DEBUG)("CPANOTagsDicomFile");
   // A zone list longer than its 40 bytes is refused rather than cut inside a zone.
   if (DCT_Node* zones = Root()->FindNode(0x0009, 0x1124)) {
-    if (zones->ValueLength() <= kZoneBytes)
-      std::memcpy(zones_, zones->ValueBytes(), zones->ValueLength());
-    else
+    if (!CopyValue(*zones, zones_, kZoneBytes))
       VX_TRACE(TraceLog::ERROR)("Zones of %u bytes do not fit, not read", zones->ValueLength());
   }
   VX_TRACE(TraceLog::INFORMATION)("Search of anatomic region's dicom Id");
   VX_TRACE(TraceLog::INFORMATION)("CPANOTagsDicomFile");
   if (DCT_Node* region = Root()->FindNode(0x0008, 0x2218)) {
+    // The last byte of the field stays its terminating zero.
     if (DCT_Node* code = region->FindNode(0x0008, 0x0100)) {
-      if (code->ValueLength() < kCodeBytes)
-        std::memcpy(anatomicRegionCode_, code->ValueBytes(), code->ValueLength());
-      else
+      if (!CopyValue(*code, anatomicRegionCode_, kCodeBytes - 1))
         VX_TRACE(TraceLog::ERROR)
-        ("Anatomic region code of %u bytes does not fit, not read", code->ValueLength());
+      ("Anatomic region code of %u bytes does not fit, not read", code->ValueLength());
     }
   }
   VX_TRACE(TraceLog::INFORMATION)

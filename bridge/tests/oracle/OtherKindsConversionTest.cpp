@@ -82,6 +82,40 @@ TEST_F(ResultFileTest, ANamedPanoramicModelTakesItsRowAndTheV610ItsRegionCode)
   }
 }
 
+// Empty values where the panoramic reader copies bytes read as values of no bytes: an empty Code
+// Value of the anatomic region (which the V610 takes as its program name) gives an empty name, an
+// empty zone list zero zones, and an empty code of the primary anatomic structure is no trouble.
+TEST_F(ResultFileTest, EmptyValuesOfAPanoramicFileReadAsNoBytes)
+{
+  struct Case
+  {
+    const char* name;
+    std::string rest;
+    const char* programName;
+  };
+  const Case cases[] = {
+      {"empty region code", R"(, "elements": [["0008,1090", "LO", "V610"]],
+          "codes": {"0008,2218": [""]}, "private": [["0009,1121", "US", 7]])",
+       ""},
+      {"empty zone list", R"(, "private": [["0009,1121", "US", 12], ["0009,1123", "US", 2],
+                                           ["0009,1124", "OB", ""]])",
+       "P12"},
+      {"empty structure code", R"(, "codes": {"0008,2228": ["", "T-11170"]},
+          "private": [["0009,1121", "US", 3]])",
+       "P3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Make("empty.dcm", Image(kDx, "PX", c.rest));
+    SImage& image = NewImage();
+    SEXPOSURE_DATA record{};
+    ASSERT_TRUE(LoadDcmPanoImage(path, &image, &record));
+    EXPECT_EQ(TextAt(&record, 2), c.programName);
+    for (size_t offset = 51; offset < 91; offset += 2)
+      EXPECT_EQ(At<int16_t>(&record, offset), 0) << offset;
+  }
+}
+
 struct CephCase
 {
   int program;

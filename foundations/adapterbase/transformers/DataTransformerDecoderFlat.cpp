@@ -2,8 +2,8 @@
 
 #include "foundations/adapterbase/transformers/PixelFrameLayout.h"
 #include "foundations/adapterbase/transformers/SimpleReinterlacerTemplate.h"
-#include "foundations/adapterbase/transformers/YbrFullToRgb.h"
 #include "foundations/datamodule/dataset/ImageDataRow.h"
+#include "foundations/datamodule/vocabularies/DentalEnumerations.h"
 #include "foundations/imaging/CopierTemplate.h"
 #include "foundations/imaging/InterlacerTemplate.h"
 
@@ -124,6 +124,28 @@ bool DecodeSamples(const Frame& frame, const PixelFrameLayout& layout, int32_t i
                                   reinterpret_cast<T*>(out.first[1]), plane2, width, height,
                                   static_cast<int32_t>(stride), lineStep);
 }
+
+// Plain samples are read as one sample a pixel or as three RGB samples; the refusal of any other
+// group names its Photometric Interpretation. (Plain YBR_FULL is not converted: only a JPEG
+// decoder delivers YBR_FULL as RGB, as its codec converts it.)
+const char* PlainSamplesRefusal(const CodedStringDataType<PhotometricInterpretation::Enum>& label)
+{
+  if (label.IsNull())
+    return "plain samples are read as one sample a pixel or as RGB, not without a Photometric "
+           "Interpretation";
+  // A code the vocabulary does not know reads as Unknown, whose code stands for no text.
+  if (label.GetValue() != PhotometricInterpretation::Unknown) {
+    switch (label.GetValue()) {
+#define VELOR_PLAIN_REFUSAL(name, number, code, ...)                                               \
+  case PhotometricInterpretation::name:                                                            \
+    return "plain samples are read as one sample a pixel or as RGB, not as " code;
+      VELOR_PHOTOMETRIC_INTERPRETATION_ROWS(VELOR_PLAIN_REFUSAL)
+#undef VELOR_PLAIN_REFUSAL
+    }
+  }
+  return "plain samples are read as one sample a pixel or as RGB, not in an unknown Photometric "
+         "Interpretation";
+}
 } // namespace
 
 bool DataTransformerDecoderFlat::DecodeFrames(ImagePixelDataType& group)
@@ -138,37 +160,11 @@ bool DataTransformerDecoderFlat::DecodeFrames(ImagePixelDataType& group)
   if (samples.IsNull())
     return Refuse({StatusCode::Malformed, "frames without a Samples per Pixel"});
   const auto& label = group.PhotometricInterpretation;
-  const bool three = samples.GetValue() == 3 && !label.IsNull();
-  const bool rgb = three && label.GetValue() == PhotometricInterpretation::RGB;
-  const bool ybr = three && label.GetValue() == PhotometricInterpretation::YBR_FULL;
-  if (samples.GetValue() != 1 && !rgb && !ybr)
-    return Refuse(
-        {StatusCode::Unsupported, "plain samples that are neither one, RGB nor YBR_FULL"});
-  if (ybr && !frames.Signed.IsNull() && frames.Signed.GetValue())
-    return Refuse({StatusCode::Unsupported, "signed YBR_FULL samples"});
-  if (!DataTransformerDecoder::DecodeFrames(group))
-    return false;
-  if (ybr)
-    return ConvertYbrFull(group);
-  return true;
-}
-
-bool DataTransformerDecoderFlat::ConvertYbrFull(ImagePixelDataType& group)
-{
-  // The samples are delivered as RGB, converted as the JPEG decoders convert a YBR_FULL stream.
-  FrameContainerDataType& frames = group.Frames;
-  for (const auto& [number, frame] : frames.GetFrames()) {
-    if (frame == nullptr || frame->IsNull())
-      continue;
-    if (!velor::dataadapters::YbrFullFrameToRgb(
-            *frame, frames.Width.GetValue(), frames.Height.GetValue(), frames.LineStep.GetValue(),
-            GetInterleave(), frames.BitsAllocated.GetValue(), frames.BitsStored.GetValue()))
-      return Refuse({velor::core::StatusCode::Malformed,
-                     "a decoded YBR_FULL frame is smaller than its rows"});
-  }
-  LabelDecodedAsRgb(group, PhotometricInterpretation::YBR_FULL,
-                    PhotometricInterpretation::YBR_FULL);
-  return true;
+  const bool rgb = samples.GetValue() == 3 && !label.IsNull() &&
+                   label.GetValue() == PhotometricInterpretation::RGB;
+  if (samples.GetValue() != 1 && !rgb)
+    return Refuse({StatusCode::Unsupported, PlainSamplesRefusal(label)});
+  return DataTransformerDecoder::DecodeFrames(group);
 }
 
 bool DataTransformerDecoderFlat::DecodeFrame(const FrameContainerDataType::Frame* frame,

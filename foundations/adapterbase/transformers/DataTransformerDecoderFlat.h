@@ -14,15 +14,12 @@ public:
   {
   }
 
-  // One sample, or three RGB or YBR_FULL samples (YBR_FULL is delivered as RGB, and the group
-  // then says RGB); interleaved output only for three samples.
+  // One sample, or three RGB samples; interleaved output only for three samples. Any other
+  // group is refused with its Photometric Interpretation named.
   bool DecodeFrames(ImagePixelDataType& group) override;
   bool DecodeFrame(const FrameContainerDataType::Frame* frame, PointerDataType& output,
                    int32_t lineStep) override;
   // ImagePixel, then IconImage.
   bool DecodeImage(ImageDataRow* row) override;
-
-private:
-  bool ConvertYbrFull(ImagePixelDataType& group);
 };
 } // namespace VemraDental::DataModule::DataTransformerModule

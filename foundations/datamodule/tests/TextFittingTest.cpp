@@ -222,6 +222,47 @@ TEST(TextFitting, AllThreeGroupsAreFitted)
   EXPECT_FALSE(FitPersonName(name, kFitUtf8));
 }
 
+// A value read in another character set whose bytes do not convert from it is left as it is,
+// text and name component alike: its raw bytes are never taken for UTF-8 (which would keep "Li"
+// and " Wei" around the bytes left out and write that as the value).
+TEST(TextFitting, ValuesWhoseBytesDoNotConvertAreLeftAsTheyAre)
+{
+  const MultiCharSetDataType kFitGb18030(CharSet::Gb18030);
+  struct Case
+  {
+    const char* name;
+    velor::core::TextEncoding encoding;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"GB18030 lead byte before a blank", Charset::Gb18030, "Li\x81 Wei"},
+      {"GB18030 lead byte at the end", Charset::Gb18030, "Li Wei\x81"},
+      {"EUC-KR lead byte before a letter", Charset::EucKr, "Kim\xB0Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WStringDataType text;
+    text.SetTextInEncoding(c.bytes, c.encoding);
+    text.SetPresent(true);
+    std::string utf8;
+    ASSERT_FALSE(text.TryGetText(utf8, Charset::Utf8)) << "the bytes convert: " << utf8;
+    EXPECT_FALSE(FitText(text, kFitGb18030, LimitOf(velor::dicom::Vr::LO)));
+    ASSERT_EQ(text.GetSegments().size(), 1u);
+    EXPECT_EQ(text.GetSegments().front().Text(), c.bytes);
+    EXPECT_EQ(text.GetSegments().front().Charset(), c.encoding);
+
+    PersonNameDataType name;
+    name.AlphabeticComponent(PersonNameComponent::FamilyName)
+        .SetTextInEncoding(c.bytes, c.encoding);
+    name.AlphabeticComponent(PersonNameComponent::GivenName).SetText("A^B");
+    EXPECT_FALSE(FitPersonName(name, kFitGb18030));
+    const EncodedStringList& family =
+        name.AlphabeticComponent(PersonNameComponent::FamilyName).GetSegments();
+    ASSERT_EQ(family.size(), 1u);
+    EXPECT_EQ(family.front().Text(), c.bytes);
+  }
+}
+
 TEST(TextFitting, OnlyDaysThatExistAreCalendarDates)
 {
   struct Case

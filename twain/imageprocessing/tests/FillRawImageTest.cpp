@@ -194,6 +194,9 @@ namespace {
 // that says which step refused the file and why.
 TEST(FillRawImageTest, CorpusFilesGiveTheirAnswers)
 {
+  constexpr const char* kPlainYbrFull =
+      "FillRawImage the file cannot be read - step read: Unsupported, plain samples are read as "
+      "one sample a pixel or as RGB, not as YBR_FULL";
   struct Case
   {
     const char* file;
@@ -202,9 +205,10 @@ TEST(FillRawImageTest, CorpusFilesGiveTheirAnswers)
   const Case cases[] = {
       {"JPEG2000.dcm", nullptr},
       {"SC_rgb_small_odd.dcm", nullptr},
-      {"SC_ybr_full_small_odd.dcm", nullptr},
-      {"SC_ybr_full_small_odd_planar.dcm", nullptr},
-      {"SC_ybr_full_small_odd_pydicom_rgb.dcm", nullptr},
+      // Plain YBR_FULL (a YBR_FULL JPEG decompressed by gdcmconv --raw in pixels, by dcmdjpeg
+      // +cn +pl in planes) is refused by name.
+      {"SC_ybr_full_small_odd.dcm", kPlainYbrFull},
+      {"SC_ybr_full_small_odd_planar.dcm", kPlainYbrFull},
       {"dx-12bit.dcm", nullptr},
       {"io-monochrome1.dcm", nullptr},
       {"px-one-row-short.dcm", "FillRawImage the file cannot be read - step read: Truncated, the "
@@ -227,41 +231,6 @@ TEST(FillRawImageTest, CorpusFilesGiveTheirAnswers)
     EXPECT_EQ(errors,
               c.error == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.error});
   }
-}
-
-// Every row of every plane of a finished image, its width and height first.
-std::string ImageBytes(const VXImage& image)
-{
-  std::string bytes = std::to_string(image.GetWidth()) + "x" + std::to_string(image.GetHeight());
-  const uint64_t rowBytes =
-      uint64_t{static_cast<uint32_t>(image.GetWidth())} * image.GetContainerBits() / 8;
-  for (uint32_t p = 0; p < image.GetChannels(); ++p)
-    for (int32_t y = 0; y < image.GetHeight(); ++y)
-      bytes.append(reinterpret_cast<const char*>(image.GetPlanePtr(p)) + y * image.GetStride(),
-                   rowBytes);
-  return bytes;
-}
-
-// Uncompressed YBR_FULL, as GDCM (gdcmconv --raw, in pixels) and DCMTK (dcmdjpeg +cn +pl, in
-// planes) decompress pydicom's YBR_FULL baseline JPEG, gives the image the JPEG itself gives, and
-// that of an RGB file holding pydicom's conversion of GDCM's samples (which the IJG code's
-// fixed-point conversion matches on these nine pixels).
-TEST(FillRawImageTest, UncompressedYbrFullGivesTheImageOfItsJpeg)
-{
-  const std::string source(VELOR_SOURCE_DIR);
-  auto fill = [](const std::string& path) {
-    VXImage image;
-    float spacing = 0;
-    EXPECT_TRUE(velor::twain::FillRawImage(path, image, spacing)) << path;
-    EXPECT_EQ(image.GetChannels(), 3u) << path;
-    return ImageBytes(image);
-  };
-  const std::string jpeg =
-      fill(source + "/foundations/dicom/parser/tests/corpus/parser/SC_rgb_small_odd_jpeg.dcm");
-  const std::string folder = source + "/twain/imageprocessing/tests/corpus/fill_raw/";
-  EXPECT_EQ(fill(folder + "SC_ybr_full_small_odd.dcm"), jpeg);
-  EXPECT_EQ(fill(folder + "SC_ybr_full_small_odd_planar.dcm"), jpeg);
-  EXPECT_EQ(fill(folder + "SC_ybr_full_small_odd_pydicom_rgb.dcm"), jpeg);
 }
 
 } // namespace

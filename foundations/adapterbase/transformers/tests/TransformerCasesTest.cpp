@@ -143,93 +143,51 @@ TEST(FlatDecoderTest, SampleLayoutsItRefuses)
   SourceImage grey(Kind("grey8"), 4, 3);
   EXPECT_FALSE(DataTransformerDecoderFlat(1, 1).DecodeFrames(grey.row.ImagePixel));
   EXPECT_TRUE(DataTransformerDecoderFlat(1, 0).DecodeFrames(grey.row.ImagePixel));
-  // Three samples only as RGB or YBR_FULL, and YBR_FULL unsigned only.
-  for (auto label : {PhotometricInterpretation::HSV, PhotometricInterpretation::YBR_FULL_422,
-                     PhotometricInterpretation::YBR_PARTIAL_422, PhotometricInterpretation::RGB,
-                     PhotometricInterpretation::YBR_FULL}) {
-    SourceImage colour(Kind("rgb8interleaved"), 4, 3);
-    colour.row.ImagePixel.PhotometricInterpretation = label;
-    const bool read =
-        label == PhotometricInterpretation::RGB || label == PhotometricInterpretation::YBR_FULL;
-    EXPECT_EQ(DataTransformerDecoderFlat(1, 1).DecodeFrames(colour.row.ImagePixel), read)
-        << colour.row.ImagePixel.PhotometricInterpretation.ToString();
-  }
-  SourceImage signedYbr(Kind("rgb8interleaved"), 4, 3);
-  signedYbr.row.ImagePixel.PhotometricInterpretation = PhotometricInterpretation::YBR_FULL;
-  signedYbr.row.ImagePixel.Frames.Signed = true;
-  DataTransformerDecoderFlat signedDecoder(1, 1);
-  EXPECT_FALSE(signedDecoder.DecodeFrames(signedYbr.row.ImagePixel));
-  EXPECT_EQ(signedDecoder.GetRefusal().Code(), velor::core::StatusCode::Unsupported);
-  // An empty container is decoded already.
-  ImageDataRow nothing;
-  EXPECT_TRUE(DataTransformerDecoderFlat(1, 1).DecodeFrames(nothing.ImagePixel));
-}
-
-// YBR_FULL comes out as RGB in every source layout and every output layout, alignment and row
-// direction alike (the pixels of the packed interleaved read), the row padding left as it was,
-// and the group then says RGB.
-TEST(FlatDecoderTest, YbrFullIsDeliveredAsRgbInEveryLayout)
-{
-  auto decode = [](const char* kind, SourceRows rows, int32_t alignment, int32_t interleave) {
-    auto image = std::make_unique<SourceImage>(Kind(kind), 5, 3, rows);
-    image->row.ImagePixel.PhotometricInterpretation = PhotometricInterpretation::YBR_FULL;
-    DataTransformerDecoderFlat decoder(alignment, interleave);
-    EXPECT_TRUE(decoder.DecodeFrames(image->row.ImagePixel)) << decoder.GetRefusal().Text();
-    return image;
+  // Three samples only as RGB, in planes or in pixels; any other group is refused with its
+  // Photometric Interpretation named. YBR_FULL is refused plain (only JPEG decodes it to RGB).
+  struct LabelCase
+  {
+    PhotometricInterpretation::Enum label;
+    const char* refusal; // null: read
   };
-  const auto reference = decode("rgb8interleaved", SourceRows::Packed, 1, 1);
-  const FrameContainerDataType& expected = reference->row.ImagePixel.Frames;
-  for (const char* kind : {"rgb8planar", "rgb8interleaved", "rgb8swapped"}) {
-    for (SourceRows rows : {SourceRows::PaddedDown, SourceRows::PaddedUp}) {
-      for (int32_t alignment : {4, -4}) {
-        for (int32_t interleave : {0, 1, 2}) {
-          SCOPED_TRACE(std::string(kind) + " alignment " + std::to_string(alignment) +
-                       " interleave " + std::to_string(interleave));
-          const auto image = decode(kind, rows, alignment, interleave);
-          const ImagePixelDataType& group = image->row.ImagePixel;
-          EXPECT_EQ(group.PhotometricInterpretation.GetValue(), PhotometricInterpretation::RGB);
-          for (uint32_t r = 0; r < 3; ++r)
-            for (uint32_t c = 0; c < 5; ++c)
-              for (uint32_t s = 0; s < 3; ++s)
-                ASSERT_EQ(DecodedSample(group.Frames, 0, r, c, s),
-                          DecodedSample(expected, 0, r, c, s))
-                    << r << "," << c << "," << s;
-          // Five samples (planes) or fifteen (pixels) in rows of eight or sixteen: the rest of
-          // each row stays zero, as the decoder cleared it.
-          const uint32_t used = interleave == 0 ? 5 : 15;
-          const uint32_t step = interleave == 0 ? 8 : 16;
-          for (const auto& [key, plane] : group.Frames.GetFrame(0)->GetPlanes())
-            for (uint32_t r = 0; r < 3; ++r)
-              for (uint32_t i = used; i < step; ++i)
-                EXPECT_EQ(plane->GetData()[r * step + i], 0) << "plane " << key << " row " << r;
-        }
+  for (const LabelCase& c :
+       {LabelCase{PhotometricInterpretation::RGB, nullptr},
+        LabelCase{PhotometricInterpretation::YBR_FULL,
+                  "plain samples are read as one sample a pixel or as RGB, not as YBR_FULL"},
+        LabelCase{PhotometricInterpretation::YBR_FULL_422,
+                  "plain samples are read as one sample a pixel or as RGB, not as YBR_FULL_422"},
+        LabelCase{PhotometricInterpretation::YBR_ICT,
+                  "plain samples are read as one sample a pixel or as RGB, not as YBR_ICT"},
+        LabelCase{PhotometricInterpretation::HSV,
+                  "plain samples are read as one sample a pixel or as RGB, not as HSV"},
+        LabelCase{PhotometricInterpretation::MONOCHROME2,
+                  "plain samples are read as one sample a pixel or as RGB, not as MONOCHROME2"},
+        LabelCase{PhotometricInterpretation::Unknown,
+                  "plain samples are read as one sample a pixel or as RGB, not in an unknown "
+                  "Photometric Interpretation"}}) {
+    for (int32_t interleave : {0, 1}) {
+      SourceImage colour(Kind("rgb8interleaved"), 4, 3);
+      colour.row.ImagePixel.PhotometricInterpretation = c.label;
+      DataTransformerDecoderFlat decoder(1, interleave);
+      const std::string name = colour.row.ImagePixel.PhotometricInterpretation.ToString() +
+                               " interleave " + std::to_string(interleave);
+      EXPECT_EQ(decoder.DecodeFrames(colour.row.ImagePixel), c.refusal == nullptr) << name;
+      if (c.refusal != nullptr) {
+        EXPECT_EQ(decoder.GetRefusal().Code(), velor::core::StatusCode::Unsupported) << name;
+        EXPECT_STREQ(decoder.GetRefusal().Text(), c.refusal) << name;
       }
     }
   }
-  // The IJG code's answers: grey stays grey; chroma steps of 127 and 1000 at 8 and 12 bits.
-  struct Known
-  {
-    uint32_t bits;
-    uint32_t ybr[3];
-    uint32_t rgb[3];
-  };
-  for (const Known& k :
-       {Known{8, {77, 128, 128}, {77, 77, 77}}, Known{8, {100, 255, 128}, {100, 56, 255}},
-        Known{8, {100, 128, 1}, {0, 191, 100}}, Known{12, {2048, 3048, 2048}, {2048, 1704, 3820}},
-        Known{12, {4000, 2048, 2048}, {4000, 4000, 4000}}}) {
-    const auto kind = k.bits == 8 ? ImageKind{"ybr8", 3, 8, 8, Interlacing::Interleaved}
-                                  : ImageKind{"ybr12", 3, 16, 12, Interlacing::Interleaved};
-    TruthImage truth{1, 1, 3, {k.ybr[0], k.ybr[1], k.ybr[2]}};
-    ImageDataRow row;
-    DescribeContainer(row.ImagePixel, kind, 1, 1);
-    row.ImagePixel.PhotometricInterpretation = PhotometricInterpretation::YBR_FULL;
-    FillFrame(row.ImagePixel.Frames, 0, kind, truth, SourceRows::Packed);
-    ASSERT_TRUE(DataTransformerDecoderFlat(1, 1).DecodeFrames(row.ImagePixel));
-    for (uint32_t s = 0; s < 3; ++s)
-      EXPECT_EQ(DecodedSample(row.ImagePixel.Frames, 0, 0, 0, s), k.rgb[s])
-          << k.bits << " bits, sample " << s << " of " << k.ybr[0] << "," << k.ybr[1] << ","
-          << k.ybr[2];
-  }
+  SourceImage unlabelled(Kind("rgb8interleaved"), 4, 3);
+  unlabelled.row.ImagePixel.PhotometricInterpretation.Clear();
+  DataTransformerDecoderFlat unlabelledDecoder(1, 0);
+  EXPECT_FALSE(unlabelledDecoder.DecodeFrames(unlabelled.row.ImagePixel));
+  EXPECT_STREQ(unlabelledDecoder.GetRefusal().Text(),
+               "plain samples are read as one sample a pixel or as RGB, not without a "
+               "Photometric Interpretation");
+  // An empty container is decoded already.
+  ImageDataRow nothing;
+  EXPECT_TRUE(DataTransformerDecoderFlat(1, 1).DecodeFrames(nothing.ImagePixel));
 }
 
 TEST(DecoderTest, FailedFrameLeavesTheContainerLayoutAlone)

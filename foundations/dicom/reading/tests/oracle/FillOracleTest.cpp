@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -875,40 +874,40 @@ std::string FramesAsPlanes(const std::string& pixels, size_t frames)
 }
 
 // Uncompressed YBR_FULL, as GDCM (gdcmconv --raw, Planar Configuration 0) and DCMTK (dcmdjpeg +cn
-// +pl, 1) decompress a baseline JPEG without converting it, reads as RGB through both adapters, in
-// pixels and in planes: every frame equals what the JPEG itself decodes to (dcmdjpeg, and Fill
-// over the JPEG file), and lies within pydicom's rounding of its own conversion (floating point,
-// which differs from the IJG code's fixed point by at most 1). The row says RGB.
-TEST_F(PixelAnswersTest, UncompressedYbrFullFillsAsTheJpegItCameFrom)
+// +pl, 1) decompress a baseline JPEG without converting it, is refused through both adapters, for
+// pixels and for planes, with a reason that names it; the JPEG itself reads as RGB, as dcmdjpeg
+// decodes it, in both layouts.
+TEST_F(PixelAnswersTest, UncompressedYbrFullIsRefusedAndItsJpegReadAsRgb)
 {
   ASSERT_NO_FATAL_FAILURE(Make("ybr"));
-  constexpr size_t kFrames = 2;
-  for (const char* name : {"ybr_raw.dcm", "ybr_raw_planar.dcm", "ybr_jpeg.dcm"}) {
-    ASSERT_FALSE(Line(name).empty()) << name;
-    const std::string reference = Reference(name);
-    const std::string pydicom = velor::testing::ReadFileBytes(
-        Answers(std::string(name).substr(0, std::strlen(name) - 4) + ".pydicom"));
-    ASSERT_EQ(pydicom.size(), reference.size());
+  for (const char* name : {"ybr_raw.dcm", "ybr_raw_planar.dcm"}) {
+    ASSERT_TRUE(std::filesystem::exists(Answers(name))) << name;
     for (int32_t type : kBothAdapters) {
       for (int32_t interleave : {1, 0}) {
         SCOPED_TRACE(std::string(name) + " through type " + std::to_string(type) + ", interleave " +
                      std::to_string(interleave));
         FillResult result = FillFile(Answers(name), 0x200, 0, interleave, type);
-        ASSERT_TRUE(result.filled) << result.refusal.Text();
-        std::string frames = FrameBytes(result.rows, 0) + FrameBytes(result.rows, 1);
-        if (interleave == 0) {
-          EXPECT_TRUE(frames == FramesAsPlanes(reference, kFrames));
-          EXPECT_LE(LargestByteDifference(frames, FramesAsPlanes(pydicom, kFrames)), 1);
-        } else {
-          EXPECT_TRUE(frames == reference);
-          EXPECT_LE(LargestByteDifference(frames, pydicom), 1);
-        }
-        EXPECT_EQ(frames.size(), reference.size());
-        const auto* image = dynamic_cast<const ImageDataRow*>(result.rows.instance);
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->ImagePixel.PhotometricInterpretation.ToString(), "RGB");
-        EXPECT_EQ(image->ImagePixel.PlanarConfiguration.GetRawNumber(), interleave == 1 ? 0 : 1);
+        EXPECT_FALSE(result.filled);
+        EXPECT_EQ(result.refusal.Code(), StatusCode::Unsupported);
+        EXPECT_STREQ(result.refusal.Text(),
+                     "plain samples are read as one sample a pixel or as RGB, not as YBR_FULL");
       }
+    }
+  }
+  constexpr size_t kFrames = 2;
+  ASSERT_FALSE(Line("ybr_jpeg.dcm").empty());
+  const std::string reference = Reference("ybr_jpeg.dcm");
+  for (int32_t type : kBothAdapters) {
+    for (int32_t interleave : {1, 0}) {
+      SCOPED_TRACE("ybr_jpeg.dcm through type " + std::to_string(type) + ", interleave " +
+                   std::to_string(interleave));
+      FillResult result = FillFile(Answers("ybr_jpeg.dcm"), 0x200, 0, interleave, type);
+      ASSERT_TRUE(result.filled) << result.refusal.Text();
+      const std::string frames = FrameBytes(result.rows, 0) + FrameBytes(result.rows, 1);
+      EXPECT_TRUE(frames == (interleave == 0 ? FramesAsPlanes(reference, kFrames) : reference));
+      const auto* image = dynamic_cast<const ImageDataRow*>(result.rows.instance);
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->ImagePixel.PhotometricInterpretation.ToString(), "RGB");
     }
   }
 }

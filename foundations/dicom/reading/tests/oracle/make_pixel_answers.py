@@ -26,10 +26,10 @@ and prints "<name>.dcm<TAB><frames><TAB><decoder>"; the padding files print
   labelled 0 (dcmdjpeg or gdcmconv --raw).
 - ict_j2k.dcm, planar_ict_j2k.dcm: the RGB image in lossy JPEG 2000 with the irreversible
   transform, labelled YBR_ICT, Planar Configuration 0 and 1; decoded by GDCM (to RGB).
-- ybr_jpeg.dcm, ybr_raw.dcm, ybr_raw_planar.dcm: two colour frames in baseline JPEG labelled
-  YBR_FULL (dcmcjpeg +cy +s4), and the samples decompressed without conversion: gdcmconv --raw
-  (Planar Configuration 0) and dcmdjpeg +cn +pl (1). The reference is the JPEG decoded to RGB by
-  dcmdjpeg; <name>.pydicom holds pydicom's conversion of the decompressed samples to RGB.
+- ybr_jpeg.dcm: two colour frames in baseline JPEG labelled YBR_FULL (dcmcjpeg +cy +s4); the
+  reference is the JPEG decoded to RGB by dcmdjpeg. ybr_raw.dcm, ybr_raw_planar.dcm (no line, no
+  reference): its samples decompressed without conversion, still YBR_FULL, by gdcmconv --raw
+  (Planar Configuration 0) and dcmdjpeg +cn +pl (1).
 - padded_eoi_two_frames.dcm: two lossless JPEG frames, each in two fragments without an offset
   table, every stream followed by two zero bytes; decoded by dcmdjpeg.
 """
@@ -41,7 +41,6 @@ import gdcm
 import numpy
 import pydicom
 from pydicom.encaps import encapsulate
-from pydicom.pixel_data_handlers.util import convert_color_space
 from pydicom.uid import ExplicitVRBigEndian, ExplicitVRLittleEndian, ImplicitVRLittleEndian
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -269,14 +268,8 @@ def ybr_full(folder):
     ybr = numpy.frombuffer(pixel_ds.PixelData, "u1").reshape(2, rows, columns, 3)
     planes = numpy.frombuffer(plane_ds.PixelData, "u1").reshape(2, 3, rows, columns)
     assert numpy.array_equal(numpy.moveaxis(planes, 1, 3), ybr)
-    # The IJG code converts the stream to RGB (dcmdjpeg's default); pydicom converts the
-    # decompressed samples in floating point.
-    converted = dcmdjpeg_pixels(jpeg)
-    by_pydicom = convert_color_space(ybr, "YBR_FULL", "RGB").tobytes()
-    for name in ("ybr_jpeg.dcm", "ybr_raw.dcm", "ybr_raw_planar.dcm"):
-        write_reference(folder, name, converted, 2, "dcmdjpeg")
-        with open(os.path.join(folder, name[:-4] + ".pydicom"), "wb") as out:
-            out.write(by_pydicom)
+    # The IJG code converts the stream to RGB (dcmdjpeg's default).
+    write_reference(folder, "ybr_jpeg.dcm", dcmdjpeg_pixels(jpeg), 2, "dcmdjpeg")
 
 
 def padded_eoi(folder):

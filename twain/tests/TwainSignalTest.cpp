@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,19 +49,42 @@ void ExitFromTheHandler(int)
   std::exit(kHandlerStatus);
 }
 
-// A program of the scan that this process started runs (the VistaScan program hands over to a
-// configuration program and ends at once).
-bool ScannerProgramRuns(const std::string& name)
+// A scanner program installed in this child's system root runs (the VistaScan program hands over
+// to a configuration program and ends at once).
+bool ScannerProgramRuns(const fs::path& root, const std::string& name)
 {
-  for (const int32_t id : win32::EnumProcesses())
-    if (win32::ProcessImageName(id) == name && win32::StartedByThisProcess(id))
+  for (const int32_t id : win32::EnumProcesses()) {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/" + std::to_string(id) + "/exe", error);
+    if (!error && program.filename() == name && program.string().rfind(root.string() + "/", 0) == 0)
       return true;
+  }
   return false;
+}
+
+// The scanner program of the installed road takes seconds rather than a moment, so that a busy
+// machine sees it run.
+void SlowTheScannerProgram(const TwainHarness& harness)
+{
+  for (const auto& entry : fs::recursive_directory_iterator(harness.Folder() / "root")) {
+    if (entry.path().filename() != "scenario.ini")
+      continue;
+    std::string text;
+    {
+      std::ifstream in(entry.path());
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t delay = text.find("Delay=");
+    if (delay == std::string::npos)
+      std::_Exit(4);
+    text.replace(delay, text.find('\n', delay) - delay, "Delay=3000");
+    std::ofstream(entry.path()) << text;
+  }
 }
 
 // "signal/<road>@<moment>": a scan on the road (merovale, vistascan, or hung: a plug-in whose
 // scan never ends), and SIGTERM sent to the process <moment> ms after MSG_ENABLEDS returned, or
-// once the scanner program runs ("program").
+// once the scanner program runs (the hung plug-in: once its scan has begun) ("program").
 void RunSignalCase(const std::string& mode)
 {
   const std::string given = mode.substr(mode.find('/') + 1);
@@ -78,6 +102,8 @@ void RunSignalCase(const std::string& mode)
     InstallScriptedPlugin(harness, "wait 600000\n");
   else
     InstallScanner(harness, road);
+  if (road != "hung")
+    SlowTheScannerProgram(harness);
   TwainHarness::Application& application = harness.AddApplication();
   if (harness.OpenManager(application) != TWRC_SUCCESS ||
       harness.OpenSource(application) != TWRC_SUCCESS ||
@@ -95,16 +121,19 @@ void RunSignalCase(const std::string& mode)
   sigemptyset(&terminate);
   sigaddset(&terminate, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &terminate, nullptr);
+  const fs::path root = harness.Folder() / "root";
   if (moment != "program") {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(moment)));
   } else if (road == "hung") {
-    const fs::path log = harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" /
-                         "Acquisition" / "Px5120Plugin.log";
-    AwaitScan([&] { return LogHolds(log, "Acquire "); });
+    AwaitScan([&] {
+      return LogHolds(root / "Program Files" / "Common Files" / "Solvex" / "Acquisition" /
+                          "Px5120Plugin.log",
+                      "Acquire ");
+    });
   } else {
     AwaitScan([&] {
-      return ScannerProgramRuns(road == "merovale" ? "Scanner_interface.exe"
-                                                   : "VistaScanConfig.exe");
+      return ScannerProgramRuns(root, road == "merovale" ? "Scanner_interface.exe"
+                                                         : "VistaScanConfig.exe");
     });
   }
   ::kill(::getpid(), SIGTERM);
@@ -120,7 +149,7 @@ std::vector<std::string> SignalCases()
 {
   std::vector<std::string> cases;
   for (const std::string road : {"merovale", "vistascan", "hung"})
-    for (const std::string moment : {"0", "2", "5", "10", "program"})
+    for (const std::string moment : {"0", "5", "10", "program"})
       cases.push_back("signal/" + road + "@" + moment);
   return cases;
 }

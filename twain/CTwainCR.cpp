@@ -1,10 +1,8 @@
 #include "twain/CTwainCR.h"
 
-#include <system_error>
-#include <thread>
-
 #include "acquisition/interface/PluginInterface.h"
 #include "platform/win32/ExitGate.h"
+#include "platform/win32/Thread.h"
 #include "pluginhost/AcquisitionSensorTypeValidation.h"
 
 void CTwainCR::PrepareAcquisition()
@@ -12,12 +10,14 @@ void CTwainCR::PrepareAcquisition()
   // On a thread of its own that this one waits for: what the loading makes for the thread that
   // loads (the DICOM library's logging keeps data per thread) goes with that thread, instead of
   // staying with the application's thread once the acquisition has unloaded the modules.
-  try {
-    std::thread loader([this] { dataSource_.Load(); });
-    loader.join();
-  } catch (const std::system_error&) {
+  win32::Thread loader;
+  if (loader.Start([this] {
+        dataSource_.Load();
+        return 0u;
+      }))
+    loader.Wait(win32::INFINITE);
+  else
     dataSource_.Load();
-  }
 }
 
 TW_UINT16 CTwainCR::Acquire(TW_HANDLE parent, PendingImageList& images)

@@ -17,6 +17,7 @@
 #include "foundations/core/TraceLog.h"
 #include "platform/win32/ExitGate.h"
 #include "platform/win32/Module.h"
+#include "platform/win32/Thread.h"
 
 // What an acquisition thread starts with: the dispatcher, the application's window, and a
 // reference to the manager's module, which the thread calls with its message: an application may
@@ -330,6 +331,8 @@ bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
   // the gate goes after every module loaded for the scan, and counts the thread's work from here.
   win32::ExitGate::Arm();
   win32::ExitGate::Promise();
+  // The application's signals stay with the application's threads (the mask comes back on return).
+  win32::AsyncSignalsBlocked signals;
   const int error = pthread_create(&thread, &attributes, &RunAcquisitionThread, start.get());
   pthread_attr_destroy(&attributes);
   if (error != 0) {

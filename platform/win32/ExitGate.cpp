@@ -1,4 +1,5 @@
 #include "platform/win32/ExitGate.h"
+#include "platform/win32/ExitGateTestHooks.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -34,12 +35,10 @@ std::atomic<uint64_t> gLoadsAtRegistration{0};
 // checkpoints). Its own exit (a callback that ends the process) does not wait for its share.
 thread_local int tCounted = 0;
 thread_local int tWork = 0;
-// Whether the calling thread runs the exit: it never stops at a checkpoint (the statics' own
-// destructors may call into the module's work).
-thread_local bool tExiting = false;
 
-// A thread that is slow to reach a checkpoint is not waited for beyond this.
-constexpr auto kLongestWait = std::chrono::seconds(10);
+// A thread that is slow to reach a checkpoint is not waited for beyond this (tests shorten it).
+constexpr std::chrono::milliseconds kLongestWait = std::chrono::seconds(10);
+std::atomic<int64_t> gLongestWaitMs{kLongestWait.count()};
 
 // The runtime's registration that this module's code would use without the one below.
 AtExitFunction ProcessAtExit()
@@ -69,10 +68,10 @@ void AwaitLoadsUnderWay()
 
 void OnModuleExit(void*)
 {
-  tExiting = true;
   gClosing.store(true);
   AwaitLoadsUnderWay();
-  const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(gLongestWaitMs.load());
   while (gCounted.load() > tCounted && !gGaveUp.load()) {
     if (std::chrono::steady_clock::now() > deadline)
       gGaveUp.store(true); // and the gate's other registrations do not wait again
@@ -160,7 +159,7 @@ void ExitGate::Close()
 
 void ExitGate::Checkpoint()
 {
-  if (gClosing.load() && tWork > 0 && !tExiting)
+  if (gClosing.load() && tWork > 0)
     Park();
 }
 
@@ -225,6 +224,11 @@ ExitGate::Away::~Away()
   gCounted.fetch_add(counted_);
   tCounted = counted_;
   Checkpoint();
+}
+
+void SetLongestExitWaitForTesting(std::chrono::milliseconds wait)
+{
+  gLongestWaitMs.store(wait.count());
 }
 
 } // namespace win32

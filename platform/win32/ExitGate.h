@@ -28,7 +28,9 @@ namespace win32 {
 //    gate ran first, and Close()s its own. A host's thread is never stopped.
 // 4. Work is what a thread does inside the module on the module's behalf (a scan, a plug-in's
 //    acquisition): once the exit has begun it stops for good at its next Checkpoint, where it
-//    holds nothing, and the process ends around it. The thread running the exit never stops.
+//    holds nothing, and the process ends around it. The exit itself reaches no checkpoint, even
+//    on a thread that called exit() from inside Work: a module's statics start no work when
+//    they are destroyed, and every later call into the module is refused.
 class ExitGate
 {
 public:
@@ -41,7 +43,7 @@ public:
   // Closing() (the gate still waits for the counted work when its turn comes).
   static void Close();
   // Inside a Work: a point where the calling thread holds nothing of the module. It never
-  // returns once the exit has begun (but on the thread that runs the exit).
+  // returns once the exit has begun.
   static void Checkpoint();
 
   // Work that a thread about to be started will take over (Work(Promised{})): counted from

@@ -622,11 +622,20 @@ bool CreateProcess(std::string_view commandLine, ProcessHandle& process)
     envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  // A group of its own, so that stopping the program reaches whatever it starts.
+  // A group of its own, so that stopping the program reaches whatever it starts. It starts as a
+  // program started afresh: no signal blocked (our threads block the application's signals) and
+  // every signal at its default (not ignored because the application ignores it).
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
   ::posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  sigset_t all;
+  sigfillset(&all);
+  ::posix_spawnattr_setsigdefault(&attributes, &all);
   pid_t pid = 0;
   const int error =
       ::posix_spawn(&pid, programFile.c_str(), &actions, &attributes, argv.data(), envp.data());

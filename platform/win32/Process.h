@@ -87,7 +87,8 @@ private:
 };
 
 // Starts the program the command line names with the arguments that follow it, in the caller's
-// folder and environment, as the leader of a new process group. An unquoted program part holding
+// folder and environment, as the leader of a new process group, with no signal blocked and every
+// signal at its default whichever thread starts it. An unquoted program part holding
 // blanks is resolved as Windows does: the shortest blank-ended prefix that names a file wins.
 // Windows drive paths map below the system root. False with the last error set when nothing could
 // be started.

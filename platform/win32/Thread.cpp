@@ -1,9 +1,34 @@
 #include "platform/win32/Thread.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <system_error>
 
 namespace win32 {
+
+const sigset_t& AsyncSignalsBlocked::Signals()
+{
+  static const sigset_t signals = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal :
+         {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGCHLD, SIGWINCH})
+      sigaddset(&set, signal);
+    return set;
+  }();
+  return signals;
+}
+
+AsyncSignalsBlocked::AsyncSignalsBlocked()
+{
+  pthread_sigmask(SIG_BLOCK, &Signals(), &previous_);
+}
+
+AsyncSignalsBlocked::~AsyncSignalsBlocked()
+{
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 Thread::~Thread()
 {
@@ -24,6 +49,7 @@ bool Thread::Start(std::function<uint32_t()> body)
   }
   auto shared = std::make_shared<Shared>();
   try {
+    AsyncSignalsBlocked signals;
     thread_ = std::thread([shared, body = std::move(body)] {
       shared->exitCode = body();
       shared->ended.Set();

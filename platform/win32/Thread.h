@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +13,28 @@
 // time limit. A thread that has not ended when its owner lets go of it is left running, as a
 // closed Windows thread handle leaves its thread.
 namespace win32 {
+
+// The asynchronous signals belong to the application that loaded our modules: every thread that
+// a module of ours starts blocks them from its first instruction, so that a signal sent to the
+// process runs the application's handler on one of the application's own threads, never on a
+// scan or writer thread whose module the handler may tear down (a handler that calls exit()).
+// While one of these lives, the calling thread blocks them too, and a thread it starts inherits
+// that; the calling thread's own mask comes back after. Every thread of ours starts inside one.
+// (A program started from such a thread starts with no signal blocked: CreateProcess.)
+class AsyncSignalsBlocked
+{
+public:
+  AsyncSignalsBlocked();
+  ~AsyncSignalsBlocked();
+  AsyncSignalsBlocked(const AsyncSignalsBlocked&) = delete;
+  AsyncSignalsBlocked& operator=(const AsyncSignalsBlocked&) = delete;
+
+  // SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGCHLD and SIGWINCH.
+  static const sigset_t& Signals();
+
+private:
+  sigset_t previous_;
+};
 
 class Thread
 {

@@ -215,22 +215,30 @@ ChildRun RunChildProcess(const fs::path& folder, const std::string& mode)
   return child;
 }
 
-// Both orders, the exit a few milliseconds apart from entering the call: all at once, each
-// process in a folder of its own.
-void RunRows(const std::string& call)
+// Which thread exits ("second" while the main thread is in the call, or "main" while a second
+// thread is), and the call.
+using Order = std::pair<std::string, std::string>;
+
+class BridgeExit : public ::testing::TestWithParam<Order>
 {
+};
+
+// The exit a few milliseconds apart from entering the call: all at once, each process in a
+// folder of its own.
+TEST_P(BridgeExit, EndsTheProcessAtOnceAndCleanly)
+{
+  const auto& [exiter, call] = GetParam();
   const fs::path temp =
-      fs::temp_directory_path() / ("velor-bridge-exit-" + std::to_string(getpid()) + "-" + call);
+      fs::temp_directory_path() /
+      ("velor-bridge-exit-" + std::to_string(getpid()) + "-" + exiter + "-" + call);
   std::vector<std::pair<std::string, std::future<ChildRun>>> children;
-  for (const std::string exiter : {"second", "main"}) {
-    for (const int ms : {0, 15, 30, 45}) {
-      const std::string mode = exiter + "/" + call + "@" + std::to_string(ms);
-      const fs::path folder = temp / (exiter + "-" + std::to_string(ms));
-      fs::create_directories(folder);
-      children.emplace_back(mode, std::async(std::launch::async, [folder, mode] {
-                              return RunChildProcess(folder, mode);
-                            }));
-    }
+  for (const int ms : {0, 15, 30, 45}) {
+    const std::string mode = exiter + "/" + call + "@" + std::to_string(ms);
+    const fs::path folder = temp / std::to_string(ms);
+    fs::create_directories(folder);
+    children.emplace_back(mode, std::async(std::launch::async, [folder, mode] {
+                            return RunChildProcess(folder, mode);
+                          }));
   }
   for (auto& [mode, future] : children) {
     const ChildRun child = future.get();
@@ -253,20 +261,13 @@ void RunRows(const std::string& call)
   fs::remove_all(temp, error);
 }
 
-TEST(BridgeExit, AnExitDuringOpenEndsTheProcessAtOnceAndCleanly)
-{
-  RunRows("open");
-}
-
-TEST(BridgeExit, AnExitDuringAnAcquisitionEndsTheProcessAtOnceAndCleanly)
-{
-  RunRows("prepare");
-}
-
-TEST(BridgeExit, AnExitDuringCloseEndsTheProcessAtOnceAndCleanly)
-{
-  RunRows("close");
-}
+INSTANTIATE_TEST_SUITE_P(EveryCall, BridgeExit,
+                         ::testing::Values(Order{"second", "open"}, Order{"second", "prepare"},
+                                           Order{"second", "close"}, Order{"main", "open"},
+                                           Order{"main", "prepare"}, Order{"main", "close"}),
+                         [](const auto& info) {
+                           return info.param.first + "_" + info.param.second;
+                         });
 
 } // namespace
 } // namespace bridge_exit_test

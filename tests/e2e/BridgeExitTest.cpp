@@ -16,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/devices/DeviceLayout.h"
 #include "platform/host/HostBridge.h"
 #include "platform/host/HostWindow.h"
+#include "platform/win32/Module.h"
 #include "platform/win32/ProcessEntry.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
@@ -114,8 +116,59 @@ void RunRoad(const Row& row, std::atomic<bool>& entering)
   StayUntilTheExit();
 }
 
+// ---- The refusals ----
+
+// Bound before the exit, called from an exit handler registered before the bridge (and the
+// access library it brings) was loaded: it runs after their gates.
+struct Refused
+{
+  velor::testing::TempSystemRoot* root = nullptr;
+  velor::host::HostWindow* window = nullptr;
+  velor::host::HostBridge* bridge = nullptr;
+  int32_t (*isDicomFile)(const char*) = nullptr;
+  fs::path dicomFile;
+} gRefused;
+
+// Each export with arguments it would take before the exit, and its answer; then whether the
+// bridge made its data folder or sent the host anything.
+void CallEveryExport()
+{
+  std::ofstream out(fs::temp_directory_path() / "answers");
+  velor::host::HostBridge& bridge = *gRefused.bridge;
+  SHOST_PATIENT_PARAM patient{};
+  out << "ILMOOpen " << bridge.Open(gRefused.window->Handle()) << "\n";
+  out << "ILMOPrepareAcquisition " << bridge.PrepareAcquisition(&patient) << "\n";
+  out << "pTWGetVersion " << (bridge.GetVersion() != nullptr ? "list" : "null") << "\n";
+  bridge.FreeVersion();
+  out << "ILMOClose " << bridge.Close() << "\n";
+  out << "dcIsDicomFile " << gRefused.isDicomFile(gRefused.dicomFile.c_str()) << "\n";
+  out << "data folder " << fs::exists(gRefused.root->Path() / "ProgramData/TW/Emulator")
+      << " messages " << gRefused.window->Messages().size() << "\n";
+}
+
+void RunRefusedChild()
+{
+  gRefused.root = new velor::testing::TempSystemRoot;
+  gRefused.window = new velor::host::HostWindow(gRefused.root->Path() / "host");
+  // A file the access library takes for DICOM (the preamble and "DICM").
+  gRefused.dicomFile = gRefused.root->Path() / "file.dcm";
+  std::ofstream(gRefused.dicomFile) << std::string(128, '\0') << "DICM";
+  std::atexit(&CallEveryExport);
+  gRefused.bridge = new velor::host::HostBridge;
+  if (!gRefused.bridge->Load(E2E_ZELM_BRIDGE))
+    std::_Exit(3);
+  const win32::ModuleHandle library = win32::LoadModule(E2E_DCMACC);
+  gRefused.isDicomFile =
+      reinterpret_cast<int32_t (*)(const char*)>(win32::GetModuleSymbol(library, "dcIsDicomFile"));
+  if (gRefused.isDicomFile == nullptr || gRefused.isDicomFile(gRefused.dicomFile.c_str()) != 1)
+    std::_Exit(3);
+  ExitMarked();
+}
+
 void RunChild(const std::string& mode)
 {
+  if (mode == "refused")
+    RunRefusedChild();
   const Row row = ParseRow(mode);
   std::atomic<bool> entering{false};
   const auto exitLater = [&] {
@@ -268,6 +321,29 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, BridgeExit,
                          [](const auto& info) {
                            return info.param.first + "_" + info.param.second;
                          });
+
+// Once the exit has begun, every export of the bridge and of the access library answers its
+// failure at once: -1 for the open and the acquisition, no version list, 0 for the close and for
+// the library's functions; the bridge makes nothing and sends the host nothing.
+TEST(BridgeExitRefusal, EveryExportAnswersItsFailureAndRunsNothing)
+{
+  const fs::path folder =
+      fs::temp_directory_path() / ("velor-bridge-refused-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const ChildRun child = RunChildProcess(folder, "refused");
+  EXPECT_TRUE(child.result.Succeeded()) << child.result.output;
+  std::ifstream in(folder / "answers");
+  std::stringstream answers;
+  answers << in.rdbuf();
+  EXPECT_EQ(answers.str(), "ILMOOpen -1\n"
+                           "ILMOPrepareAcquisition -1\n"
+                           "pTWGetVersion null\n"
+                           "ILMOClose 0\n"
+                           "dcIsDicomFile 0\n"
+                           "data folder 0 messages 0\n");
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
 
 } // namespace
 } // namespace bridge_exit_test

@@ -152,8 +152,13 @@ void MessagesAtExit()
   if (!pluginhost::LoadDevice("VelorTestPlugin.dll"))
     std::_Exit(3);
   gDevice = pluginhost::FindDeviceByModule("VelorTestPlugin.dll");
-  if (gDevice == nullptr)
+  // The plug-in stores its images in memory: it needs no access library beside it.
+  const auto setStore = reinterpret_cast<void (*)(int)>(win32::GetModuleSymbol(
+      win32::LoadModule((PluginFolder(root) / "VelorTestPlugin.so").string()),
+      "VelorTestPluginSetStore"));
+  if (gDevice == nullptr || setStore == nullptr)
     std::_Exit(3);
+  setStore(1);
   // After the module's exit handlers, and the host's gate after this one.
   std::atexit(&OpenThroughTheHost);
   win32::ExitGate::Arm();

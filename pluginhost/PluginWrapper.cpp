@@ -99,7 +99,9 @@ void UnbindPlugin(PluginWrapper& wrapper)
 {
   if (wrapper.Close != nullptr)
     CallExport(wrapper.Close);
-  if (wrapper.module != nullptr)
+  // Once the process exits (the plug-in refused the close, or the host's gate has closed), the
+  // exiting thread may be running the plug-in's exit handlers: its code stays mapped.
+  if (wrapper.module != nullptr && !win32::ExitGate::Closing())
     win32::FreeModule(wrapper.module);
   wrapper.Clear();
 }

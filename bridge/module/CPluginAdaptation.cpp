@@ -11,6 +11,7 @@
 #include "foundations/core/OutputterFileText.h"
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
+#include "platform/win32/ExitGate.h"
 #include "platform/win32/NamedMutex.h"
 #include "platform/win32/SystemRoot.h"
 #include "platform/win32/Window.h"
@@ -105,6 +106,11 @@ CPluginAdaptation::CPluginAdaptation() : acquisitionListener_(*this)
 }
 
 CPluginAdaptation::~CPluginAdaptation() = default;
+
+bool CPluginAdaptation::Exiting()
+{
+  return win32::ExitGate::Closing();
+}
 
 fs::path CPluginAdaptation::DataFolderPath(const std::string& fileName)
 {
@@ -225,12 +231,20 @@ bool CPluginAdaptation::Open(win32::WindowHandle hostWindow)
     return true;
 
   VX_TRACE(TraceLog::USER)("Try to load installed plug-ins...");
-  if (!LoadDevices(modules)) {
+  const bool anyLoaded = LoadDevices(modules);
+  // The gate goes after the exit handlers of the plug-ins (and of what they brought): at exit it
+  // runs first, and waits for a call under way here before their statics go.
+  win32::ExitGate::Arm();
+  if (Exiting())
+    return false;
+  if (!anyLoaded) {
     hostWindow_ = nullptr;
     return false;
   }
   bool started = false;
   StartDevices(hostWindow, started);
+  if (Exiting())
+    return false;
   if (!started)
     hostWindow_ = nullptr;
   return started;
@@ -243,7 +257,10 @@ void CPluginAdaptation::TracePluginLevel(IDevice& device)
     return;
   }
   uint32_t level = PluginLevel(traceLevel_);
-  if (device.SetTraceLevel(&level))
+  const bool set = device.SetTraceLevel(&level);
+  if (Exiting())
+    return;
+  if (set)
     VX_TRACE(TraceLog::USER)("Set the plugin trace level to %s", LevelName(traceLevel_));
   else
     VX_TRACE(TraceLog::ERROR)("Failed to set the plugin trace level to %s", LevelName(traceLevel_));
@@ -256,6 +273,8 @@ void CPluginAdaptation::StartDevices(win32::WindowHandle hostWindow, bool& start
     AutoAddRef_IDMCountRefBase hold(device);
     CAutoLockList deviceLock(device);
     TracePluginLevel(*device);
+    if (Exiting())
+      return;
     device->Lock();
     device->GetListeners().push_back(this);
     device->Unlock();
@@ -264,7 +283,10 @@ void CPluginAdaptation::StartDevices(win32::WindowHandle hostWindow, bool& start
     VX_TRACE(TraceLog::USER)("%s Found, try to start this device", name.c_str());
     hostWindow_ = hostWindow;
     device->SetHostWindow(hostWindow);
-    if (device->Open()) {
+    const bool opened = !Exiting() && device->Open();
+    if (Exiting())
+      return;
+    if (opened) {
       VX_TRACE(TraceLog::USER)("%s started, select it", name.c_str());
       started = true;
     } else {
@@ -285,6 +307,10 @@ void UnloadInstanceDevices()
   while (!devices.empty()) {
     DevicePlugin* device = devices.front();
     device->Close();
+    // A plug-in refuses the close once the process exits: its code may be running on the exiting
+    // thread, and must stay mapped.
+    if (CPluginAdaptation::Exiting())
+      return;
     device->Unbind();
     if (!RemoveFromDeviceList(device))
       devices.erase(devices.begin());
@@ -310,12 +336,16 @@ bool CPluginAdaptation::Close()
       AutoAddRef_IDMCountRefBase hold(device);
       CAutoLockList deviceLock(device);
       device->Close();
+      if (Exiting())
+        return false;
       auto& listeners = device->GetListeners();
       listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
     }
   }
   hostWindow_ = nullptr;
   UnloadInstanceDevices();
+  if (Exiting())
+    return false;
   std::unique_ptr<win32::NamedMutex>& mutex = SingleInstanceMutex();
   if (!mutex)
     return false;
@@ -373,7 +403,11 @@ void CPluginAdaptation::NotifyAcquisition(IDMObject* object, int32_t event)
     std::string name;
     acquisition->GetName(name);
     VX_TRACE(TraceLog::USER)("%s --> %s", name.c_str(), path.c_str());
-    if (HandOverResult(acquisition->GetSensorType(), path)) {
+    const bool handedOver = HandOverResult(acquisition->GetSensorType(), path);
+    // The file stays where it is once the process exits.
+    if (Exiting())
+      return;
+    if (handedOver) {
       VX_TRACE(TraceLog::USER)("%s : detete", path.c_str());
       std::error_code ec;
       fs::remove(path, ec);
@@ -395,9 +429,14 @@ void CPluginAdaptation::NotifyAcquisition(IDMObject* object, int32_t event)
 
 bool CPluginAdaptation::NotifyHost(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
+  if (Exiting())
+    return false;
   VX_TRACE(TraceLog::INFORMATION)
   ("HWnd = %p msg = %u wParam=%p lParam=%p", hostWindow_, message, reinterpret_cast<void*>(wParam),
    reinterpret_cast<void*>(lParam));
-  win32::SendMessage(hostWindow_, message, wParam, lParam);
+  const win32::WindowHandle window = hostWindow_;
+  // The host's code, which may wait for the thread that exits: the exit does not wait for it.
+  win32::ExitGate::Away host;
+  win32::SendMessage(window, message, wParam, lParam);
   return true;
 }

@@ -74,6 +74,13 @@ public:
   const std::string& GetTraceFilePath() const { return traceFilePath_; }
   win32::WindowHandle GetHostWindow() const { return hostWindow_; }
 
+  // Whether the process has begun to exit. Every export is counted while it runs, but not while
+  // it is inside a plug-in or the host's window procedure, which the exit does not wait for: back
+  // from there once the exit has begun, the bridge's statics (this object, the trace log) may be
+  // going under the exiting thread. The bridge then gives up at once: it traces nothing, calls
+  // no one and leaves every plug-in loaded, as the exiting thread may be running its code.
+  static bool Exiting();
+
   // <data root>/Emulator/<file name>, the folders made when missing; the data root is the
   // "AppDataPath" setting of "SOLVEX", else the common application data folder and "TW".
   static std::filesystem::path DataFolderPath(const std::string& fileName);

@@ -120,11 +120,16 @@ int32_t PrepareAcquisition(CPluginAdaptation& adaptation, const SHOST_PATIENT_PA
   input.patientId = patientId.c_str();
   AcquisitionSensorTypeValidation filter(512, false);
   const bool acquired = adaptation.StartAcquisition(&filter, &input);
+  // Once the process exits, the call ends without a word to the host (CPluginAdaptation::Exiting).
+  if (CPluginAdaptation::Exiting())
+    return -1;
   if (!acquired)
     adaptation.NotifyHost(CPluginAdaptation::HostAcquisitionError, 0,
                           CPluginAdaptation::kErrorNotPrepared);
+  if (CPluginAdaptation::Exiting())
+    return -1;
   adaptation.NotifyHost(CPluginAdaptation::HostAcquisitionMessage, 0, 0);
-  return acquired ? 0 : -1;
+  return acquired && !CPluginAdaptation::Exiting() ? 0 : -1;
 }
 
 } // namespace velor::bridge

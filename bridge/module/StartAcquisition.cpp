@@ -24,7 +24,7 @@ using velor::bridge::HostTextToUtf8;
 bool SetText(const char* text, const char* label,
              const std::function<bool(const std::string&)>& setter)
 {
-  return text == nullptr || setter(HostTextToUtf8(text, label));
+  return text == nullptr || (!CPluginAdaptation::Exiting() && setter(HostTextToUtf8(text, label)));
 }
 
 bool SetPatient(IPatient& patient, const SACQUISITION_INPUT_PARAM_V1& input)
@@ -33,7 +33,8 @@ bool SetPatient(IPatient& patient, const SACQUISITION_INPUT_PARAM_V1& input)
   if (input.patientName != nullptr) {
     for (int32_t i = 0; i < 5; ++i) {
       const char* part = input.patientName->parts[i];
-      if (part != nullptr && !patient.SetName(i, HostTextToUtf8(part, "Patient's Name")))
+      if (part != nullptr && !SetText(part, "Patient's Name",
+                                      [&](const std::string& t) { return patient.SetName(i, t); }))
         ok = false;
     }
   }
@@ -42,10 +43,11 @@ bool SetPatient(IPatient& patient, const SACQUISITION_INPUT_PARAM_V1& input)
     ok = false;
   // A birth date the plug-in refuses (no such day) is left empty; the acquisition goes on.
   if (input.birthDate != nullptr && input.birthDate[0] != 0 && input.birthDate[1] != 0 &&
-      input.birthDate[2] != 0 &&
+      input.birthDate[2] != 0 && !CPluginAdaptation::Exiting() &&
       !patient.SetBirthDate(static_cast<uint16_t>(input.birthDate[0]),
                             static_cast<uint16_t>(input.birthDate[1]),
-                            static_cast<uint16_t>(input.birthDate[2])))
+                            static_cast<uint16_t>(input.birthDate[2])) &&
+      !CPluginAdaptation::Exiting())
     VX_TRACE(TraceLog::ERROR)("Patient birth date refused by the plug-in: left empty");
   if (input.sex != nullptr && !patient.SetSex(static_cast<uint32_t>(*input.sex)))
     ok = false;
@@ -66,13 +68,15 @@ bool SetStudy(IStudy& study, const SACQUISITION_INPUT_PARAM_V1& input)
     ok = false;
   // A refused study instance UID (not a valid UID) leaves the plug-in's own.
   if (!SetText(input.studyInstanceUid, "Study Instance UID",
-               [&](const std::string& t) { return study.SetStudyInstanceUid(t); }))
+               [&](const std::string& t) { return study.SetStudyInstanceUid(t); }) &&
+      !CPluginAdaptation::Exiting())
     VX_TRACE(TraceLog::ERROR)("Study Instance UID refused by the plug-in: its own UID is kept");
   if (input.referringPhysicianName != nullptr) {
     for (int32_t i = 0; i < 5; ++i) {
       const char* part = input.referringPhysicianName->parts[i];
       if (part != nullptr &&
-          !study.SetReferringPhysicianName(i, HostTextToUtf8(part, "Referring Physician's Name")))
+          !SetText(part, "Referring Physician's Name",
+                   [&](const std::string& t) { return study.SetReferringPhysicianName(i, t); }))
         ok = false;
     }
   }
@@ -115,6 +119,8 @@ bool CPluginAdaptation::StartAcquisition(AcquisitionParametersValidation* filter
     CAutoLockList deviceLock(device);
     device->SetText1000D("Unicode");
     device->SetCharacterSetName("unicode");
+    if (Exiting())
+      return false;
 
     IPatient* patient = device->GetPatient();
     if (patient == nullptr) {
@@ -123,7 +129,10 @@ bool CPluginAdaptation::StartAcquisition(AcquisitionParametersValidation* filter
     }
     {
       AutoAddRef_IDMCountRefBase holdPatient(patient);
-      if (!SetPatient(*patient, *input)) {
+      const bool set = SetPatient(*patient, *input);
+      if (Exiting())
+        return false;
+      if (!set) {
         VX_TRACE(TraceLog::ERROR)("Failed to set value in IPatient interface");
         continue;
       }
@@ -135,16 +144,24 @@ bool CPluginAdaptation::StartAcquisition(AcquisitionParametersValidation* filter
     }
     {
       AutoAddRef_IDMCountRefBase holdStudy(study);
-      if (!SetStudy(*study, *input)) {
+      const bool set = SetStudy(*study, *input);
+      if (Exiting())
+        return false;
+      if (!set) {
         VX_TRACE(TraceLog::ERROR)("Failed to set value in IStudy interface");
         continue;
       }
     }
-    if (!SetDevice(*device, *input)) {
+    const bool set = SetDevice(*device, *input);
+    if (Exiting())
+      return false;
+    if (!set) {
       VX_TRACE(TraceLog::ERROR)("Failed to set value in IDevice interface");
       continue;
     }
     IAcquisition* acquisition = FindAcquisition(device, filter);
+    if (Exiting())
+      return false;
     if (acquisition == nullptr)
       continue;
     AutoAddRef_IDMCountRefBase holdAcquisition(acquisition);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/module/CPluginAdaptation.h"
 #include "foundations/core/TraceLog.h"
 #include "pluginhost/AutoAddRef_IDMCountRefBase.h"
 #include "pluginhost/AutoLockDeviceManager.h"
@@ -58,7 +59,10 @@ VersionNode* GetVersionList()
       AutoAddRef_IDMCountRefBase hold(device);
       CAutoLockList deviceLock(device);
       SubModuleVersionList versions;
-      if (!device->GetSubModuleVersions(versions))
+      const bool listed = device->GetSubModuleVersions(versions);
+      if (CPluginAdaptation::Exiting())
+        return nullptr;
+      if (!listed)
         continue;
       for (const SubModuleVersion& entry : versions)
         store->Append(entry.name, entry.version, entry.date);

@@ -5,44 +5,62 @@
 #include "bridge/module/HostAcquisition.h"
 #include "bridge/module/VemraDentAdaptation.h"
 #include "bridge/module/VersionList.h"
+#include "foundations/core/Guarded.h"
 #include "foundations/core/TraceLog.h"
+#include "platform/win32/GatedCall.h"
 
 namespace {
 
 VemraDentAdaptation gAdaptation;
 
-template <typename Call>
-auto Guarded(Call call, decltype(call()) failure) -> decltype(call())
+// What each export answers once the process has begun to exit: its failure answer. The bridge
+// is a guest in the host's process, whose threads may call it while another thread exits: every
+// export is counted while it runs, and one that comes once the exit has begun is answered at
+// once and touches nothing.
+struct RefusedAnswers
 {
-  try {
-    return call();
-  } catch (...) {
-    VX_TRACE(TraceLog::ERROR)("Unexpected failure in a bridge export");
-    return failure;
-  }
+  int32_t open = -1;
+  int32_t close = 0;
+  int32_t prepareAcquisition = -1;
+  velor::bridge::VersionNode* getVersion = nullptr;
+};
+constexpr RefusedAnswers kRefused;
+
+// An export: refused as above, and an exception becomes the same failure answer.
+template <typename Result, typename Call>
+Result Export(Result refused, Call call)
+{
+  return win32::GatedCall(refused, [&]() -> Result {
+    try {
+      return call();
+    } catch (...) {
+      VX_TRACE(TraceLog::ERROR)("Unexpected failure in a bridge export");
+      return refused;
+    }
+  });
 }
 
 } // namespace
 
 ZELM_EXPORT int32_t ILMOOpen(void* hostWindow, const char* /*text*/, int32_t /*value*/)
 {
-  return Guarded([&] { return gAdaptation.Open(hostWindow) ? 1 : -1; }, -1);
+  return Export(kRefused.open, [&] { return gAdaptation.Open(hostWindow) ? 1 : -1; });
 }
 
 ZELM_EXPORT int32_t ILMOClose()
 {
-  return Guarded([] { return gAdaptation.Close() ? 1 : 0; }, 0);
+  return Export(kRefused.close, [] { return gAdaptation.Close() ? 1 : 0; });
 }
 
 ZELM_EXPORT int32_t ILMOPrepareAcquisition(const SHOST_PATIENT_PARAM* host)
 {
-  return Guarded([&] { return velor::bridge::PrepareAcquisition(gAdaptation, host); }, -1);
+  return Export(kRefused.prepareAcquisition,
+                [&] { return velor::bridge::PrepareAcquisition(gAdaptation, host); });
 }
 
 ZELM_EXPORT velor::bridge::VersionNode* pTWGetVersion()
 {
-  return Guarded([] { return velor::bridge::GetVersionList(); },
-                 static_cast<velor::bridge::VersionNode*>(nullptr));
+  return Export(kRefused.getVersion, [] { return velor::bridge::GetVersionList(); });
 }
 
 ZELM_EXPORT velor::bridge::VersionNode* PTWGETVERSION()
@@ -52,10 +70,7 @@ ZELM_EXPORT velor::bridge::VersionNode* PTWGETVERSION()
 
 ZELM_EXPORT void TWFreeVersion()
 {
-  try {
-    velor::bridge::FreeVersionList();
-  } catch (...) {
-  }
+  win32::GatedCall([] { velor::core::Guarded([] { velor::bridge::FreeVersionList(); }); });
 }
 
 ZELM_EXPORT void TWFREEVERSION()

@@ -8,6 +8,7 @@
 #include "foundations/dataadapters/zip/RegisterXmlAndZipAdapters.h"
 #include "foundations/dicom/factory/CreateDataAdapter.h"
 #include "platform/win32/ExitGate.h"
+#include "platform/win32/GatedCall.h"
 
 using velor::acquisition::ThePluginModule;
 
@@ -33,15 +34,21 @@ bool InstallDataAdapters()
 
 // A host calls the exports on threads of its own (a source's scan thread), whenever the process
 // exits: every call is counted while it runs, and one that comes once the exit has begun is
-// refused at once (a failure, or no handler).
-template <typename Call>
-auto AsCall(Call call) -> decltype(call())
+// refused at once with the failure answer the interface gives that export. A device id of -1
+// says that the plug-in cannot start (0 would be a device's id); no handler is set.
+struct RefusedAnswers
 {
-  win32::ExitGate::Stint entry;
-  if (entry.Refused())
-    return {};
-  return call();
-}
+  int32_t acquire = 0;
+  int32_t close = 0;
+  int32_t configure = 0;
+  int32_t getCapability = 0;
+  int32_t getDeviceId = -1;
+  int32_t open = 0;
+  int32_t resetCapabilities = 0;
+  int32_t setCapability = 0;
+  velor::acquisition::AcquisitionMessageHandler setMessageHandler = nullptr;
+};
+constexpr RefusedAnswers kRefused;
 
 } // namespace
 
@@ -49,7 +56,7 @@ int32_t Acquire(int32_t channelId)
 {
   // The host's thread may be in here when its process exits: the exit waits until the scan
   // stops at a checkpoint (the wait for the scanner program, or the end of this call).
-  return AsCall([&] {
+  return win32::GatedCall(kRefused.acquire, [&] {
     win32::ExitGate::Work scan;
     const int32_t result = ThePluginModule().Acquire(channelId);
     win32::ExitGate::Checkpoint();
@@ -59,18 +66,19 @@ int32_t Acquire(int32_t channelId)
 
 int32_t Close()
 {
-  return AsCall([&] { return ThePluginModule().Close(); });
+  return win32::GatedCall(kRefused.close, [&] { return ThePluginModule().Close(); });
 }
 
 int32_t Configure(int32_t objectId)
 {
-  return AsCall([&] { return ThePluginModule().Configure(objectId); });
+  return win32::GatedCall(kRefused.configure,
+                          [&] { return ThePluginModule().Configure(objectId); });
 }
 
 int32_t GetCapability(int32_t objectId, int32_t capability, int32_t valueType, void* buffer,
                       int32_t elementSize, int32_t count)
 {
-  return AsCall([&] {
+  return win32::GatedCall(kRefused.getCapability, [&] {
     return ThePluginModule().GetCapability(objectId, capability, valueType, buffer, elementSize,
                                            count);
   });
@@ -78,23 +86,24 @@ int32_t GetCapability(int32_t objectId, int32_t capability, int32_t valueType, v
 
 int32_t GetDeviceId()
 {
-  return AsCall([&] { return ThePluginModule().GetDeviceId(); });
+  return win32::GatedCall(kRefused.getDeviceId, [&] { return ThePluginModule().GetDeviceId(); });
 }
 
 int32_t Open(velor::acquisition::AcquisitionNotifyCallback notify)
 {
-  return AsCall([&] { return ThePluginModule().Open(notify); });
+  return win32::GatedCall(kRefused.open, [&] { return ThePluginModule().Open(notify); });
 }
 
 int32_t ResetCapabilities(int32_t objectId)
 {
-  return AsCall([&] { return ThePluginModule().ResetCapabilities(objectId); });
+  return win32::GatedCall(kRefused.resetCapabilities,
+                          [&] { return ThePluginModule().ResetCapabilities(objectId); });
 }
 
 int32_t SetCapability(int32_t objectId, int32_t capability, int32_t valueType, void* value,
                       int32_t elementSize, int32_t count)
 {
-  return AsCall([&] {
+  return win32::GatedCall(kRefused.setCapability, [&] {
     return ThePluginModule().SetCapability(objectId, capability, valueType, value, elementSize,
                                            count);
   });
@@ -103,5 +112,6 @@ int32_t SetCapability(int32_t objectId, int32_t capability, int32_t valueType, v
 velor::acquisition::AcquisitionMessageHandler
 SetMessageHandler(velor::acquisition::AcquisitionMessageHandler handler)
 {
-  return AsCall([&] { return ThePluginModule().SetMessageHandler(handler); });
+  return win32::GatedCall(kRefused.setMessageHandler,
+                          [&] { return ThePluginModule().SetMessageHandler(handler); });
 }

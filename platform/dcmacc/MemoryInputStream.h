@@ -14,7 +14,8 @@ namespace velor::dcmacc {
 // asks first before it reads a tag, a length or an item header, and when the answer is short it
 // stops there with "I/O suspension" and goes on from the same place when called again. Every
 // other read (values, the preamble, the bytes it peeks at to guess an encoding) gets what a file
-// would give, so a parse in steps reads what a parse of the whole file reads.
+// would give, so a parse in steps reads what a parse of the whole file reads. A read past the end
+// of the bytes fills the rest of the caller's buffer with zeros (it counts only what was there).
 class MemoryProducer : public DcmProducer
 {
 public:

@@ -16,6 +16,7 @@ offile_off_t MemoryProducer::read(void* buffer, offile_off_t length)
   if (length > count)
     std::memset(static_cast<uint8_t*>(buffer) + count, 0, static_cast<size_t>(length - count));
   position_ += count;
+  delivered_ += static_cast<uint64_t>(count);
   return count;
 }
 
@@ -23,6 +24,7 @@ offile_off_t MemoryProducer::skip(offile_off_t length)
 {
   const offile_off_t count = std::min(length, length_ - std::min(position_, length_));
   position_ += count;
+  delivered_ += static_cast<uint64_t>(count);
   return count;
 }
 

@@ -32,12 +32,15 @@ public:
   void putback(offile_off_t count) override;
 
   void SetFence(offile_off_t fence) { fence_ = fence < length_ ? fence : length_; }
+  // Bytes handed out or skipped so far, a byte put back and read again counting twice.
+  uint64_t Delivered() const { return delivered_; }
 
 private:
   const uint8_t* bytes_;
   offile_off_t length_;
   offile_off_t position_;
   offile_off_t fence_;
+  uint64_t delivered_ = 0;
 };
 
 // The producer comes first, so that it exists when the stream is built over it.
@@ -63,6 +66,7 @@ public:
   DcmInputStreamFactory* newFactory() const override;
   // Where reading stops for now; the end of the bytes when never set.
   void SetFence(offile_off_t fence) { producer.SetFence(fence); }
+  uint64_t Delivered() const { return producer.Delivered(); }
 
 private:
   const uint8_t* bytes_;

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/dcmacc/LibraryVr.h"
@@ -38,16 +40,37 @@ struct ReadContext
 
 void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context);
 
-// Calls visit on each child of a toolkit item or sequence, in order. The toolkit finds a child
-// by its index by walking its list from one end, so a loop over indices would cost the square of
-// the count (a sequence of a million items, say); each child is taken from the one before
-// instead, which costs one step while the list still stands there: nothing visit does moves it.
-template <class Container, class Visit>
-void ForEachChild(Container& container, Visit&& visit)
+// The first child of a toolkit item or sequence, taken out of it (the caller owns it), or null.
+// Taken from the front, each costs one step along the toolkit's list: the toolkit finds a child
+// by its index by walking the list from one end, so a loop over indices would cost the square of
+// the count (a sequence of a million items, say).
+DcmElement* TakeFirst(DcmItem& item)
 {
-  for (DcmObject* child = container.nextInContainer(nullptr); child != nullptr;
-       child = container.nextInContainer(child))
+  return item.remove(0ul);
+}
+DcmItem* TakeFirst(DcmSequenceOfItems& sequence)
+{
+  return sequence.remove(0ul);
+}
+DcmPixelItem* TakeFirst(DcmPixelSequence& sequence)
+{
+  DcmPixelItem* item = nullptr;
+  return sequence.remove(item, 0ul).good() ? item : nullptr;
+}
+
+// Hands each child of a toolkit item or sequence to visit, in order, taking it out first: what
+// the toolkit read goes back to the allocator while the library's tree grows, so a read needs
+// little more memory and time than the toolkit's own.
+template <class Container, class Visit>
+void TakeEachChild(Container& container, Visit&& visit)
+{
+  while (container.card() != 0) {
+    std::unique_ptr<std::remove_pointer_t<decltype(TakeFirst(container))>> child(
+        TakeFirst(container));
+    if (child == nullptr)
+      return;
     visit(*child);
+  }
 }
 
 // The bytes of a byte or word string as the toolkit holds them (in machine order, which is
@@ -113,9 +136,8 @@ bool ReadEncapsulated(DcmPixelData& pixelData, DCT_Node& node, ReadContext& cont
   std::vector<uint8_t> offsetTable;
   std::vector<Fragment> fragments;
   size_t i = 0;
-  ForEachChild(*sequence, [&](DcmObject& child) {
-    // A pixel sequence holds pixel items only.
-    std::vector<uint8_t> bytes = ItemBytes(static_cast<DcmPixelItem&>(child));
+  TakeEachChild(*sequence, [&](DcmPixelItem& child) {
+    std::vector<uint8_t> bytes = ItemBytes(child);
     if (spans != nullptr && (*spans)[i].length != bytes.size())
       spans = nullptr;
     if (i++ == 0)
@@ -137,9 +159,9 @@ std::unique_ptr<DCT_Node> ReadElement(DcmElement& element, ReadContext& context)
   const DcmEVR vr = element.ident();
   if (vr == EVR_SQ) {
     auto node = DCT_Node::NewElement(tag.getGTag(), tag.getETag(), kVrSQ);
-    ForEachChild(static_cast<DcmSequenceOfItems&>(element), [&](DcmObject& child) {
+    TakeEachChild(static_cast<DcmSequenceOfItems&>(element), [&](DcmItem& child) {
       auto item = DCT_Node::NewContainer();
-      ReadItem(static_cast<DcmItem&>(child), *item, context);
+      ReadItem(child, *item, context);
       node->AppendChild(std::move(item));
     });
     return node;
@@ -154,9 +176,8 @@ std::unique_ptr<DCT_Node> ReadElement(DcmElement& element, ReadContext& context)
 
 void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context)
 {
-  ForEachChild(item, [&](DcmObject& child) {
-    container.InsertElement(ReadElement(static_cast<DcmElement&>(child), context));
-  });
+  TakeEachChild(item,
+                [&](DcmElement& child) { container.InsertElement(ReadElement(child, context)); });
 }
 
 // Writing.
@@ -498,7 +519,7 @@ std::unique_ptr<DCT_Node> OpenDataSetFile(const std::string& path, FileLayout* l
   if (!ReadFileBytes(path, bytes))
     return nullptr;
   FileLayout layout = ScanBytes(bytes);
-  if (layout.tooDeep || layout.uncorrectableText)
+  if (HarmToToolkit(layout) != nullptr)
     return nullptr;
   DcmFileFormat file;
   if (ReadFileInSteps(file, bytes, layout.stepEnds).bad() || file.loadAllDataIntoMemory().bad())

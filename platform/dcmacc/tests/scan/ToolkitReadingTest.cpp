@@ -14,6 +14,8 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -315,6 +317,44 @@ INSTANTIATE_TEST_SUITE_P(Rows, ToolkitReadingTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string(info.param.name);
                          });
+
+// A directory record type of 16 bytes a value is read as written. The toolkit shortens a longer
+// value to 16 bytes as it reads the record (and dies when the last value is more than twice as
+// long), so dcmdump never reads one back as written: the scan flags, and the library refuses,
+// exactly the record types dcmdump does not read back.
+TEST(ToolkitReadingRecordTypes, RefusedWhereTheToolkitDoesNotReadThemAsWritten)
+{
+  const std::string p16(16, 'P');
+  const std::string p17(17, 'P');
+  const struct
+  {
+    const char* name;
+    std::string type;
+  } cases[] = {
+      {"16 bytes", p16},
+      {"17 bytes", p17},
+      {"16 bytes twice", p16 + "\\" + std::string(16, 'Q')},
+      {"17 bytes then 1", p17 + "\\A"},
+      {"1 byte then 17", "A\\" + p17},
+      {"40 bytes", kThrowingType},
+  };
+  const Row& row = *std::find_if(std::begin(kRows), std::end(kRows), [](const Row& r) {
+    return std::string(r.name) == "SyntaxExplicitLittle";
+  });
+  velor::testing::TempSystemRoot root;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = FileBytes(row, c.type);
+    const std::string path = root / "record.dcm";
+    velor::testing::WriteFileBytes(path, bytes);
+    const std::string dump = velor::testing::RunProgram({"dcmdump", path}).output;
+    const bool readBack = dump.find("terminate called") == std::string::npos &&
+                          (dump.find("(0004,1430) CS [" + c.type + "]") != std::string::npos ||
+                           dump.find("(0004,1430) CS [" + c.type + " ]") != std::string::npos);
+    EXPECT_EQ(ScanBytes(bytes).uncorrectableText, !readBack) << dump;
+    EXPECT_EQ(OpenDataSetFile(path) == nullptr, !readBack);
+  }
+}
 
 // The hostile files that made the toolkit throw through a scan that read them in another
 // encoding than the toolkit: dcmdump dies on each, the scan refuses each, and so does the open.

@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "platform/dcmacc/LibraryVr.h"
@@ -40,37 +38,16 @@ struct ReadContext
 
 void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context);
 
-// The first child of a toolkit item or sequence, taken out of it (the caller owns it), or null.
-// Taken from the front, each costs one step along the toolkit's list: the toolkit finds a child
-// by its index by walking the list from one end, so a loop over indices would cost the square of
-// the count (a sequence of a million items, say).
-DcmElement* TakeFirst(DcmItem& item)
-{
-  return item.remove(0ul);
-}
-DcmItem* TakeFirst(DcmSequenceOfItems& sequence)
-{
-  return sequence.remove(0ul);
-}
-DcmPixelItem* TakeFirst(DcmPixelSequence& sequence)
-{
-  DcmPixelItem* item = nullptr;
-  return sequence.remove(item, 0ul).good() ? item : nullptr;
-}
-
-// Hands each child of a toolkit item or sequence to visit, in order, taking it out first: what
-// the toolkit read goes back to the allocator while the library's tree grows, so a read needs
-// little more memory and time than the toolkit's own.
+// Calls visit on each child of a toolkit item or sequence, in order. The toolkit finds a child
+// by its index by walking its list from one end, so a loop over indices would cost the square of
+// the count (a sequence of a million items, say); each child is taken from the one before
+// instead, which costs one step while the list still stands there: nothing visit does moves it.
 template <class Container, class Visit>
-void TakeEachChild(Container& container, Visit&& visit)
+void ForEachChild(Container& container, Visit&& visit)
 {
-  while (container.card() != 0) {
-    std::unique_ptr<std::remove_pointer_t<decltype(TakeFirst(container))>> child(
-        TakeFirst(container));
-    if (child == nullptr)
-      return;
+  for (DcmObject* child = container.nextInContainer(nullptr); child != nullptr;
+       child = container.nextInContainer(child))
     visit(*child);
-  }
 }
 
 // The bytes of a byte or word string as the toolkit holds them (in machine order, which is
@@ -136,8 +113,9 @@ bool ReadEncapsulated(DcmPixelData& pixelData, DCT_Node& node, ReadContext& cont
   std::vector<uint8_t> offsetTable;
   std::vector<Fragment> fragments;
   size_t i = 0;
-  TakeEachChild(*sequence, [&](DcmPixelItem& child) {
-    std::vector<uint8_t> bytes = ItemBytes(child);
+  ForEachChild(*sequence, [&](DcmObject& child) {
+    // A pixel sequence holds pixel items only.
+    std::vector<uint8_t> bytes = ItemBytes(static_cast<DcmPixelItem&>(child));
     if (spans != nullptr && (*spans)[i].length != bytes.size())
       spans = nullptr;
     if (i++ == 0)
@@ -159,9 +137,9 @@ std::unique_ptr<DCT_Node> ReadElement(DcmElement& element, ReadContext& context)
   const DcmEVR vr = element.ident();
   if (vr == EVR_SQ) {
     auto node = DCT_Node::NewElement(tag.getGTag(), tag.getETag(), kVrSQ);
-    TakeEachChild(static_cast<DcmSequenceOfItems&>(element), [&](DcmItem& child) {
+    ForEachChild(static_cast<DcmSequenceOfItems&>(element), [&](DcmObject& child) {
       auto item = DCT_Node::NewContainer();
-      ReadItem(child, *item, context);
+      ReadItem(static_cast<DcmItem&>(child), *item, context);
       node->AppendChild(std::move(item));
     });
     return node;
@@ -176,8 +154,9 @@ std::unique_ptr<DCT_Node> ReadElement(DcmElement& element, ReadContext& context)
 
 void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context)
 {
-  TakeEachChild(item,
-                [&](DcmElement& child) { container.InsertElement(ReadElement(child, context)); });
+  ForEachChild(item, [&](DcmObject& child) {
+    container.InsertElement(ReadElement(static_cast<DcmElement&>(child), context));
+  });
 }
 
 // Writing.

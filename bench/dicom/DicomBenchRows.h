@@ -25,6 +25,10 @@ struct DicomBenchInputs
 DICOM_BENCH_ROW_GROUPS(DICOM_BENCH_DECLARE_GROUP)
 #undef DICOM_BENCH_DECLARE_GROUP
 
+// The rows of sequences with many items, in a table of their own with fewer pairs: a million
+// items take DCMTK seconds to read.
+void AddManyItemsRows(PeerTable& table, const DicomBenchInputs& inputs);
+
 // Writes the CR image file of the inputs.
 void MakeCrFile(const std::string& path);
 

@@ -31,8 +31,11 @@ int main(int argc, char** argv)
 #define DICOM_BENCH_CALL_GROUP(function) velor::bench::dicom::function(table, inputs);
   DICOM_BENCH_ROW_GROUPS(DICOM_BENCH_CALL_GROUP)
 #undef DICOM_BENCH_CALL_GROUP
+  velor::bench::PeerTable manyItems(3);
+  velor::bench::dicom::AddManyItemsRows(manyItems, inputs);
   benchmark::RunSpecifiedBenchmarks();
   table.Print("DICOM against DCMTK's library API (ratio above 1: ours faster)");
+  manyItems.Print("Sequences of many items, against DCMTK's loadFile (ratio above 1: ours faster)");
   // VELOR_BENCH_KEEP_FILES set: the files written are left for comparing (cmp) across builds.
   if (std::getenv("VELOR_BENCH_KEEP_FILES") != nullptr) {
     std::printf("files kept in %s\n", folder.c_str());

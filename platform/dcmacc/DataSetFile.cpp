@@ -38,6 +38,18 @@ struct ReadContext
 
 void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context);
 
+// Calls visit on each child of a toolkit item or sequence, in order. The toolkit finds a child
+// by its index by walking its list from one end, so a loop over indices would cost the square of
+// the count (a sequence of a million items, say); each child is taken from the one before
+// instead, which costs one step while the list still stands there: nothing visit does moves it.
+template <class Container, class Visit>
+void ForEachChild(Container& container, Visit&& visit)
+{
+  for (DcmObject* child = container.nextInContainer(nullptr); child != nullptr;
+       child = container.nextInContainer(child))
+    visit(*child);
+}
+
 // The bytes of a byte or word string as the toolkit holds them (in machine order, which is
 // little-endian), or null.
 const uint8_t* HeldBytes(DcmElement& element)
@@ -100,19 +112,17 @@ bool ReadEncapsulated(DcmPixelData& pixelData, DCT_Node& node, ReadContext& cont
 
   std::vector<uint8_t> offsetTable;
   std::vector<Fragment> fragments;
-  for (unsigned long i = 0; i < sequence->card(); ++i) {
-    DcmPixelItem* item = nullptr;
-    if (sequence->getItem(item, i).bad() || item == nullptr)
-      return false;
-    std::vector<uint8_t> bytes = ItemBytes(*item);
+  size_t i = 0;
+  ForEachChild(*sequence, [&](DcmObject& child) {
+    // A pixel sequence holds pixel items only.
+    std::vector<uint8_t> bytes = ItemBytes(static_cast<DcmPixelItem&>(child));
     if (spans != nullptr && (*spans)[i].length != bytes.size())
       spans = nullptr;
-    if (i == 0) {
+    if (i++ == 0)
       offsetTable = std::move(bytes);
-      continue;
-    }
-    fragments.push_back(Fragment{std::move(bytes), -1});
-  }
+    else
+      fragments.push_back(Fragment{std::move(bytes), -1});
+  });
   if (spans != nullptr) {
     for (size_t i = 0; i < fragments.size(); ++i)
       fragments[i].fileOffset = (*spans)[i + 1].offset;
@@ -127,12 +137,11 @@ std::unique_ptr<DCT_Node> ReadElement(DcmElement& element, ReadContext& context)
   const DcmEVR vr = element.ident();
   if (vr == EVR_SQ) {
     auto node = DCT_Node::NewElement(tag.getGTag(), tag.getETag(), kVrSQ);
-    auto& sequence = static_cast<DcmSequenceOfItems&>(element);
-    for (unsigned long i = 0; i < sequence.card(); ++i) {
+    ForEachChild(static_cast<DcmSequenceOfItems&>(element), [&](DcmObject& child) {
       auto item = DCT_Node::NewContainer();
-      ReadItem(*sequence.getItem(i), *item, context);
+      ReadItem(static_cast<DcmItem&>(child), *item, context);
       node->AppendChild(std::move(item));
-    }
+    });
     return node;
   }
   auto node = DCT_Node::NewElement(tag.getGTag(), tag.getETag(), FromToolkitVr(element.getVR()));
@@ -145,11 +154,9 @@ std::unique_ptr<DCT_Node> ReadElement(DcmElement& element, ReadContext& context)
 
 void ReadItem(DcmItem& item, DCT_Node& container, ReadContext& context)
 {
-  for (unsigned long i = 0; i < item.card(); ++i) {
-    DcmElement* element = item.getElement(i);
-    if (element != nullptr)
-      container.InsertElement(ReadElement(*element, context));
-  }
+  ForEachChild(item, [&](DcmObject& child) {
+    container.InsertElement(ReadElement(static_cast<DcmElement&>(child), context));
+  });
 }
 
 // Writing.
@@ -491,7 +498,7 @@ std::unique_ptr<DCT_Node> OpenDataSetFile(const std::string& path, FileLayout* l
   if (!ReadFileBytes(path, bytes))
     return nullptr;
   FileLayout layout = ScanBytes(bytes);
-  if (layout.tooDeep || layout.uncorrectableText)
+  if (HarmToToolkit(layout) != nullptr)
     return nullptr;
   DcmFileFormat file;
   if (ReadFileInSteps(file, bytes, layout.stepEnds).bad() || file.loadAllDataIntoMemory().bad())

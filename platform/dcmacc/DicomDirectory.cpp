@@ -2,6 +2,7 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcddirif.h>
+#include <dcmtk/oflog/oflog.h>
 
 #include <filesystem>
 #include <set>
@@ -65,16 +66,23 @@ int Level(const std::string& type)
   return 3;
 }
 
-// Whether the toolkit can read the file without harm: nested no deeper than it can recurse,
-// and without a directory record type it throws on (see FileScanner).
-bool SafeForToolkit(const std::string& path)
+// Why the toolkit cannot read the file without harm (see FileScanner), or null when it can.
+const char* HarmToToolkitOfFile(const std::string& path)
 {
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(path, bytes))
-    return false;
-  const FileLayout layout = ScanBytes(bytes);
-  return !layout.tooDeep && !layout.uncorrectableText;
+    return "the file cannot be read";
+  return HarmToToolkit(ScanBytes(bytes));
 }
+
+// A file of the folder left out of the directory, and why.
+struct LeftOut
+{
+  std::string file;
+  const char* reason;
+};
+
+bool WriteDicomDir(const std::string& path, const char* profile, std::vector<LeftOut>& leftOut);
 
 } // namespace
 
@@ -228,7 +236,27 @@ const char* RecordFullPath(DirectoryRecord* record)
 
 bool CreateDicomDir(const std::string& path, const char* profile)
 {
-  const ToolkitLogScope quiet;
+  std::vector<LeftOut> leftOut;
+  bool written = false;
+  {
+    const ToolkitLogScope quiet;
+    written = WriteDicomDir(path, profile, leftOut);
+  }
+  // The files the toolkit would have read to harm are the library's own news for the host, so
+  // they are traced once the toolkit's log is the host's again (see ToolkitLog.h), as warnings
+  // beside the toolkit's own about the files it refuses.
+  if (!leftOut.empty()) {
+    OFLogger logger = OFLog::getLogger("dcmacc32.dicomdir");
+    for (const LeftOut& file : leftOut)
+      OFLOG_WARN(logger, "DICOMDIR " << path << ": left out " << file.file << ": " << file.reason);
+  }
+  return written;
+}
+
+namespace {
+
+bool WriteDicomDir(const std::string& path, const char* profile, std::vector<LeftOut>& leftOut)
+{
   const std::string name = profile != nullptr ? profile : "";
   DicomDirInterface::E_ApplicationProfile applicationProfile = DicomDirInterface::AP_GeneralPurpose;
   const bool anyFile = name.empty();
@@ -260,13 +288,18 @@ bool CreateDicomDir(const std::string& path, const char* profile)
   }
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
-    // Files the profile or the file-name rules refuse are left out of the directory, and so are
-    // those the toolkit cannot read without harm: it loads each file itself, in one go.
-    if (!SafeForToolkit((folder / file).string()))
+    // Files the profile or the file-name rules refuse are left out of the directory (the
+    // toolkit says why), and so are those the toolkit cannot read without harm: it loads each
+    // file itself, in one go.
+    if (const char* harm = HarmToToolkitOfFile((folder / file).string()); harm != nullptr) {
+      leftOut.push_back(LeftOut{file, harm});
       continue;
+    }
     directory.addDicomFile(file.c_str(), folder.string().c_str());
   }
   return directory.writeDicomDir(EET_ExplicitLength, EGL_withoutGL).good();
 }
+
+} // namespace
 
 } // namespace velor::dcmacc

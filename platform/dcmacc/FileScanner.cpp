@@ -547,7 +547,7 @@ FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
     std::vector<uint8_t> inflated;
     if (!Inflate(bytes.data() + reading.metaEnd, bytes.size() - reading.metaEnd, inflated) ||
         inflated.size() > kMaxInflated) {
-      layout.tooDeep = true; // refuse what cannot be walked
+      layout.uninflatable = true; // refuse what cannot be walked
       return layout;
     }
     layout.uncorrectableText =
@@ -571,6 +571,18 @@ FileLayout ScanBytes(const std::vector<uint8_t>& bytes)
   layout.readable = reading.metaWalked &&
                     walker.Elements(pos, bytes.size(), reading.dataSet, 0, true, true) == End::Data;
   return layout;
+}
+
+const char* HarmToToolkit(const FileLayout& layout)
+{
+  if (layout.tooDeep)
+    return "sequences nested deeper than the toolkit can read (128 levels)";
+  if (layout.uninflatable)
+    return "a deflated data set that does not inflate (or inflates past 2 GB)";
+  if (layout.uncorrectableText)
+    return "a directory record code string longer than 16 bytes, which the toolkit shortens or "
+           "throws on";
+  return nullptr;
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)

@@ -23,6 +23,7 @@ struct FileLayout
 {
   bool readable = false; // the walk reached the end of the data set
   bool tooDeep = false;
+  bool uninflatable = false; // a deflated data set that does not inflate within the bound
   // A directory record's code string the toolkit cannot read (see FileScanner.cpp).
   bool uncorrectableText = false;
   int32_t maxNesting = 0;
@@ -45,5 +46,9 @@ constexpr int32_t kMaxNesting = 128;
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 FileLayout ScanBytes(const std::vector<uint8_t>& bytes);
+
+// Why the toolkit cannot read the file without harm, or null when it can. The library refuses
+// such a file, and leaves it out of a DICOMDIR it writes.
+const char* HarmToToolkit(const FileLayout& layout);
 
 } // namespace velor::dcmacc

@@ -10,7 +10,13 @@ offile_off_t MemoryProducer::read(void* buffer, offile_off_t length)
   const offile_off_t count = std::min(length, length_ - std::min(position_, length_));
   if (count > 0)
     std::memcpy(buffer, bytes_ + position_, static_cast<size_t>(count));
+  // A value longer than what is left of the file: the toolkit keeps the buffer it read it into
+  // when it reports the premature end. What the file lacks reads as zeros there, never as what
+  // the allocator left in the buffer, so even a failed read gives the same tree in every build.
+  if (length > count)
+    std::memset(static_cast<uint8_t*>(buffer) + count, 0, static_cast<size_t>(length - count));
   position_ += count;
+  delivered_ += static_cast<uint64_t>(count);
   return count;
 }
 
@@ -18,6 +24,7 @@ offile_off_t MemoryProducer::skip(offile_off_t length)
 {
   const offile_off_t count = std::min(length, length_ - std::min(position_, length_));
   position_ += count;
+  delivered_ += static_cast<uint64_t>(count);
   return count;
 }
 

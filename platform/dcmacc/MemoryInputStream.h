@@ -14,7 +14,8 @@ namespace velor::dcmacc {
 // asks first before it reads a tag, a length or an item header, and when the answer is short it
 // stops there with "I/O suspension" and goes on from the same place when called again. Every
 // other read (values, the preamble, the bytes it peeks at to guess an encoding) gets what a file
-// would give, so a parse in steps reads what a parse of the whole file reads.
+// would give, so a parse in steps reads what a parse of the whole file reads. A read past the end
+// of the bytes fills the rest of the caller's buffer with zeros (it counts only what was there).
 class MemoryProducer : public DcmProducer
 {
 public:
@@ -31,12 +32,15 @@ public:
   void putback(offile_off_t count) override;
 
   void SetFence(offile_off_t fence) { fence_ = fence < length_ ? fence : length_; }
+  // Bytes handed out or skipped so far, a byte put back and read again counting twice.
+  uint64_t Delivered() const { return delivered_; }
 
 private:
   const uint8_t* bytes_;
   offile_off_t length_;
   offile_off_t position_;
   offile_off_t fence_;
+  uint64_t delivered_ = 0;
 };
 
 // The producer comes first, so that it exists when the stream is built over it.
@@ -62,6 +66,7 @@ public:
   DcmInputStreamFactory* newFactory() const override;
   // Where reading stops for now; the end of the bytes when never set.
   void SetFence(offile_off_t fence) { producer.SetFence(fence); }
+  uint64_t Delivered() const { return producer.Delivered(); }
 
 private:
   const uint8_t* bytes_;

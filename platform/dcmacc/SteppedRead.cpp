@@ -5,7 +5,7 @@
 namespace velor::dcmacc {
 
 OFCondition ReadFileInSteps(DcmFileFormat& file, const std::vector<uint8_t>& bytes,
-                            const std::vector<int64_t>& ends)
+                            const std::vector<int64_t>& ends, uint64_t* delivered)
 {
   const auto size = static_cast<offile_off_t>(bytes.size());
   MemoryInputStream stream(bytes.data(), size);
@@ -20,6 +20,8 @@ OFCondition ReadFileInSteps(DcmFileFormat& file, const std::vector<uint8_t>& byt
       break;
   }
   file.transferEnd();
+  if (delivered != nullptr)
+    *delivered = stream.Delivered();
   return status;
 }
 

@@ -19,8 +19,9 @@ namespace velor::dcmacc {
 // first, and an exception leaves nothing that `file` does not free. It pauses only where it
 // asks how many bytes it may read at once (tags, lengths, item headers); values and the bytes
 // it peeks at read as from the file. The bytes outlive `file`'s values, long ones being loaded
-// from them later.
+// from them later. `delivered`, when given, receives how many bytes the toolkit took from the
+// stream (a byte it put back and read again counts twice).
 OFCondition ReadFileInSteps(DcmFileFormat& file, const std::vector<uint8_t>& bytes,
-                            const std::vector<int64_t>& ends);
+                            const std::vector<int64_t>& ends, uint64_t* delivered = nullptr);
 
 } // namespace velor::dcmacc

@@ -1,7 +1,13 @@
 // DICOMDIRs: reading pydicom's, and creating one over a folder.
 #include <gtest/gtest.h>
 
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/oflog/appender.h>
+#include <dcmtk/oflog/logger.h>
+#include <dcmtk/oflog/spi/logevent.h>
+
 #include <sstream>
+#include <vector>
 
 #include "platform/dcmacc/tests/DcmAccTestSupport.h"
 
@@ -130,20 +136,58 @@ TEST(DirectoryTest, CreateOverAFolder)
   EXPECT_EQ(dcCreateDicomdir(nullptr, nullptr, 0), 0);
 }
 
-// A file in the folder that the toolkit throws on while it reads it (a directory record type it
-// cannot shorten) is left out, and nothing the toolkit read of it is left behind.
-TEST(DirectoryTest, CreateLeavesOutAFileTheToolkitThrowsOn)
+// The host's log as the toolkit hands it messages: the warnings of the library's own loggers.
+class WarningRecorder : public dcmtk::log4cplus::Appender
+{
+public:
+  ~WarningRecorder() override { destructorImpl(); }
+  void close() override {}
+  std::vector<std::string> warnings;
+
+protected:
+  void append(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) override
+  {
+    if (event.getLogLevel() == dcmtk::log4cplus::WARN_LOG_LEVEL &&
+        std::string(event.getLoggerName().c_str()).rfind("dcmacc32", 0) == 0)
+      warnings.emplace_back(event.getMessage().c_str());
+  }
+};
+
+// Files in the folder that the toolkit cannot read without harm (a directory record type it
+// cannot shorten, sequences nested past what it can recurse) are left out, nothing the toolkit
+// read of them is left behind, and the host's log holds one warning for each, with its reason.
+TEST(DirectoryTest, CreateLeavesOutAndTracesFilesTheToolkitCannotRead)
 {
   TempFolder folder;
   std::filesystem::create_directory(folder.File("IMAGES"));
   WriteBytes(folder.File("IMAGES/IM000001"), ReadBytes(TestFile("CT_small.dcm")));
   WriteBytes(folder.File("IMAGES/IM000002"),
              ReadBytes(std::string(VELOR_TEST_DIR) + "/corpus/open/no-meta-read-other-endian.bin"));
+  std::vector<uint8_t> nested = ReadBytes(TestFile("CT_small.dcm"));
+  for (int level = 0; level < 129; ++level) // (0008,1115) SQ of undefined length, one item each
+    nested.insert(nested.end(), {0x08, 0x00, 0x15, 0x11, 'S',  'Q',  0,    0,    0xFF, 0xFF,
+                                 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF});
+  WriteBytes(folder.File("IMAGES/IM000003"), nested);
   const std::string path = folder.File("DICOMDIR");
-  ASSERT_GT(dcCreateDicomdir(path.c_str(), nullptr, 0), 0);
+
+  auto* recorder = new WarningRecorder;
+  const dcmtk::log4cplus::SharedAppenderPtr appender(recorder);
+  dcmtk::log4cplus::Logger::getRoot().addAppender(appender);
+  const int32_t written = dcCreateDicomdir(path.c_str(), nullptr, 0);
+  dcmtk::log4cplus::Logger::getRoot().removeAppender(appender);
+  ASSERT_GT(written, 0);
+
   const std::string dump = RunCommand({"dcmdump", "-q", path});
   EXPECT_NE(dump.find("[IMAGES\\IM000001]"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("IM000002"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("IM000003"), std::string::npos) << dump;
+  ASSERT_EQ(recorder->warnings.size(), 2u);
+  EXPECT_NE(recorder->warnings[0].find("IMAGES/IM000002: a directory record code string"),
+            std::string::npos)
+      << recorder->warnings[0];
+  EXPECT_NE(recorder->warnings[1].find("IMAGES/IM000003: sequences nested deeper"),
+            std::string::npos)
+      << recorder->warnings[1];
 }
 
 } // namespace

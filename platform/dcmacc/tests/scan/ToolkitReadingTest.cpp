@@ -10,6 +10,12 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -47,6 +53,9 @@ enum class Meta
   Syntax,            // preamble and a meta group naming the transfer syntax
   NoSyntax,          // a meta group with its group length and no transfer syntax
   LengthOverDataSet, // as NoSyntax, the group length counting the data set too
+  TwoSyntaxes,       // as Syntax, with a second transfer syntax naming another encoding
+  ByteSwapped,       // as Syntax, the meta group in explicit VR big endian
+  LongElement,       // as Syntax, then a meta element longer than the rest of the file
 };
 
 // An element before the directory's own, out of tag order.
@@ -82,6 +91,12 @@ const Row kRows[] = {
     {"LengthOverExplicitLittle", Meta::LengthOverDataSet, kExplicitLittle, Lead::None},
     {"LengthOverExplicitLittleOddVrLead", Meta::LengthOverDataSet, kExplicitLittle, Lead::OddVr},
     {"LengthOverImplicitLittle", Meta::LengthOverDataSet, kImplicitLittle, Lead::None},
+    {"TwoSyntaxesExplicitLittle", Meta::TwoSyntaxes, kExplicitLittle, Lead::None},
+    {"TwoSyntaxesExplicitBig", Meta::TwoSyntaxes, kExplicitBig, Lead::None},
+    {"ByteSwappedExplicitLittle", Meta::ByteSwapped, kExplicitLittle, Lead::None},
+    {"ByteSwappedImplicitLittle", Meta::ByteSwapped, kImplicitLittle, Lead::None},
+    {"LongElementExplicitLittle", Meta::LongElement, kExplicitLittle, Lead::None},
+    {"LongElementExplicitBig", Meta::LongElement, kExplicitBig, Lead::None},
 };
 
 // A record type the toolkit reads, and one it throws on: when the last value of a code string
@@ -114,6 +129,26 @@ std::vector<uint8_t> DataSet(const Row& row, const std::string& recordType)
   return data.bytes;
 }
 
+// Declared by the meta element that the file cannot hold: above what an allocator keeps in its
+// per-thread caches (see LoadFileZeroed), below what the toolkit defers reading.
+constexpr uint16_t kLongMetaValue = 2048;
+
+// A meta group with its group length, in explicit VR and the given byte order, holding `group`.
+std::vector<uint8_t> MetaFile(bool bigEndian, const std::vector<uint8_t>& group,
+                              const std::vector<uint8_t>& dataSet)
+{
+  DicomByteBuilder length(true, bigEndian);
+  length.U32(static_cast<uint32_t>(group.size()));
+  DicomByteBuilder meta(true, bigEndian);
+  meta.Element(0x0002, 0x0000, "UL", length.bytes);
+  std::vector<uint8_t> file(128, 0);
+  file.insert(file.end(), {'D', 'I', 'C', 'M'});
+  file.insert(file.end(), meta.bytes.begin(), meta.bytes.end());
+  file.insert(file.end(), group.begin(), group.end());
+  file.insert(file.end(), dataSet.begin(), dataSet.end());
+  return file;
+}
+
 std::vector<uint8_t> FileBytes(const Row& row, const std::string& recordType)
 {
   const std::vector<uint8_t> dataSet = DataSet(row, recordType);
@@ -121,6 +156,23 @@ std::vector<uint8_t> FileBytes(const Row& row, const std::string& recordType)
     return dataSet;
   if (row.meta == Meta::Syntax)
     return velor::testing::DicomPartTenFile(row.encoding.uid, dataSet);
+  if (row.meta == Meta::TwoSyntaxes || row.meta == Meta::ByteSwapped ||
+      row.meta == Meta::LongElement) {
+    const bool swapped = row.meta == Meta::ByteSwapped;
+    DicomByteBuilder group(true, swapped);
+    group.Text(0x0002, 0x0010, "UI", row.encoding.uid);
+    // The toolkit keeps the first of a repeated tag.
+    if (row.meta == Meta::TwoSyntaxes)
+      group.Text(0x0002, 0x0010, "UI",
+                 row.encoding.bigEndian ? kExplicitLittle.uid : kExplicitBig.uid);
+    if (row.meta != Meta::LongElement)
+      return MetaFile(swapped, group.bytes, dataSet);
+    // The data set is read as this element's value, which the file cannot hold.
+    group.Element(0x0002, 0x0013, "SH", {});
+    group.bytes.resize(group.bytes.size() - 2);
+    group.U16(kLongMetaValue);
+    return MetaFile(false, group.bytes, dataSet);
+  }
   DicomByteBuilder group(true, false);
   group.Text(0x0002, 0x0002, "UI", "1.2.840.10008.1.3.10");
   const size_t counted =
@@ -140,6 +192,7 @@ std::vector<uint8_t> FileBytes(const Row& row, const std::string& recordType)
 struct ToolkitRead
 {
   bool threw = false;
+  bool metaFailed = false; // it gave up inside the meta group and read no data set
   bool named = false;
   bool explicitVr = false;
   bool bigEndian = false;
@@ -151,6 +204,9 @@ ToolkitRead Dcmdump(const std::string& path)
   EXPECT_TRUE(result.started && !result.timedOut);
   ToolkitRead read;
   read.threw = result.output.find("terminate called") != std::string::npos;
+  read.metaFailed = result.output.find(") larger (") != std::string::npos &&
+                    result.output.find(" (0002,") != std::string::npos &&
+                    result.output.find("# Dicom-Data-Set") == std::string::npos;
   const std::string marker = "# Dicom-Data-Set\n# Used TransferSyntax: ";
   const size_t at = result.output.find(marker);
   if (at == std::string::npos)
@@ -161,6 +217,23 @@ ToolkitRead Dcmdump(const std::string& path)
   read.explicitVr = name.find("Explicit") != std::string::npos;
   read.bigEndian = name.find("Big Endian") != std::string::npos;
   return read;
+}
+
+// The toolkit keeps the buffer of a value that the end of the file cut short, with the bytes it
+// never read as the allocator left them; the library's read leaves zeros there. The reference
+// read gets fresh memory zeroed, so that the trees compare byte for byte in every build: glibc's
+// allocator is told here (it fills all but what its per-thread cache hands out, 1,032 bytes at
+// most), the sanitizers' allocator below.
+OFCondition LoadFileZeroed(DcmFileFormat& file, const std::string& path)
+{
+#if defined(__GLIBC__)
+  mallopt(M_PERTURB, 0xFF); // fresh memory is filled with the complement
+#endif
+  const OFCondition status = file.loadFile(path.c_str());
+#if defined(__GLIBC__)
+  mallopt(M_PERTURB, 0);
+#endif
+  return status;
 }
 
 std::string Printed(DcmFileFormat& file)
@@ -193,11 +266,21 @@ TEST_P(ToolkitReadingTest, ScanDecidesAsTheToolkitReads)
   const FileLayout readableScan = ScanBytes(readable);
   const FileLayout throwingScan = ScanBytes(throwing);
   EXPECT_FALSE(readableScan.uncorrectableText);
-  EXPECT_EQ(throwingScan.uncorrectableText, throwingRead.threw);
+  // (What the toolkit reads as a meta value it never reads as records: the scan, which looks for
+  // record texts in the bytes themselves, may refuse more there, and the toolkit fails anyway.)
+  if (throwingRead.metaFailed)
+    EXPECT_FALSE(throwingRead.threw);
+  else
+    EXPECT_EQ(throwingScan.uncorrectableText, throwingRead.threw);
   // (A group length over the whole file leaves no data set to read in any encoding.)
   if (readableRead.named && readableScan.dataSetStart < static_cast<int64_t>(readable.size())) {
     EXPECT_EQ(readableScan.explicitVr, readableRead.explicitVr);
     EXPECT_EQ(readableScan.bigEndian, readableRead.bigEndian);
+  }
+  // Where the toolkit reads no data set at all, nothing of the file is the data set to the scan.
+  if (readableRead.metaFailed) {
+    EXPECT_EQ(readableScan.dataSetStart, static_cast<int64_t>(readable.size()));
+    EXPECT_TRUE(readableScan.stepEnds.empty());
   }
 
   // The library opens what the toolkit reads without error, and refuses, leaking nothing, what
@@ -219,7 +302,7 @@ TEST_P(ToolkitReadingTest, ReadingInStepsMatchesLoadFileAndOwnsWhatAThrowLeaves)
   DcmFileFormat loaded;
   const OFCondition steppedStatus =
       ReadFileInSteps(stepped, readable, ScanBytes(readable).stepEnds);
-  EXPECT_EQ(steppedStatus.text(), loaded.loadFile(path.c_str()).text());
+  EXPECT_EQ(steppedStatus.text(), LoadFileZeroed(loaded, path).text());
   EXPECT_EQ(Printed(stepped), Printed(loaded));
 
   const std::vector<uint8_t> throwing = FileBytes(row, kThrowingType);
@@ -234,6 +317,44 @@ INSTANTIATE_TEST_SUITE_P(Rows, ToolkitReadingTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string(info.param.name);
                          });
+
+// A directory record type of 16 bytes a value is read as written. The toolkit shortens a longer
+// value to 16 bytes as it reads the record (and dies when the last value is more than twice as
+// long), so dcmdump never reads one back as written: the scan flags, and the library refuses,
+// exactly the record types dcmdump does not read back.
+TEST(ToolkitReadingRecordTypes, RefusedWhereTheToolkitDoesNotReadThemAsWritten)
+{
+  const std::string p16(16, 'P');
+  const std::string p17(17, 'P');
+  const struct
+  {
+    const char* name;
+    std::string type;
+  } cases[] = {
+      {"16 bytes", p16},
+      {"17 bytes", p17},
+      {"16 bytes twice", p16 + "\\" + std::string(16, 'Q')},
+      {"17 bytes then 1", p17 + "\\A"},
+      {"1 byte then 17", "A\\" + p17},
+      {"40 bytes", kThrowingType},
+  };
+  const Row& row = *std::find_if(std::begin(kRows), std::end(kRows), [](const Row& r) {
+    return std::string(r.name) == "SyntaxExplicitLittle";
+  });
+  velor::testing::TempSystemRoot root;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = FileBytes(row, c.type);
+    const std::string path = root / "record.dcm";
+    velor::testing::WriteFileBytes(path, bytes);
+    const std::string dump = velor::testing::RunProgram({"dcmdump", path}).output;
+    const bool readBack = dump.find("terminate called") == std::string::npos &&
+                          (dump.find("(0004,1430) CS [" + c.type + "]") != std::string::npos ||
+                           dump.find("(0004,1430) CS [" + c.type + " ]") != std::string::npos);
+    EXPECT_EQ(ScanBytes(bytes).uncorrectableText, !readBack) << dump;
+    EXPECT_EQ(OpenDataSetFile(path) == nullptr, !readBack);
+  }
+}
 
 // The hostile files that made the toolkit throw through a scan that read them in another
 // encoding than the toolkit: dcmdump dies on each, the scan refuses each, and so does the open.
@@ -250,3 +371,14 @@ TEST(ToolkitReadingFiles, ReproducersAreRefusedAsTheToolkitThrowsOnThem)
 
 } // namespace
 } // namespace velor::dcmacc::test
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// The sanitizer's allocator fills fresh memory with a byte of its own unless told otherwise; the
+// reference reads above want zeros (see LoadFileZeroed). The environment's options still apply.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+  return "malloc_fill_byte=0";
+}
+#endif
+#endif

@@ -10,7 +10,7 @@
 //   acquire <0|1>         result of Acquire (default 1)
 //   patient <0|1>         whether capabilities 4 and 5 answer while open (default 1)
 //   image <path>          one image reported with event 2 during Acquire, in order
-//   event <id> <event>    a notify call made during Acquire, before the images
+//   event <id> <event>    a notify call made during Acquire, first (before the wait)
 //   name <text>           the device name (capability 0)
 //   version <text>        one entry of capability 0x10003, in order
 //   wait <ms>             Acquire first waits that long, as for a scanner program; like the
@@ -299,6 +299,8 @@ VELOR_PLUGIN_EXPORT int32_t Acquire(int32_t channelId)
   // The host calls back in from the callback, which reads the script again: work on a copy.
   const Script script = state.script;
   const acq::AcquisitionNotifyCallback notify = state.notify;
+  for (const auto& [id, event] : script.events)
+    notify(id, event);
   if (script.waitMs > 0) {
     win32::ExitGate::Arm();
     win32::ExitGate::Work work;
@@ -309,8 +311,6 @@ VELOR_PLUGIN_EXPORT int32_t Acquire(int32_t channelId)
     }
     Log("Acquire waited %d ms", script.waitMs);
   }
-  for (const auto& [id, event] : script.events)
-    notify(id, event);
   for (size_t i = 0; i < script.images.size(); ++i)
     notify(ImageId(i), acq::ImageStored);
   if (script.throwKind == "badalloc")

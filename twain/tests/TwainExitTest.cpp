@@ -184,7 +184,8 @@ void RunExitCase(const std::string& mode)
     } else if (road == "hung") {
       const fs::path log = harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" /
                            "Acquisition" / "Px5120Plugin.log";
-      AwaitScan([&] { return LogHolds(log, "Acquire "); });
+      // Inside its wait: past the sensor report, where the exit stops the plug-in.
+      AwaitScan([&] { return LogHolds(log, "Waits "); });
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }

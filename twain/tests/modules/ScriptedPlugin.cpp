@@ -13,7 +13,8 @@
 //   event <id> <event>    a notify call made during Acquire, first (before the wait)
 //   name <text>           the device name (capability 0)
 //   version <text>        one entry of capability 0x10003, in order
-//   wait <ms>             Acquire first waits that long, as for a scanner program; like the
+//   wait <ms>             Acquire then waits that long, as for a scanner program (it logs
+//                         "Waits <ms>" inside the wait, "Acquire waited <ms>" after); like the
 //                         delivered channels it stops at the process's exit (checkpoints)
 //   throw <badalloc|error> Acquire throws std::bad_alloc or std::runtime_error at its end
 // The script is read again at every call.
@@ -304,6 +305,7 @@ VELOR_PLUGIN_EXPORT int32_t Acquire(int32_t channelId)
   if (script.waitMs > 0) {
     win32::ExitGate::Arm();
     win32::ExitGate::Work work;
+    Log("Waits %d ms", script.waitMs);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(script.waitMs);
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

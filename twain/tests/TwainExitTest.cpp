@@ -150,7 +150,7 @@ void RunExitCase(const std::string& mode)
     InstallScanner(harness, "vistascan");
   else if (road == "hung")
     // The channel reports its sensor enabled, so that a stop would reach the plug-in.
-    InstallScriptedPlugin(harness, "event 0x10810000 3\nwait 600000\n");
+    InstallScriptedPlugin(harness, "sensor 0\nevent 0x10810000 3\nwait 600000\n");
   else if (kind == "disable" || kind == "close" || kind == "loaded")
     InstallScriptedPlugin(harness, "wait 600000\n");
   else if (staged)

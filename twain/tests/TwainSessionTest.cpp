@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -136,6 +137,20 @@ std::vector<std::string> FirstAnswers(TwainHarness& harness, TwainHarness::Appli
   return answers;
 }
 
+// The answers that differ from the first session's, one line each with both; empty when none.
+std::string Differences(const std::vector<std::string>& answers,
+                        const std::vector<std::string>& first)
+{
+  std::string text;
+  for (size_t i = 0; i < std::max(answers.size(), first.size()); ++i) {
+    const std::string now = i < answers.size() ? answers[i] : "(none)";
+    const std::string then = i < first.size() ? first[i] : "(none)";
+    if (now != then)
+      text += now + "  instead of  " + then + "\n";
+  }
+  return text;
+}
+
 // A new process's first session records its first answers in its folder (TMPDIR).
 void RunFirstSession(const std::string& /*mode*/)
 {
@@ -252,7 +267,7 @@ TEST_P(TwainSessionRoad, TheNextSessionReadsAsTheFirstOfANewProcess)
   TwainHarness::Application& application = harness.AddApplication();
   ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
   ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
-  EXPECT_EQ(FirstAnswers(harness, application), first) << "the first session";
+  EXPECT_EQ(Differences(FirstAnswers(harness, application), first), "") << "the first session";
   for (const bool closed : {true, false}) {
     SCOPED_TRACE(closed ? "closed, manager reloaded" : "left open, manager reloaded");
     ASSERT_NO_FATAL_FAILURE(AcquireOnRoad(harness, application, road));
@@ -264,7 +279,7 @@ TEST_P(TwainSessionRoad, TheNextSessionReadsAsTheFirstOfANewProcess)
     harness.ReloadManager();
     ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
     ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
-    EXPECT_EQ(FirstAnswers(harness, application), first);
+    EXPECT_EQ(Differences(FirstAnswers(harness, application), first), "");
   }
 }
 

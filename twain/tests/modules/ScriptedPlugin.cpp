@@ -6,6 +6,8 @@
 //   channels <n>          channels reported with event 0 during Open (default 1)
 //   sensortype <n>        capability 0x20000 of every channel (default 512)
 //   answer10018 <0|1>     whether the channels answer capability 0x10018 (default 0)
+//   sensor <state>        sensor state of the channels, capability 0x10006 (default 1,
+//                         disabled; 0 is enabled: an acquisition runs)
 //   open <0|1>            result of Open (default 1)
 //   acquire <0|1>         result of Acquire (default 1)
 //   patient <0|1>         whether capabilities 4 and 5 answer while open (default 1)
@@ -55,6 +57,7 @@ struct Script
   int32_t channels = 1;
   uint32_t sensorType = 512;
   bool answer10018 = false;
+  uint32_t sensorState = 1;
   int32_t openResult = 1;
   int32_t acquireResult = 1;
   bool patient = true;
@@ -110,6 +113,8 @@ void LoadScript(State& state)
       words >> s.sensorType;
     } else if (key == "answer10018") {
       words >> s.answer10018;
+    } else if (key == "sensor") {
+      words >> s.sensorState;
     } else if (key == "open") {
       words >> s.openResult;
     } else if (key == "acquire") {
@@ -249,7 +254,7 @@ int32_t AnswerGet(acq::ObjectId id, int32_t cap, int32_t type, void* buffer, int
     if (cap == Cap::HostValue10018 && s.answer10018)
       return PutCell(buffer, 7);
     if (cap == Cap::SensorState)
-      return PutCell(buffer, 1);
+      return PutCell(buffer, s.sensorState);
   }
   return 0;
 }

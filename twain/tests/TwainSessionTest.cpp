@@ -310,71 +310,81 @@ struct LeftCase
   bool scanning; // during a scan whose program hangs once it wrote its plate, else in state 4
 };
 
+void PrintTo(const LeftCase& left, std::ostream* out)
+{
+  *out << left.name;
+}
+
+class TwainSessionLeftOpen : public ::testing::TestWithParam<LeftCase>
+{
+};
+
 // An application lets the manager go with the source open, then opens the manager and the source
 // again: the source opens, the session left behind ends as MSG_CLOSEDS ends it (its scan
 // stopped, its program's plate kept, nothing told), a second opening in the new manager session
 // is refused, and the new session acquires all its plates.
-TEST(TwainSession, ANewManagerSessionOpensASourceLeftOpen)
+TEST_P(TwainSessionLeftOpen, ANewManagerSessionOpensTheSource)
 {
-  const LeftCase cases[] = {{"closed in state 4", false, false},
-                            {"closed during a scan", false, true},
-                            {"unloaded in state 4", true, false},
-                            {"unloaded during a scan", true, true}};
-  for (const LeftCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TwainHarness harness(VELOR_TWAIN_SOURCE);
-    ASSERT_NO_FATAL_FAILURE(InstallMerovale(harness, c.scanning ? kHungMerovaleScan : kTwoPlates));
-    TwainHarness::Application& application = harness.OpenedApplication();
-    std::vector<pid_t> programs;
-    std::vector<fs::path> plates;
-    if (c.scanning) {
-      ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
-      ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
-        programs = ScannerProcesses(harness);
-        return programs.size() == 2;
-      }));
-      plates = FilesNamed(harness.Folder() / "root", "cr.raw");
-      ASSERT_EQ(plates.size(), 1u);
-    }
-    if (c.unloaded) {
-      harness.ReloadManager();
-    } else {
-      ASSERT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
-    }
-    ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
-    ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
-    for (const pid_t id : programs)
-      EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !Runs(id); })) << "pid " << id;
-    for (const fs::path& plate : plates)
-      EXPECT_TRUE(fs::exists(plate)) << plate;
-    TW_IDENTITY again{};
-    std::strcpy(again.ProductName, "Velor Twain Driver");
-    EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &again),
-              TWRC_FAILURE);
-    EXPECT_EQ(harness.ManagerStatus(application), TWCC_SEQERROR);
-    EXPECT_EQ(harness.SourceStatus(application), TWCC_SEQERROR);
-
-    // The program has stopped: the next scan may be laid out.
-    ASSERT_NO_FATAL_FAILURE(LayOutMerovale(harness, kTwoPlates));
-    ASSERT_EQ(harness.RegisterCallback(application), TWRC_SUCCESS);
-    const size_t seen = harness.MessagesFor(application).size();
+  const LeftCase& c = GetParam();
+  TwainHarness harness(VELOR_TWAIN_SOURCE);
+  ASSERT_NO_FATAL_FAILURE(InstallMerovale(harness, c.scanning ? kHungMerovaleScan : kTwoPlates));
+  TwainHarness::Application& application = harness.OpenedApplication();
+  std::vector<pid_t> programs;
+  std::vector<fs::path> plates;
+  if (c.scanning) {
     ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
-    ASSERT_EQ(harness.WaitForMessage(application, seen), MSG_XFERREADY);
-    // The session left behind told nothing, before or after.
-    EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_XFERREADY});
-    EXPECT_EQ(harness.PendingCount(application), 2);
-    for (const TW_UINT32 width : {44u, 46u}) {
-      TW_IMAGEINFO info{};
-      EXPECT_EQ(harness.Call(application, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
-      EXPECT_EQ(static_cast<TW_UINT32>(info.ImageWidth), width);
-      std::vector<std::string> calls;
-      harness.TransferNextNatively(application, calls);
-    }
-    EXPECT_EQ(harness.PendingCount(application), 0);
-    EXPECT_EQ(harness.Disable(application), TWRC_SUCCESS);
-    EXPECT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
+    ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
+      programs = ScannerProcesses(harness);
+      return programs.size() == 2;
+    }));
+    plates = FilesNamed(harness.Folder() / "root", "cr.raw");
+    ASSERT_EQ(plates.size(), 1u);
   }
+  if (c.unloaded) {
+    harness.ReloadManager();
+  } else {
+    ASSERT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
+  }
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+  for (const pid_t id : programs)
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !Runs(id); })) << "pid " << id;
+  for (const fs::path& plate : plates)
+    EXPECT_TRUE(fs::exists(plate)) << plate;
+  TW_IDENTITY again{};
+  std::strcpy(again.ProductName, "Velor Twain Driver");
+  EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &again),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_SEQERROR);
+  EXPECT_EQ(harness.SourceStatus(application), TWCC_SEQERROR);
+
+  // The program has stopped: the next scan may be laid out.
+  ASSERT_NO_FATAL_FAILURE(LayOutMerovale(harness, kTwoPlates));
+  ASSERT_EQ(harness.RegisterCallback(application), TWRC_SUCCESS);
+  const size_t seen = harness.MessagesFor(application).size();
+  ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
+  ASSERT_EQ(harness.WaitForMessage(application, seen), MSG_XFERREADY);
+  // The session left behind told nothing, before or after.
+  EXPECT_EQ(harness.MessagesFor(application), std::vector<TW_UINT16>{MSG_XFERREADY});
+  EXPECT_EQ(harness.PendingCount(application), 2);
+  for (const TW_UINT32 width : {44u, 46u}) {
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(harness.Call(application, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<TW_UINT32>(info.ImageWidth), width);
+    std::vector<std::string> calls;
+    harness.TransferNextNatively(application, calls);
+  }
+  EXPECT_EQ(harness.PendingCount(application), 0);
+  EXPECT_EQ(harness.Disable(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, TwainSessionLeftOpen,
+                         ::testing::Values(LeftCase{"ClosedInStateFour", false, false},
+                                           LeftCase{"ClosedDuringAScan", false, true},
+                                           LeftCase{"UnloadedInStateFour", true, false},
+                                           LeftCase{"UnloadedDuringAScan", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace twain_session_test

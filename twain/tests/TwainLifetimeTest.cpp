@@ -288,8 +288,9 @@ TEST(TwainLifetime, TheManagerUnloadedDuringAScanGoesAtOnceAndHearsNothing)
       StageGreyImages(harness, 1);
       TwainHarness::Application& application = harness.OpenedApplication();
       ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
-      if (closeFirst)
+      if (closeFirst) {
         EXPECT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
+      }
       harness.UnloadManager();
       EXPECT_FALSE(harness.ManagerModuleLoaded());
       // The scan ends with its image pending and tells nobody.

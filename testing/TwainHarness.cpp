@@ -415,6 +415,20 @@ void TwainHarness::UnloadManager()
   entryPoint_ = TW_ENTRYPOINT{};
 }
 
+void TwainHarness::ReloadManager()
+{
+  UnloadManager();
+  // A source's thread holds the manager for the moment it sends a message.
+  const auto deadline = std::chrono::steady_clock::now() + kMessageWait;
+  while (ManagerModuleLoaded() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  manager_ = dlopen(managerPath_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (manager_ == nullptr) {
+    throw std::runtime_error(std::string("cannot load the manager: ") + dlerror());
+  }
+  dsmEntry_ = reinterpret_cast<DSMENTRYPROC>(dlsym(manager_, "DSM_Entry"));
+}
+
 bool TwainHarness::ManagerModuleLoaded() const
 {
   void* handle = dlopen(managerPath_.c_str(), RTLD_NOW | RTLD_NOLOAD);

@@ -96,6 +96,10 @@ public:
   // source may still work: nothing goes through the manager afterwards, the harness's end
   // included.
   void UnloadManager();
+  // Unloads the manager as UnloadManager does and, once it has left the process, loads it
+  // again, as an application that starts a new manager session: the applications open the
+  // manager anew (their sources may be open still, left behind by the unloaded one).
+  void ReloadManager();
   // Whether the manager module is loaded in this process.
   bool ManagerModuleLoaded() const;
   // An export of the source module (a test module's probe); null when it has none.

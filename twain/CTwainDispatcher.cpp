@@ -16,22 +16,15 @@
 #include "foundations/core/RegistryReader.h"
 #include "foundations/core/TraceLog.h"
 #include "platform/win32/ExitGate.h"
-#include "platform/win32/Module.h"
 #include "platform/win32/Thread.h"
 
-// What an acquisition thread starts with: the dispatcher, the application's window, and a
-// reference to the manager's module, which the thread calls with its message: an application may
-// unload the manager while the source still scans. (The source itself is never unloaded.)
+// What an acquisition thread starts with: the dispatcher and the application's window. It holds
+// nothing of the manager, which the application may unload while the source scans, and load
+// again for a new session (the source itself is never unloaded).
 struct AcquisitionThreadStart
 {
   CTwainDispatcher* dispatcher = nullptr;
   TW_HANDLE parent = nullptr;
-  void* manager = nullptr;
-  ~AcquisitionThreadStart()
-  {
-    if (manager != nullptr)
-      dlclose(manager);
-  }
 };
 
 struct AcquisitionThreadAccess
@@ -45,19 +38,39 @@ namespace {
 // callback) must not wait for the acquisition it is part of.
 thread_local bool tOnAcquisitionThread = false;
 
-// A new reference to the loaded library holding the address; null when there is none to take,
-// as for the program itself, which never unloads. Asked of the library by the name it was loaded
-// under, so the call cannot fail and leave an error message behind on the calling thread.
-void* ReferenceModuleOf(const void* address)
+// The file of the loaded module holding the address, by the name it was loaded under; empty for
+// the program itself (or an address in no module). Only while that module cannot be unloaded:
+// on the thread of a call that the module makes.
+std::string ModuleHolding(const void* address)
 {
   Dl_info info{};
   link_map* map = nullptr;
   if (address == nullptr ||
       dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
-      map == nullptr || map->l_name == nullptr || map->l_name[0] == '\0') {
+      map == nullptr || map->l_name == nullptr) {
+    return std::string();
+  }
+  return map->l_name;
+}
+
+// A new reference to the module of that file when it is loaded and holds the address: the
+// manager that handed over the entry, or the same manager loaded again. Null when the manager is
+// gone (or another module stands where it was). Asked by name, so the call cannot fail and leave
+// an error message behind on the calling thread.
+void* ReferenceModule(const std::string& module, const void* address)
+{
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr)
+    return nullptr;
+  Dl_info info{};
+  link_map* holding = nullptr;
+  link_map* loaded = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&holding), RTLD_DL_LINKMAP) == 0 ||
+      dlinfo(handle, RTLD_DI_LINKMAP, &loaded) != 0 || holding != loaded) {
+    dlclose(handle);
     return nullptr;
   }
-  return dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+  return handle;
 }
 
 void CopyText(TW_STR32& destination, const char* text)
@@ -92,9 +105,6 @@ std::string Text(const TW_STR32& field)
   return std::string(field, strnlen(field, sizeof field));
 }
 
-// Dots per inch of the default pixel spacing (0.25 mm), until an image tells better.
-constexpr float kDefaultResolution = static_cast<float>((10.0 / 0.25) * 2.54);
-
 // The depth the acquired images are reduced to, as the settings program wrote it.
 TW_UINT16 ConfiguredOutputBits()
 {
@@ -110,11 +120,6 @@ void* RunAcquisitionThread(void* start)
 {
   std::unique_ptr<AcquisitionThreadStart> owned(static_cast<AcquisitionThreadStart*>(start));
   AcquisitionThreadAccess::Run(*owned);
-  {
-    // The process may have begun to exit meanwhile: the thread then stops here, before it
-    // lets go of the manager, whose statics the exit may be tearing down.
-    win32::ExitGate::Work lastLook;
-  }
   return nullptr;
 }
 
@@ -172,9 +177,6 @@ CTwainDispatcher::CTwainDispatcher() : sourceIdentity_(InitialSourceIdentity())
   Register(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, &CTwainDispatcher::NegotiateImageLayout);
   Register(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &CTwainDispatcher::NegotiateImageLayout);
   state_ = kStateLoaded;
-  conditionCode_ = TWCC_BADPROTOCOL;
-  pendingImages_.clear();
-  lastResolution_ = kDefaultResolution;
 }
 
 CTwainDispatcher::~CTwainDispatcher()
@@ -197,12 +199,12 @@ bool CTwainDispatcher::AcquisitionCancelled() const
 TW_UINT16 CTwainDispatcher::GetConditionCode() const
 {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return conditionCode_;
+  return session_.conditionCode;
 }
 
 TW_UINT16 CTwainDispatcher::Fail(TW_UINT16 conditionCode)
 {
-  conditionCode_ = conditionCode;
+  session_.conditionCode = conditionCode;
   return TWRC_FAILURE;
 }
 
@@ -243,10 +245,6 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
 {
   VX_TRACE(TraceLog::INFORMATION)
   ("CTwainDispatcher Dispatch DAT %d MSG %d", dataArgumentType, message);
-  const bool leavesAcquisition =
-      dataGroup == DG_CONTROL &&
-      ((dataArgumentType == DAT_USERINTERFACE && message == MSG_DISABLEDS) ||
-       (dataArgumentType == DAT_IDENTITY && message == MSG_CLOSEDS));
   // Counted while it runs, so that an exit that begins meanwhile waits for it; once the exit has
   // begun, the triplet is still answered, at once and from the source's own state.
   win32::ExitGate::Stint call;
@@ -260,6 +258,14 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
         (origin == nullptr || origin->Id != applicationIdentity_.Id)) {
       return TWRC_FAILURE;
     }
+    // A new manager session opening the source ends the one its manager let go, as MSG_CLOSEDS
+    // would have.
+    const bool leavesAcquisition =
+        dataGroup == DG_CONTROL &&
+        ((dataArgumentType == DAT_USERINTERFACE && message == MSG_DISABLEDS) ||
+         (dataArgumentType == DAT_IDENTITY &&
+          (message == MSG_CLOSEDS ||
+           (message == MSG_OPENDS && SessionLetGo() && data != nullptr))));
     if (leavesAcquisition && undecidedAcquisitions_ > 0 && !tOnAcquisitionThread) {
       // The application gives up the acquisition: its images must not become pending, and the
       // plug-ins are asked to stop (a scanner program is stopped as at its time-out). The
@@ -314,11 +320,6 @@ bool CTwainDispatcher::StartAcquisitionThread(TW_HANDLE parent)
   auto start = std::make_unique<AcquisitionThreadStart>();
   start->dispatcher = this;
   start->parent = parent;
-  // The manager that the thread's message goes through: the one whose entry was handed over,
-  // else the running one that SendToManager finds by name.
-  start->manager = managerEntry_.DSM_Entry != nullptr
-                       ? ReferenceModuleOf(reinterpret_cast<const void*>(managerEntry_.DSM_Entry))
-                       : win32::LoadModule("TWAIN_32.DLL");
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0)
     return false;
@@ -387,12 +388,12 @@ void CTwainDispatcher::RunAcquisition(TW_HANDLE parent, bool& settled)
       return;
     }
     if (failure != TWCC_SUCCESS) {
-      conditionCode_ = failure;
+      session_.conditionCode = failure;
     }
     if (result == 1 || images.empty()) {
       NotifyCloseDSReq();
     } else {
-      pendingImages_ = std::move(images);
+      session_.pendingImages = std::move(images);
       NoteImagesArrived();
       // Ready before the message: the application may transfer as soon as it has it.
       state_ = kStateTransferReady;
@@ -409,7 +410,7 @@ TW_UINT16 CTwainDispatcher::GetIdentity(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("GetIdentity Entry");
   if (triplet.data == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
+    session_.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   std::memcpy(triplet.data, &sourceIdentity_, sizeof sourceIdentity_);
@@ -422,11 +423,17 @@ TW_UINT16 CTwainDispatcher::OpenDataSource(TwainTriplet& triplet)
   VX_TRACE(TraceLog::INFORMATION)
   ("OpenDataSource Entry appIdentity.Id %d", applicationIdentity_.Id);
   TW_UINT16 status = TWRC_SUCCESS;
+  if (state_ != kStateLoaded && SessionLetGo() && triplet.origin != nullptr &&
+      triplet.data != nullptr) {
+    VX_TRACE(TraceLog::INFORMATION)
+    ("OpenDataSource: the manager of the open session let it go; that session ends");
+    EndSession();
+  }
   if (state_ != kStateLoaded) {
-    conditionCode_ = TWCC_SEQERROR;
+    session_.conditionCode = TWCC_SEQERROR;
     status = TWRC_FAILURE;
   } else if (triplet.origin == nullptr || triplet.data == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
+    session_.conditionCode = TWCC_BADVALUE;
     status = TWRC_FAILURE;
   } else {
     std::memcpy(&applicationIdentity_, triplet.origin, sizeof applicationIdentity_);
@@ -441,7 +448,10 @@ TW_UINT16 CTwainDispatcher::OpenDataSource(TwainTriplet& triplet)
      sourceIdentity_.Id, Text(sourceIdentity_.Manufacturer).c_str(),
      Text(sourceIdentity_.ProductFamily).c_str(), Text(sourceIdentity_.ProductName).c_str());
     state_ = kStateOpen;
-    capabilityCore_.InitCapabilityTable(ConfiguredOutputBits(), lastResolution_);
+    managerEntry_ = offeredEntry_.value_or(ManagerEntry{});
+    offeredEntry_.reset();
+    session_ = Session{};
+    session_.capabilities.InitCapabilityTable(ConfiguredOutputBits(), session_.lastResolution);
   }
   VX_TRACE(TraceLog::INFORMATION)("OpenDataSource Ended status %x", status);
   return status;
@@ -453,20 +463,30 @@ TW_UINT16 CTwainDispatcher::CloseDataSource(TwainTriplet& /*triplet*/)
   ("CloseDataSource Entry appIdentity.Id %d", applicationIdentity_.Id);
   TW_UINT16 status = TWRC_SUCCESS;
   if (InState({kStateOpen, kStateEnabled, kStateTransferReady, kStateTransferring})) {
-    std::memset(&applicationIdentity_, 0, sizeof applicationIdentity_);
-    // The manager may be unloaded once the source is closed; the next opening hands it over again.
-    managerEntry_ = TW_ENTRYPOINT{};
-    state_ = kStateLoaded;
-    capabilityCore_.ReleaseCapabilityTable();
-    // Images not taken belong to this session's patient and application; the next opening
-    // must not receive them. A running acquisition was given up before this handler.
-    DiscardPendingImages();
+    EndSession();
   } else {
-    conditionCode_ = TWCC_SEQERROR;
+    session_.conditionCode = TWCC_SEQERROR;
     status = TWRC_FAILURE;
   }
   VX_TRACE(TraceLog::INFORMATION)("CloseDataSource Ended status %x", status);
   return status;
+}
+
+void CTwainDispatcher::EndSession()
+{
+  std::memset(&applicationIdentity_, 0, sizeof applicationIdentity_);
+  // The manager may be unloaded once the source is closed; the next opening hands it over again.
+  managerEntry_ = ManagerEntry{};
+  state_ = kStateLoaded;
+  session_.capabilities.ReleaseCapabilityTable();
+  // Images not taken belong to this session's patient and application; the next opening
+  // must not receive them. A running acquisition was given up before this handler.
+  DiscardPendingImages();
+}
+
+bool CTwainDispatcher::SessionLetGo() const
+{
+  return state_ != kStateLoaded && offeredEntry_.has_value();
 }
 
 TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)
@@ -486,7 +506,7 @@ TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)
     VX_TRACE(TraceLog::INFORMATION)
     ("EnableDataSource hAppWnd %x ShowUI %d",
      static_cast<unsigned>(reinterpret_cast<uintptr_t>(parent)), userInterface->ShowUI);
-    showUI_ = userInterface->ShowUI != 0;
+    session_.showUI = userInterface->ShowUI != 0;
     cancelAcquisition_ = false;
     // The source has no user interface of its own: it starts acquiring at once, and the
     // application hears of the images (or of none) by message when the acquisition is over.
@@ -537,9 +557,9 @@ TW_UINT16 CTwainDispatcher::GetStatus(TwainTriplet& triplet)
     return TWRC_FAILURE;
   }
   auto* status = static_cast<TW_STATUS*>(triplet.data);
-  status->ConditionCode = conditionCode_;
+  status->ConditionCode = session_.conditionCode;
   status->Reserved = 0;
-  conditionCode_ = TWCC_SUCCESS;
+  session_.conditionCode = TWCC_SUCCESS;
   VX_TRACE(TraceLog::INFORMATION)("GetStatus Ended status %x", TWRC_SUCCESS);
   return TWRC_SUCCESS;
 }
@@ -549,32 +569,33 @@ TW_UINT16 CTwainDispatcher::GetStatus(TwainTriplet& triplet)
 TW_UINT16 CTwainDispatcher::ProcessEvent(TwainTriplet& triplet)
 {
   if (!InState({kStateOpen, kStateEnabled, kStateTransferReady, kStateTransferring})) {
-    conditionCode_ = TWCC_SEQERROR;
+    session_.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   if (triplet.data == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
+    session_.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   static_cast<TW_EVENT*>(triplet.data)->TWMessage = MSG_NULL;
   return TWRC_NOTDSEVENT;
 }
 
-// A TWAIN 2 manager's entry and memory functions, given before the source is opened: the
-// messages for the application go back through the manager that loaded the source.
+// A TWAIN 2 manager's entry and memory functions, handed over before each MSG_OPENDS: the
+// messages for the application go back through the manager that opened the source. A manager
+// never opens a source it holds open, so an entry handed over while the source is open (in any
+// state: the application may have let the manager go during a scan) comes from a manager session
+// after the one that opened it, which its MSG_OPENDS then ends.
 TW_UINT16 CTwainDispatcher::SetEntryPoint(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("SetEntryPoint Entry");
-  if (!InState({kStateLoaded, kStateOpen})) {
-    conditionCode_ = TWCC_SEQERROR;
-    return TWRC_FAILURE;
-  }
   const auto* entryPoint = static_cast<const TW_ENTRYPOINT*>(triplet.data);
   if (entryPoint == nullptr || entryPoint->DSM_Entry == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
+    session_.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
-  managerEntry_ = *entryPoint;
+  // The manager is inside this call: its module stays loaded while it is looked up.
+  offeredEntry_ = ManagerEntry{*entryPoint,
+                               ModuleHolding(reinterpret_cast<const void*>(entryPoint->DSM_Entry))};
   return TWRC_SUCCESS;
 }
 
@@ -582,26 +603,27 @@ TW_UINT16 CTwainDispatcher::SetEntryPoint(TwainTriplet& triplet)
 TW_UINT16 CTwainDispatcher::CapabilityResult(TW_UINT16 status)
 {
   if (status == TWRC_FAILURE) {
-    conditionCode_ = capabilityCore_.GetConditionCode();
+    session_.conditionCode = session_.capabilities.GetConditionCode();
   }
   return status;
 }
 
 TW_UINT16 CTwainDispatcher::GetCapability(TwainTriplet& triplet)
 {
-  return CapabilityResult(capabilityCore_.GetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
+  return CapabilityResult(
+      session_.capabilities.GetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::GetCurrentCapability(TwainTriplet& triplet)
 {
   return CapabilityResult(
-      capabilityCore_.GetCurrentCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
+      session_.capabilities.GetCurrentCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::GetDefaultCapability(TwainTriplet& triplet)
 {
   return CapabilityResult(
-      capabilityCore_.GetDefaultCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
+      session_.capabilities.GetDefaultCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 // Capabilities are negotiated in state 400 only (the source offers no extended negotiation).
@@ -610,7 +632,8 @@ TW_UINT16 CTwainDispatcher::SetCapability(TwainTriplet& triplet)
   if (state_ != kStateOpen && state_ != kStateLoaded) {
     return Fail(TWCC_SEQERROR);
   }
-  return CapabilityResult(capabilityCore_.SetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
+  return CapabilityResult(
+      session_.capabilities.SetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::ResetCapability(TwainTriplet& triplet)
@@ -619,12 +642,13 @@ TW_UINT16 CTwainDispatcher::ResetCapability(TwainTriplet& triplet)
     return Fail(TWCC_SEQERROR);
   }
   return CapabilityResult(
-      capabilityCore_.ResetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
+      session_.capabilities.ResetCapability(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::QuerySupportCapability(TwainTriplet& triplet)
 {
-  return CapabilityResult(capabilityCore_.QuerySupport(static_cast<TW_CAPABILITY*>(triplet.data)));
+  return CapabilityResult(
+      session_.capabilities.QuerySupport(static_cast<TW_CAPABILITY*>(triplet.data)));
 }
 
 TW_UINT16 CTwainDispatcher::ResetAllCapabilities(TwainTriplet& /*triplet*/)
@@ -632,7 +656,7 @@ TW_UINT16 CTwainDispatcher::ResetAllCapabilities(TwainTriplet& /*triplet*/)
   if (state_ != kStateOpen) {
     return Fail(TWCC_SEQERROR);
   }
-  return CapabilityResult(capabilityCore_.ResetAllCapabilities());
+  return CapabilityResult(session_.capabilities.ResetAllCapabilities());
 }
 
 void CTwainDispatcher::NotifyXferReady()
@@ -657,10 +681,12 @@ CTwainDispatcher::Notice CTwainDispatcher::TakeNotice()
   if (notice.message != MSG_NULL) {
     notice.source = sourceIdentity_;
     notice.application = applicationIdentity_;
-    notice.entry = managerEntry_.DSM_Entry;
-    if (notice.entry != nullptr) {
-      notice.entryModule = ReferenceModuleOf(reinterpret_cast<const void*>(notice.entry));
+    notice.entry = managerEntry_.entry.DSM_Entry;
+    const auto* entry = reinterpret_cast<const void*>(notice.entry);
+    if (entry != nullptr && !managerEntry_.module.empty()) {
+      notice.entryModule = ReferenceModule(managerEntry_.module, entry);
     }
+    notice.reachable = notice.entryModule != nullptr || managerEntry_.module.empty();
   }
   return notice;
 }
@@ -681,6 +707,11 @@ void CTwainDispatcher::SendToManager(Notice& notice)
   // this thread meanwhile.
   win32::ExitGate::Away application;
   if (notice.entry != nullptr) {
+    if (!notice.reachable) {
+      // The application unloaded the manager without closing the source: nobody is told.
+      VX_TRACE(TraceLog::ERROR)("SendToManager: the manager is gone, message %d not sent", message);
+      return;
+    }
     ReportSend(message, notice.entry(&notice.source, &notice.application, DG_CONTROL, DAT_NULL,
                                      message, nullptr));
     if (notice.entryModule != nullptr) {
@@ -712,7 +743,7 @@ void CTwainDispatcher::ReportSend(TW_UINT16 message, TW_UINT16 result)
 
 void CTwainDispatcher::DiscardPendingImages()
 {
-  pendingImages_.clear();
-  partialTransfer_ = false;
-  transferRow_ = 0;
+  session_.pendingImages.clear();
+  session_.partialTransfer = false;
+  session_.transferRow = 0;
 }

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/twainabi/TwainDefinitions.h"
 #include "twain/PendingImage.h"
@@ -37,6 +39,8 @@ public:
   static constexpr int32_t kStateEnabled = 500;
   static constexpr int32_t kStateTransferReady = 600;
   static constexpr int32_t kStateTransferring = 700;
+  // Dots per inch of the default pixel spacing (0.25 mm), until an image tells better.
+  static constexpr float kDefaultResolution = static_cast<float>((10.0 / 0.25) * 2.54);
 
   CTwainDispatcher();
   CTwainDispatcher(const CTwainDispatcher&) = delete;
@@ -63,7 +67,7 @@ public:
   int32_t GetState() const;
   TW_UINT16 GetConditionCode() const;
   // Only while no acquisition runs and no triplet is being answered.
-  PendingImageList& GetPendingImages() { return pendingImages_; }
+  PendingImageList& GetPendingImages() { return session_.pendingImages; }
   const TW_IDENTITY& GetSourceIdentity() const { return sourceIdentity_; }
   const TW_IDENTITY& GetApplicationIdentity() const { return applicationIdentity_; }
 
@@ -98,15 +102,49 @@ private:
     alignas(8) TW_IDENTITY source{};
     alignas(8) TW_IDENTITY application{};
     DSMENTRYPROC entry = nullptr;
-    // A reference to the module holding the entry, taken with the notice and dropped once it was
-    // sent: a thread that is no longer waited for may send it while the application closes the
-    // source and unloads the manager.
+    // A reference to the manager's module, taken with the notice and dropped once it was sent:
+    // the application may close the source and unload the manager meanwhile. None when the
+    // manager is gone (the message then goes nowhere), or when the entry lies in the program.
     void* entryModule = nullptr;
+    bool reachable = false;
+  };
+  // The entry a TWAIN 2 manager hands over (DAT_ENTRYPOINT) and the file of the module holding
+  // it, as loaded; empty for an entry in the program itself, which is never unloaded.
+  struct ManagerEntry
+  {
+    TW_ENTRYPOINT entry{};
+    std::string module;
+  };
+  // What one opening of the source knows and changes. The source is never unloaded, so this
+  // outlives the session that the manager ends by unloading it: it is made anew at every
+  // MSG_OPENDS, here and nowhere else, and every session reads as the first one of a process.
+  struct Session
+  {
+    TW_UINT16 conditionCode = TWCC_BADPROTOCOL;
+    TwainCapabilityCore capabilities;
+    PendingImageList pendingImages;
+    int32_t planeCounter = 0;
+    bool showUI = false;
+    // The image now in state 700: its information stays readable after the transfer, and a
+    // memory transfer may be part-way through it (next plane and row).
+    TW_IMAGEINFO transferInfo{};
+    bool partialTransfer = false;
+    uint32_t transferRow = 0;
+    // What the source knows of its images before an acquisition: those of the last one.
+    float lastResolution = kDefaultResolution;
+    uint32_t lastPlaneBytes = 0;
+    // Images the application still takes in this acquisition (CAP_XFERCOUNT); -1 for all.
+    int32_t transfersLeft = -1;
   };
   Notice TakeNotice();
   static void SendToManager(Notice& notice);
   static void ReportSend(TW_UINT16 message, TW_UINT16 result);
   void DiscardPendingImages();
+  // Whether the manager of the open session has let it go: a manager handed its entry over
+  // again, which it does only to open the source, never while it holds the source open.
+  bool SessionLetGo() const;
+  // The end of the session, as MSG_CLOSEDS ends it (a running acquisition given up before).
+  void EndSession();
   // Starts the acquisition thread (with the lock held); false when it cannot be started.
   bool StartAcquisitionThread(TW_HANDLE parent);
   // The acquisition thread's body: acquires, then makes the images pending and says so. Nothing
@@ -162,15 +200,15 @@ private:
   TW_UINT16 OfferedCount() const;
 
   int32_t state_ = kStateLoaded;
-  TW_UINT16 conditionCode_ = TWCC_BADPROTOCOL;
   std::map<TW_UINT32, std::map<TW_UINT16, std::map<TW_UINT16, Handler>>> handlers_;
-  int32_t planeCounter_ = 0;
-  TwainCapabilityCore capabilityCore_;
+  Session session_;
   TW_IDENTITY applicationIdentity_{};
   TW_IDENTITY sourceIdentity_{};
-  // Given by a TWAIN 2 manager (DAT_ENTRYPOINT); empty for an older one.
-  TW_ENTRYPOINT managerEntry_{};
-  PendingImageList pendingImages_;
+  // The manager of the open session, given by a TWAIN 2 manager (DAT_ENTRYPOINT); empty for an
+  // older one, which is found by name.
+  ManagerEntry managerEntry_;
+  // The entry handed over for the next MSG_OPENDS.
+  std::optional<ManagerEntry> offeredEntry_;
 
   // Orders the application's triplets and the end of the acquisition; recursive because the
   // application may answer a message sent from inside one of its own calls.
@@ -185,15 +223,4 @@ private:
   int32_t undecidedAcquisitions_ = 0;
   bool cancelAcquisition_ = false;
   TW_UINT16 queuedMessage_ = MSG_NULL;
-  bool showUI_ = false;
-  // The image now in state 700: its information stays readable after the transfer, and a memory
-  // transfer may be part-way through it (next plane and row).
-  TW_IMAGEINFO transferInfo_{};
-  bool partialTransfer_ = false;
-  uint32_t transferRow_ = 0;
-  // What the source knows of its images before an acquisition: those of the last one.
-  float lastResolution_ = 0.0f;
-  uint32_t lastPlaneBytes_ = 0;
-  // Images the application still takes in this acquisition (CAP_XFERCOUNT); -1 for all.
-  int32_t transfersLeft_ = -1;
 };

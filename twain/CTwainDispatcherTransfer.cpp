@@ -127,39 +127,41 @@ bool CTwainDispatcher::FillImageInfo(const PendingImage& entry, TW_UINT16 mechan
 // A new acquisition's images: the transfer count starts again from CAP_XFERCOUNT.
 void CTwainDispatcher::NoteImagesArrived()
 {
-  const TW_UINT16 mechanism = capabilityCore_.TransferMechanism();
-  lastPlaneBytes_ = 0;
-  for (const PendingImage& entry : pendingImages_) {
+  const TW_UINT16 mechanism = session_.capabilities.TransferMechanism();
+  session_.lastPlaneBytes = 0;
+  for (const PendingImage& entry : session_.pendingImages) {
     if (IsUsable(entry)) {
-      lastPlaneBytes_ = std::max(lastPlaneBytes_, PlaneBytes(*entry.image, mechanism));
+      session_.lastPlaneBytes =
+          std::max(session_.lastPlaneBytes, PlaneBytes(*entry.image, mechanism));
     }
   }
-  transfersLeft_ = capabilityCore_.TransferCount();
+  session_.transfersLeft = session_.capabilities.TransferCount();
   DescribeNextImage();
 }
 
 void CTwainDispatcher::DescribeNextImage()
 {
-  if (pendingImages_.empty() || !IsUsable(pendingImages_.front())) {
+  if (session_.pendingImages.empty() || !IsUsable(session_.pendingImages.front())) {
     return;
   }
-  const PendingImage& entry = pendingImages_.front();
+  const PendingImage& entry = session_.pendingImages.front();
   const float resolution = ResolutionFromSpacing(entry.pixelSpacing);
   // Without a spacing the image has no extent: the last one known stays.
   if (resolution > 0.0f) {
-    lastResolution_ = resolution;
-    capabilityCore_.SetResolution(resolution);
-    capabilityCore_.SetImageExtent(static_cast<float>(entry.image->GetWidth()) / resolution,
-                                   static_cast<float>(entry.image->GetHeight()) / resolution,
-                                   resolution);
+    session_.lastResolution = resolution;
+    session_.capabilities.SetResolution(resolution);
+    session_.capabilities.SetImageExtent(static_cast<float>(entry.image->GetWidth()) / resolution,
+                                         static_cast<float>(entry.image->GetHeight()) / resolution,
+                                         resolution);
   }
 }
 
 TW_UINT16 CTwainDispatcher::OfferedCount() const
 {
-  const size_t pending = pendingImages_.size();
-  const size_t offered =
-      transfersLeft_ < 0 ? pending : std::min(pending, static_cast<size_t>(transfersLeft_));
+  const size_t pending = session_.pendingImages.size();
+  const size_t offered = session_.transfersLeft < 0
+                             ? pending
+                             : std::min(pending, static_cast<size_t>(session_.transfersLeft));
   return static_cast<TW_UINT16>(offered);
 }
 
@@ -171,19 +173,19 @@ TW_UINT16 CTwainDispatcher::GetImageInfo(TwainTriplet& triplet)
     if (triplet.data == nullptr) {
       return Fail(TWCC_BADVALUE);
     }
-    std::memcpy(triplet.data, &transferInfo_, sizeof transferInfo_);
+    std::memcpy(triplet.data, &session_.transferInfo, sizeof session_.transferInfo);
     return TWRC_SUCCESS;
   }
-  if (pendingImages_.empty() || state_ != kStateTransferReady) {
+  if (session_.pendingImages.empty() || state_ != kStateTransferReady) {
     return Fail(TWCC_SEQERROR);
   }
   TW_IMAGEINFO info{};
-  if (triplet.data == nullptr ||
-      !FillImageInfo(pendingImages_.front(), capabilityCore_.TransferMechanism(), info)) {
+  if (triplet.data == nullptr || !FillImageInfo(session_.pendingImages.front(),
+                                                session_.capabilities.TransferMechanism(), info)) {
     return Fail(TWCC_BADVALUE);
   }
   std::memcpy(triplet.data, &info, sizeof info);
-  planeCounter_ = 0;
+  session_.planeCounter = 0;
   return TWRC_SUCCESS;
 }
 
@@ -193,11 +195,11 @@ TW_UINT16 CTwainDispatcher::GetImageLayout(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("GetImageLayout Entry");
   if (triplet.data == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
+    session_.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   TW_IMAGELAYOUT layout{};
-  layout.Frame = capabilityCore_.Frame();
+  layout.Frame = session_.capabilities.Frame();
   layout.DocumentNumber = 1;
   layout.PageNumber = 1;
   layout.FrameNumber = 1;
@@ -254,11 +256,11 @@ TW_UINT16 CTwainDispatcher::GetPendingXfer(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("GetPendingXfer Entry");
   if (!InState({kStateOpen, kStateEnabled, kStateTransferReady, kStateTransferring})) {
-    conditionCode_ = TWCC_SEQERROR;
+    session_.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   if (triplet.data == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
+    session_.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   // A query only reports, in state 700 as in the others.
@@ -284,13 +286,14 @@ TW_UINT16 CTwainDispatcher::EndPendingXfer(TwainTriplet& triplet)
   }
   // A transferred image has left the list already; a skipped one or the rest of a memory
   // transfer broken off leaves it now.
-  if ((state_ == kStateTransferReady || partialTransfer_) && !pendingImages_.empty()) {
-    pendingImages_.pop_front();
+  if ((state_ == kStateTransferReady || session_.partialTransfer) &&
+      !session_.pendingImages.empty()) {
+    session_.pendingImages.pop_front();
   }
-  partialTransfer_ = false;
-  transferRow_ = 0;
-  if (transfersLeft_ > 0) {
-    --transfersLeft_;
+  session_.partialTransfer = false;
+  session_.transferRow = 0;
+  if (session_.transfersLeft > 0) {
+    --session_.transfersLeft;
   }
   pending->Count = OfferedCount();
   if (pending->Count != 0) {
@@ -301,7 +304,7 @@ TW_UINT16 CTwainDispatcher::EndPendingXfer(TwainTriplet& triplet)
   state_ = kStateEnabled;
   // Without a user interface the application decides when to disable; one that asked for the
   // source's interface is told that the session is over, as a user closing it would.
-  if (showUI_) {
+  if (session_.showUI) {
     NotifyCloseDSReq();
   }
   return TWRC_SUCCESS;
@@ -311,11 +314,11 @@ TW_UINT16 CTwainDispatcher::ResetPendingXfer(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("ResetPendingXfer Entry");
   if (!InState({kStateTransferReady, kStateTransferring})) {
-    conditionCode_ = TWCC_SEQERROR;
+    session_.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   if (triplet.data == nullptr) {
-    conditionCode_ = TWCC_BADVALUE;
+    session_.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   state_ = kStateEnabled;
@@ -335,12 +338,14 @@ TW_UINT16 CTwainDispatcher::SetupMemXferMsg(TwainTriplet& triplet)
   }
   // One whole plane per transfer call when the image is known; before it, the largest plane of
   // the last acquisition (smaller buffers take strips of rows).
-  uint32_t size = lastPlaneBytes_ != 0 ? lastPlaneBytes_ : kDefaultMemoryBufferBytes;
+  uint32_t size =
+      session_.lastPlaneBytes != 0 ? session_.lastPlaneBytes : kDefaultMemoryBufferBytes;
   if (state_ == kStateTransferReady) {
-    if (pendingImages_.empty() || !IsUsable(pendingImages_.front())) {
+    if (session_.pendingImages.empty() || !IsUsable(session_.pendingImages.front())) {
       return Fail(TWCC_SEQERROR);
     }
-    size = PlaneBytes(*pendingImages_.front().image, capabilityCore_.TransferMechanism());
+    size = PlaneBytes(*session_.pendingImages.front().image,
+                      session_.capabilities.TransferMechanism());
   }
   auto* setup = static_cast<TW_SETUPMEMXFER*>(triplet.data);
   setup->MinBufSize = size;
@@ -356,24 +361,26 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Entry");
   const bool starting = state_ == kStateTransferReady;
-  if (pendingImages_.empty() || !(starting || (state_ == kStateTransferring && partialTransfer_))) {
+  if (session_.pendingImages.empty() ||
+      !(starting || (state_ == kStateTransferring && session_.partialTransfer))) {
     VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Ended status %x", TWRC_FAILURE);
     return Fail(TWCC_SEQERROR);
   }
   auto* transfer = static_cast<TW_IMAGEMEMXFER*>(triplet.data);
-  const VXImage* image =
-      IsUsable(pendingImages_.front()) ? pendingImages_.front().image.get() : nullptr;
+  const VXImage* image = IsUsable(session_.pendingImages.front())
+                             ? session_.pendingImages.front().image.get()
+                             : nullptr;
   // The samples as DAT_IMAGEINFO described them for the negotiated mechanism, one plane after
   // the other: an image of several planes announced interleaved for the native bitmap cannot
   // come this way, and it stays pending for the transfer that was negotiated.
-  const TW_UINT16 mechanism = capabilityCore_.TransferMechanism();
+  const TW_UINT16 mechanism = session_.capabilities.TransferMechanism();
   if (starting && image != nullptr && image->GetChannels() > 1 && mechanism == TWSX_NATIVE) {
     VX_TRACE(TraceLog::INFORMATION)("GetImageMemXfer Ended status %x", TWRC_FAILURE);
     return Fail(TWCC_SEQERROR);
   }
   if (starting) {
-    planeCounter_ = 0;
-    transferRow_ = 0;
+    session_.planeCounter = 0;
+    session_.transferRow = 0;
   }
   const uint32_t sampleBytes = image != nullptr ? DeliveredBytesPerSample(*image, mechanism) : 0;
   const uint32_t bytesPerRow =
@@ -381,8 +388,8 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
   // The buffer must be described as exactly one of pointer or handle and hold one row at least;
   // otherwise nothing is written and the image stays.
   uint8_t* destination = nullptr;
-  bool valid = transfer != nullptr && image != nullptr && planeCounter_ >= 0 &&
-               static_cast<uint32_t>(planeCounter_) < image->GetChannels();
+  bool valid = transfer != nullptr && image != nullptr && session_.planeCounter >= 0 &&
+               static_cast<uint32_t>(session_.planeCounter) < image->GetChannels();
   if (valid) {
     const TW_MEMORY& memory = transfer->Memory;
     const TW_UINT32 kind = memory.Flags & (TWMF_POINTER | TWMF_HANDLE);
@@ -401,38 +408,39 @@ TW_UINT16 CTwainDispatcher::GetImageMemXfer(TwainTriplet& triplet)
     return Fail(TWCC_BADVALUE);
   }
   if (starting) {
-    FillImageInfo(pendingImages_.front(), mechanism, transferInfo_);
+    FillImageInfo(session_.pendingImages.front(), mechanism, session_.transferInfo);
   }
 
   const uint32_t height = static_cast<uint32_t>(image->GetHeight());
-  const uint32_t rows = std::min(height - transferRow_, transfer->Memory.Length / bytesPerRow);
+  const uint32_t rows =
+      std::min(height - session_.transferRow, transfer->Memory.Length / bytesPerRow);
   transfer->Compression = TWCP_NONE;
   transfer->BytesPerRow = bytesPerRow;
   transfer->Columns = static_cast<TW_UINT32>(image->GetWidth());
   transfer->Rows = rows;
   transfer->XOffset = 0;
-  transfer->YOffset = transferRow_;
-  const uint8_t* source = image->GetPlanePtr(static_cast<uint32_t>(planeCounter_));
+  transfer->YOffset = session_.transferRow;
+  const uint8_t* source = image->GetPlanePtr(static_cast<uint32_t>(session_.planeCounter));
   for (uint32_t row = 0; row < rows; ++row) {
     CopyRow(destination + static_cast<size_t>(row) * bytesPerRow,
-            source + static_cast<ptrdiff_t>(transferRow_ + row) * image->GetStride(),
+            source + static_cast<ptrdiff_t>(session_.transferRow + row) * image->GetStride(),
             transfer->Columns, *image, sampleBytes);
   }
   transfer->BytesWritten = rows * bytesPerRow;
   if ((transfer->Memory.Flags & TWMF_HANDLE) != 0) {
     win32::UnlockMemory(transfer->Memory.TheMem);
   }
-  transferRow_ += rows;
-  if (transferRow_ >= height) {
-    transferRow_ = 0;
-    ++planeCounter_;
+  session_.transferRow += rows;
+  if (session_.transferRow >= height) {
+    session_.transferRow = 0;
+    ++session_.planeCounter;
   }
 
   TW_UINT16 status = TWRC_SUCCESS;
-  partialTransfer_ = true;
-  if (static_cast<uint32_t>(planeCounter_) >= image->GetChannels()) {
-    pendingImages_.pop_front();
-    partialTransfer_ = false;
+  session_.partialTransfer = true;
+  if (static_cast<uint32_t>(session_.planeCounter) >= image->GetChannels()) {
+    session_.pendingImages.pop_front();
+    session_.partialTransfer = false;
     status = TWRC_XFERDONE;
   }
   state_ = kStateTransferring;
@@ -444,7 +452,7 @@ TW_UINT16 CTwainDispatcher::GetImageNativeXfer(TwainTriplet& triplet)
 {
   VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer Entry");
   TW_UINT16 status = TWRC_FAILURE;
-  if (state_ != kStateTransferReady || pendingImages_.empty()) {
+  if (state_ != kStateTransferReady || session_.pendingImages.empty()) {
     Fail(TWCC_SEQERROR);
   } else if (triplet.data == nullptr) {
     Fail(TWCC_BADVALUE);
@@ -454,9 +462,9 @@ TW_UINT16 CTwainDispatcher::GetImageNativeXfer(TwainTriplet& triplet)
     // the image stays pending for the one it negotiated.
     TW_IMAGEINFO info{};
     TW_IMAGEINFO announced{};
-    const bool described =
-        FillImageInfo(pendingImages_.front(), TWSX_NATIVE, info) &&
-        FillImageInfo(pendingImages_.front(), capabilityCore_.TransferMechanism(), announced);
+    const bool described = FillImageInfo(session_.pendingImages.front(), TWSX_NATIVE, info) &&
+                           FillImageInfo(session_.pendingImages.front(),
+                                         session_.capabilities.TransferMechanism(), announced);
     if (described && !SameSamples(info, announced)) {
       Fail(TWCC_SEQERROR);
       VX_TRACE(TraceLog::INFORMATION)("GetImageNativeXfer Ended status %x", status);
@@ -468,8 +476,8 @@ TW_UINT16 CTwainDispatcher::GetImageNativeXfer(TwainTriplet& triplet)
       // The receiving field is pointer-sized: the handle is an address. The block is the
       // application's from here on.
       std::memcpy(triplet.data, &dib, sizeof dib);
-      transferInfo_ = described ? info : TW_IMAGEINFO{};
-      partialTransfer_ = false;
+      session_.transferInfo = described ? info : TW_IMAGEINFO{};
+      session_.partialTransfer = false;
       state_ = kStateTransferring;
       status = TWRC_XFERDONE;
     } else {
@@ -489,20 +497,20 @@ TW_HANDLE CTwainDispatcher::ScanToDIB()
 {
   VX_TRACE(TraceLog::INFORMATION)("ScanToDIB entry");
   win32::MemoryHandle dib = nullptr;
-  if (!pendingImages_.empty() && pendingImages_.front().image != nullptr) {
+  if (!session_.pendingImages.empty() && session_.pendingImages.front().image != nullptr) {
     VXBitmap bitmap;
     // The entry leaves the list only with a bitmap made: when memory is short the image stays
     // pending and the application may try again.
-    if (bitmap.SetFromBuffer(*pendingImages_.front().image) && PackDib(bitmap, dib) &&
+    if (bitmap.SetFromBuffer(*session_.pendingImages.front().image) && PackDib(bitmap, dib) &&
         dib != nullptr) {
       // The header carries the resolution that DAT_IMAGEINFO reports.
       if (auto* header = static_cast<uint8_t*>(win32::LockMemory(dib))) {
-        const int32_t pels = PelsPerMeter(pendingImages_.front().pixelSpacing);
+        const int32_t pels = PelsPerMeter(session_.pendingImages.front().pixelSpacing);
         velor::core::StoreLittle<int32_t>(header + kXPelsPerMeterOffset, pels);
         velor::core::StoreLittle<int32_t>(header + kYPelsPerMeterOffset, pels);
         win32::UnlockMemory(dib);
       }
-      pendingImages_.pop_front();
+      session_.pendingImages.pop_front();
     } else {
       dib = nullptr;
     }

@@ -35,8 +35,8 @@ public:
   // The resolution of the images now waiting: what ICAP_XRESOLUTION and ICAP_YRESOLUTION report.
   void SetResolution(float resolution);
   // The extent of the image to come or last delivered, in inches, with the resolution that turns
-  // it into pixels. Until an image is known it is the largest plate the scanners read. Kept
-  // across openings; the frame, ICAP_PHYSICALWIDTH and ICAP_PHYSICALHEIGHT all report it.
+  // it into pixels. Until an image is known it is the largest plate the scanners read; the
+  // frame, ICAP_PHYSICALWIDTH and ICAP_PHYSICALHEIGHT all report it.
   void SetImageExtent(float widthInches, float heightInches, float resolution);
   // That extent as the frame of DAT_IMAGELAYOUT, in the current ICAP_UNITS.
   TW_FRAME Frame() const;

@@ -183,7 +183,12 @@ TW_UINT16 DataSourceManager::OpenManager(TW_IDENTITY* origin)
     return Fail(FindApplication(origin), TWCC_SEQERROR);
   }
   Application application;
-  origin->Id = nextApplicationId_++;
+  // The lowest free Id, as the public manager gives: an application that opens the manager again
+  // is the same application to its sources.
+  TW_UINT32 id = 1;
+  while (applications_.count(id) != 0)
+    ++id;
+  origin->Id = id;
   if ((origin->SupportedGroups & DF_APP2) != 0) {
     origin->SupportedGroups |= DF_DSM2;
   }
@@ -193,11 +198,12 @@ TW_UINT16 DataSourceManager::OpenManager(TW_IDENTITY* origin)
   return TWRC_SUCCESS;
 }
 
+// As the public manager does, the session ends even with sources still open: they are neither
+// closed nor unloaded, and a source learns that its session is over when a later session opens it.
 TW_UINT16 DataSourceManager::CloseManager(Application& application)
 {
-  if (!application.sessions.empty()) {
-    return Fail(&application, TWCC_SEQERROR);
-  }
+  for (auto& [id, session] : application.sessions)
+    keptLoaded_.push_back(std::move(session.library));
   applications_.erase(application.identity.Id);
   return TWRC_SUCCESS;
 }
@@ -325,9 +331,11 @@ TW_UINT16 DataSourceManager::OpenSource(Application& application, TW_IDENTITY* i
   *identity = source.identity;
   const TW_UINT32 applicationId = application.identity.Id;
   TW_IDENTITY* origin = &application.identity;
-  if ((source.identity.SupportedGroups & DF_DS2) != 0) {
+  const bool held = application.sessions.count(source.identity.Id) != 0;
+  if ((source.identity.SupportedGroups & DF_DS2) != 0 && !held) {
     // A TWAIN 2 source sends its messages through the entry it is given, as with the public
-    // manager; one that refuses it still opens and finds the manager by name.
+    // manager; one that refuses it still opens and finds the manager by name. A source this
+    // session holds open is not given it again: a manager hands its entry over only to open.
     TW_ENTRYPOINT entryPoint = EntryPoint();
     library->entry(origin, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoint);
   }

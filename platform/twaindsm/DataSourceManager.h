@@ -93,7 +93,8 @@ private:
   std::map<std::filesystem::path, TW_UINT32> sourceIds_;
   std::map<std::filesystem::path, TW_IDENTITY> knownIdentities_;
   std::map<std::filesystem::path, std::weak_ptr<Library>> libraries_;
-  TW_UINT32 nextApplicationId_ = 1;
+  // Sources left open by applications that closed the manager: loaded as long as the manager is.
+  std::vector<std::shared_ptr<Library>> keptLoaded_;
   TW_UINT32 nextSourceId_ = 1000;
   // Status of calls that no open application could receive (unknown origins).
   TW_UINT16 conditionCode_ = TWCC_SUCCESS;

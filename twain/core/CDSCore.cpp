@@ -33,6 +33,7 @@ constexpr const char* kFailureCaption = "Acquisition";
 
 void (*gBeforeImageProcessing)(const std::string& path) = nullptr;
 void (*gBeforeAcquisition)() = nullptr;
+void (*gAfterLoading)() = nullptr;
 
 // Turns each image of the acquisition into a pending image; a file that yields none is kept
 // aside instead of being deleted, so the exposure is not lost. The number of files kept aside.
@@ -86,7 +87,10 @@ void TellImagesFailed(size_t received, bool acquired, size_t unusable)
 
 bool CDSCore::Load(const ModuleNameList& moduleNames)
 {
-  return LoadDevices(moduleNames);
+  const bool loaded = LoadDevices(moduleNames);
+  if (gAfterLoading != nullptr)
+    gAfterLoading();
+  return loaded;
 }
 
 bool CDSCore::Open(void* parent, const ModuleNameList& moduleNames)
@@ -203,6 +207,11 @@ void SetBeforeImageProcessingForTesting(void (*hook)(const std::string& path))
 void SetBeforeAcquisitionForTesting(void (*hook)())
 {
   gBeforeAcquisition = hook;
+}
+
+void SetAfterLoadingForTesting(void (*hook)())
+{
+  gAfterLoading = hook;
 }
 
 std::string KeepFailedFile(const std::string& path)

@@ -11,5 +11,8 @@ void SetBeforeImageProcessingForTesting(void (*hook)(const std::string& path));
 // Called on the acquiring thread as a new acquisition begins, before the stop of the last one is
 // cleared (a test holds the thread there); null, the default, calls nothing.
 void SetBeforeAcquisitionForTesting(void (*hook)());
+// Called on the loading thread once the plug-ins of an enable are loaded (a test begins the
+// process's exit from here); null, the default, calls nothing.
+void SetAfterLoadingForTesting(void (*hook)());
 
 } // namespace velor::twain

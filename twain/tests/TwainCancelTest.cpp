@@ -24,66 +24,16 @@
 #include "testing/RunProgram.h"
 #include "testing/TwainHarness.h"
 #include "testing/Within.h"
+#include "twain/tests/MerovaleRoad.h"
 
 namespace twain_cancel_test {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace velor::twain::testing;
 
 constexpr const char* kChildVariable = "VELOR_TEST_CANCEL_CHILD";
-
-fs::path PluginFolder(const TwainHarness& harness)
-{
-  return harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" / "Acquisition";
-}
-
-// The simulated Merovale scanner program, laid out anew with the given scenario.
-void LayOutMerovale(const TwainHarness& harness, const std::string& scenario)
-{
-  const fs::path file = harness.Folder() / "scenario.ini";
-  std::ofstream(file) << scenario;
-  const std::string programs = VELOR_DEVICE_PROGRAMS;
-  ASSERT_EQ(RunCommand({programs + "/DeviceSetup", "merovale", programs, file.string()}), 0);
-}
-
-// The Merovale plug-in with its simulated scanner program.
-void InstallMerovale(const TwainHarness& harness, const std::string& scenario)
-{
-  const fs::path folder = PluginFolder(harness);
-  fs::create_directories(folder);
-  fs::copy_file(VELOR_MEROVALE_PLUGIN, folder / "MerovalePlugin.so",
-                fs::copy_options::overwrite_existing);
-  fs::copy_file(VELOR_DCMACC, folder / "dcmacc32.so", fs::copy_options::overwrite_existing);
-  std::ofstream(folder / "AcqConfiguration.xml")
-      << "<?xml version=\"1.0\"?>\n<AcqDevices><devices><device id=\"MerovalePlugin.dll\">"
-      << "<sensortypes><sensortype id=\"CR\"/></sensortypes></device></devices></AcqDevices>\n";
-  LayOutMerovale(harness, scenario);
-}
-
-std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& name)
-{
-  std::vector<fs::path> found;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (it->path().filename() == name)
-      found.push_back(it->path());
-  }
-  return found;
-}
-
-// The ids of the hung scanner program and of the helper it started, once it wrote them.
-std::vector<pid_t> ScannerProcesses(const TwainHarness& harness)
-{
-  std::vector<pid_t> ids;
-  for (const fs::path& file : FilesNamed(harness.Folder() / "root", "pids.txt")) {
-    std::ifstream in(file);
-    for (pid_t id = 0; in >> id;)
-      ids.push_back(id);
-  }
-  return ids;
-}
 
 // Whether the process runs: listed, and not a zombie waiting for its parent.
 bool Runs(pid_t id)
@@ -105,9 +55,7 @@ using velor::testing::Within;
 
 // ---- MSG_DISABLEDS and MSG_CLOSEDS during a scan whose program hangs -----------------------
 
-// The program writes its plate, starts a helper that ignores SIGTERM, then runs on.
-constexpr const char* kHungScan = "[Scenario]\nImages=1\nFault=hang\nHelper=1\n[Image1]\n"
-                                  "Kind=intraoral\nWidth=60\nHeight=80\nBits=12\n";
+constexpr const char* kHungScan = velor::twain::testing::kHungMerovaleScan;
 // The scan after it: a plate of another size, so that it cannot be mistaken for the first one.
 constexpr const char* kNextScan = "[Scenario]\nImages=1\n[Image1]\nKind=intraoral\n"
                                   "Width=44\nHeight=52\nBits=12\n";

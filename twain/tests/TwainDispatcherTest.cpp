@@ -374,7 +374,7 @@ TEST_F(TwainDispatcherTest, MessagesGoThroughTheGivenManagerEntryAndRefusalsAreE
   Open();
   ASSERT_EQ(Enable(), TWRC_SUCCESS);
   EXPECT_TRUE(theSent.empty());
-  // An entry without a function is refused, and once enabled no entry is taken.
+  // An entry without a function is refused.
   entryPoint.DSM_Entry = nullptr;
   EXPECT_EQ(Send(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoint), TWRC_FAILURE);
   EXPECT_EQ(Send(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, nullptr), TWRC_FAILURE);

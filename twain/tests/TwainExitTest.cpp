@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -34,22 +35,39 @@ using namespace velor::twain::testing;
 TwainHarness* theHarness = nullptr;
 TwainHarness::Application* theApplication = nullptr;
 
-// Resets the transfers (state 6), disables and closes the source, closes and unloads the
-// manager, as an application's clean-up does, and writes each answer beside the child's marks.
+// The calls the scripted plug-in logged so far.
+size_t PluginCalls(const TwainHarness& harness)
+{
+  std::ifstream log(harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" /
+                    "Acquisition" / "Px5120Plugin.log");
+  size_t lines = 0;
+  for (std::string line; std::getline(log, line);)
+    ++lines;
+  return lines;
+}
+
+// Resets the transfers (state 6), disables the source, tries to enable it again, closes it,
+// closes and unloads the manager, as an application's clean-up does, and writes each answer
+// beside the child's marks, with the plug-in calls made meanwhile: the exit has begun, so the
+// source answers from its state and calls no plug-in.
 void CleanUpTwain()
 {
   if (theHarness == nullptr)
     return;
   TwainHarness& harness = *theHarness;
   TwainHarness::Application& application = *theApplication;
+  const size_t pluginCalls = PluginCalls(harness);
   std::ofstream answers(fs::temp_directory_path() / "clean-up-answers");
   TW_PENDINGXFERS pending{};
   answers << "RESET "
           << harness.Call(application, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) << "\n";
   answers << "DISABLEDS " << harness.Disable(application) << "\n";
+  answers << "ENABLEDS " << harness.EnableOnly(application, false) << " "
+          << harness.SourceStatus(application) << "\n";
   answers << "CLOSEDS " << harness.CloseSource(application) << "\n";
   answers << "CLOSEDSM " << harness.CloseManager(application) << "\n" << std::flush;
   harness.UnloadManager();
+  answers << "PLUGIN " << PluginCalls(harness) - pluginCalls << "\n";
   answers << "done\n";
 }
 
@@ -66,6 +84,17 @@ void RegisterCleanUp(const std::string& how)
   } else {
     static CleanUpAtDestruction cleanUp;
   }
+}
+
+// ---- An enable that meets the exit right after its loading ---------------------------------
+
+std::atomic<bool> theEnableAnswered{false};
+
+// Registered before the modules load, so it runs after their exit handlers: the enable's answer
+// is written before the process ends (the exit waited for the enable itself).
+void AwaitEnableAnswer()
+{
+  velor::testing::Within(std::chrono::seconds(5), [] { return theEnableAnswered.load(); });
 }
 
 // ---- The children --------------------------------------------------------------------------
@@ -93,7 +122,9 @@ void ExitLater(int afterMs)
 //     MSG_ENABLEDS;
 //   disable|close: a second thread exits <ms> after the main thread entered MSG_DISABLEDS or
 //     MSG_CLOSEDS during a scan that never ends;
-//   transfer: a second thread exits <ms> after the main thread began to transfer images.
+//   transfer: a second thread exits <ms> after the main thread began to transfer images;
+//   loaded: a second thread exits once MSG_ENABLEDS has loaded the plug-ins, before it starts
+//     the scan; the main thread writes the answer.
 void RunExitCase(const std::string& mode)
 {
   const std::string given = mode.substr(mode.find('/') + 1);
@@ -108,12 +139,19 @@ void RunExitCase(const std::string& mode)
   if (cleanUp)
     RegisterCleanUp(kind);
   const bool staged = road == "waiting" || kind == "callback" || kind == "transfer";
-  TwainHarness harness(staged ? VELOR_TWAIN_STAGED_SOURCE : VELOR_TWAIN_SOURCE);
+  if (kind == "loaded")
+    std::atexit(&AwaitEnableAnswer);
+  TwainHarness harness(staged             ? VELOR_TWAIN_STAGED_SOURCE
+                       : kind == "loaded" ? VELOR_TWAIN_SOURCE_PROBE
+                                          : VELOR_TWAIN_SOURCE);
   if (road == "scan" || road == "merovale")
     InstallScanner(harness, "merovale");
   else if (road == "vistascan")
     InstallScanner(harness, "vistascan");
-  else if (road == "hung" || kind == "disable" || kind == "close")
+  else if (road == "hung")
+    // The channel reports its sensor enabled, so that a stop would reach the plug-in.
+    InstallScriptedPlugin(harness, "sensor 0\nevent 0x10810000 3\nwait 600000\n");
+  else if (kind == "disable" || kind == "close" || kind == "loaded")
     InstallScriptedPlugin(harness, "wait 600000\n");
   else if (staged)
     StageGreyImages(harness, 3);
@@ -123,6 +161,13 @@ void RunExitCase(const std::string& mode)
       harness.RegisterCallback(application) != TWRC_SUCCESS ||
       harness.SetTransferMechanism(application, TWSX_NATIVE) != TWRC_SUCCESS)
     std::_Exit(3);
+  if (kind == "loaded") {
+    auto exitOnceLoaded =
+        reinterpret_cast<void (*)(void (*)())>(harness.SourceSymbol("TestExitOnceLoaded"));
+    if (exitOnceLoaded == nullptr)
+      std::_Exit(3);
+    exitOnceLoaded(&ExitMarked);
+  }
   // As in an application's process, only the manager holds the source from here on.
   harness.ReleaseSourceModule();
   theHarness = &harness;
@@ -139,7 +184,8 @@ void RunExitCase(const std::string& mode)
     } else if (road == "hung") {
       const fs::path log = harness.Folder() / "root" / "Program Files" / "Common Files" / "Solvex" /
                            "Acquisition" / "Px5120Plugin.log";
-      AwaitScan([&] { return LogHolds(log, "Acquire "); });
+      // Inside its wait: past the sensor report, where the exit stops the plug-in.
+      AwaitScan([&] { return LogHolds(log, "Waits "); });
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
@@ -171,6 +217,15 @@ void RunExitCase(const std::string& mode)
   if (kind == "enable") {
     ExitLater(ms);
     harness.EnableOnly(application, false);
+    StayUntilTheExit();
+  }
+
+  if (kind == "loaded") {
+    const TW_UINT16 result = harness.EnableOnly(application, false);
+    const int status = harness.SourceStatus(application);
+    std::ofstream(fs::temp_directory_path() / "enable-answer")
+        << "ENABLEDS " << result << " " << status << "\n";
+    theEnableAnswered = true;
     StayUntilTheExit();
   }
 
@@ -250,6 +305,17 @@ TEST(TwainExit, EveryExitEndsTheProcessAtOnceAndCleanly)
       fs::temp_directory_path() / ("velor-twain-exit-" + std::to_string(getpid()));
   RunChildren(
       temp, SecondThreadExits(), [](const fs::path&) {}, LeakCheck::Off);
+  // The enable that meets the exit once it has loaded the plug-ins refuses to start the scan.
+  RunChildren(
+      temp, {"exit/loaded", "exit/loaded"},
+      [](const fs::path& child) {
+        std::ifstream in(child / "enable-answer");
+        std::string answer;
+        std::getline(in, answer);
+        EXPECT_EQ(answer,
+                  "ENABLEDS " + std::to_string(TWRC_FAILURE) + " " + std::to_string(TWCC_BUMMER));
+      },
+      LeakCheck::Off);
   RunChildren(temp, MainThreadExits(), [](const fs::path& child) {
     // The clean-up, where there was one, ran to its end and each of its triplets was answered.
     const std::string name = child.filename().string();
@@ -259,7 +325,7 @@ TEST(TwainExit, EveryExitEndsTheProcessAtOnceAndCleanly)
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
       lines.push_back(line);
-    ASSERT_EQ(lines.size(), 5u) << name;
+    ASSERT_EQ(lines.size(), 7u) << name;
     EXPECT_EQ(lines.back(), "done") << name;
     // The transfers are reset only in state 6 (a Merovale scan may be over by the exit); the
     // source is disabled and closed, and the manager closed, in every state.
@@ -272,8 +338,14 @@ TEST(TwainExit, EveryExitEndsTheProcessAtOnceAndCleanly)
               "DISABLEDS " + std::to_string(name.find("open") != std::string::npos ? TWRC_FAILURE
                                                                                    : TWRC_SUCCESS))
         << name;
-    EXPECT_EQ(lines[2], "CLOSEDS " + std::to_string(TWRC_SUCCESS)) << name;
-    EXPECT_EQ(lines[3], "CLOSEDSM " + std::to_string(TWRC_SUCCESS)) << name;
+    // No acquisition starts once the exit has begun.
+    EXPECT_EQ(lines[2],
+              "ENABLEDS " + std::to_string(TWRC_FAILURE) + " " + std::to_string(TWCC_BUMMER))
+        << name;
+    EXPECT_EQ(lines[3], "CLOSEDS " + std::to_string(TWRC_SUCCESS)) << name;
+    EXPECT_EQ(lines[4], "CLOSEDSM " + std::to_string(TWRC_SUCCESS)) << name;
+    // Nor is any plug-in called (the scripted one of the endless scan logs every call).
+    EXPECT_EQ(lines[5], "PLUGIN 0") << name;
   });
   std::error_code error;
   fs::remove_all(temp, error);

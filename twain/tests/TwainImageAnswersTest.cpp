@@ -490,10 +490,10 @@ TEST_F(TwainImageAnswers, FrameAndPhysicalSizeAgreeOnThePlate)
   int count = -1;
   ASSERT_EQ(EndTransfer(count), TWRC_SUCCESS);
   ASSERT_EQ(harness_.Disable(application_), TWRC_SUCCESS);
-  // The last image stays what the source knows, also after the next opening.
+  // The next opening starts as the first one did: the largest plate again.
   ASSERT_EQ(harness_.CloseSource(application_), TWRC_SUCCESS);
   ASSERT_EQ(harness_.OpenSource(application_), TWRC_SUCCESS);
-  for (const Extent& e : image) {
+  for (const Extent& e : plate) {
     expectExtent(e, true);
   }
 }

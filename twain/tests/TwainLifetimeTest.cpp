@@ -276,9 +276,9 @@ TEST(TwainLifetime, TheWholeTransferAndCloseInsideTheMessageLeaveTheSourceClosed
 // ---- The manager unloaded during a scan --------------------------------------------------------
 
 // An application that unloads the manager while the source scans (after a MSG_CLOSEDSM, which
-// our manager refuses with the source open, or without): the source keeps the manager loaded
-// until it has delivered its message, then lets it go.
-TEST(TwainLifetime, TheManagerUnloadedDuringAScanStaysUntilTheSourceHasToldOfIt)
+// leaves the source open, or without): the manager goes at once, as the application asked, and
+// the scan's message, which has nobody left to go to, is not sent.
+TEST(TwainLifetime, TheManagerUnloadedDuringAScanGoesAtOnceAndHearsNothing)
 {
   for (const bool closeFirst : {false, true}) {
     SCOPED_TRACE(closeFirst ? "after MSG_CLOSEDSM" : "unloaded directly");
@@ -288,13 +288,15 @@ TEST(TwainLifetime, TheManagerUnloadedDuringAScanStaysUntilTheSourceHasToldOfIt)
       StageGreyImages(harness, 1);
       TwainHarness::Application& application = harness.OpenedApplication();
       ASSERT_EQ(harness.EnableOnly(application, false), TWRC_SUCCESS);
-      if (closeFirst)
-        harness.CloseManager(application);
+      if (closeFirst) {
+        EXPECT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
+      }
       harness.UnloadManager();
-      EXPECT_EQ(harness.WaitForMessage(application, 0), MSG_XFERREADY);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (harness.ManagerModuleLoaded() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_FALSE(harness.ManagerModuleLoaded());
+      // The scan ends with its image pending and tells nobody.
+      EXPECT_TRUE(velor::testing::Within(std::chrono::seconds(30),
+                                         [&] { return harness.SourceState() == 600; }));
+      EXPECT_TRUE(harness.MessagesFor(application).empty());
       EXPECT_FALSE(harness.ManagerModuleLoaded());
     }
     unsetenv("VELOR_TEST_ACQUIRE_DELAY_MS");

@@ -9,33 +9,17 @@
 #include <vector>
 
 #include "testing/ByteFiles.h"
-#include "testing/DicomByteBuilder.h"
 #include "testing/TwainHarness.h"
+#include "twain/tests/CrPlate.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A computed-radiography plate of 12-bit samples, 0.1 mm per pixel, of the width given.
+// A computed-radiography plate of 0.1 mm per pixel, 8 rows, of the width given.
 std::vector<uint8_t> Plate(uint16_t columns)
 {
-  constexpr uint16_t kRows = 8;
-  velor::testing::DicomByteBuilder b(true, false);
-  b.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.1");
-  b.Text(0x0008, 0x0018, "UI", "2.25.4719306.47." + std::to_string(columns));
-  b.Text(0x0008, 0x0060, "CS", "CR");
-  b.Text(0x0018, 0x1164, "DS", "0.1\\0.1");
-  b.Short(0x0028, 0x0002, 1);
-  b.Text(0x0028, 0x0004, "CS", "MONOCHROME2");
-  b.Short(0x0028, 0x0010, kRows);
-  b.Short(0x0028, 0x0011, columns);
-  b.Short(0x0028, 0x0100, 16);
-  b.Short(0x0028, 0x0101, 12);
-  b.Short(0x0028, 0x0102, 11);
-  b.Short(0x0028, 0x0103, 0);
-  b.Element(0x7FE0, 0x0010, "OW",
-            velor::testing::DicomWords(std::vector<uint16_t>(size_t{kRows} * columns, 0x800)));
-  return velor::testing::DicomPartTenFile("1.2.840.10008.1.2.1", b.bytes);
+  return velor::twain::testing::CrPlate(columns, 8, "0.1");
 }
 
 class TwainPlateCount : public ::testing::Test

@@ -83,14 +83,16 @@ const StateCase kStateCases[] = {
      600},
     {"EventIn700", 700, 2, 0, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, TWRC_NOTDSEVENT, kUnchanged,
      700},
-    // The manager's entry is taken before and after the opening, not once the source is enabled.
+    // The manager's entry is taken in every state: it is kept for the next opening, which a
+    // later manager session may make while the source scans for one that let it go. It changes
+    // nothing by itself.
     {"EntryPointIn300", 300, 0, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_SUCCESS, kUnchanged,
      300},
     {"EntryPointIn400", 400, 0, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_SUCCESS, kUnchanged,
      400},
-    {"EntryPointIn500", 500, 0, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_FAILURE, TWCC_SEQERROR,
+    {"EntryPointIn500", 500, 0, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_SUCCESS, kUnchanged,
      500},
-    {"EntryPointIn600", 600, 1, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_FAILURE, TWCC_SEQERROR,
+    {"EntryPointIn600", 600, 1, 0, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, TWRC_SUCCESS, kUnchanged,
      600},
     {"CapabilityIn700", 700, 1, 0, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, TWRC_SUCCESS,
      kUnchanged, 700},

@@ -86,6 +86,33 @@ TEST(DataSourceManager, EmptyFolderHasNoSource)
   EXPECT_EQ(harness.ManagerStatus(application), TWCC_SUCCESS);
 }
 
+// As with the public manager: closing the manager with a source open succeeds and leaves the
+// source open and loaded; the application, opening the manager again, has its Id again, and its
+// new session opens the source (the source ends the session left behind).
+TEST(DataSourceManager, ClosesWithASourceOpenAndLeavesTheSourceOpen)
+{
+  TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
+  TwainHarness::Application& application = harness.AddApplication();
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  const TW_UINT32 id = application.identity.Id;
+  ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.SourceState(), 400);
+
+  application.identity.Id = 0;
+  ASSERT_EQ(harness.OpenManager(application), TWRC_SUCCESS);
+  EXPECT_EQ(+application.identity.Id, id);
+  ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
+  // A second opening in the same manager session is refused by both.
+  TW_IDENTITY again{};
+  std::strcpy(again.ProductName, "Velor Twain Driver");
+  EXPECT_EQ(harness.Manager(application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &again),
+            TWRC_FAILURE);
+  EXPECT_EQ(harness.ManagerStatus(application), TWCC_SEQERROR);
+  ASSERT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
+  EXPECT_EQ(harness.CloseManager(application), TWRC_SUCCESS);
+}
+
 TEST(DataSourceManager, RefusesCallsOutOfSequence)
 {
   TwainHarness harness(VELOR_TWAIN_SOURCE);
@@ -103,8 +130,6 @@ TEST(DataSourceManager, RefusesCallsOutOfSequence)
   EXPECT_EQ(+application.identity.Id, id);
 
   ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
-  EXPECT_EQ(harness.CloseManager(application), TWRC_FAILURE);
-  EXPECT_EQ(harness.ManagerStatus(application), TWCC_SEQERROR);
   ASSERT_EQ(harness.CloseSource(application), TWRC_SUCCESS);
   EXPECT_EQ(harness.CloseSource(application), TWRC_FAILURE);
   EXPECT_EQ(harness.CloseManager(application), TWRC_SUCCESS);

@@ -216,4 +216,18 @@ TEST_F(DataSourceCoreTest, NothingToLoad)
   EXPECT_EQ(GetDevices().size(), 1u);
 }
 
+// An enable that found no plug-in leaves nothing behind: a plug-in installed afterwards is
+// loaded, opened and acquires at the next one.
+TEST_F(DataSourceCoreTest, APluginInstalledAfterAnEnableThatFoundNoneAcquiresAtTheNext)
+{
+  EXPECT_EQ(dispatcher_.Acquire(&window_), 1);
+  EXPECT_TRUE(GetDevices().empty());
+  setup_.Install("Px5120Plugin", "");
+  EXPECT_EQ(dispatcher_.Acquire(&window_), 1);
+  const std::vector<std::string> log = setup_.Log("Px5120Plugin");
+  EXPECT_THAT(log, Contains("Open callback"));
+  EXPECT_THAT(log, Contains(::testing::StartsWith("Acquire 0x")));
+  EXPECT_TRUE(GetDevices().empty());
+}
+
 } // namespace

@@ -6,14 +6,17 @@
 //   channels <n>          channels reported with event 0 during Open (default 1)
 //   sensortype <n>        capability 0x20000 of every channel (default 512)
 //   answer10018 <0|1>     whether the channels answer capability 0x10018 (default 0)
+//   sensor <state>        sensor state of the channels, capability 0x10006 (default 1,
+//                         disabled; 0 is enabled: an acquisition runs)
 //   open <0|1>            result of Open (default 1)
 //   acquire <0|1>         result of Acquire (default 1)
 //   patient <0|1>         whether capabilities 4 and 5 answer while open (default 1)
 //   image <path>          one image reported with event 2 during Acquire, in order
-//   event <id> <event>    a notify call made during Acquire, before the images
+//   event <id> <event>    a notify call made during Acquire, first (before the wait)
 //   name <text>           the device name (capability 0)
 //   version <text>        one entry of capability 0x10003, in order
-//   wait <ms>             Acquire first waits that long, as for a scanner program; like the
+//   wait <ms>             Acquire then waits that long, as for a scanner program (it logs
+//                         "Waits <ms>" inside the wait, "Acquire waited <ms>" after); like the
 //                         delivered channels it stops at the process's exit (checkpoints)
 //   throw <badalloc|error> Acquire throws std::bad_alloc or std::runtime_error at its end
 // The script is read again at every call.
@@ -54,6 +57,7 @@ struct Script
   int32_t channels = 1;
   uint32_t sensorType = 512;
   bool answer10018 = false;
+  uint32_t sensorState = 1;
   int32_t openResult = 1;
   int32_t acquireResult = 1;
   bool patient = true;
@@ -109,6 +113,8 @@ void LoadScript(State& state)
       words >> s.sensorType;
     } else if (key == "answer10018") {
       words >> s.answer10018;
+    } else if (key == "sensor") {
+      words >> s.sensorState;
     } else if (key == "open") {
       words >> s.openResult;
     } else if (key == "acquire") {
@@ -248,7 +254,7 @@ int32_t AnswerGet(acq::ObjectId id, int32_t cap, int32_t type, void* buffer, int
     if (cap == Cap::HostValue10018 && s.answer10018)
       return PutCell(buffer, 7);
     if (cap == Cap::SensorState)
-      return PutCell(buffer, 1);
+      return PutCell(buffer, s.sensorState);
   }
   return 0;
 }
@@ -299,9 +305,12 @@ VELOR_PLUGIN_EXPORT int32_t Acquire(int32_t channelId)
   // The host calls back in from the callback, which reads the script again: work on a copy.
   const Script script = state.script;
   const acq::AcquisitionNotifyCallback notify = state.notify;
+  for (const auto& [id, event] : script.events)
+    notify(id, event);
   if (script.waitMs > 0) {
     win32::ExitGate::Arm();
     win32::ExitGate::Work work;
+    Log("Waits %d ms", script.waitMs);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(script.waitMs);
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -309,8 +318,6 @@ VELOR_PLUGIN_EXPORT int32_t Acquire(int32_t channelId)
     }
     Log("Acquire waited %d ms", script.waitMs);
   }
-  for (const auto& [id, event] : script.events)
-    notify(id, event);
   for (size_t i = 0; i < script.images.size(); ++i)
     notify(ImageId(i), acq::ImageStored);
   if (script.throwKind == "badalloc")

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "foundations/core/ExternalLibrary.h"
 #include "foundations/core/RegistryReader.h"
@@ -252,11 +253,22 @@ TW_UINT16 CTwainDispatcher::Dispatch(TW_IDENTITY* origin, TW_UINT32 dataGroup,
   Notice notice;
   {
     std::unique_lock<std::recursive_mutex> guard(lock_);
+    // The manager asking the source's identity directly, as it lists the sources or loads one.
+    const bool managerLookup = origin == nullptr && dataGroup == DG_CONTROL &&
+                               dataArgumentType == DAT_IDENTITY && message == MSG_GET;
+    const bool afterLookup = std::exchange(lastWasManagerLookup_, managerLookup);
     // Only the application that opened the source may talk to it; the others are refused
-    // without touching the condition code, which belongs to that application.
-    if (applicationIdentity_.Id != 0 &&
+    // without touching the condition code, which belongs to that application. The manager may
+    // always read the source's identity.
+    if (applicationIdentity_.Id != 0 && !managerLookup &&
         (origin == nullptr || origin->Id != applicationIdentity_.Id)) {
       return TWRC_FAILURE;
+    }
+    if (managerLookup && state_ != kStateLoaded) {
+      ++managerLookups_;
+    }
+    if (dataGroup == DG_CONTROL && dataArgumentType == DAT_ENTRYPOINT && message == MSG_SET) {
+      offeredAfterLookup_ = afterLookup;
     }
     // A new manager session opening the source ends the one its manager let go, as MSG_CLOSEDS
     // would have.
@@ -450,6 +462,7 @@ TW_UINT16 CTwainDispatcher::OpenDataSource(TwainTriplet& triplet)
     state_ = kStateOpen;
     managerEntry_ = offeredEntry_.value_or(ManagerEntry{});
     offeredEntry_.reset();
+    managerLookups_ = 0;
     session_ = Session{};
     session_.capabilities.InitCapabilityTable(ConfiguredOutputBits(), session_.lastResolution);
   }
@@ -484,9 +497,16 @@ void CTwainDispatcher::EndSession()
   DiscardPendingImages();
 }
 
+// A manager holding the source open never lists the sources again, and never hands over its entry
+// but to open the source; the one that opens a source asks its identity right before. So a
+// second opening within the open session (the same manager, which may have loaded the source
+// again first) is refused as a second opening; one from a manager that has listed the sources
+// since (the application let its manager go, closing or unloading it, and began a new session)
+// ends the open session.
 bool CTwainDispatcher::SessionLetGo() const
 {
-  return state_ != kStateLoaded && offeredEntry_.has_value();
+  const int32_t listings = managerLookups_ - (offeredAfterLookup_ ? 1 : 0);
+  return state_ != kStateLoaded && offeredEntry_.has_value() && listings > 0;
 }
 
 TW_UINT16 CTwainDispatcher::EnableDataSource(TwainTriplet& triplet)

@@ -140,8 +140,9 @@ private:
   static void SendToManager(Notice& notice);
   static void ReportSend(TW_UINT16 message, TW_UINT16 result);
   void DiscardPendingImages();
-  // Whether the manager of the open session has let it go: a manager handed its entry over
-  // again, which it does only to open the source, never while it holds the source open.
+  // Whether the manager of the open session has let it go: a manager began a session of its own
+  // since the source was opened (it listed the sources, asking this one's identity directly), and
+  // then handed its entry over to open it.
   bool SessionLetGo() const;
   // The end of the session, as MSG_CLOSEDS ends it (a running acquisition given up before).
   void EndSession();
@@ -209,6 +210,13 @@ private:
   ManagerEntry managerEntry_;
   // The entry handed over for the next MSG_OPENDS.
   std::optional<ManagerEntry> offeredEntry_;
+  // A manager asks a source's identity directly (no application) when it lists the sources at
+  // the start of its session, and when it loads the source to open it, right before it hands
+  // over its entry. Those asked since the source was opened, the last triplet's being one, and
+  // whether the offered entry came right after one.
+  int32_t managerLookups_ = 0;
+  bool lastWasManagerLookup_ = false;
+  bool offeredAfterLookup_ = false;
 
   // Orders the application's triplets and the end of the acquisition; recursive because the
   // application may answer a message sent from inside one of its own calls.

@@ -193,7 +193,7 @@ TW_UINT16 DataSourceManager::OpenManager(TW_IDENTITY* origin)
     origin->SupportedGroups |= DF_DSM2;
   }
   application.identity = *origin;
-  application.sources = ScanSources(origin);
+  application.sources = ScanSources();
   applications_[origin->Id] = std::move(application);
   return TWRC_SUCCESS;
 }
@@ -228,7 +228,7 @@ DataSourceManager::LoadLibrary(const std::filesystem::path& path)
   return library;
 }
 
-std::vector<DataSourceManager::Source> DataSourceManager::ScanSources(TW_IDENTITY* origin)
+std::vector<DataSourceManager::Source> DataSourceManager::ScanSources()
 {
   std::vector<std::filesystem::path> paths;
   std::error_code error;
@@ -250,10 +250,10 @@ std::vector<DataSourceManager::Source> DataSourceManager::ScanSources(TW_IDENTIT
     }
     Source source;
     source.path = path;
-    // A source that another application holds answers only that application: its identity
-    // is the one read when it was last free.
+    // Asked directly, with no application, as the public manager asks it. A source that does
+    // not answer keeps the identity read when it last did.
     TW_IDENTITY identity{};
-    if (library->entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity) == TWRC_SUCCESS) {
+    if (library->entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity) == TWRC_SUCCESS) {
       knownIdentities_[path] = identity;
     } else if (knownIdentities_.count(path) == 0) {
       continue;
@@ -332,6 +332,11 @@ TW_UINT16 DataSourceManager::OpenSource(Application& application, TW_IDENTITY* i
   const TW_UINT32 applicationId = application.identity.Id;
   TW_IDENTITY* origin = &application.identity;
   const bool held = application.sessions.count(source.identity.Id) != 0;
+  if (!held) {
+    // The public manager loads a source to open it and asks its identity directly first.
+    TW_IDENTITY loaded{};
+    library->entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &loaded);
+  }
   if ((source.identity.SupportedGroups & DF_DS2) != 0 && !held) {
     // A TWAIN 2 source sends its messages through the entry it is given, as with the public
     // manager; one that refuses it still opens and finds the manager by name. A source this

@@ -81,7 +81,7 @@ private:
   // event goes to the source, as the public manager does.
   TW_UINT16 ProcessEvent(Application& application, TW_IDENTITY* destination, TW_MEMREF data);
 
-  std::vector<Source> ScanSources(TW_IDENTITY* origin);
+  std::vector<Source> ScanSources();
   std::shared_ptr<Library> LoadLibrary(const std::filesystem::path& path);
   bool HeldByOtherApplication(const Application& application,
                               const std::filesystem::path& path) const;

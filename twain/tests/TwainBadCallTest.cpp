@@ -93,7 +93,7 @@ TEST(TwainBadCalls, EnableWithoutUserInterfaceRecordKeepsTheConditionCode)
   EXPECT_EQ(harness.SourceStatus(application), TWCC_BADVALUE);
 }
 
-TEST(TwainBadCalls, NullOriginIsRefusedOnceAnApplicationHoldsTheSource)
+TEST(TwainBadCalls, NullOriginIsRefusedOnceAnApplicationHoldsTheSourceButForItsIdentity)
 {
   TwainHarness harness(VELOR_TWAIN_STAGED_SOURCE);
   TwainHarness::Application& application = harness.AddApplication();
@@ -111,10 +111,13 @@ TEST(TwainBadCalls, NullOriginIsRefusedOnceAnApplicationHoldsTheSource)
   ASSERT_EQ(harness.OpenSource(application), TWRC_SUCCESS);
   ASSERT_EQ(harness.Call(application, DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, nullptr),
             TWRC_FAILURE);
+  // All but the reading of its identity, which a manager lists the sources with.
   for (const Triplet& triplet : kAnswered) {
     std::array<uint8_t, 256> data{};
+    const bool identity =
+        triplet.dg == DG_CONTROL && triplet.dat == DAT_IDENTITY && triplet.msg == MSG_GET;
     EXPECT_EQ(harness.Direct(nullptr, triplet.dg, triplet.dat, triplet.msg, data.data()),
-              TWRC_FAILURE)
+              identity ? TWRC_SUCCESS : TWRC_FAILURE)
         << triplet.dat << "/" << triplet.msg;
   }
   EXPECT_EQ(harness.SourceState(), 400);

@@ -380,4 +380,74 @@ TEST_F(TwainDispatcherTest, MessagesGoThroughTheGivenManagerEntryAndRefusalsAreE
   EXPECT_EQ(Send(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, nullptr), TWRC_FAILURE);
 }
 
+// What a manager sends the source as it begins a session and opens the source: 'L' asks the
+// source's identity directly (no application), as a manager lists the sources and loads one to
+// open it; 'E' hands over its entry; 'O' opens the source for the application.
+struct OpeningRow
+{
+  const char* name;
+  const char* steps;   // sent with the first session open; the last step opens the source
+  TW_UINT16 result;    // of that opening
+  TW_UINT16 condition; // DAT_STATUS after it
+};
+
+const OpeningRow kOpenings[] = {
+    // The public manager loads the source again and hands over its entry for every opening.
+    {"a second opening by the same manager", "LEO", TWRC_FAILURE, TWCC_SEQERROR},
+    // Ours does not hand its entry over to a source it holds open.
+    {"a second opening without a new entry", "O", TWRC_FAILURE, TWCC_SEQERROR},
+    // An older manager hands over no entry: the source cannot tell its sessions apart.
+    {"a new session of a manager that gives no entry", "LLO", TWRC_FAILURE, TWCC_SEQERROR},
+    // A new session (the application closed or unloaded the manager with the source open)
+    // lists the sources before it opens one.
+    // It starts as the first session of the process does.
+    {"a new manager session", "LLEO", TWRC_SUCCESS, TWCC_BADPROTOCOL},
+    {"a new manager session after a refused second opening", "LEOLLEO", TWRC_SUCCESS,
+     TWCC_BADPROTOCOL},
+};
+
+TEST_F(TwainDispatcherTest, OnlyAManagerThatBeganASessionOfItsOwnEndsTheOpenOne)
+{
+  TW_ENTRYPOINT entryPoint{};
+  entryPoint.Size = sizeof entryPoint;
+  entryPoint.DSM_Entry = &RecordingManager;
+  for (const OpeningRow& row : kOpenings) {
+    SCOPED_TRACE(row.name);
+    TestDispatcher dispatcher;
+    const auto send = [&](char step) {
+      TW_IDENTITY identity = dispatcher.GetSourceIdentity();
+      switch (step) {
+      case 'L':
+        // The manager may read the identity of a source that another session holds.
+        return dispatcher.Dispatch(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity);
+      case 'E':
+        return dispatcher.Dispatch(&application_, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entryPoint);
+      default:
+        identity.Id = 9;
+        return dispatcher.Dispatch(&application_, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity);
+      }
+    };
+    for (char step : std::string("LEO")) {
+      ASSERT_EQ(send(step), TWRC_SUCCESS);
+    }
+    TW_STATUS status{};
+    ASSERT_EQ(dispatcher.Dispatch(&application_, DG_CONTROL, DAT_STATUS, MSG_GET, &status),
+              TWRC_SUCCESS);
+    // Every opening but the last is a second opening within the first manager session.
+    const std::string steps = row.steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const TW_UINT16 result = send(steps[i]);
+      if (i + 1 == steps.size()) {
+        EXPECT_EQ(result, row.result);
+      } else if (steps[i] == 'O') {
+        EXPECT_EQ(result, TWRC_FAILURE);
+      }
+    }
+    ASSERT_EQ(dispatcher.Dispatch(&application_, DG_CONTROL, DAT_STATUS, MSG_GET, &status),
+              TWRC_SUCCESS);
+    EXPECT_EQ(status.ConditionCode, row.condition);
+    EXPECT_EQ(dispatcher.GetState(), 400);
+  }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // library's tree, and closing it), against DCMTK's loadFile of the same file. The time must grow
 // with the file: at most twice loadFile's at every size.
 #include "bench/dicom/DicomBenchRows.h"
+#include "foundations/core/ByteOrder.h"
 #include "foundations/dicom/access/EtiamDcmAcc32Wrapper.h"
 
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -22,14 +23,12 @@ namespace codec = VemraDental::DataModule::DataAdapterModule::DicomCodecModule;
 
 void Put16(std::vector<uint8_t>& bytes, uint16_t value)
 {
-  bytes.push_back(static_cast<uint8_t>(value));
-  bytes.push_back(static_cast<uint8_t>(value >> 8));
+  velor::core::AppendLittle<uint16_t>(bytes, value);
 }
 
 void Put32(std::vector<uint8_t>& bytes, uint32_t value)
 {
-  Put16(bytes, static_cast<uint16_t>(value));
-  Put16(bytes, static_cast<uint16_t>(value >> 16));
+  velor::core::AppendLittle<uint32_t>(bytes, value);
 }
 
 void PutText(std::vector<uint8_t>& bytes, uint16_t group, uint16_t element, const char* vr,

@@ -97,6 +97,17 @@ void InstallScriptedPlugin(const TwainHarness& harness, const std::string& scrip
   std::ofstream(folder / "Px5120Plugin.script") << script;
 }
 
+TwainHarness::Application& OpenForNativeTransfersOrEnd(TwainHarness& harness)
+{
+  TwainHarness::Application& application = harness.AddApplication();
+  if (harness.OpenManager(application) != TWRC_SUCCESS ||
+      harness.OpenSource(application) != TWRC_SUCCESS ||
+      harness.RegisterCallback(application) != TWRC_SUCCESS ||
+      harness.SetTransferMechanism(application, TWSX_NATIVE) != TWRC_SUCCESS)
+    std::_Exit(3);
+  return application;
+}
+
 void StageGreyImages(TwainHarness& harness, int count)
 {
   for (int i = 0; i < count; ++i)

@@ -28,6 +28,9 @@ namespace velor::twain::testing {
 void InstallScriptedPlugin(const TwainHarness& harness, const std::string& script);
 // Grey images for the staged source's next acquisition.
 void StageGreyImages(TwainHarness& harness, int count);
+// An application that opened the manager and the source, takes the messages by callback and
+// asked for native transfers; the child ends with status 3 when any step fails.
+TwainHarness::Application& OpenForNativeTransfersOrEnd(TwainHarness& harness);
 // A plate scanner's plug-in with its simulated scanner program ("merovale" or "vistascan"),
 // whose scan takes a moment and yields one small intraoral plate.
 void InstallScanner(const TwainHarness& harness, const std::string& device);

@@ -155,12 +155,7 @@ void RunExitCase(const std::string& mode)
     InstallScriptedPlugin(harness, "wait 600000\n");
   else if (staged)
     StageGreyImages(harness, 3);
-  TwainHarness::Application& application = harness.AddApplication();
-  if (harness.OpenManager(application) != TWRC_SUCCESS ||
-      harness.OpenSource(application) != TWRC_SUCCESS ||
-      harness.RegisterCallback(application) != TWRC_SUCCESS ||
-      harness.SetTransferMechanism(application, TWSX_NATIVE) != TWRC_SUCCESS)
-    std::_Exit(3);
+  TwainHarness::Application& application = OpenForNativeTransfersOrEnd(harness);
   if (kind == "loaded") {
     auto exitOnceLoaded =
         reinterpret_cast<void (*)(void (*)())>(harness.SourceSymbol("TestExitOnceLoaded"));

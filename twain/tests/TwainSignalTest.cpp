@@ -104,12 +104,7 @@ void RunSignalCase(const std::string& mode)
     InstallScanner(harness, road);
   if (road != "hung")
     SlowTheScannerProgram(harness);
-  TwainHarness::Application& application = harness.AddApplication();
-  if (harness.OpenManager(application) != TWRC_SUCCESS ||
-      harness.OpenSource(application) != TWRC_SUCCESS ||
-      harness.RegisterCallback(application) != TWRC_SUCCESS ||
-      harness.SetTransferMechanism(application, TWSX_NATIVE) != TWRC_SUCCESS)
-    std::_Exit(3);
+  TwainHarness::Application& application = OpenForNativeTransfersOrEnd(harness);
   harness.ReleaseSourceModule();
   if (harness.EnableOnly(application, false) != TWRC_SUCCESS)
     std::_Exit(3);

@@ -154,6 +154,11 @@ TEST(TwainSignal, AHandlerThatExitsRunsOnTheApplicationsThreadAndEndsTheProcessW
   const fs::path temp =
       fs::temp_directory_path() / ("velor-twain-signal-" + std::to_string(getpid()));
   const std::vector<std::string> cases = SignalCases();
+  // The handler is the application's and calls what a handler should not (exit() and a file
+  // write), as many do: the children's ThreadSanitizer leaves that unreported.
+  const char* tsanOptions = std::getenv("TSAN_OPTIONS");
+  ::setenv("TSAN_OPTIONS",
+           (std::string(tsanOptions ? tsanOptions : "") + ":report_signal_unsafe=0").c_str(), 1);
   // A few at a time: each spends most of its life loading modules.
   constexpr size_t kAtOnce = 4;
   for (size_t first = 0; first < cases.size(); first += kAtOnce) {

@@ -26,6 +26,7 @@
 #include "platform/host/HostWindow.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/ProcessEntry.h"
+#include "testing/ChildTest.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
@@ -186,25 +187,11 @@ void RunChild(const std::string& mode)
   }
 }
 
-class ExitChild : public ::testing::Test
-{
-public:
-  explicit ExitChild(std::string mode) : mode_(std::move(mode)) {}
-  void TestBody() override { RunChild(mode_); }
-
-private:
-  std::string mode_;
-};
-
 [[maybe_unused]] const bool theChildRegistered = [] {
-  if (const char* mode = std::getenv(kChildVariable)) {
-    // Registered before any module is loaded: the last exit handler but the sanitizers' own.
+  // Registered before any module is loaded: the last exit handler but the sanitizers' own.
+  if (std::getenv(kChildVariable) != nullptr)
     std::atexit([] { Mark("handled"); });
-    ::testing::RegisterTest(
-        "ExitChild", "Host", nullptr, nullptr, __FILE__, __LINE__,
-        [run = std::string(mode)]() -> ::testing::Test* { return new ExitChild(run); });
-  }
-  return true;
+  return velor::testing::RegisterChildTest(kChildVariable, "ExitChild", "Host", &RunChild);
 }();
 
 // ---- The parent's side ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "platform/win32/Process.h"
 #include "platform/win32/ProcessEntry.h"
+#include "testing/ChildTest.h"
 
 namespace velor::twain::testing {
 
@@ -36,31 +37,21 @@ std::map<std::string, ChildBody>& ChildBodies()
 }
 
 // The body of the child processes, registered only in them: no test of its own.
-class ExitChild : public ::testing::Test
+// The child's body by the kind its mode begins with ("kind/...").
+void RunChildBody(const std::string& mode)
 {
-public:
-  explicit ExitChild(std::string mode) : mode_(std::move(mode)) {}
-  void TestBody() override
-  {
-    const auto body = ChildBodies().find(mode_.substr(0, mode_.find('/')));
-    if (body == ChildBodies().end())
-      std::_Exit(6);
-    body->second(mode_);
-  }
-
-private:
-  std::string mode_;
-};
+  const auto body = ChildBodies().find(mode.substr(0, mode.find('/')));
+  if (body == ChildBodies().end())
+    std::_Exit(6);
+  body->second(mode);
+}
 
 [[maybe_unused]] const bool theChildRegistered = [] {
-  if (const char* mode = std::getenv(kChildVariable)) {
-    // Registered before any module is loaded: the last exit handler but the sanitizers' own.
+  // Registered before any module is loaded: the last exit handler but the sanitizers' own.
+  if (std::getenv(kChildVariable) != nullptr)
     std::atexit([] { MarkExit("handled"); });
-    ::testing::RegisterTest(
-        "ExitChild", "Application", nullptr, nullptr, __FILE__, __LINE__,
-        [run = std::string(mode)]() -> ::testing::Test* { return new ExitChild(run); });
-  }
-  return true;
+  return velor::testing::RegisterChildTest(kChildVariable, "ExitChild", "Application",
+                                           &RunChildBody);
 }();
 
 std::string ThisProgram()

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/win32/ProcessEntry.h"
+#include "testing/ChildTest.h"
 #include "testing/RunProgram.h"
 #include "testing/TwainHarness.h"
 #include "testing/Within.h"
@@ -302,24 +303,8 @@ void RunApplicationThatExitsWhileWaiting(const std::string& given)
   std::exit(0);
 }
 
-class ExitWhileWaitingChild : public ::testing::Test
-{
-public:
-  explicit ExitWhileWaitingChild(std::string mode) : mode_(std::move(mode)) {}
-  void TestBody() override { RunApplicationThatExitsWhileWaiting(mode_); }
-
-private:
-  std::string mode_;
-};
-
-[[maybe_unused]] const bool theChildRegistered = [] {
-  if (const char* mode = std::getenv(kChildVariable)) {
-    ::testing::RegisterTest(
-        "TwainCancelChild", "ExitWhileWaiting", nullptr, nullptr, __FILE__, __LINE__,
-        [run = std::string(mode)]() -> ::testing::Test* { return new ExitWhileWaitingChild(run); });
-  }
-  return true;
-}();
+[[maybe_unused]] const bool theChildRegistered = velor::testing::RegisterChildTest(
+    kChildVariable, "TwainCancelChild", "ExitWhileWaiting", &RunApplicationThatExitsWhileWaiting);
 
 TEST(TwainCancel, ExitWhileAnotherThreadWaitsInCloseOrDisableEndsTheProcess)
 {

@@ -18,6 +18,7 @@
 #include "platform/win32/Module.h"
 #include "pluginhost/DeviceManager.h"
 #include "pluginhost/DevicePlugin.h"
+#include "testing/ChildTest.h"
 #include "testing/RunProgram.h"
 #include "testing/TempSystemRoot.h"
 
@@ -165,31 +166,17 @@ void MessagesAtExit()
   std::exit(0);
 }
 
-class ExitRefusalChild : public ::testing::Test
+void RunRefusalCase(const std::string& mode)
 {
-public:
-  explicit ExitRefusalChild(std::string mode) : mode_(std::move(mode)) {}
-  void TestBody() override
-  {
-    if (mode_ == "exports")
-      RefusedExports();
-    else if (mode_ == "messages")
-      MessagesAtExit();
-    std::_Exit(6);
-  }
+  if (mode == "exports")
+    RefusedExports();
+  else if (mode == "messages")
+    MessagesAtExit();
+  std::_Exit(6);
+}
 
-private:
-  std::string mode_;
-};
-
-[[maybe_unused]] const bool theChildRegistered = [] {
-  if (const char* mode = std::getenv(kChildVariable)) {
-    ::testing::RegisterTest(
-        "ExitRefusalChild", "Process", nullptr, nullptr, __FILE__, __LINE__,
-        [run = std::string(mode)]() -> ::testing::Test* { return new ExitRefusalChild(run); });
-  }
-  return true;
-}();
+[[maybe_unused]] const bool theChildRegistered = velor::testing::RegisterChildTest(
+    kChildVariable, "ExitRefusalChild", "Process", &RunRefusalCase);
 
 // ---- The tests -----------------------------------------------------------------------------
 

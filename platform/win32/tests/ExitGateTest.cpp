@@ -18,6 +18,7 @@
 
 #include "platform/win32/ExitGate.h"
 #include "platform/win32/ExitGateTestHooks.h"
+#include "testing/ChildTest.h"
 #include "testing/RunProgram.h"
 
 namespace exit_gate_test {
@@ -172,24 +173,8 @@ void RunChild(const std::string& situation)
   std::exit(0);
 }
 
-class ExitGateChild : public ::testing::Test
-{
-public:
-  explicit ExitGateChild(std::string situation) : situation_(std::move(situation)) {}
-  void TestBody() override { RunChild(situation_); }
-
-private:
-  std::string situation_;
-};
-
-[[maybe_unused]] const bool theChildRegistered = [] {
-  if (const char* situation = std::getenv(kChildVariable)) {
-    ::testing::RegisterTest(
-        "ExitGateChild", "Situation", nullptr, nullptr, __FILE__, __LINE__,
-        [run = std::string(situation)]() -> ::testing::Test* { return new ExitGateChild(run); });
-  }
-  return true;
-}();
+[[maybe_unused]] const bool theChildRegistered =
+    velor::testing::RegisterChildTest(kChildVariable, "ExitGateChild", "Situation", &RunChild);
 
 struct GateCase
 {
